@@ -1,0 +1,87 @@
+#pragma once
+// One query's rows over the shared connection: a client-side, static copy of the whole result,
+// read at open. Rows can be read column by column, appended, changed and deleted; a change or
+// delete fails (instead of overwriting) when another connection has changed or deleted the row
+// since it was read.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DateTime.h"
+#include "data/EngineValue.h"
+
+namespace kestrel {
+
+class CADODataBase;
+namespace sqlite {
+class Connection;
+}
+struct RowSetData;
+
+class CADORecordset {
+public:
+    enum EditState { EditNone = 0, EditAppending = 1, EditEditing = 2 };
+
+    explicit CADORecordset(CADODataBase& database);
+    virtual ~CADORecordset();
+    CADORecordset(const CADORecordset&) = delete;
+    CADORecordset& operator=(const CADORecordset&) = delete;
+
+    // Runs a Jet-dialect SELECT text; '?' placeholders take the parameter values in order, as
+    // text values. An empty text reruns the previous one. Only option 0 and 1 select rows.
+    bool OpenQuery(const std::string& queryText = "", int option = 0,
+                   const std::vector<std::string>& parameters = {});
+    void CloseQuery();
+    bool IsQueryOpen() const;
+
+    long RowCount() const;
+    bool AtEnd() const;
+    void ToFirst();
+    void ToNext();
+
+    bool ReadField(const std::string& column, double& out);
+    bool ReadField(const std::string& column, long& out);
+    bool ReadField(const std::string& column, int& out);
+    bool ReadField(const std::string& column, std::string& out, const std::string& dateFormat = "");
+    bool ReadField(const std::string& column, DateTime& out);
+    // The raw engine value of a column of the current row (false when there is none).
+    bool ReadValue(const std::string& column, EngineValue& out);
+
+    bool WriteField(const std::string& column, const std::string& value);
+    bool WriteField(const std::string& column, const char* value);
+    bool WriteField(const std::string& column, int value);   // 2-byte integer value
+    bool WriteField(const std::string& column, long value);  // 4-byte integer value
+    bool WriteField(const std::string& column, double value);
+    bool WriteField(const std::string& column, const DateTime& value);
+    bool WriteFieldEmpty(const std::string& column);
+
+    void BeginEdit();
+    bool BeginAppend();
+    bool SaveRow();
+    void CancelRow();
+    bool DeleteRow();
+
+    EditState State() const { return editState_; }
+    const std::string& QueryText() const { return queryText_; }
+    const std::string& LastErrorText() const { return lastErrorText_; }
+    long LastErrorCode() const { return lastErrorCode_; }
+
+    // Result columns in order, as ReadField names them.
+    int ColumnCount() const;
+    std::string ColumnName(int index) const;
+
+private:
+    bool WriteFieldValue(const std::string& column, const EngineValue& value);
+    void RecordEngineError(int code, const std::string& description);
+
+    CADODataBase& database_;
+    std::shared_ptr<sqlite::Connection> connection_;
+    std::unique_ptr<RowSetData> data_;
+    EditState editState_ = EditNone;
+    std::string queryText_;
+    std::string lastErrorText_;
+    long lastErrorCode_ = 0;
+};
+
+}  // namespace kestrel

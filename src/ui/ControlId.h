@@ -1,0 +1,24 @@
+#pragma once
+// Controls carry their resource id as the dynamic property "controlId", so that code, tests and
+// the documented ids meet on the same numbers.
+#include <QObject>
+#include <QWidget>
+
+namespace kestrel::ui {
+
+inline void SetControlId(QWidget* w, int id) { w->setProperty("controlId", id); }
+inline int ControlIdOf(const QWidget* w) {
+    const QVariant v = w->property("controlId");
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// The first descendant of parent with that id and type, or nullptr.
+template <typename T = QWidget>
+T* FindControl(const QObject* parent, int id) {
+    for (T* w : parent->findChildren<T*>()) {
+        if (ControlIdOf(w) == id) return w;
+    }
+    return nullptr;
+}
+
+}  // namespace kestrel::ui

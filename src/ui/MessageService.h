@@ -1,0 +1,49 @@
+#pragma once
+// Every message box, Yes/No question and file or folder chooser of the program goes through
+// this service. By default it shows the Qt dialogs; tests install a scripted answerer that
+// records what was shown and gives the next answer without blocking.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+namespace kestrel::ui {
+
+struct ShownMessage {
+    enum Kind { Information, Warning, Question, OpenFile, SaveFile, Folder } kind;
+    QString text;
+    QString caption;
+};
+
+class MessageService {
+public:
+    // Message box with an OK button.
+    static void Inform(QWidget* parent, const QString& text, const QString& caption = {});
+    static void Warn(QWidget* parent, const QString& text, const QString& caption = {});
+    // Yes/No question; the program's questions use the caption "警告".
+    static bool AskYesNo(QWidget* parent, const QString& text,
+                         const QString& caption = QStringLiteral("警告"));
+    // File and folder choosers; an empty result means cancelled. filter in Qt form
+    // ("数据库文件 (*.mdb)").
+    static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter);
+    static QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter);
+    static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& dir);
+
+    // Test seam. While scripted, nothing is shown: every call is recorded, questions take the
+    // next queued answer (default No) and choosers the next queued path (default empty).
+    static void BeginScript();
+    static void EndScript();
+    static bool IsScripted();
+    static void QueueAnswer(bool yes);
+    static void QueuePath(const QString& path);
+    static const std::deque<ShownMessage>& Shown();
+    static void ClearShown();
+    // The last text shown, or empty.
+    static QString LastText();
+};
+
+}  // namespace kestrel::ui
