@@ -1,0 +1,32 @@
+#pragma once
+// Forms connect themselves to the main window's commands: each form's file registers an opener
+// for its command ids with a static FormRegistrar. The main window checks the command's right,
+// then calls the opener; a command without an opener stays disabled.
+#include <QWidget>
+#include <functional>
+
+namespace kestrel {
+
+struct AppState;
+class CDepotView;
+
+struct FormContext {
+    AppState& state;
+    QWidget* mainWindow;  // parent for modal dialogs and owner of modeless forms
+    CDepotView* view;     // the report view (print mode, browse lists, report requests)
+    // Makes the report view the visible view of the right-hand pane.
+    std::function<void()> showReportView;
+};
+
+using FormOpener = std::function<void(FormContext& context)>;
+
+void RegisterFormOpener(int commandId, FormOpener opener);
+const FormOpener* FindFormOpener(int commandId);
+
+struct FormRegistrar {
+    FormRegistrar(int commandId, FormOpener opener) {
+        RegisterFormOpener(commandId, std::move(opener));
+    }
+};
+
+}  // namespace kestrel

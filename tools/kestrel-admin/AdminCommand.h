@@ -1,0 +1,27 @@
+#pragma once
+// kestrel-admin commands register themselves here: one file per command.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestrel::admin {
+
+struct Command {
+    std::string usage;    // e.g. "init PATH"
+    std::string summary;  // one line for --help
+    std::function<int(const std::vector<std::string>& args)> run;  // args after the name
+};
+
+std::map<std::string, Command>& Commands();
+
+struct RegisterCommand {
+    RegisterCommand(const std::string& name, Command command) {
+        Commands()[name] = std::move(command);
+    }
+};
+
+// "--db PATH" style option: removes it from args and returns its value (empty when absent).
+std::string TakeOption(std::vector<std::string>& args, const std::string& name);
+
+}  // namespace kestrel::admin

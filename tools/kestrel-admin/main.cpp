@@ -1,0 +1,54 @@
+// kestrel-admin: the command-line tool over the Kestrel core.
+#include <cstdio>
+#include <iostream>
+
+#include "AdminCommand.h"
+
+namespace kestrel::admin {
+
+std::map<std::string, Command>& Commands() {
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
+std::string TakeOption(std::vector<std::string>& args, const std::string& name) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == name) {
+            std::string value = args[i + 1];
+            args.erase(args.begin() + i, args.begin() + i + 2);
+            return value;
+        }
+    }
+    return {};
+}
+
+}  // namespace kestrel::admin
+
+static void PrintHelp(std::ostream& out) {
+    out << "Usage: kestrel-admin COMMAND [ARGUMENTS]\n\nCommands:\n";
+    for (const auto& [name, command] : kestrel::admin::Commands()) {
+        out << "  " << command.usage << "\n      " << command.summary << "\n";
+    }
+    out << "  --help\n      Shows this text.\n";
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintHelp(std::cerr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(std::cout);
+        return 0;
+    }
+    auto& commands = kestrel::admin::Commands();
+    auto it = commands.find(args[0]);
+    if (it == commands.end()) {
+        std::cerr << "kestrel-admin: unknown command \"" << args[0]
+                  << "\" (kestrel-admin --help lists the commands)\n";
+        return 2;
+    }
+    args.erase(args.begin());
+    return it->second.run(args);
+}
