@@ -1,0 +1,41 @@
+#include "master/Company.h"
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+
+namespace kestrel {
+
+CompanyProfile LoadCompany(CADODataBase& db) {
+    CompanyProfile p;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery("SELECT * FROM name")) return p;
+    if (rs.RowCount() > 0) {
+        rs.ToFirst();
+        rs.ReadField("name", p.name);
+        rs.ReadField("address", p.address);
+        rs.ReadField("zip", p.zip);
+        rs.ReadField("phone", p.phone);
+    }
+    rs.CloseQuery();
+    return p;
+}
+
+bool SaveCompany(CADODataBase& db, const CompanyProfile& profile) {
+    CADORecordset rs(db);
+    if (!rs.OpenQuery("SELECT * FROM name")) return false;
+    if (rs.RowCount() <= 0) {
+        if (!rs.BeginAppend()) return false;
+    } else {
+        rs.ToFirst();
+        rs.BeginEdit();
+    }
+    rs.WriteField("name", profile.name);
+    rs.WriteField("address", profile.address);
+    rs.WriteField("zip", profile.zip);
+    rs.WriteField("phone", profile.phone);
+    const bool saved = rs.SaveRow();
+    rs.CloseQuery();
+    return saved;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,355 @@
+#include "master/Partners.h"
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+#include "master/MasterCommon.h"
+
+namespace kestrel {
+
+using master::ContainsName;
+using master::ContainsNameExcept;
+using master::ContainsPlain;
+using namespace partner_text;
+
+const char* PartnerTableName(PartnerType type) {
+    return type == PartnerType::Customer ? "clientout" : "clientin";
+}
+
+const std::array<const char*, kPartnerFieldCount>& PartnerColumns() {
+    static const std::array<const char*, kPartnerFieldCount> columns = {
+        "name", "user",    "duty",    "phone1", "phone2", "mobile1", "mobile2", "call",  "fax",
+        "zip",  "address", "bank",    "account", "tax",   "site",    "email1",  "email2"};
+    return columns;
+}
+
+std::string* Partner::Field(const std::string& column) {
+    const auto& columns = PartnerColumns();
+    for (int i = 0; i < kPartnerFieldCount; ++i) {
+        if (column == columns[i]) return &fields[i];
+    }
+    return nullptr;
+}
+
+const std::string* Partner::Field(const std::string& column) const {
+    return const_cast<Partner*>(this)->Field(column);
+}
+
+std::vector<std::string> PartnerSearchColumns(PartnerSearchField field) {
+    switch (field) {
+    case PartnerSearchField::Name: return {"name"};
+    case PartnerSearchField::Contact: return {"user"};
+    case PartnerSearchField::Phone: return {"phone1", "phone2", "call", "fax"};
+    case PartnerSearchField::Mobile: return {"mobile1", "mobile2"};
+    case PartnerSearchField::Email: return {"email1", "email2"};
+    case PartnerSearchField::Account: return {"account", "tax"};
+    }
+    return {"name"};
+}
+
+bool HasForbiddenNameCharacter(const std::string& name) {
+    return name.find_first_of("'\"[]") != std::string::npos;
+}
+
+bool HasFundTables(CADOXCatalog& catalog) { return catalog.HasTable("fundin"); }
+
+static Partner ReadPartner(CADORecordset& rs) {
+    Partner p;
+    const auto& columns = PartnerColumns();
+    for (int i = 0; i < kPartnerFieldCount; ++i) {
+        if (!rs.ReadField(columns[i], p.fields[i])) p.fields[i].clear();
+    }
+    long id = 0;
+    if (rs.ReadField("clientid", id)) p.clientId = id;
+    return p;
+}
+
+static std::vector<Partner> ReadAll(CADORecordset& rs) {
+    std::vector<Partner> out;
+    const long n = rs.RowCount();
+    if (n <= 0) return out;
+    out.reserve(static_cast<size_t>(n));
+    rs.ToFirst();
+    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
+        out.push_back(ReadPartner(rs));
+        rs.ToNext();
+    }
+    return out;
+}
+
+std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type) {
+    CADORecordset rs(db);
+    const std::string query =
+        std::string("SELECT * FROM ") + PartnerTableName(type) + " ORDER BY name, user";
+    if (!rs.OpenQuery(query)) return {};
+    auto out = ReadAll(rs);
+    rs.CloseQuery();
+    return out;
+}
+
+std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerSearchField field,
+                                    const std::string& text) {
+    const auto columns = PartnerSearchColumns(field);
+    // The engine narrows the rows with LIKE (the search text is a parameter value, never part
+    // of the query text); the exact containment is then checked here, so that % and _ in the
+    // search text are plain characters like every other.
+    std::string query = std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE ";
+    std::vector<std::string> parameters;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i) query += " OR ";
+        query += "[" + columns[i] + "] LIKE ?";
+        parameters.push_back(master::ContainsPattern(text));
+    }
+    query += " ORDER BY name, user";
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(query, 0, parameters)) return {};
+    std::vector<Partner> out;
+    for (auto& p : ReadAll(rs)) {
+        bool match = false;
+        for (const auto& c : columns) {
+            const std::string& value = *p.Field(c);
+            if (!value.empty() && ContainsPlain(value, text)) match = true;
+        }
+        if (match) out.push_back(std::move(p));
+    }
+    rs.CloseQuery();
+    return out;
+}
+
+std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type,
+                                      const std::string& name) {
+    CADORecordset rs(db);
+    const std::string query =
+        std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
+    if (!rs.OpenQuery(query, 0, {name})) return std::nullopt;
+    const long n = rs.RowCount();
+    bool found = false;
+    if (n > 0) {
+        rs.ToFirst();
+        for (long i = 0; i < n && !rs.AtEnd() && !found; ++i) {
+            std::string stored;
+            rs.ReadField("name", stored);
+            found = stored == name;  // byte for byte, whatever the engine's comparison
+            rs.ToNext();
+        }
+    }
+    rs.CloseQuery();
+    return found;
+}
+
+std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::string& failureText) {
+    CADORecordset rs(db);
+    if (!rs.OpenQuery("SELECT * FROM paper")) {
+        failureText = kNoCounterTable;
+        return std::nullopt;
+    }
+    long id = 1;
+    if (rs.RowCount() <= 0) {
+        // The first form to need a counter makes the one row of paper.
+        if (!rs.BeginAppend()) {
+            failureText = kCounterNotSaved;
+            return std::nullopt;
+        }
+        rs.WriteField("input", 1L);
+        rs.WriteField("output", 1L);
+        rs.WriteField("clientin", 2L);
+        rs.WriteField("clientout", 2L);
+        rs.WriteField("goodsid", 1L);
+    } else {
+        rs.ToFirst();
+        rs.BeginEdit();
+        const char* counter = type == PartnerType::Customer ? "clientout" : "clientin";
+        // Full width: ids beyond 32,767 must neither wrap nor be tied to another partner.
+        long n = 0;
+        rs.ReadField(counter, n);
+        id = n;
+        rs.WriteField(counter, n + 1);
+    }
+    if (!rs.SaveRow()) {
+        failureText = kCounterNotSaved;
+        return std::nullopt;
+    }
+    rs.CloseQuery();
+    return id;
+}
+
+PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
+                         const Partner& partner, const std::vector<std::string>& shownNames) {
+    PartnerResult r;
+    const std::string& name = partner.Name();
+    if (name.empty()) {
+        r.text = kNameRequired;
+        return r;
+    }
+    if (ContainsName(shownNames, name)) {
+        r.text = kDuplicate;
+        return r;
+    }
+    // Not only the rows shown: after a search, a partner that is not shown still counts.
+    const auto exists = PartnerNameExists(db, type, name);
+    if (exists.value_or(false)) {
+        r.text = kDuplicate;
+        return r;
+    }
+    if (HasForbiddenNameCharacter(name)) {
+        r.text = kForbidden;
+        return r;
+    }
+    if (!fundTablesPresent) {
+        r.text = kUpgrade;
+        return r;
+    }
+    if (!exists) {  // the table could not be read, so it cannot be written either
+        r.text = kAddFailed;
+        return r;
+    }
+
+    std::string failure;
+    const auto id = TakePartnerId(db, type, failure);
+    if (!id) {
+        r.text = failure;
+        return r;
+    }
+    r.newId = *id;
+
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(type))) {
+        r.text = kAddFailed;
+        return r;
+    }
+    if (!rs.BeginAppend()) {
+        r.text = kNoNewRow;
+        return r;
+    }
+    const auto& columns = PartnerColumns();
+    if (!rs.WriteField(columns[0], name)) {
+        rs.CancelRow();
+        r.text = kNameNotWritten;
+        return r;
+    }
+    for (int i = 1; i < kPartnerFieldCount; ++i) rs.WriteField(columns[i], partner.fields[i]);
+    rs.WriteField("clientid", *id);
+    if (!rs.SaveRow()) {
+        r.text = kAddFailed;
+        return r;
+    }
+    rs.CloseQuery();
+    r.ok = true;
+    r.text = kAdded;
+    return r;
+}
+
+PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::string& oldName,
+                            const Partner& partner, const std::vector<std::string>& shownNames,
+                            int selectedRow) {
+    PartnerResult r;
+    const std::string& name = partner.Name();
+    if (name.empty()) {
+        r.text = kNameRequired;
+        return r;
+    }
+    if (selectedRow < 0) {
+        r.text = kNoSelection;
+        return r;
+    }
+    if (ContainsNameExcept(shownNames, name, selectedRow)) {
+        r.text = kDuplicate;
+        return r;
+    }
+    // A new name that a partner hidden by a search already has is a duplicate as well.
+    if (name != oldName && PartnerNameExists(db, type, name).value_or(false)) {
+        r.text = kDuplicate;
+        return r;
+    }
+    if (HasForbiddenNameCharacter(name)) {
+        r.text = kForbidden;
+        return r;
+    }
+    r.text = kChangeFailed;
+    CADORecordset rs(db);
+    const std::string query =
+        std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
+    if (!rs.OpenQuery(query, 0, {oldName})) return r;
+    const long n = rs.RowCount();
+    if (n <= 0) return r;
+    rs.ToFirst();
+    // The first row of exactly the old name (the engine's comparison may fold case).
+    bool positioned = false;
+    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
+        std::string stored;
+        rs.ReadField("name", stored);
+        if (stored == oldName) {
+            positioned = true;
+            break;
+        }
+        rs.ToNext();
+    }
+    if (!positioned) return r;
+    rs.BeginEdit();
+    const auto& columns = PartnerColumns();
+    if (!rs.WriteField(columns[0], name)) {
+        rs.CancelRow();
+        r.text = kChangeNameNotWritten;
+        return r;
+    }
+    for (int i = 1; i < kPartnerFieldCount; ++i) rs.WriteField(columns[i], partner.fields[i]);
+    if (!rs.SaveRow()) return r;
+    rs.CloseQuery();
+    r.ok = true;
+    r.text = kChanged;
+    return r;
+}
+
+std::string DeletePartnerPrecheck(const std::string& name, bool hasSelection) {
+    if (name.empty()) return kNameRequired;
+    if (!hasSelection) return kNoSelection;
+    return {};
+}
+
+PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::string& name,
+                            bool hasSelection) {
+    PartnerResult r;
+    r.text = DeletePartnerPrecheck(name, hasSelection);
+    if (!r.text.empty()) return r;
+    r.text = kDeleteFailed;
+    CADORecordset rs(db);
+    const std::string query =
+        std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
+    if (!rs.OpenQuery(query, 0, {name})) return r;
+    const long n = rs.RowCount();
+    if (n <= 0) return r;
+    rs.ToFirst();
+    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
+        std::string stored;
+        rs.ReadField("name", stored);
+        if (stored == name && rs.DeleteRow()) {
+            rs.CloseQuery();
+            r.ok = true;
+            r.text = kDeleted;
+            return r;
+        }
+        rs.ToNext();
+    }
+    return r;
+}
+
+ReportTable BuildPartnerListReport(CADODataBase& db, PartnerType type) {
+    ReportTable t;
+    t.columns.push_back({"名称", Align::Left, 200});
+    t.columns.push_back({"联系人", Align::Center, 80});
+    for (const char* h : {"职务", "电话1", "电话2", "手机1", "手机2", "小灵通", "传真", "邮编"}) {
+        t.columns.push_back({h, Align::Center, 100});
+    }
+    t.columns.push_back({"地址", Align::Left, 200});
+    for (const char* h : {"开户行", "帐号", "税号", "站点", "Email1", "Email2"}) {
+        t.columns.push_back({h, Align::Left, 150});
+    }
+    for (const auto& p : ListPartners(db, type)) {
+        t.rows.emplace_back(p.fields.begin(), p.fields.end());
+    }
+    t.title = type == PartnerType::Customer ? "客户清单" : "供应商清单";
+    t.printMode = kPartnerListPrintMode;
+    return t;
+}
+
+}  // namespace kestrel
