@@ -1,0 +1,184 @@
+#include "stock/VoucherChecks.h"
+
+#include <cstdio>
+
+#include "app/AppState.h"
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+
+namespace kestrel {
+
+VoucherCheckSettings VoucherCheckSettings::FromState(const AppState& state) {
+    VoucherCheckSettings s;
+    s.userVoucherNumbers = state.userVoucherNumbers;
+    s.voucherRequired = state.voucherRequired;
+    s.negativeStock = state.negativeStock;
+    return s;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    static const char* kBlanks = " \t\r\n\v\f";
+    size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+const GoodsEntry* FindGoods(const std::vector<GoodsEntry>& goods, const std::string& category,
+                            const std::string& name) {
+    for (const GoodsEntry& g : goods)
+        if (g.category == category && g.name == name) return &g;
+    return nullptr;
+}
+
+const StockEntry* FindStock(const std::vector<StockEntry>& stock, const std::string& category,
+                            const std::string& goods, const std::string& batch) {
+    for (const StockEntry& s : stock)
+        if (s.category == category && s.goods == goods && s.batch == batch) return &s;
+    return nullptr;
+}
+
+bool IsAfterToday(const DateTime& date, const DateTime& today) {
+    double d = DateTime::Make(date.year, date.month, date.day).ToDays();
+    double t = DateTime::Make(today.year, today.month, today.day).ToDays();
+    return d - t >= 1.0;
+}
+
+std::string FutureDateQuestion(const DateTime& today, const DateTime& date) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer,
+                  "今天是 %d年%02d月%02d日，您确定要录入 %d年%02d月%02d日 的记录吗？", today.year,
+                  today.month, today.day, date.year, date.month, date.day);
+    return buffer;
+}
+
+std::string StockOutStockCheck(const StockEntry* entry, double quantity, bool negativeStock) {
+    if (negativeStock) return {};
+    if (entry) {
+        if (quantity - entry->amount > kZeroTolerance) return "出库量大于当前库存量，出库操作失败！";
+    } else if (quantity > 0) {
+        return "该货品还没有库存量，无法出库！";
+    }
+    return {};
+}
+
+namespace {
+
+// Posting steps 1 and 2, shared by both directions.
+bool CheckFilled(const JournalLine& line, bool in, const VoucherCheckSettings& settings,
+                 VoucherCheckResult& r) {
+    if (line.mode.empty())
+        r.failureText = in ? "还未填写入库方式！" : "还未填写出库方式！";
+    else if (line.partner.empty())
+        r.failureText = "还未填写对方单位！";
+    else if (line.goods.empty())
+        r.failureText = "还未填写货品名称！";
+    else if (line.quantity == 0)
+        r.failureText = "还未填写货品数量！";
+    else if (settings.userVoucherNumbers && settings.voucherRequired &&
+             TrimBlanks(line.voucher).empty())
+        r.failureText = "还未填写单号！";
+    return r.failureText.empty();
+}
+
+void CheckDate(const JournalLine& line, const DateTime& today, VoucherCheckResult& r) {
+    if (IsAfterToday(line.date, today)) {
+        r.askFutureDate = true;
+        r.futureDateQuestion = FutureDateQuestion(today, line.date);
+    }
+}
+
+}  // namespace
+
+VoucherCheckResult CheckStockInLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
+                                    const VoucherCheckSettings& settings, const DateTime& today) {
+    VoucherCheckResult r;
+    if (!CheckFilled(line, true, settings, r)) return r;
+    r.goods = FindGoods(goods, line.category, line.goods);
+    if (!r.goods) {
+        r.failureText = "此货品不在您的货品资料列表中，无法入库！";
+        return r;
+    }
+    r.defaultInPrice = r.goods->inPrice;
+    CheckDate(line, today, r);
+    r.ok = true;
+    return r;
+}
+
+VoucherCheckResult CheckStockOutLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
+                                     const std::vector<StockEntry>& stock,
+                                     const VoucherCheckSettings& settings, const DateTime& today) {
+    VoucherCheckResult r;
+    if (!CheckFilled(line, false, settings, r)) return r;
+    r.goods = FindGoods(goods, line.category, line.goods);
+    if (!r.goods) {
+        r.failureText = "此货品不在您的货品资料列表中，无法出库！";
+        return r;
+    }
+    r.defaultInPrice = r.goods->inPrice;
+    r.failureText = StockOutStockCheck(FindStock(stock, line.category, line.goods, line.batch),
+                                       line.quantity, settings.negativeStock);
+    if (!r.failureText.empty()) return r;
+    CheckDate(line, today, r);
+    r.ok = true;
+    return r;
+}
+
+namespace {
+
+std::vector<StockEntry> ReadStock(CADORecordset& rs) {
+    std::vector<StockEntry> out;
+    long count = rs.RowCount();
+    if (count == 0) return out;
+    out.reserve(count);
+    rs.ToFirst();
+    for (long i = 0; i < count; ++i, rs.ToNext()) {
+        StockEntry e;
+        rs.ReadField("group", e.category);
+        rs.ReadField("goods", e.goods);
+        rs.ReadField("spec", e.batch);
+        rs.ReadField("unit", e.unit);
+        rs.ReadField("amount", e.amount);
+        rs.ReadField("total", e.total);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
+    std::vector<GoodsEntry> out;
+    CADORecordset rs(database);
+    if (!rs.OpenQuery("SELECT * FROM goods ORDER BY group, number, name")) return out;
+    long count = rs.RowCount();
+    if (count == 0) return out;
+    out.reserve(count);
+    rs.ToFirst();
+    for (long i = 0; i < count; ++i, rs.ToNext()) {
+        GoodsEntry g;
+        rs.ReadField("group", g.category);
+        rs.ReadField("name", g.name);
+        rs.ReadField("number", g.code);
+        rs.ReadField("unit", g.unit);
+        rs.ReadField("inprice", g.inPrice);
+        rs.ReadField("outprice", g.outPrice);
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+std::vector<StockEntry> LoadStockList(CADODataBase& database) {
+    CADORecordset rs(database);
+    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec")) return {};
+    return ReadStock(rs);
+}
+
+std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::string& goods) {
+    CADORecordset rs(database);
+    if (!rs.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ? ORDER BY [no]", 0, {goods}))
+        return {};
+    return ReadStock(rs);
+}
+
+}  // namespace kestrel
