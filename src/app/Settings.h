@@ -1,0 +1,88 @@
+#pragma once
+// The configuration file "setup.ini", the main window's settings from tables name, decimal and
+// misc, and the schema upgrades made when the main window is created. Plain C++, no Qt.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+struct AppState;
+
+// A profile file of [Section] headers and Key=Value lines. Every Set writes the file at once
+// (through a temporary file renamed over it), keeping the other sections, keys and comments.
+// Section and key names match case-insensitively, values are kept as written.
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(std::string path);
+
+    const std::string& Path() const { return path_; }
+    // Reads the file again; a missing file is an empty profile.
+    void Reload();
+    bool Has(const std::string& section, const std::string& key) const;
+    // The value, or fallback when the key is absent (a present empty value stays empty).
+    std::string Get(const std::string& section, const std::string& key,
+                    const std::string& fallback = "") const;
+    bool Set(const std::string& section, const std::string& key, const std::string& value);
+
+private:
+    struct Line {
+        std::string text;     // the line as read (headers, comments, blank lines)
+        std::string section;  // section the line belongs to
+        std::string key;      // empty for anything but Key=Value
+        std::string value;
+    };
+    bool Save() const;
+    std::string path_;
+    std::vector<Line> lines_;
+};
+
+// setup.ini beside the program when that folder is writable (or the file there is), else in
+// the user's configuration folder (XDG_CONFIG_HOME or ~/.config, sub-folder "kestrel").
+std::string ChooseConfigPath(const std::string& programDir);
+
+// Keys of the section [Settings].
+namespace ini {
+inline constexpr const char* kSection = "Settings";
+inline constexpr const char* kSkin = "Skin";
+inline constexpr const char* kPath = "Path";
+inline constexpr const char* kPicPath = "PicPath";
+inline constexpr const char* kDatabasePassword = "DatabasePassword";
+inline constexpr const char* kWebPage = "WebPage";
+inline constexpr const char* kMail = "Mail";
+inline constexpr const char* kCalculator = "Calculator";
+inline constexpr const char* kEditor = "Editor";
+inline constexpr const char* kDefaultSkin = "xpsteel.smf";
+}  // namespace ini
+
+// The helper programs and addresses of the help menu and the toolbar, from [Settings] with
+// defaults that work on a Linux desktop.
+struct ExternalSettings {
+    std::string webPage;     // opened with the desktop's URL handler
+    std::string mail;        // support mail address, opened as a mailto: link
+    std::string calculator;  // command line; empty: the first calculator found on PATH
+    std::string editor;      // command line; empty: the first text editor found on PATH
+};
+ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage);
+// The first of the given programs found on PATH (the full path), or empty.
+std::string FindProgramOnPath(const std::vector<std::string>& names);
+const std::vector<std::string>& CalculatorCandidates();
+const std::vector<std::string>& EditorCandidates();
+
+// Messages of the window creation steps.
+inline constexpr const char* kUpgradeFirstText = "请先升级数据库！";
+inline constexpr const char* kMiscNotAddedText = "杂项配置表无法增加！";
+
+// Window creation, steps 6 to 14: adds the missing columns of name and decimal, creates a
+// missing misc table, reconnects, and loads the company profile, the decimal settings, the
+// alarm settings and the picture root folder into state. Needs state.database and
+// state.catalog. Returns the messages to show, in order; failures leave defaults in place.
+std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFile& ini);
+
+// The command "升级数据库": creates every missing table of the current schema (except the
+// monthly journals) and adds every missing column, then reconnects. Returns the names of
+// what was added ("table" or "table.column"); ok is false when a step failed.
+std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok);
+
+}  // namespace kestrel
