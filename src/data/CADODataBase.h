@@ -29,8 +29,10 @@ public:
 
     // Transactions nest: the outermost level is a real transaction taken with the write lock
     // at once (so two machines never interleave their postings), inner levels are savepoints.
+    // BeginWork returns the new nesting level, 0 when no transaction could be begun.
+    // CommitWork returns false when the commit failed; the transaction is then rolled back.
     long BeginWork();
-    void CommitWork();
+    bool CommitWork();
     void RollbackWork();
     int TransactionLevel() const { return transactionLevel_; }
 
@@ -68,6 +70,9 @@ bool CompactDatabaseFile(const std::string& sourceConnectionText,
 // file that would apply to it, and renames it over the database in one step, so the database
 // path always names either the old file or the whole new one. On success the copy's path no
 // longer exists. Returns false and changes nothing on any failure.
+// The error text format of the data layer ("<who> Error\n\tCode = ...").
+std::string FormatDataLayerError(const char* who, int code, const std::string& description);
+
 bool ReplaceDatabaseFile(const std::string& compactedPath, const std::string& databasePath);
 
 }  // namespace kestrel

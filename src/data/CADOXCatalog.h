@@ -105,4 +105,7 @@ private:
     FieldDefinition def_;
 };
 
+// The CREATE TABLE text for a table definition (shared with creating a new database).
+std::string CreateTableSql(const std::string& table, const std::vector<FieldDefinition>& fields);
+
 }  // namespace kestrel

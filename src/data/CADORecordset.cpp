@@ -1,0 +1,859 @@
+#include "data/CADORecordset.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+#include "data/CADODataBase.h"
+#include "data/JetTranslator.h"
+#include "data/SqliteConnection.h"
+
+namespace kestrel {
+
+namespace {
+
+// One stored value as the engine keeps it. Text lives in the row set's arena.
+struct Cell {
+    uint8_t type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, NULL
+    union {
+        int64_t i;
+        double r;
+        struct {
+            uint32_t offset, length;
+        } s;
+    };
+    Cell() : i(0) {}
+};
+
+// A value to be written, already converted to the column's type.
+struct Pending {
+    bool written = false;
+    uint8_t type = SQLITE_NULL;
+    int64_t i = 0;
+    double r = 0;
+    std::string text;
+};
+
+constexpr int kRowChangedCode = SQLITE_ABORT;
+const char* kRowChanged =
+    "The row was changed or deleted by another user since it was read; it was not saved.";
+
+// Fast reader of the stored date form "YYYY-MM-DD HH:MM:SS".
+bool ParseIsoFast(const char* p, size_t n, DateTime& out) {
+    auto digits = [&](size_t at, size_t count, int& v) {
+        if (at + count > n) return false;
+        v = 0;
+        for (size_t k = 0; k < count; ++k) {
+            char c = p[at + k];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        return true;
+    };
+    DateTime d;
+    if (n == 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':' &&
+        digits(0, 4, d.year) && digits(5, 2, d.month) && digits(8, 2, d.day) &&
+        digits(11, 2, d.hour) && digits(14, 2, d.minute) && digits(17, 2, d.second)) {
+        out = d;
+        return true;
+    }
+    auto parsed = DateTime::FromIso(std::string(p, n));
+    if (!parsed) return false;
+    out = *parsed;
+    return true;
+}
+
+}  // namespace
+
+struct RowSetData {
+    std::vector<std::string> names;       // result columns (the row id column excluded)
+    std::vector<ColumnType> types;        // declared type, or Memo for expressions
+    std::vector<bool> declared;           // false: an expression, typed by its stored value
+    std::unordered_map<std::string_view, int> exact;  // name -> index (names as stored)
+    std::string table;                    // the one table of an updatable row set
+    bool updatable = false;
+
+    size_t width = 0;
+    std::vector<Cell> cells;    // rows * width
+    std::vector<int64_t> rowid;  // per row
+    std::vector<uint8_t> deleted;
+    std::string arena;
+    size_t liveRows = 0;
+    size_t current = 0;
+
+    // The pending change of the current row.
+    std::vector<Pending> pending;
+    size_t appendedRow = SIZE_MAX;  // index of a row added by BeginAppend, not yet saved
+    size_t beforeAppend = 0;
+
+    size_t Rows() const { return rowid.size(); }
+    const Cell* Row(size_t r) const { return &cells[r * width]; }
+    Cell* Row(size_t r) { return &cells[r * width]; }
+    std::string_view Text(const Cell& c) const {
+        return std::string_view(arena.data() + c.s.offset, c.s.length);
+    }
+    int Find(const std::string& name) const {
+        auto it = exact.find(std::string_view(name));
+        if (it != exact.end()) return it->second;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (sqlite::EqualsNoCase(names[i], name)) return static_cast<int>(i);
+        return -1;
+    }
+    void StoreCell(Cell& c, sqlite3_stmt* st, int col) {
+        c.type = static_cast<uint8_t>(sqlite3_column_type(st, col));
+        switch (c.type) {
+            case SQLITE_INTEGER: c.i = sqlite3_column_int64(st, col); break;
+            case SQLITE_FLOAT: c.r = sqlite3_column_double(st, col); break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void* p = c.type == SQLITE_TEXT
+                                    ? static_cast<const void*>(sqlite3_column_text(st, col))
+                                    : sqlite3_column_blob(st, col);
+                int n = sqlite3_column_bytes(st, col);
+                c.s.offset = static_cast<uint32_t>(arena.size());
+                c.s.length = static_cast<uint32_t>(n);
+                if (n) arena.append(static_cast<const char*>(p), n);
+                break;
+            }
+            default: c.i = 0; break;
+        }
+    }
+    void StorePending(Cell& c, const Pending& p) {
+        c.type = p.type;
+        switch (p.type) {
+            case SQLITE_INTEGER: c.i = p.i; break;
+            case SQLITE_FLOAT: c.r = p.r; break;
+            case SQLITE_TEXT:
+                c.s.offset = static_cast<uint32_t>(arena.size());
+                c.s.length = static_cast<uint32_t>(p.text.size());
+                arena += p.text;
+                break;
+            default: c.i = 0; break;
+        }
+    }
+    void BindCell(sqlite3_stmt* st, int at, const Cell& c) const {
+        switch (c.type) {
+            case SQLITE_INTEGER: sqlite3_bind_int64(st, at, c.i); break;
+            case SQLITE_FLOAT: sqlite3_bind_double(st, at, c.r); break;
+            case SQLITE_TEXT: {
+                auto t = Text(c);
+                sqlite3_bind_text(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case SQLITE_BLOB: {
+                auto t = Text(c);
+                sqlite3_bind_blob(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: sqlite3_bind_null(st, at); break;
+        }
+    }
+};
+
+namespace {
+
+void BindPending(sqlite3_stmt* st, int at, const Pending& p) {
+    switch (p.type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(st, at, p.i); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(st, at, p.r); break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(st, at, p.text.data(), static_cast<int>(p.text.size()),
+                              SQLITE_TRANSIENT);
+            break;
+        default: sqlite3_bind_null(st, at); break;
+    }
+}
+
+// The engine value of a stored cell, by the column's declared type.
+EngineValue ValueOf(const RowSetData& d, int col, const Cell& c) {
+    EngineValue v;
+    if (c.type == SQLITE_NULL) return EngineValue::Null();
+    const ColumnType t = d.types[col];
+    if (!d.declared[col]) {
+        switch (c.type) {
+            case SQLITE_INTEGER:
+                if (c.i >= std::numeric_limits<int32_t>::min() &&
+                    c.i <= std::numeric_limits<int32_t>::max()) {
+                    return {ValueKind::Int32, c.i};
+                }
+                return {ValueKind::MachineInt, c.i};
+            case SQLITE_FLOAT: return EngineValue::OfReal64(c.r);
+            case SQLITE_TEXT: return EngineValue::OfText(std::string(d.Text(c)));
+            default: {
+                EngineValue b{ValueKind::Bytes};
+                b.text = std::string(d.Text(c));
+                return b;
+            }
+        }
+    }
+    switch (t) {
+        case ColumnType::Integer:
+            if (c.type == SQLITE_INTEGER) return {ValueKind::Int16, c.i};
+            if (c.type == SQLITE_FLOAT) return {ValueKind::Int16, static_cast<int64_t>(c.r)};
+            break;
+        case ColumnType::Long:
+        case ColumnType::AutoNumber:
+            if (c.type == SQLITE_INTEGER) return {ValueKind::Int32, c.i};
+            if (c.type == SQLITE_FLOAT) return {ValueKind::Int32, static_cast<int64_t>(c.r)};
+            break;
+        case ColumnType::Double:
+            if (c.type == SQLITE_FLOAT) return EngineValue::OfReal64(c.r);
+            if (c.type == SQLITE_INTEGER) return EngineValue::OfReal64(static_cast<double>(c.i));
+            break;
+        case ColumnType::YesNo:
+            if (c.type == SQLITE_INTEGER) return EngineValue::OfBool(c.i != 0);
+            if (c.type == SQLITE_FLOAT) return EngineValue::OfBool(c.r != 0);
+            break;
+        case ColumnType::Date:
+            if (c.type == SQLITE_TEXT) {
+                DateTime dt;
+                auto text = d.Text(c);
+                if (ParseIsoFast(text.data(), text.size(), dt)) return EngineValue::OfDate(dt);
+            } else if (c.type == SQLITE_FLOAT || c.type == SQLITE_INTEGER) {
+                return {ValueKind::Date, 0, c.type == SQLITE_FLOAT ? c.r : static_cast<double>(c.i)};
+            }
+            break;
+        case ColumnType::Text:
+        case ColumnType::Memo: break;
+    }
+    // Anything else is taken as it is stored.
+    switch (c.type) {
+        case SQLITE_INTEGER: return {ValueKind::Int32, c.i};
+        case SQLITE_FLOAT: return EngineValue::OfReal64(c.r);
+        case SQLITE_TEXT: return EngineValue::OfText(std::string(d.Text(c)));
+        default: {
+            EngineValue b{ValueKind::Bytes};
+            b.text = std::string(d.Text(c));
+            return b;
+        }
+    }
+}
+
+// Converts a value to be written into the stored form of the column's type, as the engine
+// coerces on assignment. False (with a reason) when the value does not fit the column.
+bool CoerceForColumn(ColumnType type, const EngineValue& v, Pending& p, std::string& why) {
+    p.written = true;
+    p.text.clear();
+    if (v.kind == ValueKind::Empty || v.kind == ValueKind::Null) {
+        p.type = SQLITE_NULL;
+        return true;
+    }
+    auto asNumber = [&](double& out) -> bool {
+        if (v.kind == ValueKind::Text) {
+            const char* s = v.text.c_str();
+            char* end = nullptr;
+            out = std::strtod(s, &end);
+            while (end && *end == ' ') ++end;
+            if (end == s || (end && *end)) {
+                why = "type mismatch: \"" + v.text + "\" is not a number";
+                return false;
+            }
+            return true;
+        }
+        return ConvertToDouble(v, out);
+    };
+    switch (type) {
+        case ColumnType::Integer:
+        case ColumnType::Long:
+        case ColumnType::AutoNumber: {
+            double d = 0;
+            if (!asNumber(d)) return false;
+            double r = std::nearbyint(d);
+            double lo = type == ColumnType::Integer ? -32768.0 : -2147483648.0;
+            double hi = type == ColumnType::Integer ? 32767.0 : 2147483647.0;
+            if (!(r >= lo && r <= hi)) {
+                why = "overflow: the value does not fit the column";
+                return false;
+            }
+            p.type = SQLITE_INTEGER;
+            p.i = static_cast<int64_t>(r);
+            return true;
+        }
+        case ColumnType::Double: {
+            double d = 0;
+            if (!asNumber(d)) return false;
+            p.type = SQLITE_FLOAT;
+            p.r = d;
+            return true;
+        }
+        case ColumnType::YesNo: {
+            double d = 0;
+            if (v.kind == ValueKind::Text && (v.text == "T" || v.text == "F")) {
+                d = v.text == "T";
+            } else if (!asNumber(d)) {
+                return false;
+            }
+            p.type = SQLITE_INTEGER;
+            p.i = d != 0 ? -1 : 0;
+            return true;
+        }
+        case ColumnType::Date: {
+            DateTime dt;
+            if (v.kind == ValueKind::Text) {
+                auto parsed = DateTime::FromIso(v.text);
+                if (!parsed) {
+                    why = "type mismatch: \"" + v.text + "\" is not a date";
+                    return false;
+                }
+                dt = *parsed;
+            } else if (v.kind == ValueKind::Date || v.kind == ValueKind::Real64 ||
+                       v.kind == ValueKind::Real32) {
+                dt = DateTime::FromDays(v.real);
+            } else {
+                double d = 0;
+                if (!ConvertToDouble(v, d)) return false;
+                dt = DateTime::FromDays(d);
+            }
+            p.type = SQLITE_TEXT;
+            p.text = dt.ToIso();
+            return true;
+        }
+        case ColumnType::Text:
+        case ColumnType::Memo: {
+            std::string s;
+            if (!ConvertToText(v, s)) {
+                why = "type mismatch";
+                return false;
+            }
+            if (s.empty()) {
+                p.type = SQLITE_NULL;  // an empty text is stored as null
+            } else {
+                p.type = SQLITE_TEXT;
+                p.text = std::move(s);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CADORecordset::CADORecordset(CADODataBase& database)
+    : database_(database), connection_(database.EngineConnection()) {}
+
+CADORecordset::~CADORecordset() { CloseQuery(); }
+
+void CADORecordset::RecordEngineError(int code, const std::string& description) {
+    lastErrorCode_ = code;
+    lastErrorText_ =
+        "Query = " + queryText_ + "\n" + FormatDataLayerError("CADORecordset", code, description);
+}
+
+bool CADORecordset::OpenQuery(const std::string& queryText, int option,
+                              const std::vector<std::string>& parameters) {
+    CloseQuery();
+    if (!queryText.empty()) queryText_ = queryText;
+    // Every operation runs on the database's current connection, so that a reopened
+    // connection (after a table was created) and its transaction are the ones written through.
+    connection_ = database_.EngineConnection();
+    if (!connection_) {
+        RecordEngineError(SQLITE_MISUSE, "the database is not connected");
+        return false;
+    }
+    size_t lead = queryText_.find_first_not_of(" \t\r\n");
+    queryText_ = lead == std::string::npos ? std::string() : queryText_.substr(lead);
+
+    std::string text = queryText_;
+    if (option == 2) {
+        text = "SELECT * FROM [" + queryText_ + "]";
+    } else if (option != 0 && option != 1) {
+        RecordEngineError(SQLITE_MISUSE, "unsupported open option " + std::to_string(option));
+        return false;
+    }
+    auto lister = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
+        const sqlite::TableColumns* c = connection_->Columns(table);
+        if (!c) return std::nullopt;
+        return c->names;
+    };
+    std::string error;
+    auto translated = TranslateJetQuery(text, lister, &error);
+    if (!translated) {
+        RecordEngineError(SQLITE_ERROR, error);
+        return false;
+    }
+    sqlite3* db = connection_->handle();
+    sqlite::Statement st(db, translated->sql);
+    if (!st.ok()) {
+        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        return false;
+    }
+    const int params = sqlite3_bind_parameter_count(st.get());
+    if (static_cast<size_t>(params) != parameters.size()) {
+        RecordEngineError(SQLITE_RANGE, "the text has " + std::to_string(params) +
+                                            " placeholders and " +
+                                            std::to_string(parameters.size()) + " values were given");
+        return false;
+    }
+    for (int i = 0; i < params; ++i) {
+        sqlite3_bind_text(st.get(), i + 1, parameters[i].c_str(),
+                          static_cast<int>(parameters[i].size()), SQLITE_TRANSIENT);
+    }
+
+    auto data = std::make_unique<RowSetData>();
+    const int total = sqlite3_column_count(st.get());
+    const int firstData = translated->updatable ? 1 : 0;
+    data->updatable = translated->updatable;
+    if (translated->updatable) {
+        data->table = connection_->TableName(translated->tables[0]);
+        if (data->table.empty()) data->table = translated->tables[0];
+    }
+    for (int c = firstData; c < total; ++c) {
+        const char* name = sqlite3_column_name(st.get(), c);
+        const char* decl = sqlite3_column_decltype(st.get(), c);
+        data->names.push_back(name ? name : "");
+        data->declared.push_back(decl != nullptr);
+        // An INTEGER PRIMARY KEY column (the autonumber) declares "INTEGER".
+        ColumnType type = decl ? ColumnTypeFromDeclared(decl, std::string(decl) == "INTEGER")
+                               : ColumnType::Memo;
+        data->types.push_back(type);
+    }
+    for (size_t i = 0; i < data->names.size(); ++i)
+        data->exact.emplace(std::string_view(data->names[i]), static_cast<int>(i));
+    data->width = data->names.size();
+    data->pending.resize(data->width);
+
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        size_t base = data->cells.size();
+        data->cells.resize(base + data->width);
+        for (size_t c = 0; c < data->width; ++c)
+            data->StoreCell(data->cells[base + c], st.get(), static_cast<int>(c) + firstData);
+        data->rowid.push_back(firstData ? sqlite3_column_int64(st.get(), 0) : 0);
+    }
+    if (rc != SQLITE_DONE) {
+        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        return false;
+    }
+    data->deleted.assign(data->rowid.size(), 0);
+    data->liveRows = data->rowid.size();
+    data_ = std::move(data);
+    editState_ = EditNone;
+    return true;
+}
+
+void CADORecordset::CloseQuery() {
+    if (!data_) return;
+    if (editState_ != EditNone) CancelRow();
+    data_.reset();
+}
+
+bool CADORecordset::IsQueryOpen() const { return data_ != nullptr && database_.IsConnected(); }
+
+long CADORecordset::RowCount() const { return data_ ? static_cast<long>(data_->liveRows) : 0; }
+
+bool CADORecordset::AtEnd() const { return !data_ || data_->current >= data_->Rows(); }
+
+void CADORecordset::ToFirst() {
+    if (!data_) return;
+    data_->current = 0;
+    while (data_->current < data_->Rows() && data_->deleted[data_->current]) ++data_->current;
+}
+
+void CADORecordset::ToNext() {
+    if (!data_ || data_->current >= data_->Rows()) return;
+    if (editState_ != EditNone) SaveRow();  // moving off a changed row saves it
+    ++data_->current;
+    while (data_->current < data_->Rows() && data_->deleted[data_->current]) ++data_->current;
+}
+
+int CADORecordset::ColumnCount() const { return data_ ? static_cast<int>(data_->width) : 0; }
+
+std::string CADORecordset::ColumnName(int index) const {
+    if (!data_ || index < 0 || index >= static_cast<int>(data_->width)) return {};
+    return data_->names[index];
+}
+
+bool CADORecordset::ReadValue(const std::string& column, EngineValue& out) {
+    if (!data_ || data_->current >= data_->Rows() || data_->deleted[data_->current]) {
+        RecordEngineError(SQLITE_NOTFOUND, "there is no current row");
+        return false;
+    }
+    int col = data_->Find(column);
+    if (col < 0) {
+        RecordEngineError(SQLITE_NOTFOUND, "no column named " + column);
+        return false;
+    }
+    if (editState_ != EditNone && data_->pending[col].written) {
+        Cell c;
+        const Pending& p = data_->pending[col];
+        c.type = p.type;
+        if (p.type == SQLITE_INTEGER) c.i = p.i;
+        if (p.type == SQLITE_FLOAT) c.r = p.r;
+        if (p.type == SQLITE_TEXT) {
+            c.s.offset = 0;
+            c.s.length = 0;
+            EngineValue v = ValueOf(*data_, col, c);
+            if (v.kind == ValueKind::Text) v.text = p.text;
+            if (data_->types[col] == ColumnType::Date) {
+                if (auto dt = DateTime::FromIso(p.text)) v = EngineValue::OfDate(*dt);
+            }
+            out = v;
+            return true;
+        }
+        out = ValueOf(*data_, col, c);
+        return true;
+    }
+    out = ValueOf(*data_, col, data_->Row(data_->current)[col]);
+    return true;
+}
+
+bool CADORecordset::ReadField(const std::string& column, double& out) {
+    // Fast path: a stored real or integer in a number column.
+    if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
+        !data_->deleted[data_->current]) {
+        int col = data_->Find(column);
+        if (col >= 0 && data_->types[col] == ColumnType::Double) {
+            const Cell& c = data_->Row(data_->current)[col];
+            if (c.type == SQLITE_FLOAT) {
+                out = c.r;
+                return true;
+            }
+            if (c.type == SQLITE_NULL) {
+                out = 0;
+                return true;
+            }
+        }
+    }
+    EngineValue v;
+    if (!ReadValue(column, v)) return false;
+    double d;
+    if (!ConvertToDouble(v, d)) {
+        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not a number");
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool CADORecordset::ReadField(const std::string& column, long& out) {
+    EngineValue v;
+    if (!ReadValue(column, v)) return false;
+    long l;
+    if (!ConvertToLong(v, l)) {
+        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not an integer");
+        return false;
+    }
+    out = l;
+    return true;
+}
+
+bool CADORecordset::ReadField(const std::string& column, int& out) {
+    EngineValue v;
+    if (!ReadValue(column, v)) return false;
+    int i;
+    if (!ConvertToInt(v, i)) {
+        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not an integer");
+        return false;
+    }
+    out = i;
+    return true;
+}
+
+bool CADORecordset::ReadField(const std::string& column, std::string& out,
+                              const std::string& dateFormat) {
+    if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
+        !data_->deleted[data_->current]) {
+        int col = data_->Find(column);
+        if (col >= 0 && (data_->types[col] == ColumnType::Text ||
+                         data_->types[col] == ColumnType::Memo)) {
+            const Cell& c = data_->Row(data_->current)[col];
+            if (c.type == SQLITE_TEXT) {
+                out.assign(data_->Text(c));
+                return true;
+            }
+            if (c.type == SQLITE_NULL) {
+                out.clear();
+                return true;
+            }
+        }
+    }
+    EngineValue v;
+    if (!ReadValue(column, v)) return false;
+    if (!ConvertToText(v, out, dateFormat)) {
+        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " has no text form");
+        return false;
+    }
+    return true;
+}
+
+bool CADORecordset::ReadField(const std::string& column, DateTime& out) {
+    if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
+        !data_->deleted[data_->current]) {
+        int col = data_->Find(column);
+        if (col >= 0 && data_->types[col] == ColumnType::Date) {
+            const Cell& c = data_->Row(data_->current)[col];
+            if (c.type == SQLITE_TEXT) {
+                auto text = data_->Text(c);
+                if (ParseIsoFast(text.data(), text.size(), out)) return true;
+            }
+        }
+    }
+    EngineValue v;
+    if (!ReadValue(column, v)) return false;
+    DateTime d;
+    if (!ConvertToDate(v, d)) {
+        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not a date");
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool CADORecordset::WriteFieldValue(const std::string& column, const EngineValue& value) {
+    if (editState_ == EditNone || !data_) return false;
+    int col = data_->Find(column);
+    if (col < 0) {
+        RecordEngineError(SQLITE_NOTFOUND, "no column named " + column);
+        return false;
+    }
+    if (!data_->updatable) {
+        RecordEngineError(SQLITE_READONLY, "the rows of this query cannot be changed");
+        return false;
+    }
+    ColumnType type = data_->declared[col] ? data_->types[col] : ColumnType::Memo;
+    if (type == ColumnType::AutoNumber) {
+        RecordEngineError(SQLITE_READONLY, "column " + column + " is numbered by the database");
+        return false;
+    }
+    Pending p;
+    std::string why;
+    if (!CoerceForColumn(type, value, p, why)) {
+        RecordEngineError(SQLITE_MISMATCH, column + ": " + why);
+        return false;
+    }
+    data_->pending[col] = std::move(p);
+    return true;
+}
+
+bool CADORecordset::WriteField(const std::string& column, const std::string& value) {
+    return WriteFieldValue(column, EngineValue::OfText(value));
+}
+bool CADORecordset::WriteField(const std::string& column, const char* value) {
+    return WriteFieldValue(column, EngineValue::OfText(value ? value : ""));
+}
+bool CADORecordset::WriteField(const std::string& column, int value) {
+    // Wider values than two bytes are passed on whole: the column's type decides what fits.
+    EngineValue v{ValueKind::Int32, value};
+    if (value >= -32768 && value <= 32767) v.kind = ValueKind::Int16;
+    return WriteFieldValue(column, v);
+}
+bool CADORecordset::WriteField(const std::string& column, long value) {
+    return WriteFieldValue(column, EngineValue{ValueKind::MachineInt, value});
+}
+bool CADORecordset::WriteField(const std::string& column, double value) {
+    return WriteFieldValue(column, EngineValue::OfReal64(value));
+}
+bool CADORecordset::WriteField(const std::string& column, const DateTime& value) {
+    if (value.isNull) return WriteFieldValue(column, EngineValue::Null());
+    if (!value.IsValid()) {
+        RecordEngineError(SQLITE_MISMATCH, column + ": not a valid date");
+        return false;
+    }
+    return WriteFieldValue(column, EngineValue::OfDate(value));
+}
+bool CADORecordset::WriteFieldEmpty(const std::string& column) {
+    return WriteFieldValue(column, EngineValue::Empty());
+}
+
+void CADORecordset::BeginEdit() {
+    if (data_ && editState_ == EditNone) {
+        for (auto& p : data_->pending) p = Pending{};
+    }
+    editState_ = EditEditing;
+}
+
+bool CADORecordset::BeginAppend() {
+    if (editState_ != EditNone) CancelRow();
+    editState_ = EditNone;
+    if (!data_ || !data_->updatable) {
+        RecordEngineError(SQLITE_READONLY, "rows cannot be added to this query");
+        return false;
+    }
+    for (auto& p : data_->pending) p = Pending{};
+    data_->beforeAppend = data_->current;
+    data_->cells.resize(data_->cells.size() + data_->width);
+    data_->rowid.push_back(0);
+    data_->deleted.push_back(0);
+    data_->appendedRow = data_->Rows() - 1;
+    data_->current = data_->appendedRow;
+    ++data_->liveRows;
+    editState_ = EditAppending;
+    return true;
+}
+
+void CADORecordset::CancelRow() {
+    if (data_) {
+        for (auto& p : data_->pending) p = Pending{};
+        if (data_->appendedRow != SIZE_MAX) {
+            // Drop the row that was never saved and return to the row before it.
+            data_->cells.resize(data_->cells.size() - data_->width);
+            data_->rowid.pop_back();
+            data_->deleted.pop_back();
+            --data_->liveRows;
+            data_->current = data_->beforeAppend;
+            data_->appendedRow = SIZE_MAX;
+        }
+    }
+    editState_ = EditNone;
+}
+
+bool CADORecordset::SaveRow() {
+    if (editState_ == EditNone) return true;
+    if (!data_ || !database_.IsConnected()) {
+        RecordEngineError(SQLITE_MISUSE, "the row set is not open");
+        CancelRow();
+        return false;
+    }
+    connection_ = database_.EngineConnection();
+    sqlite3* db = connection_->handle();
+    RowSetData& d = *data_;
+    const std::string table = sqlite::QuoteIdentifier(d.table);
+    bool ok = false;
+
+    if (editState_ == EditAppending) {
+        std::string cols, vals;
+        for (size_t c = 0; c < d.width; ++c) {
+            if (!d.pending[c].written) continue;
+            if (!cols.empty()) {
+                cols += ", ";
+                vals += ", ";
+            }
+            cols += sqlite::QuoteIdentifier(d.names[c]);
+            vals += "?";
+        }
+        std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" +
+                                             vals + ")";
+        sqlite::Statement st(db, sql);
+        if (st.ok()) {
+            int at = 1;
+            for (size_t c = 0; c < d.width; ++c)
+                if (d.pending[c].written) BindPending(st.get(), at++, d.pending[c]);
+            ok = sqlite3_step(st.get()) == SQLITE_DONE;
+        }
+        if (!ok) {
+            RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+            CancelRow();
+            return false;
+        }
+        // Read the stored row back: the autonumber and column defaults become visible.
+        const int64_t id = sqlite3_last_insert_rowid(db);
+        size_t r = d.appendedRow;
+        d.rowid[r] = id;
+        sqlite::Statement back(db, "SELECT * FROM " + table + " WHERE rowid = ?1");
+        bool reread = false;
+        if (back.ok()) {
+            sqlite3_bind_int64(back.get(), 1, id);
+            if (sqlite3_step(back.get()) == SQLITE_ROW &&
+                sqlite3_column_count(back.get()) == static_cast<int>(d.width)) {
+                for (size_t c = 0; c < d.width; ++c)
+                    d.StoreCell(d.Row(r)[c], back.get(), static_cast<int>(c));
+                reread = true;
+            }
+        }
+        if (!reread) {
+            for (size_t c = 0; c < d.width; ++c)
+                if (d.pending[c].written) d.StorePending(d.Row(r)[c], d.pending[c]);
+        }
+        d.appendedRow = SIZE_MAX;
+    } else {
+        size_t r = d.current;
+        if (r >= d.Rows() || d.deleted[r]) {
+            RecordEngineError(SQLITE_NOTFOUND, "there is no current row");
+            CancelRow();
+            return false;
+        }
+        std::string sets;
+        for (size_t c = 0; c < d.width; ++c) {
+            if (!d.pending[c].written) continue;
+            if (!sets.empty()) sets += ", ";
+            sets += sqlite::QuoteIdentifier(d.names[c]) + " = ?";
+        }
+        if (sets.empty()) {
+            editState_ = EditNone;
+            return true;
+        }
+        // Optimistic locking: the row is changed only while every column still holds what this
+        // row set read. Otherwise another connection changed or deleted it, and nothing is
+        // overwritten.
+        std::string where = "rowid = ?";
+        for (size_t c = 0; c < d.width; ++c)
+            where += " AND " + sqlite::QuoteIdentifier(d.names[c]) + " IS ?";
+        sqlite::Statement st(db, "UPDATE " + table + " SET " + sets + " WHERE " + where);
+        int changed = -1;
+        if (st.ok()) {
+            int at = 1;
+            for (size_t c = 0; c < d.width; ++c)
+                if (d.pending[c].written) BindPending(st.get(), at++, d.pending[c]);
+            sqlite3_bind_int64(st.get(), at++, d.rowid[r]);
+            for (size_t c = 0; c < d.width; ++c) d.BindCell(st.get(), at++, d.Row(r)[c]);
+            if (sqlite3_step(st.get()) == SQLITE_DONE) changed = sqlite3_changes(db);
+        }
+        if (changed < 0) {
+            RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+            CancelRow();
+            return false;
+        }
+        if (changed == 0) {
+            RecordEngineError(kRowChangedCode, kRowChanged);
+            CancelRow();
+            return false;
+        }
+        for (size_t c = 0; c < d.width; ++c)
+            if (d.pending[c].written) d.StorePending(d.Row(r)[c], d.pending[c]);
+    }
+    for (auto& p : d.pending) p = Pending{};
+    editState_ = EditNone;
+    return true;
+}
+
+bool CADORecordset::DeleteRow() {
+    if (!data_) {
+        RecordEngineError(SQLITE_MISUSE, "the row set is not open");
+        return false;
+    }
+    RowSetData& d = *data_;
+    if (editState_ == EditAppending) {
+        CancelRow();
+        return true;
+    }
+    if (d.current >= d.Rows() || d.deleted[d.current]) {
+        RecordEngineError(SQLITE_NOTFOUND, "there is no current row");
+        return false;
+    }
+    if (!d.updatable || !database_.IsConnected()) {
+        RecordEngineError(SQLITE_READONLY, "rows of this query cannot be deleted");
+        return false;
+    }
+    connection_ = database_.EngineConnection();
+    sqlite3* db = connection_->handle();
+    std::string where = "rowid = ?";
+    for (size_t c = 0; c < d.width; ++c)
+        where += " AND " + sqlite::QuoteIdentifier(d.names[c]) + " IS ?";
+    sqlite::Statement st(db, "DELETE FROM " + sqlite::QuoteIdentifier(d.table) + " WHERE " + where);
+    int changed = -1;
+    if (st.ok()) {
+        sqlite3_bind_int64(st.get(), 1, d.rowid[d.current]);
+        for (size_t c = 0; c < d.width; ++c) d.BindCell(st.get(), static_cast<int>(c) + 2, d.Row(d.current)[c]);
+        if (sqlite3_step(st.get()) == SQLITE_DONE) changed = sqlite3_changes(db);
+    }
+    if (changed < 0) {
+        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        return false;
+    }
+    if (changed == 0) {
+        RecordEngineError(kRowChangedCode, kRowChanged);
+        return false;
+    }
+    // The deleted row stays current (reads fail) until the row set moves on, as with the
+    // engine's static cursors; RowCount no longer counts it.
+    d.deleted[d.current] = 1;
+    --d.liveRows;
+    editState_ = EditNone;
+    return true;
+}
+
+}  // namespace kestrel

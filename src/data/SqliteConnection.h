@@ -1,0 +1,72 @@
+#pragma once
+// The engine connection: one open SQLite database file, shared by a CADODataBase and the row
+// sets made on it. Internal to the data layer.
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/ColumnType.h"
+
+namespace kestrel::sqlite {
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const std::string& sql);
+    ~Statement();
+    Statement(Statement&& o) noexcept : stmt_(o.stmt_), rc_(o.rc_) { o.stmt_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept;
+    Statement(const Statement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    int prepareResult() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+// Declared columns of one table, in order.
+struct TableColumns {
+    std::vector<std::string> names;
+    std::vector<ColumnType> types;
+    int Find(const std::string& column) const;  // case-insensitive; -1 when absent
+};
+
+class Connection {
+public:
+    // Opens an existing database file read-write (never creates one).
+    static int Open(const std::string& path, Connection** out, std::string* error);
+    ~Connection();
+    Connection(const Connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    int Exec(const std::string& sql, std::string* error = nullptr);
+    // The declared columns of a table (cached; the cache is dropped after a schema change).
+    const TableColumns* Columns(const std::string& table);
+    // The real name of a table, matched without regard to case; empty when absent.
+    std::string TableName(const std::string& table);
+    void SchemaChanged() { columns_.clear(); }
+
+private:
+    explicit Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    sqlite3* db_;
+    std::string path_;
+    std::map<std::string, TableColumns> columns_;  // key: lower-case table name
+    int schemaVersion_ = -1;
+};
+
+// The settings every connection runs with. See the comment in the .cpp for why.
+int ConfigureConnection(sqlite3* db, std::string* error);
+
+std::string Lower(const std::string& s);
+bool EqualsNoCase(const std::string& a, const std::string& b);
+std::string QuoteIdentifier(const std::string& name);  // "name" with inner quotes doubled
+
+}  // namespace kestrel::sqlite
