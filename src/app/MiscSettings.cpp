@@ -1,11 +1,10 @@
 #include "app/MiscSettings.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "app/AppState.h"
-#include "app/IniFile.h"
+#include "app/Settings.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 
@@ -28,21 +27,6 @@ std::string Lower(std::string s) {
 }
 
 }  // namespace
-
-MiscForm MiscFormFromState(const AppState& state) {
-    MiscForm form;
-    form.quantityDecimals = std::to_string(state.quantityDecimals);
-    form.priceDecimals = std::to_string(state.priceDecimals);
-    form.batchNumbers = state.batchNumbers;
-    form.loginIsOperator = state.loginIsOperator;
-    form.userVoucherNumbers = state.userVoucherNumbers;
-    form.negativeStock = state.negativeStock;
-    form.voucherRequired = state.voucherRequired;
-    form.alarmAtStartup = state.alarmAtStartup;
-    form.soundPath = state.alarmSoundPath;
-    form.picturePath = state.picturePath;
-    return form;
-}
 
 int DecimalPlacesOf(const std::string& text) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
@@ -102,26 +86,12 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
 
     // File names are case-sensitive here: the folder is kept exactly as chosen.
     const std::string picturePath = WithTrailingSeparator(form.picturePath);
-    if (!WriteIniString(state.configPath, "Settings", "PicPath", picturePath)) {
+    IniFile ini(state.configPath);
+    if (!ini.Set(ini::kSection, ini::kPicPath, picturePath)) {
         return {false, "配置文件无法写入！图片主目录保存失败！"};
     }
     state.picturePath = picturePath;
     return {true, "保存成功！"};
-}
-
-std::vector<std::string> ListSkinTitles(const std::filesystem::path& folder) {
-    std::vector<std::string> titles;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const auto& p = it->path();
-        if (Lower(p.extension().string()) != ".smf") continue;
-        std::error_code fileEc;
-        if (!it->is_regular_file(fileEc)) continue;
-        titles.push_back(p.stem().string());
-    }
-    std::sort(titles.begin(), titles.end());
-    return titles;
 }
 
 int FindSkinEntry(const std::vector<std::string>& titles, const std::string& skinFile) {
@@ -133,7 +103,8 @@ int FindSkinEntry(const std::vector<std::string>& titles, const std::string& ski
 }
 
 bool SaveSkinSetting(const AppState& state, const std::string& skinFile) {
-    return WriteIniString(state.configPath, "Settings", "Skin", skinFile);
+    IniFile ini(state.configPath);
+    return ini.Set(ini::kSection, ini::kSkin, skinFile);
 }
 
 }  // namespace kestrel

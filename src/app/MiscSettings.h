@@ -1,7 +1,6 @@
 #pragma once
 // The work of the miscellaneous settings dialog: its values from the application state, the
 // save steps to tables decimal and misc and to setup.ini, and the skin list.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,6 @@ struct MiscForm {
     std::string picturePath;          // setup.ini [Settings] PicPath
 };
 
-// The fields as the dialog opens: from the application state.
-MiscForm MiscFormFromState(const AppState& state);
-
 // The number at the start of a combo text; text without one counts as 0.
 int DecimalPlacesOf(const std::string& text);
 
@@ -38,9 +34,6 @@ std::string WithTrailingSeparator(const std::string& path);
 // state when it has succeeded. A failing step stops the save with its text; the steps before
 // it stay done. Success: "保存成功！".
 AdminResult SaveMiscSettings(AppState& state, const MiscForm& form);
-
-// File titles (names without ".smf") of the skin files in a folder, sorted by name.
-std::vector<std::string> ListSkinTitles(const std::filesystem::path& folder);
 
 // The entry that begins with the current skin file's name up to its first "." (without regard
 // to case), or -1.
