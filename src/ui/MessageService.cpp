@@ -1,0 +1,118 @@
+#include "ui/MessageService.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kestrel::ui {
+
+namespace {
+
+struct Script {
+    bool active = false;
+    std::deque<bool> answers;
+    std::deque<QString> paths;
+    std::deque<ShownMessage> shown;
+};
+
+Script& TheScript() {
+    static Script script;
+    return script;
+}
+
+QString CaptionOr(const QString& caption) {
+    return caption.isEmpty() ? QStringLiteral("Kestrel") : caption;
+}
+
+// Only a script keeps what was shown.
+void Record(ShownMessage::Kind kind, const QString& text, const QString& caption) {
+    if (!TheScript().active) return;
+    TheScript().shown.push_back(ShownMessage{kind, text, caption});
+}
+
+QString NextPath() {
+    Script& s = TheScript();
+    if (s.paths.empty()) return {};
+    QString path = s.paths.front();
+    s.paths.pop_front();
+    return path;
+}
+
+}  // namespace
+
+void MessageService::Inform(QWidget* parent, const QString& text, const QString& caption) {
+    Record(ShownMessage::Information, text, caption);
+    if (TheScript().active) return;
+    QMessageBox box(QMessageBox::Information, CaptionOr(caption), text, QMessageBox::Ok, parent);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.exec();
+}
+
+void MessageService::Warn(QWidget* parent, const QString& text, const QString& caption) {
+    Record(ShownMessage::Warning, text, caption);
+    if (TheScript().active) return;
+    QMessageBox box(QMessageBox::Warning, CaptionOr(caption), text, QMessageBox::Ok, parent);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.exec();
+}
+
+bool MessageService::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
+    Record(ShownMessage::Question, text, caption);
+    Script& s = TheScript();
+    if (s.active) {
+        if (s.answers.empty()) return false;
+        const bool yes = s.answers.front();
+        s.answers.pop_front();
+        return yes;
+    }
+    QMessageBox box(QMessageBox::Question, CaptionOr(caption), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString MessageService::ChooseOpenFile(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) {
+    Record(ShownMessage::OpenFile, dir, caption);
+    if (TheScript().active) return NextPath();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString MessageService::ChooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter) {
+    Record(ShownMessage::SaveFile, dir, caption);
+    if (TheScript().active) return NextPath();
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString MessageService::ChooseFolder(QWidget* parent, const QString& caption, const QString& dir) {
+    Record(ShownMessage::Folder, dir, caption);
+    if (TheScript().active) return NextPath();
+    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
+void MessageService::BeginScript() {
+    Script& s = TheScript();
+    s = Script{};
+    s.active = true;
+}
+
+void MessageService::EndScript() { TheScript() = Script{}; }
+
+bool MessageService::IsScripted() { return TheScript().active; }
+
+void MessageService::QueueAnswer(bool yes) { TheScript().answers.push_back(yes); }
+
+void MessageService::QueuePath(const QString& path) { TheScript().paths.push_back(path); }
+
+const std::deque<ShownMessage>& MessageService::Shown() { return TheScript().shown; }
+
+void MessageService::ClearShown() { TheScript().shown.clear(); }
+
+QString MessageService::LastText() {
+    const auto& shown = TheScript().shown;
+    return shown.empty() ? QString() : shown.back().text;
+}
+
+}  // namespace kestrel::ui
