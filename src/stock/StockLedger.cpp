@@ -38,31 +38,17 @@ double SnapZero(double v) { return CountsAsZero(v) ? 0.0 : v; }
 // return can never leave half a posting.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(CADODataBase& db) : db_(db) {
-        int before = db_.TransactionLevel();
-        long level = db_.BeginWork();
-        active_ = level > 0 && db_.TransactionLevel() > before;
-        level_ = db_.TransactionLevel();
-    }
+    explicit TransactionGuard(CADODataBase& db) : db_(db) { active_ = db_.BeginWork() > 0; }
     ~TransactionGuard() { Rollback(); }
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
     bool Active() const { return active_; }
-    // True when the transaction was committed (its level is gone and no error was recorded).
+    // False when the engine could not commit; the transaction is then rolled back.
     bool Commit() {
         if (!active_) return false;
         active_ = false;
-        long errorBefore = db_.LastErrorCode();
-        std::string errorText = db_.LastErrorText();
-        db_.CommitWork();
-        if (db_.TransactionLevel() >= level_) {
-            // The engine refused the commit: give the transaction up.
-            db_.RollbackWork();
-            return false;
-        }
-        return !(db_.LastErrorCode() != 0 &&
-                 (db_.LastErrorCode() != errorBefore || db_.LastErrorText() != errorText));
+        return db_.CommitWork();
     }
     void Rollback() {
         if (!active_) return;
@@ -73,7 +59,6 @@ public:
 private:
     CADODataBase& db_;
     bool active_ = false;
-    int level_ = 0;
 };
 
 const char* CounterColumn(StockDirection d) { return d == StockDirection::In ? "input" : "output"; }

@@ -1,0 +1,154 @@
+#include "stock/LedgerCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+#include "data/Schema.h"
+#include "stock/StockLedger.h"
+
+namespace kestrel {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+using Key = std::tuple<std::string, std::string, std::string>;  // group, goods, spec
+
+struct Balance {
+    double in = 0, out = 0;
+    double magnitude = 0;  // sum of the absolute quantities, for the rounding allowance
+    double stock = 0;
+    int stockRows = 0;
+};
+
+std::string Describe(const Key& k) {
+    return "category \"" + std::get<0>(k) + "\", goods \"" + std::get<1>(k) + "\", batch \"" +
+           std::get<2>(k) + "\"";
+}
+
+std::string Number(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.12g", v);
+    return buffer;
+}
+
+}  // namespace
+
+std::vector<std::string> JournalTables(CADOXCatalog& catalog, bool stockOut) {
+    const std::string prefix = stockOut ? "output" : "input";
+    std::vector<std::string> out;
+    long count = catalog.TableCount();
+    for (long i = 0; i < count; ++i) {
+        std::string name;
+        catalog.TableNameAt(i, name);
+        std::string lower = Lower(name);
+        if (lower.size() != prefix.size() + 6 || lower.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (std::all_of(lower.begin() + prefix.size(), lower.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            out.push_back(name);
+    }
+    return out;
+}
+
+LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
+    LedgerCheckReport report;
+    std::map<Key, Balance> balances;
+
+    for (bool stockOut : {false, true}) {
+        std::set<std::string> expected;
+        for (const ColumnDef& c : JournalColumns(stockOut)) expected.insert(Lower(c.name));
+        for (const std::string& table : JournalTables(catalog, stockOut)) {
+            ++report.journalTables;
+            CADOXTable t(catalog);
+            if (!t.OpenTable(table)) {
+                report.readable = false;
+                report.problems.push_back("journal " + table + ": cannot be opened");
+                continue;
+            }
+            std::set<std::string> have;
+            for (long i = 0; i < t.ColumnCount(); ++i) have.insert(Lower(t.ColumnNameAt(i)));
+            bool complete = true;
+            for (const ColumnDef& c : JournalColumns(stockOut)) {
+                if (!have.count(Lower(c.name))) {
+                    report.problems.push_back("journal " + table + ": column " + c.name +
+                                              " is missing");
+                    complete = false;
+                }
+            }
+            if (!complete) continue;
+
+            CADORecordset rs(database);
+            if (!rs.OpenQuery("SELECT * FROM " + table)) {
+                report.readable = false;
+                report.problems.push_back("journal " + table + ": cannot be read");
+                continue;
+            }
+            long count = rs.RowCount();
+            if (count == 0) continue;
+            rs.ToFirst();
+            for (long i = 0; i < count; ++i, rs.ToNext()) {
+                Key k;
+                double quantity = 0;
+                rs.ReadField("group", std::get<0>(k));
+                rs.ReadField("goods", std::get<1>(k));
+                rs.ReadField("spec", std::get<2>(k));
+                rs.ReadField("amount", quantity);
+                Balance& b = balances[k];
+                (stockOut ? b.out : b.in) += quantity;
+                b.magnitude += std::fabs(quantity);
+                ++report.journalLines;
+            }
+        }
+    }
+
+    CADORecordset stock(database);
+    if (!stock.OpenQuery("SELECT * FROM warehouse")) {
+        report.readable = false;
+        report.problems.push_back("the stock table warehouse cannot be read");
+        return report;
+    }
+    long count = stock.RowCount();
+    if (count > 0) stock.ToFirst();
+    for (long i = 0; i < count; ++i, stock.ToNext()) {
+        Key k;
+        double amount = 0;
+        stock.ReadField("group", std::get<0>(k));
+        stock.ReadField("goods", std::get<1>(k));
+        stock.ReadField("spec", std::get<2>(k));
+        stock.ReadField("amount", amount);
+        Balance& b = balances[k];
+        b.stock += amount;
+        b.magnitude += std::fabs(amount);
+        ++b.stockRows;
+        ++report.stockLines;
+    }
+
+    for (const auto& [key, b] : balances) {
+        if (b.stockRows > 1)
+            report.problems.push_back(Describe(key) + ": " + std::to_string(b.stockRows) +
+                                      " stock lines (the ledger keeps one)");
+        const double net = b.in - b.out;
+        // Within the zero tolerance; sums of many lines may differ in their last bits, so the
+        // allowance grows with the quantities summed.
+        const double allowance = kZeroTolerance * std::max(1.0, b.magnitude);
+        if (std::fabs(b.stock - net) > allowance)
+            report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) +
+                                      ", journals " + Number(net) + " (in " + Number(b.in) +
+                                      ", out " + Number(b.out) + ")");
+    }
+    return report;
+}
+
+}  // namespace kestrel

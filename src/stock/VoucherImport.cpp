@@ -1,0 +1,194 @@
+#include "stock/VoucherImport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+#include "data/Csv.h"
+
+namespace kestrel {
+
+namespace {
+
+bool ReadFlag(CADORecordset& rs, const char* column, bool fallback) {
+    EngineValue v;
+    if (!rs.ReadValue(column, v)) return fallback;
+    int flag = 0;
+    if (!ConvertToInt(v, flag)) return fallback;
+    return flag != 0;
+}
+
+// A decimal number as the forms' number edits take it; empty is 0. False when it is not one.
+bool ParseNumber(const std::string& text, double& out) {
+    std::string t = TrimBlanks(text);
+    if (t.empty()) {
+        out = 0;
+        return true;
+    }
+    char* end = nullptr;
+    out = std::strtod(t.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+// The amount edit holds the line amount written with "%.02lf".
+double RoundCents(double v) { return std::round(v * 100.0) / 100.0; }
+
+}  // namespace
+
+StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& catalog) {
+    StockFormSettings s;
+    if (!catalog.HasTable("decimal")) return s;
+    CADORecordset rs(database);
+    if (!rs.OpenQuery("SELECT * FROM [decimal]") || rs.RowCount() == 0) return s;
+    rs.ToFirst();
+    s.batchNumbers = ReadFlag(rs, "spec", false);
+    s.checks.userVoucherNumbers = ReadFlag(rs, "paper1", false);
+    s.checks.voucherRequired = ReadFlag(rs, "havepaper", false);
+    s.checks.negativeStock = ReadFlag(rs, "stocks_minus", false);
+    s.ledger.userVoucherNumbers = s.checks.userVoucherNumbers;
+    s.ledger.negativeStock = s.checks.negativeStock;
+    return s;
+}
+
+VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& catalog,
+                                       std::istream& in, std::ostream& report,
+                                       const StockFormSettings& settings, const DateTime& today) {
+    VoucherImportSummary summary;
+    CsvReader csv(in);
+    if (!csv.ReadHeader()) {
+        summary.malformed = true;
+        report << "the file is empty (no header row)\n";
+        return summary;
+    }
+    for (const char* required : {"direction", "date", "goods", "quantity"}) {
+        if (!csv.HasColumn(required)) {
+            summary.malformed = true;
+            report << "the header has no column \"" << required << "\"\n";
+        }
+    }
+    if (summary.malformed) return summary;
+
+    // The forms read the goods list when they open; so does the import.
+    const std::vector<GoodsEntry> goodsList = LoadGoodsList(database);
+    StockLedger ledger(database, catalog, settings.ledger);
+    // Voucher numbers allocated for the file's vouchers, by direction and the file's number.
+    std::map<std::pair<bool, std::string>, std::string> allocated;
+
+    auto refuse = [&](long lineNumber, const std::string& text) {
+        ++summary.refused;
+        summary.refusals.push_back({lineNumber, text});
+        report << "line " << lineNumber << ": " << text << "\n";
+    };
+
+    while (csv.Next()) {
+        const long lineNumber = csv.LineNumber();
+        const std::string direction = csv.Field("direction");
+        if (direction != "in" && direction != "out") {
+            refuse(lineNumber, "direction must be \"in\" or \"out\", not \"" + direction + "\"");
+            continue;
+        }
+        const bool isIn = direction == "in";
+        std::optional<DateTime> date = DateTime::FromIso(csv.Field("date"));
+        if (!date || !date->IsValid()) {
+            refuse(lineNumber, "not a date (YYYY-MM-DD): \"" + csv.Field("date") + "\"");
+            continue;
+        }
+
+        JournalLine line;
+        line.date = DateTime::Make(date->year, date->month, date->day);
+        line.mode = csv.Field("mode");
+        line.partner = csv.Field("partner");
+        line.category = csv.Field("category");
+        line.goods = csv.Field("goods");
+        line.code = csv.Field("code");
+        line.batch = csv.Field("batch");
+        line.unit = csv.Field("unit");
+        line.operatorName = csv.Field("operator");
+        line.person1 = csv.Field("person1");
+        line.approver = csv.Field("approver");
+        line.remark = csv.Field("remark");
+        const std::string fileVoucher = csv.Field("voucher");
+
+        bool numbersOk = true;
+        double price = 0, quantity = 0, amount = 0;
+        for (auto [column, target] : {std::pair{"price", &price}, std::pair{"quantity", &quantity},
+                                      std::pair{"amount", &amount}}) {
+            if (!ParseNumber(csv.Field(column), *target)) {
+                refuse(lineNumber, std::string("not a number in column ") + column + ": \"" +
+                                       csv.Field(column) + "\"");
+                numbersOk = false;
+                break;
+            }
+        }
+        if (!numbersOk) continue;
+        line.quantity = quantity;
+
+        // The voucher number field: the file's number when the user manages voucher numbers,
+        // else the number this voucher got at its first posted line (empty until then).
+        if (settings.checks.userVoucherNumbers) {
+            line.voucher = fileVoucher;
+        } else if (!fileVoucher.empty()) {
+            auto it = allocated.find({isIn, fileVoucher});
+            if (it != allocated.end()) line.voucher = it->second;
+        }
+
+        // The stock-out form re-reads the stock before each posting.
+        std::vector<StockEntry> stock;
+        if (!isIn) stock = LoadStockOfGoods(database, line.goods);
+
+        // Batch numbers not in use: the stock-in form has no batch field, and the stock-out form
+        // takes the first batch of the goods' stock lines.
+        if (!settings.batchNumbers) {
+            line.batch.clear();
+            if (!isIn) {
+                // The stock list is ordered by category, goods and batch number.
+                const StockEntry* first = nullptr;
+                for (const StockEntry& e : stock)
+                    if (e.category == line.category && (!first || e.batch < first->batch))
+                        first = &e;
+                if (first) line.batch = first->batch;
+            }
+        }
+
+        VoucherCheckResult check =
+            isIn ? CheckStockInLine(line, goodsList, settings.checks, today)
+                 : CheckStockOutLine(line, goodsList, stock, settings.checks, today);
+        if (!check.ok) {
+            refuse(lineNumber, check.failureText);
+            continue;
+        }
+        // What choosing the goods fills in on the form: unit, code and default unit price,
+        // where the file leaves them out; the amount is quantity times unit price.
+        const GoodsEntry& goods = *check.goods;
+        if (line.unit.empty()) line.unit = goods.unit;
+        if (line.code.empty()) line.code = goods.code;
+        line.price = TrimBlanks(csv.Field("price")).empty()
+                         ? (isIn ? goods.inPrice : goods.outPrice)
+                         : price;
+        line.amount = TrimBlanks(csv.Field("amount")).empty() ? RoundCents(line.quantity * line.price)
+                                                              : amount;
+        line.defaultInPrice = check.defaultInPrice;
+        // A date after today is posted as it stands: the import asks nothing.
+
+        PostResult result = isIn ? ledger.PostStockInLine(line) : ledger.PostStockOutLine(line);
+        if (!settings.checks.userVoucherNumbers && !fileVoucher.empty() && line.voucher.empty() &&
+            !result.voucher.empty())
+            allocated[{isIn, fileVoucher}] = result.voucher;
+        if (!result.ok) {
+            refuse(lineNumber, result.text);
+            continue;
+        }
+        ++summary.posted;
+    }
+    if (csv.Malformed()) {
+        summary.malformed = true;
+        report << "line " << csv.LineNumber() << ": a quoted field is not closed\n";
+    }
+    return summary;
+}
+
+}  // namespace kestrel

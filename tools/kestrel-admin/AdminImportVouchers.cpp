@@ -1,0 +1,58 @@
+// kestrel-admin import vouchers FILE.csv --db PATH
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "AdminSubcommand.h"
+#include "data/CADODataBase.h"
+#include "data/CADOXCatalog.h"
+#include "stock/VoucherImport.h"
+
+namespace kestrel::admin {
+namespace {
+
+int ImportVouchers(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    if (args.size() != 1 || dbPath.empty()) {
+        std::cerr << "usage: kestrel-admin import vouchers FILE.csv --db PATH\n";
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        std::cerr << "kestrel-admin import vouchers: cannot read \"" << args[0] << "\"\n";
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dbPath, ec)) {
+        std::cerr << "kestrel-admin import vouchers: no database file \"" << dbPath << "\"\n";
+        return 2;
+    }
+    const std::string connection = MakeConnectionText(dbPath, "");
+    CADODataBase db;
+    CADOXCatalog catalog;
+    if (!db.Connect(connection) || !catalog.OpenCatalog(connection)) {
+        std::cerr << "kestrel-admin import vouchers: cannot open the database \"" << dbPath
+                  << "\"\n";
+        return 2;
+    }
+    const StockFormSettings settings = LoadStockFormSettings(db, catalog);
+    if (!settings.batchNumbers)
+        std::cerr << "note: batch numbers are not in use in this database (setting spec): "
+                     "stock-in lines carry no batch number, stock-out lines take the first "
+                     "batch in stock, as the forms do\n";
+    const VoucherImportSummary summary = ImportVouchersCsv(db, catalog, in, std::cerr, settings);
+    std::cout << "voucher lines posted: " << summary.posted << ", refused: " << summary.refused
+              << "\n";
+    return summary.refused > 0 || summary.malformed ? 1 : 0;
+}
+
+const RegisterSubcommand kImportVouchers(
+    "import", "vouchers",
+    Command{"import vouchers FILE.csv --db PATH",
+            "Posts voucher lines through the stock forms' checks and the stock ledger, in file "
+            "order; reports each refused line with its line number.",
+            ImportVouchers});
+
+}  // namespace
+}  // namespace kestrel::admin
