@@ -1,0 +1,527 @@
+#include "master/GoodsCatalog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+#include "master/MasterCommon.h"
+
+namespace kestrel {
+
+using master::ContainsPlain;
+
+namespace {
+
+// Rolls the transaction back unless it was committed, so that an early return never leaves
+// half a change behind.
+class Transaction {
+public:
+    explicit Transaction(CADODataBase& db) : db_(db) { db_.BeginWork(); }
+    ~Transaction() {
+        if (!done_) db_.RollbackWork();
+    }
+    void Commit() {
+        db_.CommitWork();
+        done_ = true;
+    }
+
+private:
+    CADODataBase& db_;
+    bool done_ = false;
+};
+
+// Appends "[column] = ?" with the value as a parameter, or "[column] IS NULL" for an empty
+// text: the access layer stores an empty text as null.
+void AddKeyCondition(std::string& where, std::vector<std::string>& parameters,
+                     const char* column, const std::string& value) {
+    if (!where.empty()) where += " AND ";
+    where += "[";
+    where += column;
+    if (value.empty()) {
+        where += "] IS NULL";
+    } else {
+        where += "] = ?";
+        parameters.push_back(value);
+    }
+}
+
+// Opens the rows of a table whose two key columns hold the given texts.
+bool OpenByKey(CADORecordset& rows, const char* table, const char* groupColumn,
+               const char* nameColumn, const std::string& group, const std::string& name) {
+    std::string where;
+    std::vector<std::string> parameters;
+    AddKeyCondition(where, parameters, groupColumn, group);
+    AddKeyCondition(where, parameters, nameColumn, name);
+    return rows.OpenQuery(std::string("SELECT * FROM ") + table + " WHERE " + where, 0,
+                          parameters);
+}
+
+std::string ReadText(CADORecordset& rows, const char* column) {
+    std::string value;
+    if (!rows.ReadField(column, value)) value.clear();
+    return value;
+}
+
+double ReadDouble(CADORecordset& rows, const char* column) {
+    double value = 0;
+    if (!rows.ReadField(column, value)) value = 0;
+    return value;
+}
+
+bool WriteGoodsColumns(CADORecordset& rows, const GoodsFields& f) {
+    bool ok = rows.WriteField("name", f.name);
+    ok = rows.WriteField("number", f.number) && ok;
+    ok = rows.WriteField("entry", f.entry) && ok;
+    ok = rows.WriteField("unit", f.unit) && ok;
+    ok = rows.WriteField("limitup", f.limitup) && ok;
+    ok = rows.WriteField("limitdown", f.limitdown) && ok;
+    ok = rows.WriteField("location", f.location) && ok;
+    ok = rows.WriteField("remark", f.remark) && ok;
+    ok = rows.WriteField("inprice", f.inprice) && ok;
+    ok = rows.WriteField("outprice", f.outprice) && ok;
+    return ok;
+}
+
+constexpr long kWidestId = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+std::string FormatFixed(double value, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::vector<std::string> GoodsListCells(const GoodsRow& row, int quantityDecimals,
+                                        int priceDecimals) {
+    const GoodsFields& f = row.fields;
+    return {f.group,
+            f.name,
+            f.number,
+            f.entry,
+            f.unit,
+            FormatFixed(f.limitup, quantityDecimals),
+            FormatFixed(f.limitdown, quantityDecimals),
+            FormatFixed(f.inprice, priceDecimals),
+            FormatFixed(f.outprice, priceDecimals),
+            f.location,
+            f.remark,
+            std::to_string(row.goodsId)};
+}
+
+bool HasForbiddenCharacter(const std::string& text) {
+    return text.find_first_of("'\"[]") != std::string::npos;
+}
+
+std::string CheckGoodsFields(const GoodsFields& f) {
+    if (f.group.empty()) return goodstext::kGroupRequired;
+    if (f.name.empty()) return goodstext::kNameRequired;
+    if (f.limitup < f.limitdown) return goodstext::kLimits;
+    if (HasForbiddenCharacter(f.group)) return goodstext::kGroupChars;
+    if (HasForbiddenCharacter(f.name)) return goodstext::kNameChars;
+    return {};
+}
+
+long ReadWideInteger(CADORecordset& rows, const std::string& column) {
+    EngineValue value;
+    if (!rows.ReadValue(column, value)) return 0;
+    switch (value.kind) {
+    case ValueKind::Int16:
+    case ValueKind::Int32:
+    case ValueKind::UInt8:
+    case ValueKind::UInt32:
+    case ValueKind::MachineInt:
+    case ValueKind::Bool:
+        return static_cast<long>(value.integer);
+    case ValueKind::Real32:
+    case ValueKind::Real64:
+        return std::isfinite(value.real) ? std::lround(value.real) : 0;
+    case ValueKind::Decimal: {
+        double d = 0;
+        return ConvertToDouble(value, d) ? std::lround(d) : 0;
+    }
+    case ValueKind::Text:
+        return std::strtol(value.text.c_str(), nullptr, 10);
+    default:
+        return 0;
+    }
+}
+
+bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsRow>& result) {
+    result.clear();
+    CADORecordset rows(db_);
+    bool opened = false;
+    const char* column = kind == Search::ByCategory ? "group" : "name";
+    if (kind == Search::All) {
+        opened = rows.OpenQuery("SELECT * FROM goods ORDER BY group, number, name");
+    } else {
+        opened = rows.OpenQuery(std::string("SELECT * FROM goods WHERE [") + column +
+                                    "] LIKE ? ORDER BY group, number, name",
+                                0, {master::ContainsPattern(text)});
+    }
+    if (!opened) return false;
+    const long count = rows.RowCount();
+    if (count > 0) rows.ToFirst();
+    for (long i = 0; i < count; ++i, rows.ToNext()) {
+        GoodsRow row;
+        GoodsFields& f = row.fields;
+        f.group = ReadText(rows, "group");
+        f.name = ReadText(rows, "name");
+        // The search word is plain text: wildcard characters in it match only themselves.
+        if (kind != Search::All && !ContainsPlain(kind == Search::ByCategory ? f.group : f.name,
+                                                  text)) {
+            continue;
+        }
+        f.number = ReadText(rows, "number");
+        f.entry = ReadText(rows, "entry");
+        f.unit = ReadText(rows, "unit");
+        f.location = ReadText(rows, "location");
+        f.remark = ReadText(rows, "remark");
+        f.limitup = ReadDouble(rows, "limitup");
+        f.limitdown = ReadDouble(rows, "limitdown");
+        f.inprice = ReadDouble(rows, "inprice");
+        f.outprice = ReadDouble(rows, "outprice");
+        row.goodsId = ReadWideInteger(rows, "goodsid");
+        result.push_back(std::move(row));
+    }
+    rows.CloseQuery();
+    // Category text compared byte by byte; equal categories keep the query's order.
+    std::stable_sort(result.begin(), result.end(), [](const GoodsRow& a, const GoodsRow& b) {
+        return a.fields.group < b.fields.group;
+    });
+    return true;
+}
+
+std::optional<long> GoodsCatalog::PeekGoodsIdCounter() {
+    CADORecordset rows(db_);
+    if (!rows.OpenQuery("SELECT * FROM paper")) return std::nullopt;
+    if (rows.RowCount() == 0) return 0;
+    rows.ToFirst();
+    return ReadWideInteger(rows, "goodsid");
+}
+
+bool GoodsCatalog::HighestGoodsId(long& next) {
+    CADORecordset rows(db_);
+    if (!rows.OpenQuery("SELECT * FROM goods")) return false;
+    long highest = 0;
+    const long count = rows.RowCount();
+    if (count > 0) rows.ToFirst();
+    for (long i = 0; i < count; ++i, rows.ToNext()) {
+        highest = std::max(highest, ReadWideInteger(rows, "goodsid"));
+    }
+    next = highest + 1;
+    return true;
+}
+
+bool GoodsCatalog::TakeGoodsId(long& id, std::string& failure) {
+    // The counter row is read and written under the write lock, so that two machines never
+    // take the same id or both add the first counter row.
+    Transaction transaction(db_);
+    CADORecordset rows(db_);
+    if (!rows.OpenQuery("SELECT * FROM paper")) {
+        failure = goodstext::kCounterOpen;
+        return false;
+    }
+    bool ok = true;
+    if (rows.RowCount() == 0) {
+        ok = rows.BeginAppend();
+        ok = ok && rows.WriteField("input", 1L);
+        ok = ok && rows.WriteField("output", 1L);
+        ok = ok && rows.WriteField("clientin", 1L);
+        ok = ok && rows.WriteField("clientout", 1L);
+        id = 1;
+    } else {
+        rows.ToFirst();
+        id = ReadWideInteger(rows, "goodsid");
+        // Older files wrote the counter as a 2-byte integer, which wraps to a negative number
+        // past 32,767: go on after the highest id in use instead.
+        if (id < 0 && !HighestGoodsId(id)) {
+            failure = goodstext::kCounterSave;
+            return false;
+        }
+        rows.BeginEdit();
+        ok = id < kWidestId;
+    }
+    ok = ok && rows.WriteField("goodsid", id + 1);
+    ok = ok && rows.SaveRow();
+    if (!ok) {
+        rows.CancelRow();
+        failure = goodstext::kCounterSave;
+        return false;
+    }
+    rows.CloseQuery();
+    transaction.Commit();
+    return true;
+}
+
+GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
+    GoodsResult result;
+    result.text = CheckGoodsFields(f);
+    if (!result.text.empty()) return result;
+
+    long id = 0;
+    if (!TakeGoodsId(id, result.text)) return result;
+    // The id stays used from here on, even when the line is not added.
+    result.goodsId = id;
+    result.idTaken = true;
+
+    CADORecordset rows(db_);
+    if (!OpenByKey(rows, "goods", "group", "name", f.group, f.name)) {
+        result.text = goodstext::kAddFailed;
+        return result;
+    }
+    if (rows.RowCount() > 0) {
+        result.text = goodstext::kDuplicate;
+        return result;
+    }
+    if (!rows.BeginAppend()) {
+        result.text = goodstext::kNewRowFailed;
+        return result;
+    }
+    if (!rows.WriteField("group", f.group)) {
+        rows.CancelRow();
+        result.text = goodstext::kAddFieldFailed;
+        return result;
+    }
+    bool ok = WriteGoodsColumns(rows, f);
+    ok = rows.WriteField("goodsid", id) && ok;
+    if (!ok) rows.CancelRow();
+    if (!ok || !rows.SaveRow()) {
+        result.text = goodstext::kAddFailed;
+        return result;
+    }
+    result.ok = true;
+    result.text = goodstext::kAdded;
+    return result;
+}
+
+GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<GoodsKey>& selected) {
+    GoodsResult result;
+    result.text = CheckGoodsFields(f);
+    if (!result.text.empty()) return result;
+    if (!selected) {
+        result.text = goodstext::kNotSelected;
+        return result;
+    }
+    const GoodsKey& old = *selected;
+    const bool keyChanges = f.group != old.group || f.name != old.name;
+
+    // Another goods line with the new key. A lookup that cannot be run ends the change: going
+    // on could make two goods lines of one key.
+    {
+        CADORecordset rows(db_);
+        if (!OpenByKey(rows, "goods", "group", "name", f.group, f.name)) {
+            result.text = goodstext::kChangeFailed;
+            return result;
+        }
+        if (rows.RowCount() > 0 && keyChanges) {
+            result.text = goodstext::kDuplicate;
+            return result;
+        }
+    }
+
+    // The goods row and its stock lines are saved together or not at all.
+    Transaction transaction(db_);
+    CADORecordset goods(db_);
+    if (!OpenByKey(goods, "goods", "group", "name", old.group, old.name)) {
+        result.text = goodstext::kChangeFailed;
+        return result;
+    }
+    if (goods.RowCount() == 0) {
+        result.text = goodstext::kChangeNotFound;
+        return result;
+    }
+    goods.ToFirst();
+    result.goodsId = ReadWideInteger(goods, "goodsid");
+    goods.BeginEdit();
+    if (!goods.WriteField("group", f.group)) {
+        goods.CancelRow();
+        result.text = goodstext::kChangeFieldFailed;
+        return result;
+    }
+    if (!WriteGoodsColumns(goods, f)) {
+        goods.CancelRow();
+        result.text = goodstext::kChangeSaveFailed;
+        return result;
+    }
+    if (!goods.SaveRow()) {
+        result.text = goodstext::kChangeSaveFailed;
+        return result;
+    }
+
+    if (keyChanges) {
+        // Stock lines already under the new key would be merged with the old key's lines. A
+        // lookup that cannot be run ends the change for the same reason.
+        {
+            CADORecordset stock(db_);
+            if (!OpenByKey(stock, "warehouse", "group", "goods", f.group, f.name)) {
+                result.text = goodstext::kChangeFailed;
+                return result;
+            }
+            if (stock.RowCount() > 0) {
+                result.text = goodstext::kNewKeyHasStock;
+                return result;
+            }
+        }
+        // Every stock line of the old key, batch by batch, moves to the new key. When the
+        // stock table cannot be read the change is refused rather than leaving the stock
+        // under a goods line that no longer exists.
+        CADORecordset stock(db_);
+        if (!OpenByKey(stock, "warehouse", "group", "goods", old.group, old.name)) {
+            result.text = goodstext::kChangeFailed;
+            return result;
+        }
+        const long count = stock.RowCount();
+        if (count > 0) stock.ToFirst();
+        for (long i = 0; i < count; ++i, stock.ToNext()) {
+            stock.BeginEdit();
+            if (!stock.WriteField("group", f.group)) {
+                stock.CancelRow();
+                result.text = goodstext::kStockFieldFailed;
+                return result;
+            }
+            if (!stock.WriteField("goods", f.name) || !stock.SaveRow()) {
+                stock.CancelRow();
+                result.text = goodstext::kChangeFailed;
+                return result;
+            }
+        }
+        stock.CloseQuery();
+    }
+    goods.CloseQuery();
+    transaction.Commit();
+    result.ok = true;
+    result.text = goodstext::kChanged;
+    return result;
+}
+
+std::string GoodsCatalog::CheckDelete(const GoodsFields& f, bool rowSelected) {
+    if (f.name.empty()) return goodstext::kNameRequired;
+    if (!rowSelected) return goodstext::kNotSelected;
+    return {};
+}
+
+GoodsResult GoodsCatalog::Delete(const GoodsKey& key) {
+    GoodsResult result;
+    {
+        CADORecordset stock(db_);
+        // Without a readable stock table nothing is deleted: the goods line may have stock.
+        if (!OpenByKey(stock, "warehouse", "group", "goods", key.group, key.name)) {
+            result.text = goodstext::kDeleteFailed;
+            return result;
+        }
+        if (stock.RowCount() > 0) {
+            result.text = goodstext::kHasStock;
+            return result;
+        }
+    }
+    CADORecordset goods(db_);
+    if (!OpenByKey(goods, "goods", "group", "name", key.group, key.name)) {
+        result.text = goodstext::kDeleteFailed;
+        return result;
+    }
+    if (goods.RowCount() == 0) {
+        result.text = goodstext::kDeleteNotFound;
+        return result;
+    }
+    goods.ToFirst();
+    result.goodsId = ReadWideInteger(goods, "goodsid");
+    if (!goods.DeleteRow()) {
+        result.text = goodstext::kDeleteFailed;
+        return result;
+    }
+    result.ok = true;
+    result.text = goodstext::kDeleted;
+    return result;
+}
+
+// ---- pictures ----
+
+std::string PictureRootPrefix(const std::string& root) {
+    if (root.empty()) return {};
+    std::string prefix = root;
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    if (prefix != "/") prefix += '/';
+    return prefix;
+}
+
+std::optional<std::string> RelativePicturePath(const std::string& root,
+                                               const std::string& fullPath) {
+    const std::string prefix = PictureRootPrefix(root);
+    if (prefix.empty() || fullPath.empty()) return std::nullopt;
+    // "a/../b" must not reach out of the root folder by its text alone.
+    const std::string full = std::filesystem::path(fullPath).lexically_normal().string();
+    const std::string normalRoot =
+        PictureRootPrefix(std::filesystem::path(prefix).lexically_normal().string());
+    if (full.size() <= normalRoot.size() || full.compare(0, normalRoot.size(), normalRoot) != 0) {
+        return std::nullopt;
+    }
+    return full.substr(normalRoot.size());
+}
+
+std::string FullPicturePath(const std::string& root, const std::string& relative) {
+    const std::string full = PictureRootPrefix(root) + relative;
+    if (relative.find('\\') == std::string::npos) return full;
+    std::error_code ec;
+    if (std::filesystem::exists(full, ec)) return full;
+    std::string slashed = relative;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return PictureRootPrefix(root) + slashed;
+}
+
+bool GoodsPictures::TableExists() {
+    // Whether a table exists is asked of the schema catalog when there is one.
+    return catalog_ == nullptr || !catalog_->IsOpen() || catalog_->HasTable("goodsimage");
+}
+
+std::vector<PictureEntry> GoodsPictures::List(long goodsId) {
+    std::vector<PictureEntry> entries;
+    if (!TableExists()) return entries;
+    CADORecordset rows(db_);
+    char query[96];
+    std::snprintf(query, sizeof query, "SELECT * FROM goodsimage WHERE [id] = %ld", goodsId);
+    if (!rows.OpenQuery(query)) return entries;
+    const long count = rows.RowCount();
+    if (count > 0) rows.ToFirst();
+    for (long i = 0; i < count; ++i, rows.ToNext()) {
+        entries.push_back({ReadWideInteger(rows, "no"), ReadText(rows, "path")});
+    }
+    return entries;
+}
+
+GoodsPictures::AddOutcome GoodsPictures::Add(long goodsId, const std::string& relativePath,
+                                             long& no) {
+    if (!TableExists()) return AddOutcome::NoTable;
+    CADORecordset rows(db_);
+    // An empty selection of the table is enough to append to it.
+    if (!rows.OpenQuery("SELECT * FROM goodsimage WHERE [no] < 0")) return AddOutcome::NoTable;
+    if (!rows.BeginAppend()) return AddOutcome::SaveFailed;
+    bool ok = rows.WriteField("path", relativePath);
+    ok = rows.WriteField("id", goodsId) && ok;
+    if (!ok) {
+        rows.CancelRow();
+        return AddOutcome::SaveFailed;
+    }
+    if (!rows.SaveRow()) return AddOutcome::SaveFailed;
+    no = ReadWideInteger(rows, "no");
+    return AddOutcome::Added;
+}
+
+GoodsPictures::DeleteOutcome GoodsPictures::Delete(long no) {
+    CADORecordset rows(db_);
+    char query[96];
+    std::snprintf(query, sizeof query, "SELECT * FROM goodsimage WHERE [no] = %ld", no);
+    if (!rows.OpenQuery(query)) return DeleteOutcome::QueryFailed;
+    if (rows.RowCount() == 0) return DeleteOutcome::NotFound;
+    rows.ToFirst();
+    return rows.DeleteRow() ? DeleteOutcome::Deleted : DeleteOutcome::DeleteFailed;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,115 @@
+#include "master/GoodsCsv.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "data/Csv.h"
+#include "master/GoodsCatalog.h"
+
+namespace kestrel {
+
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string NumberText(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+// An empty field is 0; anything but a whole finite number is refused.
+bool ParseField(const std::string& text, double& value) {
+    value = 0;
+    if (text.empty()) return true;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (*begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+}  // namespace
+
+const std::vector<std::string>& GoodsCsvColumns() {
+    static const std::vector<std::string> columns = {
+        "category", "name",   "code",     "barcode", "unit",    "limitup",
+        "limitdown", "location", "remark", "inprice", "outprice"};
+    return columns;
+}
+
+GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
+                                  const std::string& fileName, std::ostream& report) {
+    GoodsImportSummary summary;
+    CsvReader reader(in);
+    if (!reader.ReadHeader()) {
+        report << fileName << ": 文件是空的，没有标题行。\n";
+        summary.malformed = true;
+        return summary;
+    }
+    GoodsCatalog catalog(database);
+    while (reader.Next()) {
+        bool blank = true;
+        for (const std::string& field : reader.Record()) blank = blank && field.empty();
+        if (blank) continue;
+        GoodsFields f;
+        f.group = reader.Field("category");
+        f.name = reader.Field("name");
+        f.number = reader.Field("code");
+        f.entry = reader.Field("barcode");
+        f.unit = reader.Field("unit");
+        f.location = reader.Field("location");
+        f.remark = reader.Field("remark");
+        std::string text;
+        const struct {
+            const char* column;
+            const char* label;
+            double* value;
+        } numbers[] = {{"limitup", "库存上限", &f.limitup},
+                       {"limitdown", "库存下限", &f.limitdown},
+                       {"inprice", "入库价", &f.inprice},
+                       {"outprice", "出库价", &f.outprice}};
+        for (const auto& n : numbers) {
+            if (text.empty() && !ParseField(reader.Field(n.column), *n.value)) {
+                text = std::string(n.label) + "必须是数字：\"" + reader.Field(n.column) + "\"";
+            }
+        }
+        bool ok = false;
+        if (text.empty()) {
+            GoodsResult result = catalog.Add(f);
+            ok = result.ok;
+            text = result.text;
+        }
+        if (ok) {
+            ++summary.added;
+        } else {
+            ++summary.refused;
+            report << fileName << ":" << reader.LineNumber() << ": " << text << " (" << f.group
+                   << " / " << f.name << ")\n";
+        }
+    }
+    if (reader.Malformed()) {
+        report << fileName << ": 文件末尾有未闭合的引号。\n";
+        summary.malformed = true;
+    }
+    return summary;
+}
+
+bool ExportGoodsCsv(CADODataBase& database, std::ostream& out, long* written) {
+    GoodsCatalog catalog(database);
+    std::vector<GoodsRow> rows;
+    if (!catalog.Find(GoodsCatalog::Search::All, "", rows)) return false;
+    WriteCsvRecord(out, GoodsCsvColumns());
+    for (const GoodsRow& row : rows) {
+        const GoodsFields& f = row.fields;
+        WriteCsvRecord(out, {f.group, f.name, f.number, f.entry, f.unit, NumberText(f.limitup),
+                             NumberText(f.limitdown), f.location, f.remark, NumberText(f.inprice),
+                             NumberText(f.outprice)});
+    }
+    if (written) *written = static_cast<long>(rows.size());
+    return static_cast<bool>(out);
+}
+
+}  // namespace kestrel

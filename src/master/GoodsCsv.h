@@ -1,0 +1,29 @@
+#pragma once
+// The goods catalogue as a CSV file (kestrel-admin import/export goods): the columns
+// category,name,code,barcode,unit,limitup,limitdown,location,remark,inprice,outprice, matched by
+// header name on import, all written on export. Import adds each line through the goods
+// form's own checks and writes; a refused line is reported and the lines after it go on.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class CADODataBase;
+
+const std::vector<std::string>& GoodsCsvColumns();
+
+struct GoodsImportSummary {
+    long added = 0;
+    long refused = 0;
+    bool malformed = false;  // no header, or a quote left open at the end of the file
+};
+
+// Messages go to report, one line each: "NAME:LINE: TEXT (category / goods)".
+GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
+                                  const std::string& fileName, std::ostream& report);
+
+// Writes every goods line in the catalogue's list order. False when the goods cannot be read.
+bool ExportGoodsCsv(CADODataBase& database, std::ostream& out, long* written = nullptr);
+
+}  // namespace kestrel

@@ -1,0 +1,97 @@
+// kestrel-admin import goods FILE.csv --db PATH
+// kestrel-admin export goods FILE.csv --db PATH
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "AdminSubcommand.h"
+#include "data/CADODataBase.h"
+#include "master/GoodsCsv.h"
+
+namespace kestrel::admin {
+namespace {
+
+// Opens an existing database file; a missing file is never created here.
+bool OpenExisting(CADODataBase& db, const std::string& path, const char* command) {
+    std::error_code ec;
+    if (path.empty()) {
+        std::cerr << "kestrel-admin " << command << ": --db PATH is required\n";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        std::cerr << "kestrel-admin " << command << ": no database file \"" << path << "\"\n";
+        return false;
+    }
+    if (!db.Connect(MakeConnectionText(path, ""))) {
+        std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
+                  << "\"\n";
+        return false;
+    }
+    return true;
+}
+
+int ImportGoods(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    if (args.size() != 1) {
+        std::cerr << "usage: kestrel-admin import goods FILE.csv --db PATH\n";
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        std::cerr << "kestrel-admin import goods: cannot read \"" << args[0] << "\"\n";
+        return 2;
+    }
+    CADODataBase db;
+    if (!OpenExisting(db, dbPath, "import goods")) return 2;
+    const GoodsImportSummary summary = ImportGoodsCsv(db, in, args[0], std::cerr);
+    std::cout << "goods added: " << summary.added << ", refused: " << summary.refused << "\n";
+    return summary.refused > 0 || summary.malformed ? 1 : 0;
+}
+
+int ExportGoods(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    if (args.size() != 1) {
+        std::cerr << "usage: kestrel-admin export goods FILE.csv --db PATH\n";
+        return 2;
+    }
+    CADODataBase db;
+    if (!OpenExisting(db, dbPath, "export goods")) return 2;
+    // Written beside the target and renamed into place, so a failed export leaves no half file.
+    const std::string partial = args[0] + ".partial";
+    long written = 0;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out || !ExportGoodsCsv(db, out, &written) || !out.flush()) {
+            std::error_code ec;
+            std::filesystem::remove(partial, ec);
+            std::cerr << "kestrel-admin export goods: cannot write \"" << args[0] << "\"\n";
+            return 1;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, args[0], ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        std::cerr << "kestrel-admin export goods: cannot write \"" << args[0] << "\"\n";
+        return 1;
+    }
+    std::cout << "goods exported: " << written << "\n";
+    return 0;
+}
+
+const RegisterSubcommand importGoods(
+    "import", "goods",
+    {"import goods FILE.csv --db PATH",
+     "Adds the goods of a CSV file through the goods form's checks; refused lines are listed "
+     "and the exit status is 1 when any was refused.",
+     ImportGoods});
+
+const RegisterSubcommand exportGoods(
+    "export", "goods",
+    {"export goods FILE.csv --db PATH", "Writes the goods catalogue to a CSV file.",
+     ExportGoods});
+
+}  // namespace
+}  // namespace kestrel::admin
