@@ -1,0 +1,276 @@
+// Row sets: reads and their conversions, edit states, appends, deletes, transactions and the
+// optimistic locking between two connections.
+#include <gtest/gtest.h>
+
+#include "data/CADORecordset.h"
+#include "fixtures/Databases.h"
+#include "fixtures/TempDir.h"
+
+using namespace kestrel;
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.File("Depot.mdb");
+        test::MakeDatabase(path);
+        open = std::make_unique<test::OpenDatabase>(path);
+    }
+    void AddStock(const std::string& goods, double amount, double total) {
+        CADORecordset rs(db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", "文具");
+        rs.WriteField("goods", goods);
+        rs.WriteField("amount", amount);
+        rs.WriteField("total", total);
+        ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    }
+    double StockOf(CADODataBase& on, const std::string& goods) {
+        CADORecordset rs(on);
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ?", 0, {goods}));
+        double v = -999;
+        if (rs.RowCount() == 1) rs.ReadField("amount", v);
+        return v;
+    }
+    CADODataBase& db() { return open->db; }
+    test::TempDir dir;
+    std::string path;
+    std::unique_ptr<test::OpenDatabase> open;
+};
+
+}  // namespace
+
+TEST_F(RecordsetTest, EmptyResultAndRerun) {
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenQuery("  SELECT * FROM goods"));
+    EXPECT_TRUE(rs.IsQueryOpen());
+    EXPECT_EQ(rs.RowCount(), 0);
+    EXPECT_TRUE(rs.AtEnd());
+    EXPECT_EQ(rs.QueryText(), "SELECT * FROM goods");
+    AddStock("铅笔", 1, 1);
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+    ASSERT_TRUE(rs.OpenQuery(""));  // reruns the previous text
+    EXPECT_EQ(rs.RowCount(), 1);
+    rs.CloseQuery();
+    EXPECT_FALSE(rs.IsQueryOpen());
+}
+
+TEST_F(RecordsetTest, ValuesRoundTripWithTheirConversions) {
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM [decimal]"));
+    EXPECT_FALSE(rs.WriteField("amount", 3));  // no BeginAppend/BeginEdit: nothing written
+    ASSERT_TRUE(rs.BeginAppend());
+    ASSERT_TRUE(rs.WriteField("amount", 3));
+    ASSERT_TRUE(rs.WriteField("spec", -1));
+    ASSERT_TRUE(rs.WriteField("paper1", 0));
+    ASSERT_TRUE(rs.SaveRow());
+    ASSERT_TRUE(rs.OpenQuery(""));
+    ASSERT_EQ(rs.RowCount(), 1);
+    rs.ToFirst();
+    int amount = 0, spec = 0, paper1 = 7, unset = 7;
+    std::string specText, paperText, amountText;
+    EXPECT_TRUE(rs.ReadField("amount", amount));
+    EXPECT_TRUE(rs.ReadField("spec", spec));
+    EXPECT_TRUE(rs.ReadField("paper1", paper1));
+    EXPECT_TRUE(rs.ReadField("user", unset));
+    EXPECT_TRUE(rs.ReadField("SPEC", specText));  // names match without regard to case
+    EXPECT_TRUE(rs.ReadField("paper1", paperText));
+    EXPECT_TRUE(rs.ReadField("amount", amountText));
+    EXPECT_EQ(amount, 3);
+    EXPECT_EQ(spec, -1);
+    EXPECT_EQ(paper1, 0);
+    EXPECT_EQ(unset, 0);
+    EXPECT_EQ(specText, "T");
+    EXPECT_EQ(paperText, "F");
+    EXPECT_EQ(amountText, "3");
+    EXPECT_FALSE(rs.ReadField("nosuchcolumn", amount));
+
+    // Empty text is stored as null and reads back as the empty text; dates null and set.
+    CADORecordset fund(db());
+    ASSERT_TRUE(fund.OpenQuery("SELECT * FROM fundin"));
+    ASSERT_TRUE(fund.BeginAppend());
+    fund.WriteField("clientid", 7);  // a number into a text column stores its digits
+    fund.WriteField("remark", "");
+    fund.WriteField("date", DateTime::Make(2026, 3, 4));
+    fund.WriteField("total", 12.5);
+    ASSERT_TRUE(fund.SaveRow());
+    long no = 0;
+    EXPECT_TRUE(fund.ReadField("no", no));  // the autonumber is readable at once
+    EXPECT_EQ(no, 1);
+    CADORecordset back(db());
+    ASSERT_TRUE(back.OpenQuery("SELECT * FROM fundin WHERE [clientid] = ? AND [remark] IS NULL", 0, {"7"}));
+    ASSERT_EQ(back.RowCount(), 1);
+    std::string remark = "x", dateText, dzdateText = "x";
+    DateTime date, dzdate;
+    double total = 0, dateDays = 0;
+    EXPECT_TRUE(back.ReadField("remark", remark));
+    EXPECT_TRUE(back.ReadField("date", dateText, "%Y年%m月%d日"));
+    EXPECT_TRUE(back.ReadField("date", date));
+    EXPECT_TRUE(back.ReadField("date", dateDays));
+    EXPECT_TRUE(back.ReadField("dzdate", dzdate));
+    EXPECT_TRUE(back.ReadField("dzdate", dzdateText));
+    EXPECT_TRUE(back.ReadField("total", total));
+    EXPECT_EQ(remark, "");
+    EXPECT_EQ(dateText, "2026年03月04日");
+    EXPECT_EQ(date, DateTime::Make(2026, 3, 4));
+    EXPECT_DOUBLE_EQ(dateDays, DateTime::Make(2026, 3, 4).ToDays());
+    EXPECT_TRUE(dzdate.isNull);
+    EXPECT_EQ(dzdateText, "");
+    EXPECT_DOUBLE_EQ(total, 12.5);
+    int intOfText = 5;
+    EXPECT_FALSE(back.ReadField("clientid", intOfText));  // text has no integer read
+    EXPECT_EQ(intOfText, 5);
+}
+
+TEST_F(RecordsetTest, WritesThatDoNotFitTheColumnFail) {
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+    ASSERT_TRUE(rs.BeginAppend());
+    EXPECT_FALSE(rs.WriteField("amount", "many"));
+    EXPECT_FALSE(rs.WriteField("no", 5L));  // numbered by the database
+    EXPECT_TRUE(rs.WriteField("amount", "2.5"));
+    EXPECT_TRUE(rs.SaveRow());
+    CADORecordset taster(db());
+    ASSERT_TRUE(taster.OpenQuery("SELECT * FROM taster"));
+    ASSERT_TRUE(taster.BeginAppend());
+    EXPECT_FALSE(taster.WriteField("person", 70000L));  // a 2-byte column
+    taster.CancelRow();
+    EXPECT_EQ(taster.RowCount(), 0);
+    // Rows of a join cannot be changed.
+    CADORecordset join(db());
+    ASSERT_TRUE(join.OpenQuery("SELECT * FROM warehouse, goods"));
+    EXPECT_FALSE(join.BeginAppend());
+}
+
+TEST_F(RecordsetTest, EditStatesAndSaving) {
+    AddStock("铅笔", 10, 20);
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+    EXPECT_TRUE(rs.SaveRow());  // nothing pending
+    EXPECT_EQ(rs.State(), CADORecordset::EditNone);
+    rs.BeginEdit();
+    EXPECT_EQ(rs.State(), CADORecordset::EditEditing);
+    ASSERT_TRUE(rs.WriteField("amount", 4.0));
+    double pending = 0;
+    EXPECT_TRUE(rs.ReadField("amount", pending));
+    EXPECT_DOUBLE_EQ(pending, 4.0);
+    rs.CancelRow();
+    EXPECT_EQ(rs.State(), CADORecordset::EditNone);
+    EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 10);
+    rs.BeginEdit();
+    rs.WriteField("amount", 4.0);
+    ASSERT_TRUE(rs.SaveRow());
+    EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 4);
+    // Other writes on the same connection leave the rows readable and editable.
+    AddStock("橡皮", 1, 1);
+    rs.BeginEdit();
+    rs.WriteField("total", 8.0);
+    EXPECT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    // A pending row is dropped by CloseQuery.
+    rs.BeginEdit();
+    rs.WriteField("amount", 99.0);
+    rs.CloseQuery();
+    EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 4);
+}
+
+TEST_F(RecordsetTest, DeleteKeepsTheRowSetUsable) {
+    AddStock("铅笔", 1, 1);
+    AddStock("橡皮", 2, 2);
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse ORDER BY goods"));
+    ASSERT_EQ(rs.RowCount(), 2);
+    ASSERT_TRUE(rs.DeleteRow());
+    EXPECT_EQ(rs.RowCount(), 1);
+    EXPECT_FALSE(rs.DeleteRow());  // the deleted row is gone
+    rs.ToNext();
+    std::string goods;
+    EXPECT_TRUE(rs.ReadField("goods", goods));
+    EXPECT_EQ(rs.RowCount(), 1);
+    CADORecordset check(db());
+    ASSERT_TRUE(check.OpenQuery("SELECT * FROM warehouse"));
+    EXPECT_EQ(check.RowCount(), 1);
+}
+
+TEST_F(RecordsetTest, AnotherConnectionsChangeIsNeverOverwritten) {
+    AddStock("铅笔", 10, 20);
+    AddStock("橡皮", 5, 5);
+    CADODataBase other;
+    ASSERT_TRUE(other.Connect(open->connectionText));
+
+    CADORecordset mine(db()), theirs(other);
+    ASSERT_TRUE(mine.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ?", 0, {"铅笔"}));
+    ASSERT_TRUE(theirs.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ?", 0, {"铅笔"}));
+    theirs.BeginEdit();
+    theirs.WriteField("amount", 7.0);
+    ASSERT_TRUE(theirs.SaveRow());
+
+    mine.BeginEdit();
+    mine.WriteField("amount", 15.0);
+    EXPECT_FALSE(mine.SaveRow());
+    EXPECT_NE(mine.LastErrorText().find("CADORecordset Error"), std::string::npos);
+    EXPECT_EQ(mine.State(), CADORecordset::EditNone);
+    EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 7);  // their change stands
+
+    // A row deleted by another connection cannot be changed or deleted here.
+    CADORecordset a(db()), b(other);
+    ASSERT_TRUE(a.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ?", 0, {"橡皮"}));
+    ASSERT_TRUE(b.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ?", 0, {"橡皮"}));
+    ASSERT_TRUE(b.DeleteRow());
+    EXPECT_FALSE(a.DeleteRow());
+    a.BeginEdit();
+    a.WriteField("amount", 1.0);
+    EXPECT_FALSE(a.SaveRow());
+    EXPECT_DOUBLE_EQ(StockOf(db(), "橡皮"), -999);  // still gone, not re-created
+}
+
+TEST_F(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
+    AddStock("铅笔", 10, 20);
+    ASSERT_EQ(db().BeginWork(), 1);
+    {
+        CADORecordset rs(db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+        rs.BeginEdit();
+        rs.WriteField("amount", 3.0);
+        ASSERT_TRUE(rs.SaveRow());
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("goods", "新货");
+        ASSERT_TRUE(rs.SaveRow());
+        ASSERT_EQ(db().BeginWork(), 2);  // nested
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM paper"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("input", 5L);
+        ASSERT_TRUE(rs.SaveRow());
+        db().RollbackWork();  // inner only
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM paper"));
+        EXPECT_EQ(rs.RowCount(), 0);
+    }
+    db().RollbackWork();
+    EXPECT_EQ(db().TransactionLevel(), 0);
+    EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 10);
+    EXPECT_DOUBLE_EQ(StockOf(db(), "新货"), -999);
+
+    ASSERT_EQ(db().BeginWork(), 1);
+    AddStock("橡皮", 1, 1);
+    EXPECT_TRUE(db().CommitWork());
+    EXPECT_DOUBLE_EQ(StockOf(db(), "橡皮"), 1);
+}
+
+TEST_F(RecordsetTest, ConnectFailures) {
+    CADODataBase missing;
+    EXPECT_FALSE(missing.Connect(MakeConnectionText(dir.File("nothere.mdb"), "plover815")));
+    EXPECT_FALSE(missing.IsConnected());
+    EXPECT_NE(missing.LastErrorText().find("Connection String = "), std::string::npos);
+    EXPECT_NE(missing.LastErrorText().find("CADODataBase Error\n\tCode = "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("nothere.mdb")));  // never created
+    {
+        FILE* f = fopen(dir.File("junk.mdb").c_str(), "w");
+        fputs("this is not a database file, only some text that is long enough to tell", f);
+        fclose(f);
+    }
+    CADODataBase junk;
+    EXPECT_FALSE(junk.Connect(MakeConnectionText(dir.File("junk.mdb"), "")));
+    EXPECT_EQ(DataSourceOf("Provider=Microsoft.JET.OLEDB.4.0;Data source = /a;b/Depot.mdb;Jet OLEDB:Database Password=x"),
+              "/a;b/Depot.mdb");
+}
