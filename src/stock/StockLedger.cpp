@@ -86,6 +86,23 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
     return true;
 }
 
+std::string LowerText(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool HasJournalColumns(const CADORecordset& rs, StockDirection direction) {
+    std::vector<std::string> have;
+    for (int i = 0; i < rs.ColumnCount(); ++i) have.push_back(LowerText(rs.ColumnName(i)));
+    for (const ColumnDef& c : JournalColumns(direction == StockDirection::Out)) {
+        bool found = false;
+        for (const std::string& h : have) found = found || h == c.name;
+        if (!found) return false;
+    }
+    return true;
+}
+
 struct StockValues {
     double amount = 0;
     double total = 0;
@@ -225,7 +242,10 @@ bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string
         }
         if (!table.AppendField(field)) return false;
     }
-    if (!catalog_.AppendTable(table)) return false;
+    if (!catalog_.AppendTable(table)) {
+        // Another machine may have made the month's table in the meantime: that one serves.
+        return catalog_.HasTable(name) && db_.Connect("");
+    }
     // Reports walk a month by date and the voucher lookup finds lines by number. An index is
     // only a help: the ledger never depends on it.
     catalog_.AppendIndex(name, name + "_date_paper", {"date", "paper"});
@@ -366,8 +386,10 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     if (!EnsureJournalTable(direction, result.journalTable)) return fail("新库创建失败！");
 
     CADORecordset journal(db_);
-    // An empty selection: the row set is only used to add the line.
-    if (!journal.OpenQuery("SELECT * FROM " + result.journalTable + " WHERE [no] < 0"))
+    // An empty selection: the row set is only used to add the line. A table of the month's name
+    // without the journal's columns would silently drop the values written to it: refused.
+    if (!journal.OpenQuery("SELECT * FROM " + result.journalTable + " WHERE [no] < 0") ||
+        !HasJournalColumns(journal, direction))
         return fail(in ? "入库操作失败！无法保存入库记录。" : "出库操作失败！无法保存出库记录。");
 
     DateTime date = DateTime::Make(line.date.year, line.date.month, line.date.day);

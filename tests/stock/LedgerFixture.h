@@ -1,0 +1,116 @@
+#pragma once
+// A real database file with goods, for the stock ledger tests.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "data/CADORecordset.h"
+#include "fixtures/Databases.h"
+#include "fixtures/TempDir.h"
+#include "stock/StockLedger.h"
+
+namespace kestrel::test {
+
+struct StockValuesRead {
+    double amount = 0, total = 0;
+    long rows = 0;
+};
+
+class LedgerDatabase {
+public:
+    LedgerDatabase() : path_(dir_.File("Depot.mdb")) {
+        MakeDatabase(path_);
+        open_ = std::make_unique<OpenDatabase>(path_);
+    }
+    const std::string& Path() const { return path_; }
+    CADODataBase& Db() { return open_->db; }
+    CADOXCatalog& Catalog() { return open_->catalog; }
+    StockLedger Ledger(bool negativeStock = false, bool userVoucherNumbers = false) {
+        LedgerSettings s;
+        s.negativeStock = negativeStock;
+        s.userVoucherNumbers = userVoucherNumbers;
+        return StockLedger(Db(), Catalog(), s);
+    }
+
+    void AddGoods(const std::string& category, const std::string& name, double inPrice,
+                  double outPrice = 0, const std::string& unit = "个") {
+        CADORecordset rs(Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", category);
+        rs.WriteField("name", name);
+        rs.WriteField("number", "C-" + name);
+        rs.WriteField("unit", unit);
+        rs.WriteField("inprice", inPrice);
+        rs.WriteField("outprice", outPrice);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+
+    // The stock line (group, goods, spec); rows = how many rows match.
+    StockValuesRead Stock(const std::string& category, const std::string& goods,
+                          const std::string& batch = "") {
+        StockValuesRead v;
+        CADORecordset rs(Db());
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+        long n = rs.RowCount();
+        if (n > 0) rs.ToFirst();
+        for (long i = 0; i < n; ++i, rs.ToNext()) {
+            std::string g, c, b;
+            rs.ReadField("goods", g);
+            rs.ReadField("group", c);
+            rs.ReadField("spec", b);
+            if (g == goods && c == category && b == batch) {
+                if (v.rows == 0) {
+                    rs.ReadField("amount", v.amount);
+                    rs.ReadField("total", v.total);
+                }
+                ++v.rows;
+            }
+        }
+        return v;
+    }
+
+    long Rows(const std::string& table) {
+        CADORecordset rs(Db());
+        if (!rs.OpenQuery("SELECT * FROM " + table)) return -1;
+        return rs.RowCount();
+    }
+
+    // Counter of table paper (-1 when it has no row).
+    long Counter(const std::string& column) {
+        CADORecordset rs(Db());
+        if (!rs.OpenQuery("SELECT * FROM paper") || rs.RowCount() == 0) return -1;
+        rs.ToFirst();
+        long n = 0;
+        rs.ReadField(column, n);
+        return n;
+    }
+
+private:
+    TempDir dir_;
+    std::string path_;
+    std::unique_ptr<OpenDatabase> open_;
+};
+
+inline JournalLine Line(const DateTime& date, const std::string& category,
+                        const std::string& goods, double quantity, double price,
+                        const std::string& voucher = "", const std::string& batch = "") {
+    JournalLine l;
+    l.date = date;
+    l.category = category;
+    l.goods = goods;
+    l.code = "C-" + goods;
+    l.batch = batch;
+    l.mode = "采购入库";
+    l.unit = "个";
+    l.price = price;
+    l.quantity = quantity;
+    l.amount = price * quantity;
+    l.partner = "甲公司";
+    l.operatorName = "张三";
+    l.voucher = voucher;
+    return l;
+}
+
+}  // namespace kestrel::test
