@@ -2,111 +2,39 @@
 
 #include "app/AppState.h"
 #include "data/CADODataBase.h"
-#include "data/CADORecordset.h"
-#include "data/PasswordHash.h"
 #include "data/Schema.h"
 
 namespace kestrel {
 
-namespace {
-
-std::string ReadText(CADORecordset& rs, const std::string& column) {
-    std::string value;
-    if (!rs.ReadField(column, value)) value.clear();
-    return value;
-}
-
-bool PasswordMatches(const std::string& stored, const std::string& typed) {
-    if (stored.empty()) return typed.empty();
-    if (IsHashedPassword(stored)) return VerifyPassword(stored, typed);
-    return stored == typed;  // plain text kept by an older file
-}
-
-}  // namespace
-
-std::optional<std::vector<std::string>> ListUsers(CADODataBase& database) {
-    CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM power")) return std::nullopt;
+std::optional<std::vector<std::string>> ListLoginUsers(AppState& state) {
+    if (!state.database) return std::nullopt;
     std::vector<std::string> users;
-    const long count = rs.RowCount();
-    rs.ToFirst();
-    for (long i = 0; i < count && !rs.AtEnd(); ++i) {
-        users.push_back(ReadText(rs, "user"));
-        rs.ToNext();
-    }
-    rs.CloseQuery();
+    if (!UserAdmin(*state.database).ListUsers(users)) return std::nullopt;
     return users;
 }
 
-LoginCheck CheckLogin(CADODataBase& database, const std::string& name,
-                      const std::string& password) {
-    LoginCheck result;
-    CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM power")) {
-        result.outcome = LoginCheck::TableFailed;
-        return result;
-    }
-    const long count = rs.RowCount();
-    rs.ToFirst();
-    for (long i = 0; i < count && !rs.AtEnd(); ++i, rs.ToNext()) {
-        if (ReadText(rs, "user") != name) continue;
-        const std::string stored = ReadText(rs, "password");
-        if (!PasswordMatches(stored, password)) continue;
-        result.outcome = LoginCheck::Accepted;
-        result.emptyPassword = stored.empty();
-        if (!stored.empty() && !IsHashedPassword(stored)) {
-            // Replace the plain-text password by its hashed form. The login stands even when
-            // the row cannot be written now; the upgrade is tried again next time.
-            const std::string hashed = HashPassword(password);
-            if (!hashed.empty()) {
-                rs.BeginEdit();
-                if (rs.WriteField("password", hashed) && rs.SaveRow()) {
-                    result.passwordUpgraded = true;
-                } else {
-                    rs.CancelRow();
-                }
-            }
-        }
-        break;
-    }
-    rs.CloseQuery();
-    return result;
-}
-
-std::optional<Rights> LoadRights(CADODataBase& database, const std::string& loginName) {
-    Rights rights{};
-    if (loginName == kAdministrator) {
-        rights.fill(true);
-        return rights;
-    }
-    CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM power")) return std::nullopt;
-    const auto& columns = RightColumns();
-    const long count = rs.RowCount();
-    rs.ToFirst();
-    for (long i = 0; i < count && !rs.AtEnd(); ++i, rs.ToNext()) {
-        if (ReadText(rs, "user") != loginName) continue;
-        for (size_t r = 0; r < columns.size() && r < RightGoodsFlowDetail; ++r) {
-            int value = 0;
-            if (!rs.ReadField(columns[r], value)) value = 0;
-            rights[r] = value != 0;
-        }
-        rights[RightGoodsFlowDetail] = rights[RightGather];
-        rs.CloseQuery();
-        return rights;
-    }
-    rs.CloseQuery();
-    return std::nullopt;
+LoginAttempt AttemptLogin(AppState& state, const std::string& name, const std::string& password) {
+    LoginAttempt attempt;
+    attempt.text = kLoginFailedText;
+    if (!state.database) return attempt;
+    const LoginResult result = UserAdmin(*state.database).CheckLogin(name, password);
+    if (result.status != LoginStatus::Accepted) return attempt;
+    state.loginName = name;
+    attempt.accepted = true;
+    attempt.emptyPassword = result.emptyPassword;
+    attempt.text.clear();
+    return attempt;
 }
 
 void LoadRightsAtStartup(AppState& state) {
-    state.rights = Rights{};
+    Rights rights{};
     if (state.loginName == kAdministrator) {
-        state.rights.fill(true);
-        return;
+        rights.fill(true);
+    } else if (state.database) {
+        Rights loaded{};
+        if (UserAdmin(*state.database).LoadLoginRights(state.loginName, loaded)) rights = loaded;
     }
-    if (!state.database) return;
-    if (auto rights = LoadRights(*state.database, state.loginName)) state.rights = *rights;
+    state.rights = rights;
 }
 
 bool LoadRightsOnSwitch(AppState& state) {
@@ -115,11 +43,10 @@ bool LoadRightsOnSwitch(AppState& state) {
         return true;
     }
     if (!state.database) return false;
-    if (auto rights = LoadRights(*state.database, state.loginName)) {
-        state.rights = *rights;
-        return true;
-    }
-    return false;
+    Rights loaded{};
+    if (!UserAdmin(*state.database).LoadLoginRights(state.loginName, loaded)) return false;
+    state.rights = loaded;
+    return true;
 }
 
 }  // namespace kestrel

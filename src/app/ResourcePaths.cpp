@@ -1,90 +1,66 @@
 #include "app/ResourcePaths.h"
 
-#include <unistd.h>
+#include <QFileInfo>
+#include <map>
 
-#include <algorithm>
-#include <filesystem>
-#include <set>
-
-namespace fs = std::filesystem;
+#include "app/CommandTable.h"
+#include "app/DataFolders.h"
 
 namespace kestrel {
 
-std::string ProgramDir() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec).string();
-    return exe.parent_path().string();
+QString ResourceFile(const QString& relative) {
+    const QString compiled = QStringLiteral(":/") + relative;
+    if (QFileInfo::exists(compiled)) return compiled;
+    return FindDataFile(relative);
 }
 
-std::vector<std::string> ResourceRoots(const std::string& programDir) {
-    std::vector<fs::path> candidates;
-    std::error_code ec;
-    candidates.push_back(fs::current_path(ec));
-    if (!programDir.empty()) {
-        const fs::path dir(programDir);
-        candidates.push_back(dir);
-        candidates.push_back(dir / "res");
-        candidates.push_back(dir / ".." / "share" / "kestrel");
-        // A build folder inside the source tree: build/src/kestrel next to res/.
-        candidates.push_back(dir / ".." / ".." / "res");
-        candidates.push_back(dir / ".." / "res");
-    }
-    candidates.emplace_back("/usr/local/share/kestrel");
-    candidates.emplace_back("/usr/share/kestrel");
-
-    std::vector<std::string> roots;
-    std::set<std::string> seen;
-    for (const auto& c : candidates) {
-        if (c.empty() || !fs::is_directory(c, ec)) continue;
-        const fs::path canonical = fs::weakly_canonical(c, ec);
-        const std::string key = ec ? c.string() : canonical.string();
-        if (seen.insert(key).second) roots.push_back(key);
-    }
-    return roots;
+QIcon ResourceIcon(const QString& relative) {
+    const QString path = ResourceFile(relative);
+    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
-std::string FindResourceFile(const std::vector<std::string>& roots, const std::string& relative) {
-    std::error_code ec;
-    for (const auto& root : roots) {
-        const fs::path p = fs::path(root) / relative;
-        if (fs::is_regular_file(p, ec)) return p.string();
+QIcon ToolbarIcon(int commandId) {
+    static const std::map<int, const char*> names = {
+        {cmd::Print, "print"},           {cmd::PrintPreview, "print-preview"},
+        {cmd::ChartBars2D, "bar2d"},     {cmd::ChartLines2D, "line2d"},
+        {cmd::ChartPie2D, "pie2d"},      {cmd::ChartStacked2D, "stacked2d"},
+        {cmd::ChartBars3D, "bar3d"},     {cmd::ChartLines3D, "line3d"},
+        {cmd::ChartPie3D, "pie3d"},      {cmd::ChartStacked3D, "stacked3d"},
+        {cmd::Calculator, "calculator"}, {cmd::Editor, "notepad"},
+        {cmd::About, "about"},
+    };
+    const auto it = names.find(commandId);
+    if (it == names.end()) return {};
+    for (const char* ext : {".svg", ".png"}) {
+        QIcon icon = ResourceIcon(QStringLiteral("icons/toolbar/") + QLatin1String(it->second) +
+                                  QLatin1String(ext));
+        if (!icon.isNull()) return icon;
     }
     return {};
 }
 
-std::vector<std::string> ListSkinFiles(const std::vector<std::string>& roots) {
-    std::vector<std::string> result;
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& root : roots) {
-        const fs::path folder = fs::path(root) / "skin";
-        if (!fs::is_directory(folder, ec)) continue;
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (entry.is_regular_file(ec) && entry.path().extension() == ".smf") {
-                files.push_back(entry.path());
-            }
-        }
-        std::sort(files.begin(), files.end());
-        for (const auto& f : files) {
-            if (names.insert(f.filename().string()).second) result.push_back(f.string());
+QIcon NavigationIcon(int index) {
+    // Images 0 to 9 are resources 132 to 141, images 10 to 12 resources 161, 166 and 167.
+    static const int resources[] = {132, 133, 134, 135, 136, 137, 138,
+                                    139, 140, 141, 161, 166, 167};
+    if (index < 0 || index >= 13) return {};
+    const QString base = QStringLiteral("icons/navbar/");
+    for (const QString& name : {QString::number(resources[index]),
+                                QStringLiteral("nav%1").arg(index, 2, 10, QLatin1Char('0')),
+                                QString::number(index)}) {
+        for (const char* ext : {".svg", ".png"}) {
+            QIcon icon = ResourceIcon(base + name + QLatin1String(ext));
+            if (!icon.isNull()) return icon;
         }
     }
-    return result;
+    return {};
 }
 
-std::string FindSkinFile(const std::vector<std::string>& roots, const std::string& fileName) {
-    if (fileName.empty() || fileName.find('/') != std::string::npos) return {};
-    return FindResourceFile(roots, "skin/" + fileName);
-}
+QIcon ProgramIcon() { return ResourceIcon(QStringLiteral("icons/kestrel.svg")); }
 
-SkinChoice ChooseSkin(const std::vector<std::string>& roots, const std::string& setting) {
-    const std::string wanted = setting.empty() ? std::string("xpsteel.smf") : setting;
-    if (std::string path = FindSkinFile(roots, wanted); !path.empty()) return {path, wanted};
-    const auto all = ListSkinFiles(roots);
-    if (all.empty()) return {};
-    return {all.front(), fs::path(all.front()).filename().string()};
+QString HelpPagePath() {
+    const QString onDisk = FindDataFile(QStringLiteral("help/index.html"));
+    return onDisk;
 }
 
 }  // namespace kestrel

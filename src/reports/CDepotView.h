@@ -27,6 +27,7 @@ public:
         RequestStockQuery = 1228,
         RequestPartnerList = 1234,
         RequestPrintPartner = 1235,
+        RequestExport = 1434,  // export of the report shown (navigation item 导出到Excel)
     };
 
     explicit CDepotView(AppState& state, QWidget* parent = nullptr);
@@ -62,16 +63,40 @@ public:
     void SetRequestHandler(int request, RequestHandler handler);
     bool SendRequest(int request, long param1 = 0, long param2 = 0);
     void PostRequest(int request, long param1 = 0, long param2 = 0);
+    // Handlers every report view starts with: the parts that build reports register them once
+    // (a ViewRequestRegistrar in their file), since the main window creates a new view each
+    // time the right-hand pane changes from the chart view back to the report view.
+    static void RegisterDefaultRequestHandler(int request, RequestHandler handler);
+    bool HasRequestHandler(int request) const;
+    // Sets one cell of an existing row (report conventions, step 3).
+    void SetCellText(int row, int column, const QString& text);
+    // The start-up alarm (timer 20): one second after the view first shows, the over-limit
+    // report when the settings and the user's rights ask for it, once per run.
+    static constexpr int kAlarmTimerId = 20;
+    static constexpr int kAlarmDelayMs = 1000;
+    void RunStartupAlarm();
 
     // The information bar text follows the report title; the main window connects this.
 Q_SIGNALS:
     void reportTitleChanged(const QString& title);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ApplyColumnWidths();
+
     AppState& state_;
     std::unique_ptr<ReportModel> model_;
     int printMode_ = 100;
     std::map<int, RequestHandler> handlers_;
+    bool shownOnce_ = false;
+};
+
+struct ViewRequestRegistrar {
+    ViewRequestRegistrar(int request, CDepotView::RequestHandler handler) {
+        CDepotView::RegisterDefaultRequestHandler(request, std::move(handler));
+    }
 };
 
 }  // namespace kestrel
