@@ -12,11 +12,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/CAutoComboList.h"
+
 class QComboBox;
 
 namespace kestrel::ui {
-
-class CAutoComboList;
 
 class CAutoCombo : public QObject {
     Q_OBJECT

@@ -1,0 +1,86 @@
+#include "stock/CStockInDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/AppState.h"
+#include "ui/ControlId.h"
+
+namespace kestrel {
+
+namespace {
+
+const VoucherFormIds kIds = {
+    CStockInDlg::IdHint,       CStockInDlg::IdLoadNumber, CStockInDlg::IdLoad,
+    CStockInDlg::IdNewVoucher, CStockInDlg::IdDate,       CStockInDlg::IdMode,
+    CStockInDlg::IdSupplier,   CStockInDlg::IdCategory,   CStockInDlg::IdGoodsName,
+    CStockInDlg::IdGoodsCode,  CStockInDlg::IdBatch,      CStockInDlg::IdPrice,
+    CStockInDlg::IdQuantity,   CStockInDlg::IdUnit,       CStockInDlg::IdAmount,
+    CStockInDlg::IdOperator,   CStockInDlg::IdPurchaser,  CStockInDlg::IdApprover,
+    CStockInDlg::IdVoucher,    CStockInDlg::IdRemark,     CStockInDlg::IdList,
+    CStockInDlg::IdPost,       CStockInDlg::IdUndo,       CStockInDlg::IdPrint,
+    CStockInDlg::IdPreview,    CStockInDlg::IdExport,     CStockInDlg::IdClose,
+    CStockInDlg::IdStatus,
+};
+
+}  // namespace
+
+CStockInDlg::CStockInDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+                         QWidget* parent)
+    : StockVoucherForm(StockDirection::In, kIds, state, view, std::move(showReportView), parent) {
+    batch_ = new QLineEdit;
+    ui::SetControlId(batch_, IdBatch);
+    BuildForm();
+}
+
+QWidget* CStockInDlg::BatchField() const { return batch_; }
+
+QString CStockInDlg::BatchText() const { return batch_->text(); }
+
+void CStockInDlg::AddDirectionFields(QGridLayout* grid) {
+    auto label = [](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("批次号："), batch_), 1, 6);
+    grid->addWidget(batch_, 1, 7);
+    grid->addWidget(label(QStringLiteral("单号："), voucher_), kFieldRowStaff, 6);
+    grid->addWidget(voucher_, kFieldRowStaff, 7);
+    grid->addWidget(label(QStringLiteral("备注："), remark_), kFieldRowRemark, 0);
+    grid->addWidget(remark_, kFieldRowRemark, 1, 1, 7);
+}
+
+void CStockInDlg::TakeGoodsEntry(const GoodsEntry& goods) {
+    price_->setText(Text(FieldNumberText(goods.inPrice)));
+    // Setting the price recomputes the line amount.
+}
+
+void CStockInDlg::PostLine() {
+    if (!ledger_) return;
+    JournalLine line;
+    if (!ReadLine(line)) return;
+    const VoucherCheckResult check =
+        CheckStockInLine(line, goods_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+    if (!check.ok) {
+        SetStatus(Text(check.failureText));
+        return;
+    }
+    if (!ConfirmFutureDate(check)) return;
+    ledger_->SetSettings(LedgerSettings::FromState(state_));
+    const PostResult result = ledger_->PostStockInLine(line);
+    TakeVoucherNumber(result.voucher);
+    if (!result.ok) {
+        SetStatus(Text(result.text));
+        return;
+    }
+    if (!result.voucher.empty()) line.voucher = result.voucher;
+    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, 0, Decimals()));
+    SetStatus(Text(result.text));
+    ResetAfterPosting();
+}
+
+}  // namespace kestrel

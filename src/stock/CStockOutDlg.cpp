@@ -1,0 +1,137 @@
+#include "stock/CStockOutDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/AppState.h"
+#include "ui/ControlId.h"
+
+namespace kestrel {
+
+namespace {
+
+const VoucherFormIds kIds = {
+    CStockOutDlg::IdHint,       CStockOutDlg::IdLoadNumber, CStockOutDlg::IdLoad,
+    CStockOutDlg::IdNewVoucher, CStockOutDlg::IdDate,       CStockOutDlg::IdMode,
+    CStockOutDlg::IdCustomer,   CStockOutDlg::IdCategory,   CStockOutDlg::IdGoodsName,
+    CStockOutDlg::IdGoodsCode,  CStockOutDlg::IdBatch,      CStockOutDlg::IdPrice,
+    CStockOutDlg::IdQuantity,   CStockOutDlg::IdUnit,       CStockOutDlg::IdAmount,
+    CStockOutDlg::IdOperator,   CStockOutDlg::IdSeller,     CStockOutDlg::IdApprover,
+    CStockOutDlg::IdVoucher,    CStockOutDlg::IdRemark,     CStockOutDlg::IdList,
+    CStockOutDlg::IdPost,       CStockOutDlg::IdUndo,       CStockOutDlg::IdPrint,
+    CStockOutDlg::IdPreview,    CStockOutDlg::IdExport,     CStockOutDlg::IdClose,
+    CStockOutDlg::IdStatus,
+};
+
+QLineEdit* ShownNumber(int id) {
+    auto* e = new QLineEdit(QStringLiteral("0"));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    e->setAlignment(Qt::AlignRight);
+    ui::SetControlId(e, id);
+    return e;
+}
+
+}  // namespace
+
+CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view,
+                           std::function<void()> showReportView, QWidget* parent)
+    : StockVoucherForm(StockDirection::Out, kIds, state, view, std::move(showReportView), parent) {
+    batch_ = new QComboBox;
+    ui::SetControlId(batch_, IdBatch);
+    stockShown_ = ShownNumber(IdStock);
+    costShown_ = ShownNumber(IdCostPrice);
+    BuildForm();
+    connect(batch_, &QComboBox::currentIndexChanged, this, [this] {
+        ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
+    });
+}
+
+QWidget* CStockOutDlg::BatchField() const { return batch_; }
+
+QString CStockOutDlg::BatchText() const { return batch_->currentText(); }
+
+void CStockOutDlg::AddDirectionFields(QGridLayout* grid) {
+    auto label = [](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("批次号："), batch_), 1, 6);
+    grid->addWidget(batch_, 1, 7);
+    grid->addWidget(label(QStringLiteral("当前库存："), stockShown_), kFieldRowPrice, 6);
+    grid->addWidget(stockShown_, kFieldRowPrice, 7);
+    grid->addWidget(label(QStringLiteral("成本单价："), costShown_), kFieldRowStaff, 6);
+    grid->addWidget(costShown_, kFieldRowStaff, 7);
+    grid->addWidget(label(QStringLiteral("备注："), remark_), kFieldRowRemark, 0);
+    grid->addWidget(remark_, kFieldRowRemark, 1, 1, 5);
+    grid->addWidget(label(QStringLiteral("单号："), voucher_), kFieldRowRemark, 6);
+    grid->addWidget(voucher_, kFieldRowRemark, 7);
+}
+
+void CStockOutDlg::AfterOpening() { ReadStockList(); }
+
+void CStockOutDlg::ReadStockList() {
+    if (state_.database) stock_ = LoadStockList(*state_.database);
+}
+
+void CStockOutDlg::TakeGoodsEntry(const GoodsEntry& goods) {
+    price_->setText(Text(FieldNumberText(goods.outPrice)));
+    {
+        // The batches of the goods' stock lines, in stock-list order; the first one selected.
+        const QSignalBlocker block(batch_);
+        batch_->clear();
+        for (const StockEntry& s : stock_)
+            if (s.goods == goods.name && s.category == goods.category)
+                batch_->addItem(Text(s.batch));
+        if (batch_->count() > 0) batch_->setCurrentIndex(0);
+    }
+    ShowStock(Text(goods.category), Text(goods.name), batch_->currentText());
+}
+
+void CStockOutDlg::ShowStock(const QString& category, const QString& goods, const QString& batch) {
+    const StockEntry* entry = FindStock(stock_, Utf8(category), Utf8(goods), Utf8(batch));
+    const ShownStock shown = StockToShow(entry, Decimals(), state_.HasRight(RightStockamount),
+                                         state_.HasRight(RightStockprice));
+    stockShown_->setText(Text(FieldNumberText(shown.quantity)));
+    costShown_->setText(Text(FieldNumberText(shown.costPrice)));
+}
+
+void CStockOutDlg::PostLine() {
+    if (!ledger_) return;
+    JournalLine line;
+    if (!ReadLine(line)) return;
+    ReadStockList();
+    const VoucherCheckResult check = CheckStockOutLine(
+        line, goods_, stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+    if (!check.ok) {
+        SetStatus(Text(check.failureText));
+        return;
+    }
+    line.defaultInPrice = check.defaultInPrice;
+    if (!ConfirmFutureDate(check)) return;
+    ledger_->SetSettings(LedgerSettings::FromState(state_));
+    const PostResult result = ledger_->PostStockOutLine(line);
+    TakeVoucherNumber(result.voucher);
+    if (!result.ok) {
+        SetStatus(Text(result.text));
+        return;
+    }
+    if (!result.voucher.empty()) line.voucher = result.voucher;
+    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, result.costTotal, Decimals()));
+    SetStatus(Text(result.text));
+    ResetAfterPosting();
+    ReadStockList();
+    ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
+}
+
+void CStockOutDlg::AfterUndo() {
+    if (goodsName_->currentText().isEmpty()) return;
+    ReadStockList();
+    ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
+}
+
+}  // namespace kestrel

@@ -1,0 +1,260 @@
+#include "stock/StockFormData.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+
+namespace kestrel {
+
+namespace {
+
+std::string Printf(const char* format, double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection direction) {
+    std::vector<PartnerEntry> partners;
+    CADORecordset rs(database);
+    const char* query = direction == StockDirection::In ? "SELECT * FROM clientin ORDER BY name"
+                                                        : "SELECT * FROM clientout ORDER BY name";
+    if (!rs.OpenQuery(query)) return partners;
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        PartnerEntry p;
+        rs.ReadField("name", p.name);
+        rs.ReadField("address", p.address);
+        rs.ReadField("phone1", p.phone1);
+        rs.ReadField("phone2", p.phone2);
+        partners.push_back(std::move(p));
+    }
+    rs.CloseQuery();
+    return partners;
+}
+
+const PartnerEntry* FindPartner(const std::vector<PartnerEntry>& partners,
+                                const std::string& name) {
+    for (const PartnerEntry& p : partners)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+std::string JoinPhones(StockDirection direction, const PartnerEntry& partner) {
+    return partner.phone1 + (direction == StockDirection::In ? "   " : "  ") + partner.phone2;
+}
+
+std::vector<std::string> LoadModeNames(CADODataBase& database, StockDirection direction) {
+    std::vector<std::string> names;
+    CADORecordset rs(database);
+    if (!rs.OpenQuery(direction == StockDirection::In ? "SELECT * FROM modein"
+                                                      : "SELECT * FROM modeout"))
+        return names;
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("name", name);
+        names.push_back(std::move(name));
+    }
+    rs.CloseQuery();
+    return names;
+}
+
+std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role) {
+    std::vector<std::string> names;
+    CADORecordset rs(database);
+    char query[128];
+    std::snprintf(query, sizeof query, "SELECT * FROM taster WHERE [person] = %d ORDER BY name",
+                  int(role));
+    if (!rs.OpenQuery(query)) return names;
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("name", name);
+        names.push_back(std::move(name));
+    }
+    rs.CloseQuery();
+    return names;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 15) decimals = 15;
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.0%dlf", decimals);
+    return Printf(format, value);
+}
+
+std::string FormatMoney(double value) { return Printf("%.02lf", value); }
+
+std::string FormatCostTotal(double value) { return Printf("%lf", value); }
+
+std::string ListDateText(const DateTime& date) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日", date.year, date.month, date.day);
+    return buffer;
+}
+
+double NumberOfText(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+bool IsNumberText(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return true;
+    const char* begin = text.c_str() + first;
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    if (end == begin) return false;
+    // Hexadecimal, infinity and NaN forms are not numbers a user types.
+    for (const char* p = begin; p != end; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E') return false;
+    for (const char* p = end; *p; ++p)
+        if (*p != ' ' && *p != '\t') return false;
+    return true;
+}
+
+std::string FieldNumberText(double value) {
+    if (CountsAsZero(value) && value == 0) return "0";
+    return Printf("%.15g", value);
+}
+
+VoucherRow PostedRow(StockDirection direction, const JournalLine& line, long lineNumber,
+                     double costTotal, const DisplayDecimals& decimals) {
+    using namespace voucher_col;
+    VoucherRow row(size_t(VoucherColumnCount(direction)));
+    row[Date] = ListDateText(line.date);
+    row[Category] = line.category;
+    row[Goods] = line.goods;
+    row[Code] = line.code;
+    row[Batch] = line.batch;
+    row[Mode] = line.mode;
+    row[Unit] = line.unit;
+    row[Price] = FormatFixed(line.price, decimals.price);
+    row[Quantity] = FormatFixed(line.quantity, decimals.quantity);
+    row[Amount] = FormatMoney(line.amount);
+    row[Partner] = line.partner;
+    row[Operator] = line.operatorName;
+    row[Person1] = line.person1;
+    row[Approver] = line.approver;
+    row[Remark] = line.remark;
+    row[Voucher] = line.voucher;
+    row[LineNumber] = std::to_string(lineNumber);
+    if (direction == StockDirection::Out) row[OutCostTotal] = FormatCostTotal(costTotal);
+    return row;
+}
+
+void FillPartnerColumns(StockDirection direction, VoucherRow& row,
+                        const std::vector<PartnerEntry>& partners) {
+    if (row.size() < size_t(VoucherColumnCount(direction))) return;
+    const PartnerEntry* p = FindPartner(partners, row[voucher_col::Partner]);
+    if (!p) return;
+    row[size_t(AddressColumn(direction))] = p->address;
+    row[size_t(PhonesColumn(direction))] = JoinPhones(direction, *p);
+}
+
+VoucherRow TotalsRow(StockDirection direction, const std::vector<VoucherRow>& rows,
+                     const DisplayDecimals& decimals) {
+    double quantity = 0, amount = 0;
+    for (const VoucherRow& r : rows) {
+        if (r.size() > size_t(voucher_col::Amount)) {
+            quantity += NumberOfText(r[voucher_col::Quantity]);
+            amount += NumberOfText(r[voucher_col::Amount]);
+        }
+    }
+    VoucherRow totals(size_t(VoucherColumnCount(direction)));
+    totals[voucher_col::Goods] = "合计";
+    totals[voucher_col::Quantity] = FormatFixed(quantity, decimals.quantity);
+    totals[voucher_col::Amount] = FormatMoney(amount);
+    return totals;
+}
+
+std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& catalog,
+                                        StockDirection direction, const std::string& number,
+                                        const std::vector<PartnerEntry>& partners,
+                                        const DisplayDecimals& decimals) {
+    using namespace voucher_col;
+    std::vector<VoucherRow> rows;
+    const std::string prefix = direction == StockDirection::In ? "input" : "output";
+    std::vector<std::string> tables;
+    const long count = catalog.TableCount();
+    for (long i = 0; i < count; ++i) {
+        std::string name;
+        catalog.TableNameAt(i, name);
+        if (LowerAscii(name).rfind(prefix, 0) == 0) tables.push_back(name);
+    }
+    for (const std::string& table : tables) {
+        // The name comes from the catalog; the number typed by the user is a parameter value.
+        CADORecordset rs(database);
+        if (!rs.OpenQuery("SELECT * FROM " + table + " WHERE [paper] = ? ORDER BY [no]", 0,
+                          {number}))
+            continue;
+        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+            JournalLine line;
+            rs.ReadField("date", line.date);
+            rs.ReadField("group", line.category);
+            rs.ReadField("goods", line.goods);
+            rs.ReadField("number", line.code);
+            rs.ReadField("spec", line.batch);
+            rs.ReadField("mode", line.mode);
+            rs.ReadField("unit", line.unit);
+            rs.ReadField("price", line.price);
+            rs.ReadField("amount", line.quantity);
+            rs.ReadField("total", line.amount);
+            rs.ReadField("client", line.partner);
+            rs.ReadField("person", line.operatorName);
+            rs.ReadField("person1", line.person1);
+            rs.ReadField("taster", line.approver);
+            rs.ReadField("remark", line.remark);
+            line.voucher = number;
+            long no = 0;
+            rs.ReadField("no", no);
+            double costTotal = 0;
+            if (direction == StockDirection::Out) rs.ReadField("intotal", costTotal);
+            rows.push_back(PostedRow(direction, line, no, costTotal, decimals));
+        }
+        rs.CloseQuery();
+    }
+    if (!rows.empty()) FillPartnerColumns(direction, rows.front(), partners);
+    return rows;
+}
+
+UndoRow UndoRowOf(StockDirection direction, const VoucherRow& row) {
+    using namespace voucher_col;
+    UndoRow u;
+    auto cell = [&](int column) {
+        return size_t(column) < row.size() ? row[size_t(column)] : std::string();
+    };
+    u.dateText = cell(Date);
+    u.category = cell(Category);
+    u.goods = cell(Goods);
+    u.batch = cell(Batch);
+    u.priceText = cell(Price);
+    u.quantityText = cell(Quantity);
+    u.amountText = cell(Amount);
+    u.lineNumberText = cell(LineNumber);
+    u.unit = cell(Unit);
+    if (direction == StockDirection::Out) u.costTotalText = cell(OutCostTotal);
+    return u;
+}
+
+ShownStock StockToShow(const StockEntry* entry, const DisplayDecimals& decimals,
+                       bool mayShowAmount, bool mayShowPrice) {
+    ShownStock shown;
+    if (!(mayShowAmount || mayShowPrice) || !entry) return shown;
+    shown.quantity = NumberOfText(FormatFixed(entry->amount, decimals.quantity));
+    shown.costPrice = CountsAsZero(entry->amount)
+                          ? 0
+                          : NumberOfText(FormatFixed(entry->total / entry->amount, decimals.price));
+    if (!mayShowAmount) shown.quantity = 0;
+    if (!mayShowPrice) shown.costPrice = 0;
+    return shown;
+}
+
+}  // namespace kestrel
