@@ -1,0 +1,100 @@
+#pragma once
+// The trading partners form (往来客户资料): suppliers and customers, their search, add, change
+// and delete, and the browse mode that lists them in the report view. Modeless; several may be
+// open at once.
+#include <QDialog>
+#include <array>
+#include <functional>
+
+#include "master/Partners.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kestrel {
+
+struct AppState;
+class CDepotView;
+class CReportList;
+
+class CClientDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum ControlIds {
+        IDC_SUPPLIER = 1036,
+        IDC_CUSTOMER = 1037,
+        IDC_LIST = 1038,
+        IDC_NAME = 1039,  // 1039 to 1055: the seventeen edits
+        IDC_ADD = 1056,
+        IDC_CHANGE = 1057,
+        IDC_DELETE = 1058,
+        IDC_STATUS = 1059,
+        IDC_BROWSE = 1060,
+        IDC_PRINT = 1061,
+        IDC_PREVIEW = 1062,
+        IDC_HINT = 1063,
+        IDC_SEARCH_FIELD = 1234,
+        IDC_SEARCH_TEXT = 1235,
+        IDC_SEARCH = 1236,
+        IDC_CLOSE = 1,
+    };
+
+    CClientDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+               QWidget* parent = nullptr);
+    ~CClientDlg() override;
+
+    PartnerType Type() const;
+    // The seventeen partner values as the edits held when they were last read: what a partner
+    // card prints.
+    const Partner& CardValues() const { return card_; }
+    QString StatusText() const;
+
+    // Actions of the buttons.
+    void OnTypeChanged();
+    void OnSearch();
+    void OnListRowChosen(int row);
+    void OnAdd();
+    void OnChange();
+    void OnDelete();
+    void OnBrowse();
+    void OnClose();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ReadEdits();
+    void ShowEdits(const Partner& p);
+    void ClearEdits();
+    void Fill(const std::vector<Partner>& partners);
+    void SetStatus(const std::string& text);
+    static QStringList Cells(const Partner& p);
+
+    AppState& state_;
+    CDepotView* view_;
+    std::function<void()> showReportView_;
+    int printModeAtOpening_ = -1;
+    bool madeViewForPrinting_ = false;
+    Partner card_;
+
+    QRadioButton* supplier_ = nullptr;
+    QRadioButton* customer_ = nullptr;
+    QComboBox* searchField_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    CReportList* list_ = nullptr;
+    // Edits by partner column (index as in PartnerColumns()).
+    std::array<QLineEdit*, kPartnerFieldCount> edits_{};
+    QLineEdit* status_ = nullptr;
+    QPlainTextEdit* hint_ = nullptr;
+};
+
+// Makes the report view answer the partner list request (1234): all suppliers (first parameter
+// 0) or customers (non-zero), title "客户清单"/"供应商清单", print mode 2.
+void InstallPartnerListReport(CDepotView& view, AppState& state);
+
+}  // namespace kestrel

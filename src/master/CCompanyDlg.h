@@ -1,0 +1,37 @@
+#pragma once
+// The company profile form (企业名称): name, address, postcode and phone printed on every
+// voucher and list. Modal; a saved profile reaches the application state at once.
+#include <QDialog>
+
+class QLineEdit;
+
+namespace kestrel {
+
+struct AppState;
+
+class CCompanyDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum ControlIds {
+        IDC_COMPANY = 1000,
+        IDC_ADDRESS = 1200,
+        IDC_ZIP = 1201,
+        IDC_PHONE = 1202,
+        IDC_OK = 1,
+        IDC_CANCEL = 2,
+    };
+
+    explicit CCompanyDlg(AppState& state, QWidget* parent = nullptr);
+
+    // "确定": saves, passes the new values to the application state when saved, closes.
+    void OnOk();
+
+private:
+    AppState& state_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* zip_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+};
+
+}  // namespace kestrel
