@@ -1,0 +1,87 @@
+// Voucher numbers: the counters of table paper, and numbers taken inside a rolled-back line.
+#include <gtest/gtest.h>
+
+#include "stock/LedgerFixture.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+const DateTime kMarch = DateTime::Make(2024, 3, 5);
+
+TEST(LedgerVoucher, TheFirstVoucherOfEitherDirectionGetsNumberOne) {
+    for (StockDirection first : {StockDirection::In, StockDirection::Out}) {
+        LedgerDatabase d;
+        StockLedger ledger = d.Ledger(true);
+        JournalLine l = Line(kMarch, "A", "g", 1, 1);
+        PostResult r = first == StockDirection::In ? ledger.PostStockInLine(l)
+                                                   : ledger.PostStockOutLine(l);
+        ASSERT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(r.voucher, "1");
+        EXPECT_EQ(d.Counter("input"), 2);
+        EXPECT_EQ(d.Counter("output"), 2);
+        // The stock-in side also starts the partner counters; the stock-out side leaves them.
+        EXPECT_EQ(d.Counter("clientin"), first == StockDirection::In ? 1 : 0);
+    }
+}
+
+TEST(LedgerVoucher, LinesOfAVoucherShareItsNumber) {
+    LedgerDatabase d;
+    StockLedger ledger = d.Ledger();
+    PostResult a = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1));
+    PostResult b = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1, a.voucher));
+    PostResult c = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1));
+    EXPECT_EQ(a.voucher, "1");
+    EXPECT_EQ(b.voucher, "1");
+    EXPECT_EQ(c.voucher, "2");
+    EXPECT_EQ(d.Counter("input"), 3);
+    // Managed by the user: no number is taken; an empty one stays empty.
+    StockLedger manual = d.Ledger(false, /*userVoucherNumbers=*/true);
+    PostResult m = manual.PostStockInLine(Line(kMarch, "A", "g", 1, 1));
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(m.voucher, "");
+    EXPECT_EQ(manual.PostStockInLine(Line(kMarch, "A", "g", 1, 1, "X-7")).voucher, "X-7");
+    EXPECT_EQ(d.Counter("input"), 3);
+}
+
+TEST(LedgerVoucher, ANumberTakenInARolledBackLineIsNeverGivenToAnotherVoucher) {
+    for (bool firstEver : {true, false}) {
+        SCOPED_TRACE(firstEver ? "paper row made by the failing line" : "paper row present");
+        LedgerDatabase d;
+        StockLedger ledger = d.Ledger();
+        if (!firstEver) ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 1)).ok);
+        const std::string expected = firstEver ? "1" : "2";
+        // The line takes a number, then is refused for negative stock and rolled back.
+        PostResult failed = ledger.PostStockInLine(Line(kMarch, "A", "other", -1, 1));
+        ASSERT_FALSE(failed.ok);
+        EXPECT_EQ(failed.voucher, expected);  // kept for the voucher's next attempt
+        EXPECT_EQ(d.Rows("input202403"), firstEver ? 0 : 1);
+        // Another voucher, from this or another connection, gets the next number.
+        OpenDatabase other(d.Path());
+        StockLedger second(other.db, other.catalog);
+        PostResult next = second.PostStockInLine(Line(kMarch, "A", "g", 1, 1));
+        ASSERT_TRUE(next.ok);
+        EXPECT_NE(next.voucher, expected);
+        EXPECT_EQ(ledger.AllocateVoucherNumber(StockDirection::In),
+                  std::to_string(std::stol(next.voucher) + 1));
+        // The failed voucher posts under its number on the next attempt.
+        PostResult retry = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1, failed.voucher));
+        ASSERT_TRUE(retry.ok);
+        EXPECT_EQ(retry.voucher, expected);
+    }
+}
+
+TEST(LedgerVoucher, AStockOutRefusedAfterTakingItsNumberKeepsItReserved) {
+    LedgerDatabase d;
+    StockLedger ledger = d.Ledger();
+    ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1)).ok);
+    PostResult refused = ledger.PostStockOutLine(Line(kMarch, "A", "g", 2, 1));
+    EXPECT_EQ(refused.text, "出库量大于当前库存量，出库操作失败！");
+    // The paper row made by the stock-in holds output = 2.
+    EXPECT_EQ(refused.voucher, "2");
+    EXPECT_EQ(d.Counter("output"), 3);
+    EXPECT_EQ(d.Rows("output202403"), 0);
+}
+
+}  // namespace
