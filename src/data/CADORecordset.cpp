@@ -94,7 +94,18 @@ struct RowSetData {
     std::string_view Text(const Cell& c) const {
         return std::string_view(arena.data() + c.s.offset, c.s.length);
     }
+    // Callers read the columns of every row in the same order: the column after the last
+    // one found is tried first.
+    mutable size_t hint = 0;
     int Find(const std::string& name) const {
+        if (names.empty()) return -1;
+        if (hint >= names.size()) hint = 0;
+        if (names[hint] == name) return static_cast<int>(hint++);
+        int found = FindSlow(name);
+        if (found >= 0) hint = static_cast<size_t>(found) + 1;
+        return found;
+    }
+    int FindSlow(const std::string& name) const {
         auto it = exact.find(std::string_view(name));
         if (it != exact.end()) return it->second;
         for (size_t i = 0; i < names.size(); ++i)
