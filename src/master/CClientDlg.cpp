@@ -356,13 +356,32 @@ void CClientDlg::OnClose() {
     close();
 }
 
+namespace {
+
+AppState*& PartnerListState() {
+    static AppState* state = nullptr;
+    return state;
+}
+
+void RunPartnerList(AppState* state, CDepotView& view, long param1) {
+    if (!state || !state->database) return;
+    view.ShowReport(BuildPartnerListReport(
+        *state->database, param1 ? PartnerType::Customer : PartnerType::Supplier));
+}
+
+// Every report view starts with the partner list handler.
+const ViewRequestRegistrar partnerListRequest(CDepotView::RequestPartnerList,
+                                              [](CDepotView& view, long param1, long) {
+                                                  RunPartnerList(PartnerListState(), view, param1);
+                                              });
+
+}  // namespace
+
 void InstallPartnerListReport(CDepotView& view, AppState& state) {
+    PartnerListState() = &state;
     view.SetRequestHandler(CDepotView::RequestPartnerList,
                            [&state](CDepotView& v, long param1, long) {
-                               if (!state.database) return;
-                               v.ShowReport(BuildPartnerListReport(
-                                   *state.database,
-                                   param1 ? PartnerType::Customer : PartnerType::Supplier));
+                               RunPartnerList(&state, v, param1);
                            });
 }
 

@@ -3,6 +3,7 @@
 // and delete, and the browse mode that lists them in the report view. Modeless; several may be
 // open at once.
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <functional>
 
@@ -75,7 +76,7 @@ private:
     static QStringList Cells(const Partner& p);
 
     AppState& state_;
-    CDepotView* view_;
+    QPointer<CDepotView> view_;  // the report view at opening (the main window may replace it)
     std::function<void()> showReportView_;
     int printModeAtOpening_ = -1;
     bool madeViewForPrinting_ = false;
@@ -94,7 +95,9 @@ private:
 };
 
 // Makes the report view answer the partner list request (1234): all suppliers (first parameter
-// 0) or customers (non-zero), title "客户清单"/"供应商清单", print mode 2.
+// 0) or customers (non-zero), title "客户清单"/"供应商清单", print mode 2. Report views made
+// later (the main window makes a new one when the right-hand pane comes back from the chart
+// view) answer it as well, on the database of the last state installed.
 void InstallPartnerListReport(CDepotView& view, AppState& state);
 
 }  // namespace kestrel

@@ -1,0 +1,94 @@
+#include "master/PartnerCsv.h"
+
+#include <ostream>
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/Csv.h"
+#include "master/Partners.h"
+
+namespace kestrel {
+
+const std::vector<std::string>& PartnerCsvColumns() {
+    static const std::vector<std::string> columns = {
+        "type",  "name", "contact", "duty",    "phone1",  "phone2", "mobile1", "mobile2", "call",
+        "fax",   "zip",  "address", "bank",    "account", "tax",    "site",    "email1",  "email2"};
+    return columns;
+}
+
+// The table column of a file column ("contact" is the partner's user).
+static std::string TableColumn(const std::string& fileColumn) {
+    return fileColumn == "contact" ? "user" : fileColumn;
+}
+
+PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPresent,
+                                       std::istream& in, const std::string& fileName,
+                                       std::ostream& report) {
+    PartnerImportSummary summary;
+    CsvReader reader(in);
+    if (!reader.ReadHeader()) {
+        report << fileName << ": 文件是空的，没有标题行。\n";
+        summary.malformed = true;
+        return summary;
+    }
+    while (reader.Next()) {
+        bool blank = true;
+        for (const std::string& field : reader.Record()) blank = blank && field.empty();
+        if (blank) continue;
+        const std::string type = reader.Field("type");
+        Partner p;
+        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i) {
+            const std::string& column = PartnerCsvColumns()[i];
+            *p.Field(TableColumn(column)) = reader.Field(column);
+        }
+        std::string text;
+        bool ok = false;
+        if (type != "supplier" && type != "customer") {
+            text = "type 必须是 supplier 或 customer：\"" + type + "\"";
+        } else {
+            const PartnerType t = type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
+            // No rows are shown here: the whole table is what the name is checked against.
+            const PartnerResult r = AddPartner(database, fundTablesPresent, t, p, {});
+            ok = r.ok;
+            text = r.text;
+        }
+        if (ok) {
+            ++summary.added;
+        } else {
+            ++summary.refused;
+            report << fileName << ":" << reader.LineNumber() << ": " << text << " (" << type
+                   << " / " << p.Name() << ")\n";
+        }
+    }
+    if (reader.Malformed()) {
+        report << fileName << ": 文件末尾有未闭合的引号。\n";
+        summary.malformed = true;
+    }
+    return summary;
+}
+
+bool ExportPartnersCsv(CADODataBase& database, std::ostream& out, long* written) {
+    long count = 0;
+    // Both tables must be readable: an export that silently drops one would not round-trip.
+    for (const PartnerType t : {PartnerType::Supplier, PartnerType::Customer}) {
+        CADORecordset probe(database);
+        if (!probe.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(t))) return false;
+    }
+    WriteCsvRecord(out, PartnerCsvColumns());
+    for (const PartnerType t : {PartnerType::Supplier, PartnerType::Customer}) {
+        for (const Partner& p : ListPartners(database, t)) {
+            std::vector<std::string> record;
+            record.reserve(PartnerCsvColumns().size());
+            record.push_back(t == PartnerType::Customer ? "customer" : "supplier");
+            for (size_t i = 1; i < PartnerCsvColumns().size(); ++i) {
+                record.push_back(*p.Field(TableColumn(PartnerCsvColumns()[i])));
+            }
+            WriteCsvRecord(out, record);
+            ++count;
+        }
+    }
+    if (written) *written = count;
+    return static_cast<bool>(out);
+}
+
+}  // namespace kestrel

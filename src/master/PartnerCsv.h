@@ -1,0 +1,33 @@
+#pragma once
+// Trading partners as a CSV file (kestrel-admin import/export partners): the columns
+// type,name,contact,duty,phone1,phone2,mobile1,mobile2,call,fax,zip,address,bank,account,tax,
+// site,email1,email2 (type "supplier" or "customer"), matched by header name on import, all
+// written on export. Import adds each line through the partner form's own checks and writes
+// (duplicates, also within the file, and names with ' " [ ] are refused); a refused line is
+// reported and the lines after it go on.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class CADODataBase;
+
+const std::vector<std::string>& PartnerCsvColumns();
+
+struct PartnerImportSummary {
+    long added = 0;
+    long refused = 0;
+    bool malformed = false;  // no header, or a quote left open at the end of the file
+};
+
+// Messages go to report, one line each: "NAME:LINE: TEXT (type / partner name)".
+// fundTablesPresent: whether the database has table fundin (partners cannot be added without).
+PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPresent,
+                                       std::istream& in, const std::string& fileName,
+                                       std::ostream& report);
+
+// Writes every supplier, then every customer, each in the partner list's order.
+bool ExportPartnersCsv(CADODataBase& database, std::ostream& out, long* written = nullptr);
+
+}  // namespace kestrel

@@ -1,0 +1,107 @@
+// kestrel-admin import partners FILE.csv --db PATH
+// kestrel-admin export partners FILE.csv --db PATH
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "AdminSubcommand.h"
+#include "data/CADODataBase.h"
+#include "data/CADOXCatalog.h"
+#include "master/PartnerCsv.h"
+#include "master/Partners.h"
+
+namespace kestrel::admin {
+namespace {
+
+// Opens an existing database file; a missing file is never created here.
+bool OpenExistingDatabase(CADODataBase& db, const std::string& path, const char* command) {
+    std::error_code ec;
+    if (path.empty()) {
+        std::cerr << "kestrel-admin " << command << ": --db PATH is required\n";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        std::cerr << "kestrel-admin " << command << ": no database file \"" << path << "\"\n";
+        return false;
+    }
+    if (!db.Connect(MakeConnectionText(path, ""))) {
+        std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
+                  << "\"\n";
+        return false;
+    }
+    return true;
+}
+
+int ImportPartners(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    if (args.size() != 1) {
+        std::cerr << "usage: kestrel-admin import partners FILE.csv --db PATH\n";
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        std::cerr << "kestrel-admin import partners: cannot read \"" << args[0] << "\"\n";
+        return 2;
+    }
+    CADODataBase db;
+    if (!OpenExistingDatabase(db, dbPath, "import partners")) return 2;
+    CADOXCatalog catalog;
+    if (!catalog.OpenCatalog(db.ConnectionText())) {
+        std::cerr << "kestrel-admin import partners: cannot open the database \"" << dbPath
+                  << "\"\n";
+        return 2;
+    }
+    const bool fund = HasFundTables(catalog);
+    catalog.CloseCatalog();
+    const PartnerImportSummary summary = ImportPartnersCsv(db, fund, in, args[0], std::cerr);
+    std::cout << "partners added: " << summary.added << ", refused: " << summary.refused << "\n";
+    return summary.refused > 0 || summary.malformed ? 1 : 0;
+}
+
+int ExportPartners(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    if (args.size() != 1) {
+        std::cerr << "usage: kestrel-admin export partners FILE.csv --db PATH\n";
+        return 2;
+    }
+    CADODataBase db;
+    if (!OpenExistingDatabase(db, dbPath, "export partners")) return 2;
+    // Written beside the target and renamed into place, so a failed export leaves no half file.
+    const std::string partial = args[0] + ".partial";
+    long written = 0;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out || !ExportPartnersCsv(db, out, &written) || !out.flush()) {
+            std::error_code ec;
+            std::filesystem::remove(partial, ec);
+            std::cerr << "kestrel-admin export partners: cannot write \"" << args[0] << "\"\n";
+            return 1;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, args[0], ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        std::cerr << "kestrel-admin export partners: cannot write \"" << args[0] << "\"\n";
+        return 1;
+    }
+    std::cout << "partners exported: " << written << "\n";
+    return 0;
+}
+
+const RegisterSubcommand importPartners(
+    "import", "partners",
+    {"import partners FILE.csv --db PATH",
+     "Adds the suppliers and customers of a CSV file through the partner form's checks; "
+     "refused lines are listed and the exit status is 1 when any was refused.",
+     ImportPartners});
+
+const RegisterSubcommand exportPartners(
+    "export", "partners",
+    {"export partners FILE.csv --db PATH", "Writes every supplier and customer to a CSV file.",
+     ExportPartners});
+
+}  // namespace
+}  // namespace kestrel::admin
