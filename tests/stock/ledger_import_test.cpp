@@ -1,0 +1,127 @@
+// Importing voucher lines: file order, the forms' checks and texts with line numbers, lines
+// after a refusal, and voucher numbers shared by the lines of a voucher.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "stock/LedgerCheck.h"
+#include "stock/LedgerFixture.h"
+#include "stock/VoucherImport.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+const DateTime kToday = DateTime::Make(2025, 6, 30);
+
+// (table, no) -> paper
+std::map<std::string, std::vector<std::string>> Papers(LedgerDatabase& d, const std::string& table) {
+    std::map<std::string, std::vector<std::string>> out;
+    CADORecordset rs(d.Db());
+    if (!rs.OpenQuery("SELECT * FROM " + table + " ORDER BY [no]")) return out;
+    long n = rs.RowCount();
+    if (n) rs.ToFirst();
+    for (long i = 0; i < n; ++i, rs.ToNext()) {
+        std::string paper, remark;
+        rs.ReadField("paper", paper);
+        rs.ReadField("remark", remark);
+        out[paper].push_back(remark);
+    }
+    return out;
+}
+
+TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
+    LedgerDatabase d;
+    d.AddGoods("饮料", "可乐", 2, 3, "瓶");
+    d.AddGoods("零食", "薯片", 4, 6, "袋");
+    std::istringstream file(
+        "direction,date,voucher,mode,partner,category,goods,quantity,price,remark\n"
+        "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2.5,a1\n"      // 2
+        "in,2025-01-02,A,采购入库,甲公司,零食,薯片,5,,a2\n"          // 3 (default price 4)
+        "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,11,3,b1\n"       // 4 more than in stock
+        "in,2025-01-04,E,,甲公司,饮料,可乐,1,2,e1\n"                  // 5 no mode
+        "in,2025-01-04,E,采购入库,甲公司,饮料,雪碧,1,2,e2\n"          // 6 not in the goods list
+        "in,2025-01-04,E,采购入库,甲公司,饮料,可乐,1,2,e3\n"          // 7
+        "out,2025-01-05,C,销售出库,乙商店,饮料,可乐,4,3,\"two\nlines\"\n"  // 8-9
+        "out,2025-01-05,C,销售出库,乙商店,饮料,可乐,x,3,c2\n"         // 10 not a number
+        "out,2025-01-05,C,销售出库,乙商店,零食,薯片,0,3,c3\n"         // 11 no quantity
+        "out,2025-01-05,C,销售出库,,零食,薯片,1,3,c4\n"               // 12 no partner
+        "out,2025-01-06,D,销售出库,乙商店,零食,薯片,5,6,d1\n"         // 13
+        "out,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d2\n"         // 14 none left
+        "move,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d3\n");      // 15
+    std::ostringstream report;
+    VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, {}, kToday);
+    EXPECT_FALSE(s.malformed);
+    EXPECT_EQ(s.posted, 5);
+    EXPECT_EQ(s.refused, 8);
+    std::vector<std::pair<long, std::string>> expected = {
+        {4, "出库量大于当前库存量，出库操作失败！"},
+        {5, "还未填写入库方式！"},
+        {6, "此货品不在您的货品资料列表中，无法入库！"},
+        {10, "not a number in column quantity: \"x\""},
+        {11, "还未填写货品数量！"},
+        {12, "还未填写对方单位！"},
+        {14, "该货品还没有库存量，无法出库！"},
+        {15, "direction must be \"in\" or \"out\", not \"move\""},
+    };
+    ASSERT_EQ(s.refusals.size(), expected.size()) << report.str();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(s.refusals[i].line, expected[i].first);
+        EXPECT_EQ(s.refusals[i].text, expected[i].second);
+    }
+    EXPECT_NE(report.str().find("line 4: 出库量大于当前库存量，出库操作失败！\n"), std::string::npos);
+
+    // Lines of a voucher share one number, taken at its first posted line.
+    auto in = Papers(d, "input202501");
+    EXPECT_EQ(in["1"], (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(in["2"], (std::vector<std::string>{"e3"}));
+    auto out = Papers(d, "output202501");
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_EQ(out["2"], (std::vector<std::string>{"two\nlines"}));
+    EXPECT_EQ(out["3"], (std::vector<std::string>{"d1"}));
+
+    // What the goods fill in: the default price when the file has none, amount = q x price.
+    StockValuesRead chips = d.Stock("零食", "薯片");
+    EXPECT_EQ(chips.rows, 0);
+    StockValuesRead cola = d.Stock("饮料", "可乐");
+    EXPECT_DOUBLE_EQ(cola.amount, 7);
+    EXPECT_NEAR(cola.total, 27 - 4 * (27.0 / 11), 1e-9);  // issued at the average 27/11
+    EXPECT_TRUE(CheckLedger(d.Db(), d.Catalog()).Agrees());
+}
+
+TEST(LedgerImport, ManagedVoucherNumbersComeFromTheFile) {
+    LedgerDatabase d;
+    d.AddGoods("饮料", "可乐", 2);
+    std::istringstream file(
+        "voucher,direction,date,mode,partner,category,goods,quantity,price\n"
+        "RK-001,in,2025-01-02,采购入库,甲公司,饮料,可乐,10,2\n"
+        "RK-001,in,2025-01-02,采购入库,甲公司,饮料,可乐,1,2\n"
+        " ,in,2025-01-03,采购入库,甲公司,饮料,可乐,1,2\n"
+        "RK-002,in,2025-02-03,采购入库,甲公司,饮料,可乐,1,2\n");
+    StockFormSettings settings;
+    settings.checks.userVoucherNumbers = settings.ledger.userVoucherNumbers = true;
+    settings.checks.voucherRequired = true;
+    std::ostringstream report;
+    VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, settings, kToday);
+    EXPECT_EQ(s.posted, 3);
+    ASSERT_EQ(s.refusals.size(), 1u);
+    EXPECT_EQ(s.refusals[0].line, 4);
+    EXPECT_EQ(s.refusals[0].text, "还未填写单号！");
+    EXPECT_EQ(Papers(d, "input202501")["RK-001"].size(), 2u);
+    EXPECT_EQ(Papers(d, "input202502")["RK-002"].size(), 1u);
+    EXPECT_EQ(d.Counter("input"), -1);  // no number was taken from the counter
+}
+
+TEST(LedgerImport, AFileWithoutTheNeededColumnsPostsNothing) {
+    LedgerDatabase d;
+    std::istringstream file("direction,date,goods\nin,2025-01-02,可乐\n");
+    std::ostringstream report;
+    VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, {}, kToday);
+    EXPECT_TRUE(s.malformed);
+    EXPECT_EQ(s.posted, 0);
+    EXPECT_NE(report.str().find("quantity"), std::string::npos);
+}
+
+}  // namespace
