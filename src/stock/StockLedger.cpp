@@ -68,8 +68,16 @@ const char* CounterColumn(StockDirection d) { return d == StockDirection::In ? "
 bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::string& goods,
                    const std::string& batch, bool& found) {
     found = false;
-    if (!rs.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ? ORDER BY [no]", 0, {goods}))
-        return false;
+    // Only the rows of this category and goods name are read (the stock line index serves
+    // the condition); an empty category is stored as null.
+    const bool ok = category.empty()
+                        ? rs.OpenQuery("SELECT * FROM warehouse WHERE [group] IS NULL AND "
+                                       "[goods] = ? ORDER BY [no]",
+                                       0, {goods})
+                        : rs.OpenQuery("SELECT * FROM warehouse WHERE [group] = ? AND "
+                                       "[goods] = ? ORDER BY [no]",
+                                       0, {category, goods});
+    if (!ok) return false;
     long count = rs.RowCount();
     if (count == 0) return true;
     rs.ToFirst();
