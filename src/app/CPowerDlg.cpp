@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "app/AppState.h"
@@ -26,8 +27,10 @@ QTableWidget* MakeList(QWidget* parent, const QString& heading, int width) {
     list->setHorizontalHeaderLabels({heading});
     list->horizontalHeader()->setSectionsMovable(true);
     list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    list->horizontalHeader()->setStretchLastSection(false);
     list->setColumnWidth(0, width);
+    // The one column fills the list when the list is wider than the column.
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->horizontalHeader()->setMinimumSectionSize(width);
     list->verticalHeader()->hide();
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->setShowGrid(true);
@@ -47,12 +50,12 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
 
     users_ = MakeList(this, QStringLiteral("姓名"), 150);
     ui::SetControlId(users_, kUserList);
-    users_->setMinimumWidth(150 + 2 * users_->frameWidth() + 20);
-    users_->setMaximumWidth(210);
+    const int scrollBar = users_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    users_->setFixedWidth(150 + 2 * users_->frameWidth() + scrollBar);
 
     rights_ = MakeList(this, QStringLiteral("权限"), 300);
     ui::SetControlId(rights_, kRightsList);
-    rights_->setMinimumWidth(300 + 2 * rights_->frameWidth() + 24);
+    rights_->setMinimumWidth(300 + 2 * rights_->frameWidth() + scrollBar);
 
     userName_ = new QLineEdit(this);
     ui::SetControlId(userName_, kUserName);

@@ -2,6 +2,7 @@
 // controls offscreen; screenshots go to the build folder's screenshots/.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "app/AppState.h"
 #include "app/CPasswordDlg.h"
 #include "app/CPowerDlg.h"
+#include "app/CSkin.h"
 #include "app/UserAdmin.h"
 #include "data/CADORecordset.h"
 #include "data/PasswordHash.h"
@@ -26,13 +28,21 @@ namespace {
 using ui::FindControl;
 using ui::MessageService;
 
+// A screenshot with the shipped default skin, for a person to look at.
 void SaveScreenshot(QWidget& w, const QString& name) {
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty()) return;
+    const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
+    if (bin.isEmpty() || src.isEmpty()) return;
     const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
+    CSkin& skin = CSkin::Instance();
+    skin.Init(qApp);
+    if (skin.LoadSkinFile(QString::fromUtf8(src) + QStringLiteral("/res/skin/xpsteel.smf"))) {
+        skin.SkinDialogs(QStringLiteral("Dialog"));
+    }
     w.show();
-    w.grab().save(dir + QLatin1Char('/') + name);
+    EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + name));
+    skin.Exit();
 }
 
 class DialogTest : public ::testing::Test {
