@@ -359,11 +359,11 @@ QRect CGfxOutBarCtrl::LabelRect(int item) const {
     return VisibleLayout(openFolder_, firstItem_)[static_cast<std::size_t>(item)].label;
 }
 
-QRect CGfxOutBarCtrl::HighlightRect(int item) const {
-    if (item < firstItem_ || item >= ItemCount(openFolder_)) return {};
-    const auto g = VisibleLayout(openFolder_, firstItem_)[static_cast<std::size_t>(item)];
+QRect CGfxOutBarCtrl::HighlightRect(const ItemGeometry& g) const {
+    // The place of the hover, pressed and lasting highlights: around the icon (large icons),
+    // around icon and caption (small icons).
     if (flags_ & fSmallIcon) return g.icon.united(g.label).adjusted(-3, -2, 3, 2);
-    return g.icon.adjusted(-3, -3, 3, 3);
+    return g.icon.adjusted(-4, -4, 4, 4);
 }
 
 bool CGfxOutBarCtrl::LastItemFullyVisible() const {
@@ -538,12 +538,7 @@ void CGfxOutBarCtrl::PaintItems(QPainter& p, int folder, int first, bool withSta
     for (int i = std::max(0, first); i < ItemCount(folder); ++i) {
         const auto& g = layout[static_cast<std::size_t>(i)];
         if (g.whole.top() > area.bottom()) break;
-        QRect hl;
-        if (live) {
-            const ItemGeometry saved = g;
-            hl = (flags_ & fSmallIcon) ? saved.icon.united(saved.label).adjusted(-3, -2, 3, 2)
-                                       : saved.icon.adjusted(-3, -3, 3, 3);
-        }
+        const QRect hl = HighlightRect(g);
         QPoint shift;
         if (live) {
             const bool hot = i == hotItem_ && !dragging_;

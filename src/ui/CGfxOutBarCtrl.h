@@ -266,7 +266,7 @@ private:
     std::vector<ItemGeometry> VisibleLayout(int folder, int first) const;
     void UpdateArrows();
     bool LastItemFullyVisible() const;
-    QRect HighlightRect(int item) const;
+    QRect HighlightRect(const ItemGeometry& g) const;
 
     void PaintBar(QPainter& p, int open, int first, bool withState) const;
     void PaintFolderButton(QPainter& p, int folder, const QRect& rect, int state) const;

@@ -12,9 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/CSkin.h"
 #include "app/CommandTable.h"
 #include "ui/CGfxOutBarCtrl.h"
 #include "ui/NavigationItems.h"
+#include "ui/OutBarCSkin.h"
 
 using kestrel::ui::CGfxOutBarCtrl;
 using kestrel::ui::COutBarImageList;
@@ -641,4 +643,64 @@ TEST_F(OutBarTest, ScreenshotsOfTheNineFolders) {
     }
     q.end();
     EXPECT_TRUE(icons.save(OutputDir() + QStringLiteral("/navbar_icons.png")));
+}
+
+TEST(OutBarProgramSkin, DrawsTheShippedSkinsAndFollowsASkinChange) {
+    const QString skins = qEnvironmentVariable("KESTREL_SOURCE_DIR", QStringLiteral(".")) +
+                          QStringLiteral("/res/skin/");
+    auto& skin = kestrel::CSkin::Instance();
+    ASSERT_TRUE(skin.LoadSkinFile(skins + QStringLiteral("xpsteel.smf")));
+    skin.SkinDialogs(QStringLiteral("Dialog"));
+
+    RecordingOwner owner;
+    CGfxOutBarCtrl bar(nullptr, CGfxOutBarCtrl::kMainWindowFlags);
+    bar.SetSkin(kestrel::ui::MakeOutBarCSkin());
+    bar.SetOwner(&owner);
+    bar.resize(130, 520);
+    kestrel::ui::SetUpNavigationBar(bar);
+    bar.show();
+    ASSERT_EQ(owner.notices.size(), 1u);  // folder 0 opened
+    EXPECT_EQ(owner.notices[0].code, CGfxOutBarCtrl::kNotifyFolderChange);
+    owner.notices.clear();
+    EXPECT_TRUE(skin.IsAttached(&bar));
+    ASSERT_TRUE(bar.HasSkinImages());
+
+    // In use: one item hot, another pressed, and the folder below the open one hot.
+    QCursor::setPos(QPoint(-500, -500));
+    const QPoint empty(3, bar.ItemsArea().bottom() - 3);
+    QImage sheet(3 * 136, 520, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    Hover(&bar, bar.IconRect(2).center());
+    p.drawImage(0, 0, bar.grab().toImage());
+    Press(&bar, bar.IconRect(0).center());
+    p.drawImage(136, 0, bar.grab().toImage());
+    Release(&bar, bar.IconRect(0).center());
+    ASSERT_EQ(owner.notices.size(), 1u);
+    Hover(&bar, bar.FolderRect(3).center());
+    bar.SelectFolder(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.IsAnimating(); }, 3000));
+    Hover(&bar, bar.FolderRect(4).center());
+    p.drawImage(272, 0, bar.grab().toImage());
+    p.end();
+    EXPECT_TRUE(sheet.save(OutputDir() + QStringLiteral("/navbar_xpsteel.png")));
+    const QColor steel = bar.grab().toImage().pixelColor(empty);
+
+    // Another skin: the bar opens the set of the new skin by itself (message 0x401).
+    bar.SelectFolder(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.IsAnimating(); }, 3000));
+    ASSERT_TRUE(skin.LoadSkinFile(skins + QStringLiteral("olive.smf")));
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.HasSkinImages());
+    EXPECT_NE(bar.grab().toImage().pixelColor(empty), steel);
+    EXPECT_TRUE(bar.grab().save(OutputDir() + QStringLiteral("/navbar_olive.png")));
+
+    // Skinning ends: palette colours, and clicks still work.
+    skin.Exit();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar.HasSkinImages());
+    owner.notices.clear();
+    Click(&bar, bar.IconRect(1).center());
+    ASSERT_EQ(owner.notices.size(), 1u);
+    EXPECT_EQ(owner.notices[0].param, 1);
 }
