@@ -482,9 +482,8 @@ void CGoodsDlg::OnBrowse() {
         }
         table.title = goodstext::kListTitle;
         table.printMode = goodstext::kListPrintMode;
+        // Title and print mode go with the table; the title reaches the information bar.
         view_->ShowReport(std::move(table));
-        view_->SetPrintMode(goodstext::kListPrintMode);
-        view_->SetReportTitle(QString::fromUtf8(goodstext::kListTitle));
     }
     close();
 }
