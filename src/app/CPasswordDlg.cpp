@@ -29,6 +29,7 @@ CPasswordDlg::CPasswordDlg(AppState& state, QWidget* parent) : QDialog(parent), 
     oldPassword_ = makeEdit(kOldPassword);
     newPassword_ = makeEdit(kNewPassword);
     confirmation_ = makeEdit(kConfirmation);
+    oldPassword_->setPlaceholderText(QStringLiteral("还没有密码时不填"));
 
     auto* user = new QLabel(QString::fromStdString(state_.loginName), this);
     user->setTextInteractionFlags(Qt::NoTextInteraction);
