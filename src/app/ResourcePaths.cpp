@@ -39,23 +39,6 @@ QIcon ToolbarIcon(int commandId) {
     return {};
 }
 
-QIcon NavigationIcon(int index) {
-    // Images 0 to 9 are resources 132 to 141, images 10 to 12 resources 161, 166 and 167.
-    static const int resources[] = {132, 133, 134, 135, 136, 137, 138,
-                                    139, 140, 141, 161, 166, 167};
-    if (index < 0 || index >= 13) return {};
-    const QString base = QStringLiteral("icons/navbar/");
-    for (const QString& name : {QString::number(resources[index]),
-                                QStringLiteral("nav%1").arg(index, 2, 10, QLatin1Char('0')),
-                                QString::number(index)}) {
-        for (const char* ext : {".svg", ".png"}) {
-            QIcon icon = ResourceIcon(base + name + QLatin1String(ext));
-            if (!icon.isNull()) return icon;
-        }
-    }
-    return {};
-}
-
 QIcon ProgramIcon() { return ResourceIcon(QStringLiteral("icons/kestrel.svg")); }
 
 QString HelpPagePath() {

@@ -14,8 +14,6 @@ QIcon ResourceIcon(const QString& relative);
 
 // The toolbar button icon of a command (toolbar 142), or a null icon.
 QIcon ToolbarIcon(int commandId);
-// Icon index of the navigation bar's image list (0 to 12), or a null icon.
-QIcon NavigationIcon(int index);
 // The program's own icon.
 QIcon ProgramIcon();
 

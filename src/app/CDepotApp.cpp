@@ -1,0 +1,168 @@
+#include "app/CDepotApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "app/CLoginDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CPasswordDlg.h"
+#include "app/CPathDlg.h"
+#include "app/CSkin.h"
+#include "app/CSkinOutBar.h"
+#include "app/Login.h"
+#include "app/ResourcePaths.h"
+#include "data/CADODataBase.h"
+#include "data/CADOXCatalog.h"
+#include "data/Schema.h"
+#include "ui/MessageService.h"
+
+namespace kestrel {
+
+using ui::MessageService;
+
+CDepotApp::CDepotApp(QString programDir) : programDir_(std::move(programDir)) {
+    if (programDir_.isEmpty()) programDir_ = QCoreApplication::applicationDirPath();
+}
+
+CDepotApp::~CDepotApp() { ExitInstance(); }
+
+bool CDepotApp::InitInstance() {
+    // 1. Nothing open yet, no alarm shown.
+    state_.databaseOpen = false;
+    state_.alarmShown = false;
+
+    // 2. The configuration file.
+    state_.configPath = ChooseConfigPath(programDir_.toStdString());
+    ini_ = IniFile(state_.configPath);
+    state_.configuredPath = ini_.Get(ini::kSection, ini::kPath, "");
+    state_.databasePassword =
+        ini_.Get(ini::kSection, ini::kDatabasePassword, state_.databasePassword);
+
+    // 3. and 4. The skin layer and the skin.
+    CSkin::Instance().Init(qApp);
+    CSkinOutBar::InstallAsDefault();
+    if (!ApplySkin()) return false;
+
+    // 5. Local or client mode.
+    if (!LocateDatabase()) return false;
+
+    // 6. Connection texts.
+    state_.connectionText = MakeConnectionText(state_.databasePath, state_.databasePassword);
+    const std::string targetConnection =
+        MakeConnectionText(kCompactTarget, state_.databasePassword);
+
+    // 7. Local mode: compaction into Depot.tmp, which then replaces the database file.
+    if (localMode_) CompactLocalDatabase(targetConnection);
+
+    // 8. The schema catalog; start-up goes on whatever its result.
+    catalog_ = std::make_unique<CADOXCatalog>();
+    catalog_->OpenCatalog(state_.connectionText);
+    state_.catalog = catalog_.get();
+
+    // 9. The connection.
+    database_ = std::make_unique<CADODataBase>();
+    if (!database_->Connect(state_.connectionText, "", "")) {
+        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText));
+        return false;
+    }
+    state_.database = database_.get();
+    state_.databaseOpen = true;
+
+    // 10. Login.
+    {
+        CLoginDlg login(state_);
+        if (login.exec() != QDialog::Accepted) return false;
+        emptyPasswordLogin_ = login.EmptyPasswordLogin();
+    }
+
+    // 11. Rights.
+    LoadRightsAtStartup(state_);
+
+    // 12. and 13. The main window, skinned and shown maximised.
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    CSkin::Instance().SkinWindow(frame_.get(), QStringLiteral("MainFrame"));
+    frame_->showMaximized();
+    frame_->update();
+    if (emptyPasswordLogin_ && state_.loginName == kAdministrator) {
+        QTimer::singleShot(0, frame_.get(), [this] { OfferPasswordAfterEmptyLogin(); });
+    }
+    return true;
+}
+
+bool CDepotApp::ApplySkin() {
+    CSkin& skin = CSkin::Instance();
+    const QString setting =
+        ini_.Has(ini::kSection, ini::kSkin)
+            ? QString::fromStdString(ini_.Get(ini::kSection, ini::kSkin, ""))
+            : CSkin::DefaultSkinFileName();
+    const SkinFileEntry choice = skin.ChooseStartupSkin(setting);
+    if (choice.path.isEmpty()) {
+        MessageService::Warn(nullptr, QString::fromUtf8(kNoSkinText));
+        return false;
+    }
+    skin.LoadSkinFile(choice.path);
+    state_.skinFile = choice.fileName.toStdString();
+    skin.SkinDialogs(QStringLiteral("Dialog"));
+    return true;
+}
+
+bool CDepotApp::LocateDatabase() {
+    QFile local(QString::fromUtf8(kLocalDatabase));
+    if (local.open(QIODevice::ReadOnly)) {
+        local.close();
+        localMode_ = true;
+        state_.databasePath = kLocalDatabase;
+        return true;
+    }
+    if (state_.configuredPath.empty()) {
+        CPathDlg dialog(state_, ini_);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.Result() == CPathDlg::Outcome::NewLocalDatabase) {
+            localMode_ = true;
+            state_.databasePath = kLocalDatabase;
+            return true;
+        }
+    }
+    localMode_ = false;
+    state_.databasePath = state_.configuredPath;
+    return true;
+}
+
+void CDepotApp::CompactLocalDatabase(const std::string& targetConnection) {
+    // A compaction target left over from an earlier start is refused by the compaction; the
+    // database file is never touched then. A failure is not reported.
+    if (!CompactDatabaseFile(state_.connectionText, targetConnection)) return;
+    if (!ReplaceDatabaseFile(kCompactTarget, state_.databasePath)) {
+        // The copy just made is of no use; removing it keeps later compactions possible.
+        QFile::remove(QString::fromUtf8(kCompactTarget));
+    }
+}
+
+void CDepotApp::OfferPasswordAfterEmptyLogin() {
+    if (!frame_) return;
+    if (!MessageService::AskYesNo(frame_.get(),
+                                  QStringLiteral("管理员的登陆密码还是空的，任何人都可以用它登陆。\n"
+                                                 "现在设置一个密码吗？"),
+                                  QStringLiteral("警告"))) {
+        return;
+    }
+    CPasswordDlg dialog(state_, frame_.get());
+    dialog.exec();
+}
+
+int CDepotApp::ExitInstance() {
+    if (exited_) return 0;
+    exited_ = true;
+    frame_.reset();
+    CSkin::Instance().Exit();
+    if (state_.databaseOpen && database_ && database_->IsConnected()) database_->Disconnect();
+    state_.databaseOpen = false;
+    if (catalog_) catalog_->CloseCatalog();
+    state_.database = nullptr;
+    state_.catalog = nullptr;
+    return 0;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,48 @@
+#pragma once
+// 用户登陆 (dialog 145): the user name and password of the person starting the program or
+// switching operator. OK leaves the accepted name as the login name of the application state.
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestrel {
+
+struct AppState;
+
+class CLoginDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum ControlIds {
+        kDialogId = 145,
+        kUserName = 1131,
+        kPassword = 1130,
+        kHint = 1466,
+        kLogin = 1,  // 登陆 (OK)
+        kClose = 2,  // 关闭 (Cancel)
+    };
+
+    explicit CLoginDlg(AppState& state, QWidget* parent = nullptr);
+
+    // Whether the accepted login had an empty stored password.
+    bool EmptyPasswordLogin() const { return emptyPassword_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void LoadUsers();
+    void OnLogin();
+
+    AppState& state_;
+    QComboBox* userName_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    bool emptyPassword_ = false;
+};
+
+// Opens the help page in the user's browser; false when there is none.
+bool OpenHelpPage(QWidget* parent);
+
+}  // namespace kestrel

@@ -1,0 +1,129 @@
+#pragma once
+// The main window: menu 130, toolbar 142, the information bar, the status bar and a splitter
+// with the navigation bar on the left and the report view or the chart view on the right.
+// Every command of the menus, the toolbar and the navigation bar comes through OnCommand,
+// which checks the login user's right first. Creating the window brings older database files
+// up to date and loads the main window's settings.
+#include <QAction>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QSplitter;
+class QToolBar;
+
+namespace kestrel {
+
+struct AppState;
+struct FormContext;
+class IniFile;
+class CDepotView;
+class CGraphView;
+class CInfoBar;
+struct CommandInfo;
+
+namespace ui {
+class CGfxOutBarCtrl;
+}
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    enum PaneType { kReportPane = 1, kChartPane = 2 };
+    static constexpr int kNavigationNotify = 0x464;
+    static constexpr int kExportNavMessage = 0x508;
+    static constexpr int kPaneIdealWidth = 130;
+    static constexpr int kPaneMinimumWidth = 100;
+
+    CMainFrame(AppState& state, IniFile& ini, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Makes the report view (1) or the chart view (2) the right-hand pane; a new view is made
+    // each time the type changes. Any other type counts as 1.
+    bool ShowRightPane(int type);
+    int RightPaneType() const { return paneType_; }
+    CDepotView* ReportView() const;
+    CGraphView* ChartView() const;
+    CInfoBar* InfoBar() const { return infoBar_; }
+    ui::CGfxOutBarCtrl* NavigationBar() const { return navBar_; }
+    QSplitter* Splitter() const { return splitter_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+
+    // A menu, toolbar or navigation command: rights check, then its action.
+    void OnCommand(int commandId);
+    // A navigation item click as the bar reports it: the item's message is posted to the
+    // window and handled like the menu command.
+    void PostNavigationCommand(int folder, int item);
+    // The handler of a navigation message (0x504 to 0x57D).
+    void OnNavigationMessage(int message);
+    int LastNavFolder() const { return lastNavFolder_; }
+    int LastNavItem() const { return lastNavItem_; }
+
+    // Whether a command can run now (it has an action); commands without one are shown
+    // disabled.
+    bool IsCommandAvailable(int commandId) const;
+    QAction* Action(int commandId) const;
+    void UpdateCommandStates();
+
+    void UpdateTitle();
+    static QString TitleFor(const QString& loginName);
+
+    // The messages window creation showed (upgrade steps), in order.
+    const std::vector<std::string>& CreationMessages() const { return creationMessages_; }
+
+    // How URLs are opened and helper programs started (the desktop by default; tests replace
+    // them). The starter gets the program and its arguments.
+    std::function<bool(const QUrl&)> openUrl;
+    std::function<bool(const QString&, const QStringList&)> startProgram;
+
+    // The context handed to the forms' openers; its view follows the right-hand pane.
+    FormContext& Context() { return *context_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateClientArea();
+    void LoadSettings();
+    void LayOutSplitter();
+    QWidget* MakeRightView(int type);
+
+    bool RunBuiltIn(const CommandInfo& command);
+    void SwitchOperator();
+    void UpgradeDatabase();
+    void StartHelper(const std::string& configured, const std::vector<std::string>& candidates,
+                     const QString& missingText);
+    void UpdateLockIndicators();
+    QString CommandName(int commandId) const;
+
+    AppState& state_;
+    IniFile& ini_;
+    std::unique_ptr<FormContext> context_;
+    std::map<int, QAction*> actions_;
+    QToolBar* toolBar_ = nullptr;
+    CInfoBar* infoBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    ui::CGfxOutBarCtrl* navBar_ = nullptr;
+    QPointer<CDepotView> reportView_;
+    QPointer<CGraphView> chartView_;
+    int paneType_ = kReportPane;
+    int lastNavFolder_ = -1;
+    int lastNavItem_ = -1;
+    QLabel* capsIndicator_ = nullptr;
+    QLabel* numIndicator_ = nullptr;
+    QLabel* scrollIndicator_ = nullptr;
+    std::vector<std::string> creationMessages_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,33 @@
+// kestrel: the stock ledger's desktop program.
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+#include "app/CDepotApp.h"
+#include "app/ResourcePaths.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrel"));
+    QApplication::setApplicationVersion(QStringLiteral("6.00"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrel"));
+    QApplication::setWindowIcon(kestrel::ProgramIcon());
+    // Chinese texts everywhere: prefer a CJK font when the desktop's default lacks one.
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family :
+         {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+          QStringLiteral("Source Han Sans SC")}) {
+        if (families.contains(family)) {
+            QFont font = QApplication::font();
+            font.setFamilies({QApplication::font().family(), family});
+            QApplication::setFont(font);
+            break;
+        }
+    }
+
+    kestrel::CDepotApp depot;
+    if (!depot.InitInstance()) return depot.ExitInstance();
+    const int code = QApplication::exec();
+    const int exitCode = depot.ExitInstance();
+    return code != 0 ? code : exitCode;
+}

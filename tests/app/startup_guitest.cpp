@@ -1,0 +1,233 @@
+// Start-up of the program: skin, database location, compaction, connection, login, main window,
+// and each way start-up ends early.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppState.h"
+#include "app/CDepotApp.h"
+#include "app/CLoginDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CPathDlg.h"
+#include "app/CSkin.h"
+#include "app/Settings.h"
+#include "app/ShellTestHelpers.h"
+#include "data/CADORecordset.h"
+#include "fixtures/Databases.h"
+#include "fixtures/TempDir.h"
+#include "ui/MessageService.h"
+
+namespace fs = std::filesystem;
+using kestrel::ui::MessageService;
+using kestrel::ui::FindControl;
+
+namespace kestrel {
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir_.Path().string())));
+        fs::create_directories(dir_.Path() / "program");
+        fs::create_directories(dir_.Path() / "skin");
+        std::ofstream(dir_.Path() / "skin" / "plain.smf")
+            << "[Skin]\nName=Plain\n[Dialog]\n\n[MainFrame]\n";
+        MessageService::BeginScript();
+    }
+    void TearDown() override {
+        MessageService::EndScript();
+        CSkin::Instance().SetSearchFolders({});
+        QDir::setCurrent(previousDir_);
+    }
+    QString ProgramDir() const {
+        return QString::fromStdString((dir_.Path() / "program").string());
+    }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    IniFile Setup() const { return IniFile((dir_.Path() / "program" / "setup.ini").string()); }
+
+    static void LogIn(const QString& user, const QString& password) {
+        test::WhenModal<CLoginDlg>([user, password](CLoginDlg* dlg) {
+            FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText(user);
+            FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText(password);
+            test::ClickControl(dlg, CLoginDlg::kLogin);
+        });
+    }
+
+    test::TempDir dir_;
+    QString previousDir_;
+};
+
+TEST_F(StartupTest, NoSkinAnywhereEndsTheProgram) {
+    fs::remove_all(dir_.Path() / "skin");
+    fs::create_directories(dir_.Path() / "empty");
+    CSkin::Instance().SetSearchFolders({QString::fromStdString(File("empty"))});
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(MessageService::LastText(), "Can not find any skin");
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(StartupTest, SkinSettingPresentButEmptyTakesTheFirstSkinFound) {
+    Setup().Set("Settings", "Skin", "");
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    // No xpsteel.smf in the current folder's skin/: the first skin found anywhere is used.
+    EXPECT_FALSE(app.State().skinFile.empty());
+    EXPECT_TRUE(CSkin::Instance().IsLoaded());
+}
+
+TEST_F(StartupTest, NoDatabaseAndPathDialogCancelledEndsSilently) {
+    CDepotApp app(ProgramDir());
+    bool pathDialogShown = false;
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        pathDialogShown = true;
+        test::ClickControl(dlg, CPathDlg::kCancel);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(pathDialogShown);
+    EXPECT_TRUE(MessageService::Shown().empty());
+}
+
+TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithoutPassword) {
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        test::SaveScreenshot(dlg, "path_dialog");
+        test::ClickControl(dlg, CPathDlg::kNewLocal);
+    });
+    QStringList users;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
+        test::SaveScreenshot(dlg, "login_dialog");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(fs::exists(File("Depot.mdb")));
+    EXPECT_EQ(users, QStringList{"管理员"});
+    EXPECT_EQ(app.State().databasePath, "Depot.mdb");
+    EXPECT_EQ(app.State().loginName, "管理员");
+    for (bool right : app.State().rights) EXPECT_TRUE(right);
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "Kestrel  当前用户：管理员");
+    EXPECT_TRUE(app.MainFrame()->windowState() & Qt::WindowMaximized);
+    // The offer to set a password after an empty-password login; answered No.
+    test::RunPosted();
+    ASSERT_FALSE(MessageService::Shown().empty());
+    EXPECT_EQ(MessageService::Shown().back().kind, ui::ShownMessage::Question);
+    app.ExitInstance();
+    EXPECT_FALSE(app.State().databaseOpen);
+}
+
+TEST_F(StartupTest, ConfiguredPathToAMissingFileEndsWithDatabaseMessage) {
+    const std::string missing = File("elsewhere/Depot.mdb");
+    Setup().Set("Settings", "Path", missing);
+    CDepotApp app(ProgramDir());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(MessageService::LastText(), "数据库无法打开！");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(app.State().databasePath, missing);
+}
+
+TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
+    const std::string shared = File("shared.mdb");
+    test::MakeDatabase(shared);
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        auto* edit = FindControl<QLineEdit>(dlg, CPathDlg::kDatabaseFile);
+        edit->setText(QString::fromStdString(File("nothing.mdb")));
+        test::ClickControl(dlg, CPathDlg::kOk);
+        EXPECT_EQ(MessageService::LastText(), "文件配置有误，不存在或不可写！");
+        EXPECT_TRUE(dlg->isVisible());
+        edit->setText(QString::fromStdString(shared));
+        test::ClickControl(dlg, CPathDlg::kOk);
+    });
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.State().databasePath, shared);
+    EXPECT_EQ(Setup().Get("Settings", "Path"), shared);
+    // Client mode: no compaction target is made.
+    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+}
+
+TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+    EXPECT_TRUE(fs::exists(File("Depot.mdb")));
+    EXPECT_TRUE(app.State().databaseOpen);
+}
+
+TEST_F(StartupTest, LeftoverCompactionTargetDoesNotStopStartUp) {
+    test::MakeDatabase(File("Depot.mdb"));
+    std::ofstream(File("Depot.tmp")) << "left over";
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    // The compaction refused the existing target and left both files alone.
+    std::ifstream in(File("Depot.tmp"));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "left over");
+    EXPECT_TRUE(MessageService::Shown().empty() ||
+                MessageService::Shown().back().kind == ui::ShownMessage::Question);
+}
+
+TEST_F(StartupTest, WrongPasswordKeepsTheLoginDialogAndCancelEnds) {
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    bool stayedOpen = false;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("guess");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+        EXPECT_EQ(MessageService::LastText(), "登陆失败！");
+        stayedOpen = dlg->isVisible();
+        // A name that differs only in case is another user.
+        FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("管理员 ");
+        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->clear();
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+        EXPECT_EQ(MessageService::Shown().size(), 2u);
+        test::ClickControl(dlg, CLoginDlg::kClose);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(StartupTest, UserWithoutRowRightsGetsTheRightsOfTheRow) {
+    test::MakeDatabase(File("Depot.mdb"));
+    {
+        test::OpenDatabase open(File("Depot.mdb"));
+        CADORecordset rs(open.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM power"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("user", "clerk");
+        rs.WriteField("password", "secret");  // plain text of an older file
+        rs.WriteField("gather", 1);
+        rs.WriteField("input", 1);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    CDepotApp app(ProgramDir());
+    LogIn("clerk", "secret");
+    ASSERT_TRUE(app.InitInstance());
+    const Rights& rights = app.State().rights;
+    EXPECT_TRUE(rights[RightInput]);
+    EXPECT_TRUE(rights[RightGather]);
+    EXPECT_TRUE(rights[RightGoodsFlowDetail]);
+    EXPECT_FALSE(rights[RightOutput]);
+    EXPECT_FALSE(rights[RightPower]);
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "Kestrel  当前用户：clerk");
+}
+
+}  // namespace
+}  // namespace kestrel
