@@ -30,7 +30,8 @@
 #include <gtest/gtest.h>
 
 #include "app/CSkin.h"
-#include "app/ToolbarIcons.h"
+#include "app/CommandTable.h"
+#include "app/ResourcePaths.h"
 
 using kestrel::CSkin;
 
@@ -160,15 +161,15 @@ std::unique_ptr<QMainWindow> SampleMainWindow() {
     }
     auto* toolbar = window->addToolBar(QStringLiteral("工具栏"));
     toolbar->setIconSize(QSize(16, 16));
-    for (const auto& button : kestrel::kToolbar142) {
-        if (button.commandId == 0) {
+    for (const int id : kestrel::ToolbarCommands()) {
+        if (id == 0) {
             toolbar->addSeparator();
             continue;
         }
-        // The test does not link the compiled resources: read the icons from the source tree.
-        const QString icon = SourceDir() + "/res/" + QString::fromLatin1(button.icon + 2);
-        auto* action = toolbar->addAction(QIcon(icon), QString::fromUtf8(button.toolTip));
-        if (button.commandId == 32811) action->setEnabled(false);
+        const QIcon icon = kestrel::ToolbarIcon(id);
+        EXPECT_FALSE(icon.isNull()) << id;
+        auto* action = toolbar->addAction(icon, QString::number(id));
+        if (id == 32811) action->setEnabled(false);
     }
     auto* splitter = new QSplitter;
     splitter->addWidget(new ImageStrip);
