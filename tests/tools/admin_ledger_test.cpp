@@ -1,0 +1,119 @@
+// kestrel-admin demo, check and import vouchers as a user runs them: exit statuses and what
+// they print.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "data/CADORecordset.h"
+#include "fixtures/Databases.h"
+#include "fixtures/TempDir.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// Runs kestrel-admin with the arguments (each quoted for the shell), output and errors joined.
+Outcome Admin(const std::vector<std::string>& args, const TempDir& dir) {
+    const char* bin = std::getenv("KESTREL_BINARY_DIR");
+    EXPECT_NE(bin, nullptr);
+    std::string command = "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
+    for (const auto& a : args) command += " '" + a + "'";
+    const std::string out = dir.File("out.txt");
+    command += " > '" + out + "' 2>&1";
+    Outcome o;
+    int rc = std::system(command.c_str());
+    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    o.output = ss.str();
+    return o;
+}
+
+TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
+    TempDir dir;
+    const std::string db = dir.File("demo.mdb");
+    Outcome demo = Admin({"demo", db}, dir);
+    ASSERT_EQ(demo.status, 0) << demo.output;
+    EXPECT_NE(demo.output.find("Created the demo shop"), std::string::npos);
+    EXPECT_EQ(Admin({"demo", db}, dir).status, 2);  // never over an existing file
+
+    Outcome ok = Admin({"check", "--db", db}, dir);
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    EXPECT_EQ(ok.output.rfind("ok: 24 journal tables", 0), 0u) << ok.output;
+    {
+        OpenDatabase d(db);
+        CADORecordset rs(d.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse ORDER BY [no]"));
+        ASSERT_GT(rs.RowCount(), 10);
+        rs.ToFirst();
+        double amount = 0;
+        rs.ReadField("amount", amount);
+        rs.BeginEdit();
+        rs.WriteField("amount", amount + 0.5);
+        ASSERT_TRUE(rs.SaveRow());
+        // A journal table that lacks a column of its direction.
+        CADOXTable table(d.catalog);
+        ASSERT_TRUE(table.DefineTable("output209901"));
+        for (const ColumnDef& c : JournalColumns(true)) {
+            if (c.name == "intotal") continue;
+            CADOXField f(table);
+            f.SetFieldName(c.name);
+            f.SetFieldType(c.type);
+            ASSERT_TRUE(table.AppendField(f));
+        }
+        ASSERT_TRUE(d.catalog.AppendTable(table));
+    }
+    Outcome bad = Admin({"check", "--db", db}, dir);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("journal output209901: column intotal is missing"), std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find(": stock "), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("DISAGREES"), std::string::npos);
+
+    EXPECT_EQ(Admin({"check", "--db", dir.File("none.mdb")}, dir).status, 2);
+}
+
+TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
+    TempDir dir;
+    const std::string db = dir.File("Depot.mdb");
+    MakeDatabase(db);
+    {
+        OpenDatabase d(db);
+        CADORecordset rs(d.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", "饮料");
+        rs.WriteField("name", "可乐");
+        rs.WriteField("inprice", 2.0);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    const std::string good = dir.File("good.csv"), bad = dir.File("bad.csv");
+    std::ofstream(good) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
+                           "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2\n";
+    std::ofstream(bad) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
+                          "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,30,3\n"
+                          "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,3,3\n";
+    Outcome first = Admin({"import", "vouchers", good, "--db", db}, dir);
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("voucher lines posted: 1, refused: 0"), std::string::npos);
+    Outcome second = Admin({"import", "vouchers", bad, "--db", db}, dir);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.output.find("line 2: 出库量大于当前库存量，出库操作失败！"), std::string::npos)
+        << second.output;
+    EXPECT_NE(second.output.find("voucher lines posted: 1, refused: 1"), std::string::npos);
+    EXPECT_EQ(Admin({"check", "--db", db}, dir).status, 0);
+    EXPECT_EQ(Admin({"import", "vouchers", good}, dir).status, 2);  // no --db
+}
+
+}  // namespace
