@@ -101,9 +101,10 @@ CClientDlg::~CClientDlg() = default;
 
 void CClientDlg::BuildControls() {
     // Top row: the partner type and the search.
-    auto* typeBox = new QGroupBox(this);
+    auto* typeBox = new QWidget(this);
     auto* typeLayout = new QHBoxLayout(typeBox);
-    typeLayout->setContentsMargins(8, 2, 8, 2);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    typeLayout->setSpacing(12);
     supplier_ = new QRadioButton(QStringLiteral("供应商"), typeBox);
     customer_ = new QRadioButton(QStringLiteral("客户"), typeBox);
     SetControlId(supplier_, IDC_SUPPLIER);

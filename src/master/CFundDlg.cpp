@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/AppState.h"
@@ -53,9 +54,10 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     setProperty("dialogResource", 179);
 
     // Top: side and period.
-    auto* sideBox = new QGroupBox(this);
+    auto* sideBox = new QWidget(this);
     auto* sideLayout = new QHBoxLayout(sideBox);
-    sideLayout->setContentsMargins(8, 2, 8, 2);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(12);
     supplier_ = new QRadioButton(QStringLiteral("供应商"), sideBox);
     customer_ = new QRadioButton(QStringLiteral("客户"), sideBox);
     SetControlId(supplier_, IDC_SUPPLIER);
@@ -88,7 +90,10 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     partners_->setMinimumSize(340, 260);
     entries_ = new CReportList(IDC_ENTRIES, this);
     entries_->SetIconsShown(true);
-    entries_->AddColumn(QStringLiteral("日期"), Qt::AlignLeft, 120);
+    // 120 pixels, or what a date with the row icon needs in the font in use.
+    const int dateWidth =
+        std::max(120, entries_->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日")) + 36);
+    entries_->AddColumn(QStringLiteral("日期"), Qt::AlignLeft, dateWidth);
     entries_->AddColumn(QStringLiteral("金额"), Qt::AlignRight, 80);
     entries_->AddColumn(QStringLiteral("备注"), Qt::AlignLeft, 200);
     entries_->AddColumn(QString(), Qt::AlignLeft, 0);

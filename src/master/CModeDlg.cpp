@@ -28,8 +28,10 @@ CModeDlg::CModeDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     setWindowTitle(QStringLiteral("出入库方式"));
     setProperty("dialogResource", 153);
 
-    auto* kindBox = new QGroupBox(this);
+    auto* kindBox = new QWidget(this);
     auto* kindLayout = new QHBoxLayout(kindBox);
+    kindLayout->setContentsMargins(0, 0, 0, 0);
+    kindLayout->setSpacing(12);
     in_ = new QRadioButton(QStringLiteral("入库方式"), kindBox);
     out_ = new QRadioButton(QStringLiteral("出库方式"), kindBox);
     SetControlId(in_, IDC_MODE_IN);
@@ -58,7 +60,6 @@ CModeDlg::CModeDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     auto* del = MakeButton("删除", IDC_DELETE, this);
     auto* close = MakeButton("关闭", IDC_CLOSE, this);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(kindBox);
     for (auto* b : {add, change, del}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
@@ -77,6 +78,7 @@ CModeDlg::CModeDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     middle->addLayout(buttons);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 10);
+    root->addWidget(kindBox);
     root->addLayout(middle, 1);
     root->addWidget(status_);
 
