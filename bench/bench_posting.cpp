@@ -66,7 +66,8 @@ void Populate(const std::string& path) {
         CADODataBase db;
         CADOXCatalog catalog;
         const std::string text = MakeConnectionText(path, "");
-        if (!db.Connect(text) || !catalog.OpenCatalog(text)) std::exit(1);
+        if (!db.Connect(text) || !catalog.OpenCatalog(text))
+            std::exit(1);
         StockLedger ledger(db, catalog);
         for (int m = 1; m <= 12; ++m) {
             DateTime d = DateTime::Make(2025, m, 1);
@@ -100,12 +101,13 @@ void Populate(const std::string& path) {
         std::snprintf(table, sizeof table, "%s2025%02d", out ? "output" : "input", month);
         std::snprintf(date, sizeof date, "2025-%02d-%02d 00:00:00", month, 1 + (i / 24) % 28);
         Key k = KeyOf(i % kStockLines);
-        std::string sql = std::string("INSERT INTO ") + table +
-                          " (date, \"group\", goods, number, spec, mode, unit, price, amount, "
-                          "total, client, person, paper" +
-                          (out ? ", inprice, intotal" : "") +
-                          ") VALUES (?, ?, ?, 'C', ?, '采购入库', '个', 2, 1, 2, '甲公司', '张三', ?" +
-                          (out ? ", 2, 2" : "") + ")";
+        std::string sql =
+            std::string("INSERT INTO ") + table +
+            " (date, \"group\", goods, number, spec, mode, unit, price, amount, "
+            "total, client, person, paper" +
+            (out ? ", inprice, intotal" : "") +
+            ") VALUES (?, ?, ?, 'C', ?, '采购入库', '个', 2, 1, 2, '甲公司', '张三', ?" +
+            (out ? ", 2, 2" : "") + ")";
         Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare journal");
         sqlite3_bind_text(st, 1, date, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, k.category.c_str(), -1, SQLITE_TRANSIENT);
@@ -116,8 +118,9 @@ void Populate(const std::string& path) {
         Check(sqlite3_step(st), db, "insert journal");
         sqlite3_finalize(st);
     }
-    Exec(db, "INSERT INTO paper (input, output, clientin, clientout, goodsid) "
-             "VALUES (20000, 20000, 1, 1, 1)");
+    Exec(db,
+         "INSERT INTO paper (input, output, clientin, clientout, goodsid) "
+         "VALUES (20000, 20000, 1, 1, 1)");
     Exec(db, "COMMIT");
     sqlite3_close(db);
 }
@@ -146,7 +149,8 @@ double LedgerBlock(StockLedger& ledger, int first, int count) {
         l.operatorName = "张三";
         l.defaultInPrice = 2;
         // The first line of every voucher takes a number; the next lines reuse it.
-        if ((i / 2) % kLinesPerVoucher == 0) voucher[out].clear();
+        if ((i / 2) % kLinesPerVoucher == 0)
+            voucher[out].clear();
         l.voucher = voucher[out];
         PostResult r = out ? ledger.PostStockOutLine(l) : ledger.PostStockInLine(l);
         if (!r.ok) {
@@ -180,7 +184,8 @@ Raw OpenRaw(const std::string& path) {
                           "'甲公司', '张三', ?" +
                           (out ? ", 2, 6" : "") + ")";
         Check(sqlite3_prepare_v2(r.db, sql.c_str(), -1, &r.insert[out], nullptr), r.db, "prep");
-        std::string c = std::string("UPDATE paper SET ") + (out ? "output = output + 1" : "input = input + 1");
+        std::string c =
+            std::string("UPDATE paper SET ") + (out ? "output = output + 1" : "input = input + 1");
         Check(sqlite3_prepare_v2(r.db, c.c_str(), -1, &r.counter[out], nullptr), r.db, "prep");
     }
     Check(sqlite3_prepare_v2(r.db,
@@ -234,15 +239,16 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     Populate(ledgerPath);
     fs::copy_file(ledgerPath, rawPath);
-    std::printf("database: %d stock lines, %d journal lines in 24 monthly journals (set up in "
-                "%.1f s)\n",
-                kStockLines, kJournalLines,
-                std::chrono::duration<double>(Clock::now() - t0).count());
+    std::printf(
+        "database: %d stock lines, %d journal lines in 24 monthly journals (set up in "
+        "%.1f s)\n",
+        kStockLines, kJournalLines, std::chrono::duration<double>(Clock::now() - t0).count());
 
     CADODataBase db;
     CADOXCatalog catalog;
     const std::string text = MakeConnectionText(ledgerPath, "");
-    if (!db.Connect(text) || !catalog.OpenCatalog(text)) return 1;
+    if (!db.Connect(text) || !catalog.OpenCatalog(text))
+        return 1;
     StockLedger ledger(db, catalog);
     Raw raw = OpenRaw(rawPath);
 
@@ -260,12 +266,14 @@ int main(int argc, char** argv) {
     }
     const double ledgerRate = lines / ledgerSeconds;
     const double rawRate = lines / rawSeconds;
-    std::printf("ledger PostStockInLine/PostStockOutLine: %d lines in %.2f s = %.0f lines/s "
-                "(%.2f ms a line)\n",
-                lines, ledgerSeconds, ledgerRate, 1000 * ledgerSeconds / lines);
-    std::printf("raw SQLite insert + update per transaction: %d lines in %.2f s = %.0f lines/s "
-                "(%.2f ms a line)\n",
-                lines, rawSeconds, rawRate, 1000 * rawSeconds / lines);
+    std::printf(
+        "ledger PostStockInLine/PostStockOutLine: %d lines in %.2f s = %.0f lines/s "
+        "(%.2f ms a line)\n",
+        lines, ledgerSeconds, ledgerRate, 1000 * ledgerSeconds / lines);
+    std::printf(
+        "raw SQLite insert + update per transaction: %d lines in %.2f s = %.0f lines/s "
+        "(%.2f ms a line)\n",
+        lines, rawSeconds, rawRate, 1000 * rawSeconds / lines);
     std::printf("ledger / raw = %.2f (goal: at least 0.50) %s\n", ledgerRate / rawRate,
                 ledgerRate / rawRate >= 0.5 ? "MET" : "NOT MET");
     return 0;

@@ -87,7 +87,8 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
                     complete = false;
                 }
             }
-            if (!complete) continue;
+            if (!complete)
+                continue;
 
             CADORecordset rs(database);
             if (!rs.OpenQuery("SELECT * FROM " + table)) {
@@ -96,7 +97,8 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
                 continue;
             }
             long count = rs.RowCount();
-            if (count == 0) continue;
+            if (count == 0)
+                continue;
             rs.ToFirst();
             for (long i = 0; i < count; ++i, rs.ToNext()) {
                 Key k;
@@ -120,7 +122,8 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         return report;
     }
     long count = stock.RowCount();
-    if (count > 0) stock.ToFirst();
+    if (count > 0)
+        stock.ToFirst();
     for (long i = 0; i < count; ++i, stock.ToNext()) {
         Key k;
         double amount = 0;
@@ -144,9 +147,9 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         // allowance grows with the quantities summed.
         const double allowance = kZeroTolerance * std::max(1.0, b.magnitude);
         if (std::fabs(b.stock - net) > allowance)
-            report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) +
-                                      ", journals " + Number(net) + " (in " + Number(b.in) +
-                                      ", out " + Number(b.out) + ")");
+            report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) + ", journals " +
+                                      Number(net) + " (in " + Number(b.in) + ", out " +
+                                      Number(b.out) + ")");
     }
     return report;
 }

@@ -11,7 +11,7 @@ class CADODataBase;
 class CADOXCatalog;
 
 struct LedgerCheckReport {
-    bool readable = true;               // every table could be read
+    bool readable = true;  // every table could be read
     long journalTables = 0;
     long journalLines = 0;
     long stockLines = 0;

@@ -22,8 +22,10 @@ std::string Printf(const char* format, ...) {
     va_start(args, format);
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, n);
+    if (n < 0)
+        return {};
+    if (static_cast<size_t>(n) < sizeof buffer)
+        return std::string(buffer, n);
     std::string out(static_cast<size_t>(n) + 1, '\0');
     va_start(args, format);
     std::vsnprintf(out.data(), out.size(), format, args);
@@ -32,7 +34,9 @@ std::string Printf(const char* format, ...) {
     return out;
 }
 
-double SnapZero(double v) { return CountsAsZero(v) ? 0.0 : v; }
+double SnapZero(double v) {
+    return CountsAsZero(v) ? 0.0 : v;
+}
 
 // One transaction on the data connection that rolls back unless committed, so that an early
 // return can never leave half a posting.
@@ -46,12 +50,14 @@ public:
     bool Active() const { return active_; }
     // False when the engine could not commit; the transaction is then rolled back.
     bool Commit() {
-        if (!active_) return false;
+        if (!active_)
+            return false;
         active_ = false;
         return db_.CommitWork();
     }
     void Rollback() {
-        if (!active_) return;
+        if (!active_)
+            return;
         active_ = false;
         db_.RollbackWork();
     }
@@ -61,7 +67,9 @@ private:
     bool active_ = false;
 };
 
-const char* CounterColumn(StockDirection d) { return d == StockDirection::In ? "input" : "output"; }
+const char* CounterColumn(StockDirection d) {
+    return d == StockDirection::In ? "input" : "output";
+}
 
 // Reads the stock lines of one goods name in table order; the first whose category and batch
 // number match (byte for byte) becomes the current row. False when the stock table cannot be read.
@@ -70,16 +78,19 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
     found = false;
     // Only the rows of this category and goods name are read (the stock line index serves
     // the condition); an empty category is stored as null.
-    const bool ok = category.empty()
-                        ? rs.OpenQuery("SELECT * FROM warehouse WHERE [group] IS NULL AND "
-                                       "[goods] = ? ORDER BY [no]",
-                                       0, {goods})
-                        : rs.OpenQuery("SELECT * FROM warehouse WHERE [group] = ? AND "
-                                       "[goods] = ? ORDER BY [no]",
-                                       0, {category, goods});
-    if (!ok) return false;
+    const bool ok = category.empty() ? rs.OpenQuery(
+                                           "SELECT * FROM warehouse WHERE [group] IS NULL AND "
+                                           "[goods] = ? ORDER BY [no]",
+                                           0, {goods})
+                                     : rs.OpenQuery(
+                                           "SELECT * FROM warehouse WHERE [group] = ? AND "
+                                           "[goods] = ? ORDER BY [no]",
+                                           0, {category, goods});
+    if (!ok)
+        return false;
     long count = rs.RowCount();
-    if (count == 0) return true;
+    if (count == 0)
+        return true;
     rs.ToFirst();
     for (long i = 0; i < count; ++i, rs.ToNext()) {
         std::string g, c, b;
@@ -96,7 +107,8 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
 
 std::string LowerText(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -106,7 +118,8 @@ bool HasJournalColumns(const CADORecordset& rs, StockDirection direction) {
     for (const ColumnDef& c : JournalColumns(direction == StockDirection::Out)) {
         bool found = false;
         for (const std::string& h : have) found = found || h == c.name;
-        if (!found) return false;
+        if (!found)
+            return false;
     }
     return true;
 }
@@ -129,7 +142,8 @@ enum class NewLineResult { Ok, AppendFailed, GroupFailed, SaveFailed };
 NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
                               const std::string& goods, const std::string& batch,
                               const std::string& unit, double amount, double total) {
-    if (!rs.BeginAppend()) return NewLineResult::AppendFailed;
+    if (!rs.BeginAppend())
+        return NewLineResult::AppendFailed;
     if (!rs.WriteField("group", category)) {
         rs.CancelRow();
         return NewLineResult::GroupFailed;
@@ -146,13 +160,15 @@ NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
 bool AddToStockOn(CADORecordset& rs, bool found, const std::string& category,
                   const std::string& goods, const std::string& batch, const std::string& unit,
                   double quantity, double amount, bool negativeStock, bool* refused) {
-    if (refused) *refused = false;
+    if (refused)
+        *refused = false;
     if (found) {
         StockValues v = ReadStockValues(rs);
         double newAmount = v.amount + quantity;
         double newTotal = v.total + amount;
         if (IsNegativeValue(newAmount) && !negativeStock) {
-            if (refused) *refused = true;
+            if (refused)
+                *refused = true;
             return false;
         }
         rs.BeginEdit();
@@ -165,11 +181,11 @@ bool AddToStockOn(CADORecordset& rs, bool found, const std::string& category,
         return rs.SaveRow();
     }
     if (IsNegativeValue(quantity) && !negativeStock) {
-        if (refused) *refused = true;
+        if (refused)
+            *refused = true;
         return false;
     }
-    return AppendStockLine(rs, category, goods, batch, unit, quantity, amount) ==
-           NewLineResult::Ok;
+    return AppendStockLine(rs, category, goods, batch, unit, quantity, amount) == NewLineResult::Ok;
 }
 
 // Stock-out: the found (or missing) stock line gives up quantity at its average price.
@@ -221,17 +237,21 @@ std::string StockLedger::JournalTableName(StockDirection direction, const DateTi
 std::string JournalTableOfDateText(StockDirection direction, const std::string& dateText) {
     static const std::string kYear = "年", kMonth = "月";
     size_t y = dateText.find(kYear);
-    if (y == std::string::npos) return {};
+    if (y == std::string::npos)
+        return {};
     size_t m = dateText.find(kMonth, y + kYear.size());
-    if (m == std::string::npos) return {};
+    if (m == std::string::npos)
+        return {};
     return std::string(direction == StockDirection::In ? "input" : "output") +
            dateText.substr(0, y) + dateText.substr(y + kYear.size(), m - y - kYear.size());
 }
 
 bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string& name) {
-    if (catalog_.HasTable(name)) return true;
+    if (catalog_.HasTable(name))
+        return true;
     CADOXTable table(catalog_);
-    if (!table.DefineTable(name)) return false;
+    if (!table.DefineTable(name))
+        return false;
     for (const ColumnDef& column : JournalColumns(direction == StockDirection::Out)) {
         CADOXField field(table, column.name);
         field.SetFieldName(column.name);
@@ -242,13 +262,15 @@ bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string
             field.SetAutoIncrement(true);
         } else {
             field.SetFieldType(column.type);
-            if (column.type == ColumnType::Text) field.SetFieldSize(255);
+            if (column.type == ColumnType::Text)
+                field.SetFieldSize(255);
             // Every text column except the goods name accepts the empty text.
             if ((column.type == ColumnType::Text || column.type == ColumnType::Memo) &&
                 column.name != "goods")
                 field.SetAllowZeroLength(true);
         }
-        if (!table.AppendField(field)) return false;
+        if (!table.AppendField(field))
+            return false;
     }
     if (!catalog_.AppendTable(table)) {
         // Another machine may have made the month's table in the meantime: that one serves.
@@ -264,10 +286,12 @@ bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string
 
 std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
     CADORecordset rs(db_);
-    if (!rs.OpenQuery("SELECT * FROM paper")) return {};
+    if (!rs.OpenQuery("SELECT * FROM paper"))
+        return {};
     long number = 1;
     if (rs.RowCount() == 0) {
-        if (!rs.BeginAppend()) return {};
+        if (!rs.BeginAppend())
+            return {};
         rs.WriteField("input", 2L);
         rs.WriteField("output", 2L);
         if (direction == StockDirection::In) {
@@ -285,7 +309,8 @@ std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
             return {};
         }
     }
-    if (!rs.SaveRow()) return {};
+    if (!rs.SaveRow())
+        return {};
     return Printf("%ld", number);
 }
 
@@ -300,13 +325,17 @@ std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
 // transaction needs no reservation: the engine rolls the counter back and nobody holds the number.
 bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::string& number) {
     long n = std::atol(number.c_str());
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     TransactionGuard tx(db_);
-    if (!tx.Active()) return false;
+    if (!tx.Active())
+        return false;
     CADORecordset rs(db_);
-    if (!rs.OpenQuery("SELECT * FROM paper")) return false;
+    if (!rs.OpenQuery("SELECT * FROM paper"))
+        return false;
     if (rs.RowCount() == 0) {
-        if (!rs.BeginAppend()) return false;
+        if (!rs.BeginAppend())
+            return false;
         rs.WriteField("input", n + 1);
         rs.WriteField("output", n + 1);
         if (direction == StockDirection::In) {
@@ -317,24 +346,28 @@ bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::stri
         rs.ToFirst();
         long current = 0;
         rs.ReadField(CounterColumn(direction), current);
-        if (current > n) return tx.Commit();
+        if (current > n)
+            return tx.Commit();
         rs.BeginEdit();
         if (!rs.WriteField(CounterColumn(direction), n + 1)) {
             rs.CancelRow();
             return false;
         }
     }
-    if (!rs.SaveRow()) return false;
+    if (!rs.SaveRow())
+        return false;
     return tx.Commit();
 }
 
 bool StockLedger::AddToStock(const std::string& category, const std::string& goods,
                              const std::string& batch, const std::string& unit, double quantity,
                              double amount, bool* refusedForNegativeStock) {
-    if (refusedForNegativeStock) *refusedForNegativeStock = false;
+    if (refusedForNegativeStock)
+        *refusedForNegativeStock = false;
     CADORecordset rs(db_);
     bool found = false;
-    if (!OpenStockLine(rs, category, goods, batch, found)) return false;
+    if (!OpenStockLine(rs, category, goods, batch, found))
+        return false;
     return AddToStockOn(rs, found, category, goods, batch, unit, quantity, amount,
                         settings_.negativeStock, refusedForNegativeStock);
 }
@@ -344,7 +377,8 @@ bool StockLedger::TakeFromStock(const std::string& category, const std::string& 
                                 const std::string& unit) {
     CADORecordset rs(db_);
     bool found = false;
-    if (!OpenStockLine(rs, category, goods, batch, found)) return false;
+    if (!OpenStockLine(rs, category, goods, batch, found))
+        return false;
     return TakeFromStockOn(rs, found, category, goods, batch, quantity, defaultInPrice, unit);
 }
 
@@ -367,7 +401,8 @@ StockCost StockLedger::StockOutCost(const std::string& category, const std::stri
     CADORecordset rs(db_);
     bool found = false;
     StockValues v;
-    if (OpenStockLine(rs, category, goods, batch, found) && found) v = ReadStockValues(rs);
+    if (OpenStockLine(rs, category, goods, batch, found) && found)
+        v = ReadStockValues(rs);
     return StockOutCostOf(found, v.amount, v.total, quantity, defaultInPrice);
 }
 
@@ -391,7 +426,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         return result;
     };
 
-    if (!EnsureJournalTable(direction, result.journalTable)) return fail("新库创建失败！");
+    if (!EnsureJournalTable(direction, result.journalTable))
+        return fail("新库创建失败！");
 
     CADORecordset journal(db_);
     // An empty selection: the row set is only used to add the line. A table of the month's name
@@ -423,7 +459,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (line.voucher.empty() && !settings_.userVoucherNumbers) {
             allocated = AllocateVoucherNumber(direction);
             // Without a number the line could never be found again as part of its voucher.
-            if (allocated.empty()) return rollback(stockFailure);
+            if (allocated.empty())
+                return rollback(stockFailure);
             result.voucher = allocated;
         }
 
@@ -432,14 +469,17 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         CADORecordset stock(db_);
         bool found = false;
         StockValues current;
-        const bool stockReadable = OpenStockLine(stock, line.category, line.goods, line.batch, found);
-        if (stockReadable && found) current = ReadStockValues(stock);
+        const bool stockReadable =
+            OpenStockLine(stock, line.category, line.goods, line.batch, found);
+        if (stockReadable && found)
+            current = ReadStockValues(stock);
 
         if (!in && stockReadable && !settings_.negativeStock) {
             // The form checked the stock before; another machine may have issued goods since.
             if (found && line.quantity - current.amount > kZeroTolerance)
                 return rollback("出库量大于当前库存量，出库操作失败！");
-            if (!found && line.quantity > 0) return rollback("该货品还没有库存量，无法出库！");
+            if (!found && line.quantity > 0)
+                return rollback("该货品还没有库存量，无法出库！");
         }
         if (!in) {
             StockCost cost = StockOutCostOf(found, current.amount, current.total, line.quantity,
@@ -448,8 +488,10 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             result.costTotal = cost.costTotal;
         }
 
-        if (!journal.BeginAppend()) return rollback("增加记录失败！");
-        if (!journal.WriteField("date", date)) return rollback("无法增加段内容！");
+        if (!journal.BeginAppend())
+            return rollback("增加记录失败！");
+        if (!journal.WriteField("date", date))
+            return rollback("无法增加段内容！");
         journal.WriteField("group", line.category);
         journal.WriteField("goods", line.goods);
         journal.WriteField("number", line.code);
@@ -469,9 +511,11 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             journal.WriteField("inprice", result.costPrice);
             journal.WriteField("intotal", result.costTotal);
         }
-        if (!journal.SaveRow()) return rollback(in ? "入库记录无法保存！" : "数据导入仓库时失败！");
+        if (!journal.SaveRow())
+            return rollback(in ? "入库记录无法保存！" : "数据导入仓库时失败！");
 
-        if (!stockReadable) return rollback(stockFailure);
+        if (!stockReadable)
+            return rollback(stockFailure);
         if (in) {
             bool refused = false;
             if (!AddToStockOn(stock, found, line.category, line.goods, line.batch, line.unit,
@@ -501,7 +545,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     }
     result.ok = false;
     result.lineNumber = 0;
-    if (!allocated.empty() && !ReserveVoucherNumber(direction, allocated)) result.voucher.clear();
+    if (!allocated.empty() && !ReserveVoucherNumber(direction, allocated))
+        result.voucher.clear();
     return result;
 }
 
@@ -528,22 +573,27 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
     };
 
     std::string table = JournalTableOfDateText(direction, row.dateText);
-    if (table.empty()) return result;  // not a date text: nothing happens
-    if (!catalog_.HasTable(table)) return fail("未找到此记录所在表！");
+    if (table.empty())
+        return result;  // not a date text: nothing happens
+    if (!catalog_.HasTable(table))
+        return fail("未找到此记录所在表！");
 
     std::string question = Printf("您确定要撤消“%s %s 单价：%s 数量：%s 合计：%s”的记录吗？",
                                   row.goods.c_str(), row.batch.c_str(), row.priceText.c_str(),
                                   row.quantityText.c_str(), row.amountText.c_str());
-    if (confirm && !confirm(question)) return fail("用户停止撤消！");
+    if (confirm && !confirm(question))
+        return fail("用户停止撤消！");
 
     long lineNumber = std::atol(row.lineNumberText.c_str());
 
     TransactionGuard tx(db_);
-    if (!tx.Active()) return fail("删除失败！");
+    if (!tx.Active())
+        return fail("删除失败！");
 
     CADORecordset journal(db_);
     // A journal that cannot be read at all leaves everything as it was.
-    if (!journal.OpenQuery(Printf("SELECT * FROM %s WHERE [no] = %ld", table.c_str(), lineNumber)) ||
+    if (!journal.OpenQuery(
+            Printf("SELECT * FROM %s WHERE [no] = %ld", table.c_str(), lineNumber)) ||
         journal.RowCount() == 0)
         return fail("没有找到要删除的记录！");
     journal.ToFirst();
@@ -556,8 +606,10 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
     journal.ReadField("unit", unit);
     journal.ReadField("amount", quantity);
     journal.ReadField("total", amount);
-    if (!in) journal.ReadField("intotal", costTotal);
-    if (!journal.DeleteRow()) return fail("删除失败！");
+    if (!in)
+        journal.ReadField("intotal", costTotal);
+    if (!journal.DeleteRow())
+        return fail("删除失败！");
 
     CADORecordset stock(db_);
     bool found = false;
@@ -602,18 +654,19 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
             return fail("该撤消操作将会导致负库存，撤消失败！");
         switch (AppendStockLine(stock, category, goods, batch, unit, SnapZero(quantity),
                                 SnapZero(costTotal))) {
-        case NewLineResult::Ok:
-            break;
-        case NewLineResult::AppendFailed:
-            return fail("不允许增加记录，撤消失败！");
-        case NewLineResult::GroupFailed:
-            return fail("不允许编辑段内容，撤消失败！");
-        case NewLineResult::SaveFailed:
-            return fail("仓库中没有找到要移除的货品，撤消失败！");
+            case NewLineResult::Ok:
+                break;
+            case NewLineResult::AppendFailed:
+                return fail("不允许增加记录，撤消失败！");
+            case NewLineResult::GroupFailed:
+                return fail("不允许编辑段内容，撤消失败！");
+            case NewLineResult::SaveFailed:
+                return fail("仓库中没有找到要移除的货品，撤消失败！");
         }
     }
 
-    if (!tx.Commit()) return fail("删除失败！");
+    if (!tx.Commit())
+        return fail("删除失败！");
     result.ok = true;
     result.text = "撤消成功！";
     return result;

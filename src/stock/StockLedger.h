@@ -21,8 +21,12 @@ enum class StockDirection { In, Out };
 
 // Quantities and amounts within plus or minus this count as zero.
 inline constexpr double kZeroTolerance = 1e-11;
-inline bool CountsAsZero(double v) { return v >= -kZeroTolerance && v <= kZeroTolerance; }
-inline bool IsNegativeValue(double v) { return v < -kZeroTolerance; }
+inline bool CountsAsZero(double v) {
+    return v >= -kZeroTolerance && v <= kZeroTolerance;
+}
+inline bool IsNegativeValue(double v) {
+    return v < -kZeroTolerance;
+}
 
 // The settings the ledger obeys (table `decimal`, read into the application state at login).
 struct LedgerSettings {
@@ -34,22 +38,22 @@ struct LedgerSettings {
 
 // One voucher line as the form (or an import file) holds it.
 struct JournalLine {
-    DateTime date;              // voucher date; only year, month and day are used
-    std::string category;       // group
-    std::string goods;          // goods name
-    std::string code;           // goods code (number)
-    std::string batch;          // batch number (spec), empty when batch numbers are not used
-    std::string mode;           // stock-in / stock-out mode
+    DateTime date;         // voucher date; only year, month and day are used
+    std::string category;  // group
+    std::string goods;     // goods name
+    std::string code;      // goods code (number)
+    std::string batch;     // batch number (spec), empty when batch numbers are not used
+    std::string mode;      // stock-in / stock-out mode
     std::string unit;
-    double price = 0;           // unit price (stock-out: sale unit price)
-    double quantity = 0;        // may be negative
-    double amount = 0;          // line amount (stock-out: sale amount)
-    std::string partner;        // supplier / customer (client)
-    std::string operatorName;   // person
-    std::string person1;        // purchaser / seller
-    std::string approver;       // taster
+    double price = 0;          // unit price (stock-out: sale unit price)
+    double quantity = 0;       // may be negative
+    double amount = 0;         // line amount (stock-out: sale amount)
+    std::string partner;       // supplier / customer (client)
+    std::string operatorName;  // person
+    std::string person1;       // purchaser / seller
+    std::string approver;      // taster
     std::string remark;
-    std::string voucher;        // voucher number; empty = allocate one (unless the user manages them)
+    std::string voucher;  // voucher number; empty = allocate one (unless the user manages them)
     double defaultInPrice = 0;  // stock-out: the goods' default stock-in price (goods.inprice)
 };
 
@@ -75,7 +79,7 @@ struct StockCost {
 
 // The selected row of a form's list, as its cells read.
 struct UndoRow {
-    std::string dateText;      // "%04d年%02d月%02d日"
+    std::string dateText;  // "%04d年%02d月%02d日"
     std::string category;
     std::string goods;
     std::string batch;
@@ -126,9 +130,9 @@ public:
     PostResult PostStockOutLine(const JournalLine& line);
 
     // Stock line updates; they run inside the caller's transaction.
-    bool AddToStock(const std::string& category, const std::string& goods,
-                    const std::string& batch, const std::string& unit, double quantity,
-                    double amount, bool* refusedForNegativeStock = nullptr);
+    bool AddToStock(const std::string& category, const std::string& goods, const std::string& batch,
+                    const std::string& unit, double quantity, double amount,
+                    bool* refusedForNegativeStock = nullptr);
     bool TakeFromStock(const std::string& category, const std::string& goods,
                        const std::string& batch, double quantity, double defaultInPrice,
                        const std::string& unit);

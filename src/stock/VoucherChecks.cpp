@@ -19,7 +19,8 @@ VoucherCheckSettings VoucherCheckSettings::FromState(const AppState& state) {
 std::string TrimBlanks(const std::string& text) {
     static const char* kBlanks = " \t\r\n\v\f";
     size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
@@ -27,14 +28,16 @@ std::string TrimBlanks(const std::string& text) {
 const GoodsEntry* FindGoods(const std::vector<GoodsEntry>& goods, const std::string& category,
                             const std::string& name) {
     for (const GoodsEntry& g : goods)
-        if (g.category == category && g.name == name) return &g;
+        if (g.category == category && g.name == name)
+            return &g;
     return nullptr;
 }
 
 const StockEntry* FindStock(const std::vector<StockEntry>& stock, const std::string& category,
                             const std::string& goods, const std::string& batch) {
     for (const StockEntry& s : stock)
-        if (s.category == category && s.goods == goods && s.batch == batch) return &s;
+        if (s.category == category && s.goods == goods && s.batch == batch)
+            return &s;
     return nullptr;
 }
 
@@ -53,9 +56,11 @@ std::string FutureDateQuestion(const DateTime& today, const DateTime& date) {
 }
 
 std::string StockOutStockCheck(const StockEntry* entry, double quantity, bool negativeStock) {
-    if (negativeStock) return {};
+    if (negativeStock)
+        return {};
     if (entry) {
-        if (quantity - entry->amount > kZeroTolerance) return "出库量大于当前库存量，出库操作失败！";
+        if (quantity - entry->amount > kZeroTolerance)
+            return "出库量大于当前库存量，出库操作失败！";
     } else if (quantity > 0) {
         return "该货品还没有库存量，无法出库！";
     }
@@ -93,7 +98,8 @@ void CheckDate(const JournalLine& line, const DateTime& today, VoucherCheckResul
 VoucherCheckResult CheckStockInLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
                                     const VoucherCheckSettings& settings, const DateTime& today) {
     VoucherCheckResult r;
-    if (!CheckFilled(line, true, settings, r)) return r;
+    if (!CheckFilled(line, true, settings, r))
+        return r;
     r.goods = FindGoods(goods, line.category, line.goods);
     if (!r.goods) {
         r.failureText = "此货品不在您的货品资料列表中，无法入库！";
@@ -109,7 +115,8 @@ VoucherCheckResult CheckStockOutLine(const JournalLine& line, const std::vector<
                                      const std::vector<StockEntry>& stock,
                                      const VoucherCheckSettings& settings, const DateTime& today) {
     VoucherCheckResult r;
-    if (!CheckFilled(line, false, settings, r)) return r;
+    if (!CheckFilled(line, false, settings, r))
+        return r;
     r.goods = FindGoods(goods, line.category, line.goods);
     if (!r.goods) {
         r.failureText = "此货品不在您的货品资料列表中，无法出库！";
@@ -118,7 +125,8 @@ VoucherCheckResult CheckStockOutLine(const JournalLine& line, const std::vector<
     r.defaultInPrice = r.goods->inPrice;
     r.failureText = StockOutStockCheck(FindStock(stock, line.category, line.goods, line.batch),
                                        line.quantity, settings.negativeStock);
-    if (!r.failureText.empty()) return r;
+    if (!r.failureText.empty())
+        return r;
     CheckDate(line, today, r);
     r.ok = true;
     return r;
@@ -129,7 +137,8 @@ namespace {
 std::vector<StockEntry> ReadStock(CADORecordset& rs) {
     std::vector<StockEntry> out;
     long count = rs.RowCount();
-    if (count == 0) return out;
+    if (count == 0)
+        return out;
     out.reserve(count);
     rs.ToFirst();
     for (long i = 0; i < count; ++i, rs.ToNext()) {
@@ -150,9 +159,11 @@ std::vector<StockEntry> ReadStock(CADORecordset& rs) {
 std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
     std::vector<GoodsEntry> out;
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM goods ORDER BY group, number, name")) return out;
+    if (!rs.OpenQuery("SELECT * FROM goods ORDER BY group, number, name"))
+        return out;
     long count = rs.RowCount();
-    if (count == 0) return out;
+    if (count == 0)
+        return out;
     out.reserve(count);
     rs.ToFirst();
     for (long i = 0; i < count; ++i, rs.ToNext()) {
@@ -170,7 +181,8 @@ std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
 
 std::vector<StockEntry> LoadStockList(CADODataBase& database) {
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec")) return {};
+    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec"))
+        return {};
     return ReadStock(rs);
 }
 

@@ -16,17 +16,17 @@ class CADODataBase;
 struct GoodsEntry {
     std::string category;  // group
     std::string name;
-    std::string code;      // number
+    std::string code;  // number
     std::string unit;
-    double inPrice = 0;    // default stock-in price
-    double outPrice = 0;   // default stock-out price
+    double inPrice = 0;   // default stock-in price
+    double outPrice = 0;  // default stock-out price
 };
 
 // An entry of the stock-out form's stock list (table warehouse).
 struct StockEntry {
     std::string category;  // group
     std::string goods;
-    std::string batch;     // spec
+    std::string batch;  // spec
     std::string unit;
     double amount = 0;
     double total = 0;

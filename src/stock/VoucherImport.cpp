@@ -16,9 +16,11 @@ namespace {
 
 bool ReadFlag(CADORecordset& rs, const char* column, bool fallback) {
     EngineValue v;
-    if (!rs.ReadValue(column, v)) return fallback;
+    if (!rs.ReadValue(column, v))
+        return fallback;
     int flag = 0;
-    if (!ConvertToInt(v, flag)) return fallback;
+    if (!ConvertToInt(v, flag))
+        return fallback;
     return flag != 0;
 }
 
@@ -35,15 +37,19 @@ bool ParseNumber(const std::string& text, double& out) {
 }
 
 // The amount edit holds the line amount written with "%.02lf".
-double RoundCents(double v) { return std::round(v * 100.0) / 100.0; }
+double RoundCents(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
 
 }  // namespace
 
 StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& catalog) {
     StockFormSettings s;
-    if (!catalog.HasTable("decimal")) return s;
+    if (!catalog.HasTable("decimal"))
+        return s;
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]") || rs.RowCount() == 0) return s;
+    if (!rs.OpenQuery("SELECT * FROM [decimal]") || rs.RowCount() == 0)
+        return s;
     rs.ToFirst();
     s.batchNumbers = ReadFlag(rs, "spec", false);
     s.checks.userVoucherNumbers = ReadFlag(rs, "paper1", false);
@@ -70,7 +76,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             report << "the header has no column \"" << required << "\"\n";
         }
     }
-    if (summary.malformed) return summary;
+    if (summary.malformed)
+        return summary;
 
     // The forms read the goods list when they open; so does the import.
     const std::vector<GoodsEntry> goodsList = LoadGoodsList(database);
@@ -124,7 +131,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
                 break;
             }
         }
-        if (!numbersOk) continue;
+        if (!numbersOk)
+            continue;
         line.quantity = quantity;
 
         // The voucher number field: the file's number when the user manages voucher numbers,
@@ -133,12 +141,14 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             line.voucher = fileVoucher;
         } else if (!fileVoucher.empty()) {
             auto it = allocated.find({isIn, fileVoucher});
-            if (it != allocated.end()) line.voucher = it->second;
+            if (it != allocated.end())
+                line.voucher = it->second;
         }
 
         // The stock-out form re-reads the stock before each posting.
         std::vector<StockEntry> stock;
-        if (!isIn) stock = LoadStockOfGoods(database, line.goods);
+        if (!isIn)
+            stock = LoadStockOfGoods(database, line.goods);
 
         // Batch numbers not in use: the stock-in form has no batch field, and the stock-out form
         // takes the first batch of the goods' stock lines.
@@ -150,7 +160,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
                 for (const StockEntry& e : stock)
                     if (e.category == line.category && (!first || e.batch < first->batch))
                         first = &e;
-                if (first) line.batch = first->batch;
+                if (first)
+                    line.batch = first->batch;
             }
         }
 
@@ -164,13 +175,16 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         // What choosing the goods fills in on the form: unit, code and default unit price,
         // where the file leaves them out; the amount is quantity times unit price.
         const GoodsEntry& goods = *check.goods;
-        if (line.unit.empty()) line.unit = goods.unit;
-        if (line.code.empty()) line.code = goods.code;
+        if (line.unit.empty())
+            line.unit = goods.unit;
+        if (line.code.empty())
+            line.code = goods.code;
         line.price = TrimBlanks(csv.Field("price")).empty()
                          ? (isIn ? goods.inPrice : goods.outPrice)
                          : price;
-        line.amount = TrimBlanks(csv.Field("amount")).empty() ? RoundCents(line.quantity * line.price)
-                                                              : amount;
+        line.amount = TrimBlanks(csv.Field("amount")).empty()
+                          ? RoundCents(line.quantity * line.price)
+                          : amount;
         line.defaultInPrice = check.defaultInPrice;
         // A date after today is posted as it stands: the import asks nothing.
 

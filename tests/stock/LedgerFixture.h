@@ -54,7 +54,8 @@ public:
         CADORecordset rs(Db());
         EXPECT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
         long n = rs.RowCount();
-        if (n > 0) rs.ToFirst();
+        if (n > 0)
+            rs.ToFirst();
         for (long i = 0; i < n; ++i, rs.ToNext()) {
             std::string g, c, b;
             rs.ReadField("goods", g);
@@ -73,14 +74,16 @@ public:
 
     long Rows(const std::string& table) {
         CADORecordset rs(Db());
-        if (!rs.OpenQuery("SELECT * FROM " + table)) return -1;
+        if (!rs.OpenQuery("SELECT * FROM " + table))
+            return -1;
         return rs.RowCount();
     }
 
     // Counter of table paper (-1 when it has no row).
     long Counter(const std::string& column) {
         CADORecordset rs(Db());
-        if (!rs.OpenQuery("SELECT * FROM paper") || rs.RowCount() == 0) return -1;
+        if (!rs.OpenQuery("SELECT * FROM paper") || rs.RowCount() == 0)
+            return -1;
         rs.ToFirst();
         long n = 0;
         rs.ReadField(column, n);
@@ -93,9 +96,9 @@ private:
     std::unique_ptr<OpenDatabase> open_;
 };
 
-inline JournalLine Line(const DateTime& date, const std::string& category,
-                        const std::string& goods, double quantity, double price,
-                        const std::string& voucher = "", const std::string& batch = "") {
+inline JournalLine Line(const DateTime& date, const std::string& category, const std::string& goods,
+                        double quantity, double price, const std::string& voucher = "",
+                        const std::string& batch = "") {
     JournalLine l;
     l.date = date;
     l.category = category;

@@ -42,23 +42,76 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VoucherChecks,
     ::testing::Values(
         CheckCase{"InPasses", false, [](JournalLine&, VoucherCheckSettings&) {}, ""},
-        CheckCase{"InNoMode", false, [](JournalLine& l, VoucherCheckSettings&) { l.mode.clear(); l.partner.clear(); }, "还未填写入库方式！"},
-        CheckCase{"OutNoMode", true, [](JournalLine& l, VoucherCheckSettings&) { l.mode.clear(); }, "还未填写出库方式！"},
-        CheckCase{"NoPartner", false, [](JournalLine& l, VoucherCheckSettings&) { l.partner.clear(); l.goods.clear(); }, "还未填写对方单位！"},
-        CheckCase{"NoGoods", true, [](JournalLine& l, VoucherCheckSettings&) { l.goods.clear(); l.quantity = 0; }, "还未填写货品名称！"},
-        CheckCase{"NoQuantity", false, [](JournalLine& l, VoucherCheckSettings&) { l.quantity = 0; }, "还未填写货品数量！"},
-        CheckCase{"NegativeQuantityAccepted", false, [](JournalLine& l, VoucherCheckSettings&) { l.quantity = -1; }, ""},
-        CheckCase{"BlankVoucherRequired", false, [](JournalLine& l, VoucherCheckSettings& s) { s.userVoucherNumbers = s.voucherRequired = true; l.voucher = "  \t "; }, "还未填写单号！"},
-        CheckCase{"VoucherRequiredButNotManaged", false, [](JournalLine& l, VoucherCheckSettings& s) { s.voucherRequired = true; l.voucher = ""; }, ""},
-        CheckCase{"FilledVoucher", true, [](JournalLine& l, VoucherCheckSettings& s) { s.userVoucherNumbers = s.voucherRequired = true; l.voucher = " 7 "; }, ""},
-        CheckCase{"GoodsOfAnotherCategoryIn", false, [](JournalLine& l, VoucherCheckSettings&) { l.category = "零食"; }, "此货品不在您的货品资料列表中，无法入库！"},
-        CheckCase{"GoodsOfAnotherCategoryOut", true, [](JournalLine& l, VoucherCheckSettings&) { l.category = "零食"; }, "此货品不在您的货品资料列表中，无法出库！"},
+        CheckCase{"InNoMode", false,
+                  [](JournalLine& l, VoucherCheckSettings&) {
+                      l.mode.clear();
+                      l.partner.clear();
+                  },
+                  "还未填写入库方式！"},
+        CheckCase{"OutNoMode", true, [](JournalLine& l, VoucherCheckSettings&) { l.mode.clear(); },
+                  "还未填写出库方式！"},
+        CheckCase{"NoPartner", false,
+                  [](JournalLine& l, VoucherCheckSettings&) {
+                      l.partner.clear();
+                      l.goods.clear();
+                  },
+                  "还未填写对方单位！"},
+        CheckCase{"NoGoods", true,
+                  [](JournalLine& l, VoucherCheckSettings&) {
+                      l.goods.clear();
+                      l.quantity = 0;
+                  },
+                  "还未填写货品名称！"},
+        CheckCase{"NoQuantity", false,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.quantity = 0; },
+                  "还未填写货品数量！"},
+        CheckCase{"NegativeQuantityAccepted", false,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.quantity = -1; }, ""},
+        CheckCase{"BlankVoucherRequired", false,
+                  [](JournalLine& l, VoucherCheckSettings& s) {
+                      s.userVoucherNumbers = s.voucherRequired = true;
+                      l.voucher = "  \t ";
+                  },
+                  "还未填写单号！"},
+        CheckCase{"VoucherRequiredButNotManaged", false,
+                  [](JournalLine& l, VoucherCheckSettings& s) {
+                      s.voucherRequired = true;
+                      l.voucher = "";
+                  },
+                  ""},
+        CheckCase{"FilledVoucher", true,
+                  [](JournalLine& l, VoucherCheckSettings& s) {
+                      s.userVoucherNumbers = s.voucherRequired = true;
+                      l.voucher = " 7 ";
+                  },
+                  ""},
+        CheckCase{"GoodsOfAnotherCategoryIn", false,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.category = "零食"; },
+                  "此货品不在您的货品资料列表中，无法入库！"},
+        CheckCase{"GoodsOfAnotherCategoryOut", true,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.category = "零食"; },
+                  "此货品不在您的货品资料列表中，无法出库！"},
         CheckCase{"OutExactStock", true, [](JournalLine&, VoucherCheckSettings&) {}, ""},
-        CheckCase{"OutWithinTolerance", true, [](JournalLine& l, VoucherCheckSettings&) { l.quantity = 5.000000000001; }, ""},
-        CheckCase{"OutOverStock", true, [](JournalLine& l, VoucherCheckSettings&) { l.quantity = 5.01; }, "出库量大于当前库存量，出库操作失败！"},
-        CheckCase{"OutOverStockAllowed", true, [](JournalLine& l, VoucherCheckSettings& s) { l.quantity = 50; s.negativeStock = true; }, ""},
-        CheckCase{"OutNoStockLine", true, [](JournalLine& l, VoucherCheckSettings&) { l.batch = "B2"; }, "该货品还没有库存量，无法出库！"},
-        CheckCase{"OutNoStockLineNegativeQuantity", true, [](JournalLine& l, VoucherCheckSettings&) { l.batch = "B2"; l.quantity = -2; }, ""}),
+        CheckCase{"OutWithinTolerance", true,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.quantity = 5.000000000001; }, ""},
+        CheckCase{"OutOverStock", true,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.quantity = 5.01; },
+                  "出库量大于当前库存量，出库操作失败！"},
+        CheckCase{"OutOverStockAllowed", true,
+                  [](JournalLine& l, VoucherCheckSettings& s) {
+                      l.quantity = 50;
+                      s.negativeStock = true;
+                  },
+                  ""},
+        CheckCase{"OutNoStockLine", true,
+                  [](JournalLine& l, VoucherCheckSettings&) { l.batch = "B2"; },
+                  "该货品还没有库存量，无法出库！"},
+        CheckCase{"OutNoStockLineNegativeQuantity", true,
+                  [](JournalLine& l, VoucherCheckSettings&) {
+                      l.batch = "B2";
+                      l.quantity = -2;
+                  },
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoucherChecksDate, TomorrowAsksYesterdayDoesNot) {
@@ -71,7 +124,8 @@ TEST(VoucherChecksDate, TomorrowAsksYesterdayDoesNot) {
     l.date = DateTime::Make(2025, 6, 30, 23, 59, 0);
     EXPECT_FALSE(CheckStockInLine(l, kGoods, {}, kToday).askFutureDate);
     l.date = DateTime::Make(2025, 6, 29);
-    EXPECT_FALSE(CheckStockOutLine(l, kGoods, {{"饮料", "可乐", "", "瓶", 9, 9}}, {}, kToday).askFutureDate);
+    EXPECT_FALSE(
+        CheckStockOutLine(l, kGoods, {{"饮料", "可乐", "", "瓶", 9, 9}}, {}, kToday).askFutureDate);
     // The stock check comes before the date question.
     l.date = DateTime::Make(2026, 1, 1);
     l.quantity = 99;

@@ -67,7 +67,8 @@ TEST(LedgerConcurrency, ParallelPostingsLoseNoUpdate) {
         for (int i = 0; i < kLines; ++i) {
             JournalLine l = Line(kMarch, "A", "g", 1, 1);
             PostResult r = index == 0 ? ledger.PostStockInLine(l) : ledger.PostStockOutLine(l);
-            if (!r.ok) ++failures[index];
+            if (!r.ok)
+                ++failures[index];
         }
     };
     std::thread t0(worker, 0), t1(worker, 1);

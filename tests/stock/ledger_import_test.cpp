@@ -17,12 +17,15 @@ namespace {
 const DateTime kToday = DateTime::Make(2025, 6, 30);
 
 // (table, no) -> paper
-std::map<std::string, std::vector<std::string>> Papers(LedgerDatabase& d, const std::string& table) {
+std::map<std::string, std::vector<std::string>> Papers(LedgerDatabase& d,
+                                                       const std::string& table) {
     std::map<std::string, std::vector<std::string>> out;
     CADORecordset rs(d.Db());
-    if (!rs.OpenQuery("SELECT * FROM " + table + " ORDER BY [no]")) return out;
+    if (!rs.OpenQuery("SELECT * FROM " + table + " ORDER BY [no]"))
+        return out;
     long n = rs.RowCount();
-    if (n) rs.ToFirst();
+    if (n)
+        rs.ToFirst();
     for (long i = 0; i < n; ++i, rs.ToNext()) {
         std::string paper, remark;
         rs.ReadField("paper", paper);
@@ -38,19 +41,19 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
     d.AddGoods("零食", "薯片", 4, 6, "袋");
     std::istringstream file(
         "direction,date,voucher,mode,partner,category,goods,quantity,price,remark\n"
-        "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2.5,a1\n"      // 2
-        "in,2025-01-02,A,采购入库,甲公司,零食,薯片,5,,a2\n"          // 3 (default price 4)
-        "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,11,3,b1\n"       // 4 more than in stock
-        "in,2025-01-04,E,,甲公司,饮料,可乐,1,2,e1\n"                  // 5 no mode
-        "in,2025-01-04,E,采购入库,甲公司,饮料,雪碧,1,2,e2\n"          // 6 not in the goods list
-        "in,2025-01-04,E,采购入库,甲公司,饮料,可乐,1,2,e3\n"          // 7
+        "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2.5,a1\n"  // 2
+        "in,2025-01-02,A,采购入库,甲公司,零食,薯片,5,,a2\n"      // 3 (default price 4)
+        "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,11,3,b1\n"   // 4 more than in stock
+        "in,2025-01-04,E,,甲公司,饮料,可乐,1,2,e1\n"             // 5 no mode
+        "in,2025-01-04,E,采购入库,甲公司,饮料,雪碧,1,2,e2\n"     // 6 not in the goods list
+        "in,2025-01-04,E,采购入库,甲公司,饮料,可乐,1,2,e3\n"     // 7
         "out,2025-01-05,C,销售出库,乙商店,饮料,可乐,4,3,\"two\nlines\"\n"  // 8-9
-        "out,2025-01-05,C,销售出库,乙商店,饮料,可乐,x,3,c2\n"         // 10 not a number
-        "out,2025-01-05,C,销售出库,乙商店,零食,薯片,0,3,c3\n"         // 11 no quantity
-        "out,2025-01-05,C,销售出库,,零食,薯片,1,3,c4\n"               // 12 no partner
-        "out,2025-01-06,D,销售出库,乙商店,零食,薯片,5,6,d1\n"         // 13
-        "out,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d2\n"         // 14 none left
-        "move,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d3\n");      // 15
+        "out,2025-01-05,C,销售出库,乙商店,饮料,可乐,x,3,c2\n"              // 10 not a number
+        "out,2025-01-05,C,销售出库,乙商店,零食,薯片,0,3,c3\n"              // 11 no quantity
+        "out,2025-01-05,C,销售出库,,零食,薯片,1,3,c4\n"                    // 12 no partner
+        "out,2025-01-06,D,销售出库,乙商店,零食,薯片,5,6,d1\n"              // 13
+        "out,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d2\n"              // 14 none left
+        "move,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d3\n");           // 15
     std::ostringstream report;
     VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, {}, kToday);
     EXPECT_FALSE(s.malformed);
@@ -71,7 +74,8 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
         EXPECT_EQ(s.refusals[i].line, expected[i].first);
         EXPECT_EQ(s.refusals[i].text, expected[i].second);
     }
-    EXPECT_NE(report.str().find("line 4: 出库量大于当前库存量，出库操作失败！\n"), std::string::npos);
+    EXPECT_NE(report.str().find("line 4: 出库量大于当前库存量，出库操作失败！\n"),
+              std::string::npos);
 
     // Lines of a voucher share one number, taken at its first posted line.
     auto in = Papers(d, "input202501");

@@ -111,12 +111,12 @@ TEST(LedgerPosting, JournalRowHoldsTheLineAndStockTakesIt) {
 
 struct NegativeCase {
     const char* name;
-    double inStock;     // quantity received first (0 = no stock line)
-    double quantity;    // the stock-in line under test
-    bool allowed;       // negative stock allowed
+    double inStock;   // quantity received first (0 = no stock line)
+    double quantity;  // the stock-in line under test
+    bool allowed;     // negative stock allowed
     bool ok;
     double expectAmount;
-    long expectRows;    // stock lines after
+    long expectRows;  // stock lines after
 };
 
 class LedgerNegativeStock : public ::testing::TestWithParam<NegativeCase> {};
@@ -125,7 +125,8 @@ TEST_P(LedgerNegativeStock, StockInOfANegativeQuantity) {
     const NegativeCase& c = GetParam();
     LedgerDatabase d;
     StockLedger ledger = d.Ledger(c.allowed);
-    if (c.inStock != 0) ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", c.inStock, 2)).ok);
+    if (c.inStock != 0)
+        ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", c.inStock, 2)).ok);
     long journal = std::max(0L, d.Rows("input202403"));
     PostResult r = ledger.PostStockInLine(Line(kMarch, "A", "g", c.quantity, 2, "1"));
     EXPECT_EQ(r.ok, c.ok) << r.text;
@@ -233,7 +234,8 @@ TEST(LedgerPosting, AFailedLineLeavesJournalsStockAndCountersAsTheyWere) {
     ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 2)).ok);
     ASSERT_EQ(d.Counter("input"), 2);
     // Refused for negative stock, in a month whose table is new: the table stays, empty.
-    PostResult refused = ledger.PostStockInLine(Line(DateTime::Make(2024, 4, 1), "A", "g", -9, 2, "1"));
+    PostResult refused =
+        ledger.PostStockInLine(Line(DateTime::Make(2024, 4, 1), "A", "g", -9, 2, "1"));
     EXPECT_EQ(refused.text, "入库操作将会导致负库存，入库失败！");
     EXPECT_TRUE(d.Catalog().HasTable("input202404"));
     EXPECT_EQ(d.Rows("input202404"), 0);
@@ -245,7 +247,8 @@ TEST(LedgerPosting, AFailedLineLeavesJournalsStockAndCountersAsTheyWere) {
     for (long i = 0; i < catalog.TableCount(); ++i) {
         std::string name;
         catalog.TableNameAt(i, name);
-        if (name == "warehouse") ASSERT_TRUE(catalog.DropTableAt(i));
+        if (name == "warehouse")
+            ASSERT_TRUE(catalog.DropTableAt(i));
     }
     ASSERT_TRUE(d.Db().Connect(""));
     PostResult broken = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 2, "1"));

@@ -15,8 +15,8 @@ TEST(LedgerVoucher, TheFirstVoucherOfEitherDirectionGetsNumberOne) {
         LedgerDatabase d;
         StockLedger ledger = d.Ledger(true);
         JournalLine l = Line(kMarch, "A", "g", 1, 1);
-        PostResult r = first == StockDirection::In ? ledger.PostStockInLine(l)
-                                                   : ledger.PostStockOutLine(l);
+        PostResult r =
+            first == StockDirection::In ? ledger.PostStockInLine(l) : ledger.PostStockOutLine(l);
         ASSERT_TRUE(r.ok) << r.text;
         EXPECT_EQ(r.voucher, "1");
         EXPECT_EQ(d.Counter("input"), 2);
@@ -50,7 +50,8 @@ TEST(LedgerVoucher, ANumberTakenInARolledBackLineIsNeverGivenToAnotherVoucher) {
         SCOPED_TRACE(firstEver ? "paper row made by the failing line" : "paper row present");
         LedgerDatabase d;
         StockLedger ledger = d.Ledger();
-        if (!firstEver) ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 1)).ok);
+        if (!firstEver)
+            ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 1)).ok);
         const std::string expected = firstEver ? "1" : "2";
         // The line takes a number, then is refused for negative stock and rolled back.
         PostResult failed = ledger.PostStockInLine(Line(kMarch, "A", "other", -1, 1));

@@ -26,7 +26,8 @@ struct Outcome {
 Outcome Admin(const std::vector<std::string>& args, const TempDir& dir) {
     const char* bin = std::getenv("KESTREL_BINARY_DIR");
     EXPECT_NE(bin, nullptr);
-    std::string command = "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
+    std::string command =
+        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
     for (const auto& a : args) command += " '" + a + "'";
     const std::string out = dir.File("out.txt");
     command += " > '" + out + "' 2>&1";
@@ -66,7 +67,8 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
         CADOXTable table(d.catalog);
         ASSERT_TRUE(table.DefineTable("output209901"));
         for (const ColumnDef& c : JournalColumns(true)) {
-            if (c.name == "intotal") continue;
+            if (c.name == "intotal")
+                continue;
             CADOXField f(table);
             f.SetFieldName(c.name);
             f.SetFieldType(c.type);

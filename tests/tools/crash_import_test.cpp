@@ -93,7 +93,8 @@ void ExpectVoucherNumbersUnique(CADODataBase& db, CADOXCatalog& catalog, int rou
             CADORecordset rs(db);
             ASSERT_TRUE(rs.OpenQuery("SELECT * FROM " + table));
             long n = rs.RowCount();
-            if (n) rs.ToFirst();
+            if (n)
+                rs.ToFirst();
             for (long i = 0; i < n; ++i, rs.ToNext()) {
                 std::string paper, remark;
                 rs.ReadField("paper", paper);
@@ -104,9 +105,9 @@ void ExpectVoucherNumbersUnique(CADODataBase& db, CADOXCatalog& catalog, int rou
             }
         }
         for (const auto& [paper, vouchers] : vouchersOfNumber)
-            EXPECT_EQ(vouchers.size(), 1u) << "round " << round << ": number " << paper
-                                           << " given to " << *vouchers.begin() << " and "
-                                           << *vouchers.rbegin();
+            EXPECT_EQ(vouchers.size(), 1u)
+                << "round " << round << ": number " << paper << " given to " << *vouchers.begin()
+                << " and " << *vouchers.rbegin();
         for (const auto& [voucher, papers] : numbersOfVoucher)
             EXPECT_EQ(papers.size(), 1u) << "round " << round << ": voucher " << voucher
                                          << " carries " << papers.size() << " numbers";
@@ -140,8 +141,8 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
         ASSERT_TRUE(settings.SaveRow());
     }
 
-    const unsigned seed = static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned seed =
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
@@ -149,10 +150,11 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
     const int kVouchers = 8;  // 40 lines a run
     auto t0 = std::chrono::steady_clock::now();
     WriteRunFile(dir.File("run0.csv"), 0, kVouchers);
-    ASSERT_EQ(RunToEnd({admin, "import", "vouchers", dir.File("run0.csv"), "--db", dbPath}, log), 0);
-    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - t0)
-                          .count();
+    ASSERT_EQ(RunToEnd({admin, "import", "vouchers", dir.File("run0.csv"), "--db", dbPath}, log),
+              0);
+    const auto full =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
 
     // Until 55 imports were killed in the middle (a kill may also come after the end).
     const int kKills = 55, kMaxRounds = 120;
@@ -177,7 +179,8 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
             OpenDatabase d(dbPath);
             ExpectVoucherNumbersUnique(d.db, d.catalog, round);
         }
-        if (HasFatalFailure() || HasFailure()) break;
+        if (HasFatalFailure() || HasFailure())
+            break;
         // Every fifth round the import is started again (a new run of the same vouchers, told
         // apart by its remarks) and runs to its end.
         if (round % 5 == 0) {
@@ -192,9 +195,10 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
     LedgerCheckReport report = CheckLedger(d.db, d.catalog);
     EXPECT_TRUE(report.Agrees());
     EXPECT_GT(report.journalLines, 40);
-    std::printf("%d imports killed at random moments over %lld us runs; %ld journal lines in %ld "
-                "tables, stock agrees, no voucher number given twice\n",
-                killed, static_cast<long long>(full), report.journalLines, report.journalTables);
+    std::printf(
+        "%d imports killed at random moments over %lld us runs; %ld journal lines in %ld "
+        "tables, stock agrees, no voucher number given twice\n",
+        killed, static_cast<long long>(full), report.journalLines, report.journalTables);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AdminCommand.h"
@@ -68,8 +68,8 @@ const char* kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵
 const char* kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
                         "勇", "艳", "杰", "涛", "明", "超", "霞", "平", "刚", "华"};
 const char* kCities[] = {"厦门", "泉州", "漳州", "福州", "莆田", "龙岩"};
-const char* kRoads[] = {"中山路", "湖滨南路", "嘉禾路", "厦禾路", "莲前西路", "思明南路",
-                        "禾祥西路", "鹭江道"};
+const char* kRoads[] = {"中山路",   "湖滨南路", "嘉禾路",   "厦禾路",
+                        "莲前西路", "思明南路", "禾祥西路", "鹭江道"};
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -84,7 +84,8 @@ std::string Printf(const char* format, ...) {
 std::string PersonName(Random& r) {
     std::string s = kSurnames[r.Below(20)];
     s += kGiven[r.Below(20)];
-    if (r.Below(2)) s += kGiven[r.Below(20)];
+    if (r.Below(2))
+        s += kGiven[r.Below(20)];
     return s;
 }
 
@@ -95,9 +96,13 @@ std::string Mobile(Random& r) {
     return s;
 }
 
-std::string Phone(Random& r) { return Printf("0592-%07d", 5000000 + r.Below(4999999)); }
+std::string Phone(Random& r) {
+    return Printf("0592-%07d", 5000000 + r.Below(4999999));
+}
 
-double Cents(double v) { return std::round(v * 100.0) / 100.0; }
+double Cents(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
 
 struct Goods {
     std::string category, name, code, unit;
@@ -115,7 +120,8 @@ public:
              const std::vector<std::pair<std::string, double>>& doubles = {},
              const std::vector<std::pair<std::string, long>>& longs = {},
              const std::vector<std::pair<std::string, int>>& ints = {}) {
-        if (!ok_ || !rs_.BeginAppend()) return ok_ = false;
+        if (!ok_ || !rs_.BeginAppend())
+            return ok_ = false;
         for (const auto& [c, v] : texts) rs_.WriteField(c, v);
         for (const auto& [c, v] : doubles) rs_.WriteField(c, v);
         for (const auto& [c, v] : longs) rs_.WriteField(c, v);
@@ -168,16 +174,24 @@ int Demo(const std::vector<std::string>& arguments) {
     const int year = DateTime::Now().year - 1;
 
     // Company profile and settings: batch numbers in use, two decimal places.
-    if (!RowWriter(db, "name").Add({{"name", "鹭岛惠民便利超市有限公司"},
-                                    {"address", "厦门市思明区湖滨南路 188 号"},
-                                    {"zip", "361004"},
-                                    {"phone", "0592-5551234"}}))
+    if (!RowWriter(db, "name")
+             .Add({{"name", "鹭岛惠民便利超市有限公司"},
+                   {"address", "厦门市思明区湖滨南路 188 号"},
+                   {"zip", "361004"},
+                   {"phone", "0592-5551234"}}))
         return failed("the company profile");
     if (!RowWriter(db, "[decimal]")
              .Add({}, {}, {},
-                  {{"amount", 2}, {"price", 2}, {"spec", -1}, {"paper1", 0}, {"user", -1},
-                   {"stocks_minus", 0}, {"havepaper", 0}, {"stocks_zero", 0},
-                   {"stocks_location", -1}, {"stocks_close", -1}}))
+                  {{"amount", 2},
+                   {"price", 2},
+                   {"spec", -1},
+                   {"paper1", 0},
+                   {"user", -1},
+                   {"stocks_minus", 0},
+                   {"havepaper", 0},
+                   {"stocks_zero", 0},
+                   {"stocks_location", -1},
+                   {"stocks_close", -1}}))
         return failed("the settings");
     if (!RowWriter(db, "[misc]").Add({}, {}, {}, {{"alarmstartup", 0}}))
         return failed("the alarm settings");
@@ -186,9 +200,11 @@ int Demo(const std::vector<std::string>& arguments) {
     {
         RowWriter in(db, "modein"), out(db, "modeout");
         for (const char* m : {"采购入库", "退货入库", "盘盈入库"})
-            if (!in.Add({{"name", m}})) return failed("the stock-in modes");
+            if (!in.Add({{"name", m}}))
+                return failed("the stock-in modes");
         for (const char* m : {"销售出库", "领用出库", "盘亏出库"})
-            if (!out.Add({{"name", m}})) return failed("the stock-out modes");
+            if (!out.Add({{"name", m}}))
+                return failed("the stock-out modes");
     }
     const std::vector<std::string> approvers = {"周经理", "吴主管"};
     const std::vector<std::string> sellers = {"林晓燕", "陈志强", "黄丽娟"};
@@ -197,16 +213,19 @@ int Demo(const std::vector<std::string>& arguments) {
     {
         RowWriter staff(db, "taster");
         auto add = [&](int role, const std::string& name, const char* duty) {
-            return staff.Add({{"name", name}, {"duty", duty}, {"mobile", Mobile(r)},
-                              {"phone1", Phone(r)}},
-                             {}, {}, {{"person", role}});
+            return staff.Add(
+                {{"name", name}, {"duty", duty}, {"mobile", Mobile(r)}, {"phone1", Phone(r)}}, {},
+                {}, {{"person", role}});
         };
         for (const auto& n : approvers)
-            if (!add(0, n, "经理")) return failed("the staff");
+            if (!add(0, n, "经理"))
+                return failed("the staff");
         for (const auto& n : sellers)
-            if (!add(1, n, "销售员")) return failed("the staff");
+            if (!add(1, n, "销售员"))
+                return failed("the staff");
         for (const auto& n : purchasers)
-            if (!add(2, n, "采购员")) return failed("the staff");
+            if (!add(2, n, "采购员"))
+                return failed("the staff");
     }
 
     // Goods.
@@ -228,8 +247,11 @@ int Demo(const std::vector<std::string>& arguments) {
                 g.popularity = 1 + r.Below(4);
                 std::string barcode = "69";
                 for (int i = 0; i < 11; ++i) barcode += static_cast<char>('0' + r.Below(10));
-                if (!rows.Add({{"group", g.category}, {"name", g.name}, {"number", g.code},
-                               {"entry", barcode}, {"unit", g.unit},
+                if (!rows.Add({{"group", g.category},
+                               {"name", g.name},
+                               {"number", g.code},
+                               {"entry", barcode},
+                               {"unit", g.unit},
                                {"location", Printf("%c-%02d-%d", 'A' + r.Below(6), 1 + r.Below(12),
                                                    1 + r.Below(5))},
                                {"remark", r.Below(6) == 0 ? "畅销品" : ""}},
@@ -252,14 +274,19 @@ int Demo(const std::vector<std::string>& arguments) {
         const char* supplierWords[] = {"贸易", "食品", "商贸", "实业", "批发"};
         for (long i = 1; i <= 8; ++i) {
             std::string city = kCities[r.Below(6)];
-            std::string name = city + Printf("%s%s有限公司", kRoads[r.Below(8)],
-                                             supplierWords[r.Below(5)]);
+            std::string name =
+                city + Printf("%s%s有限公司", kRoads[r.Below(8)], supplierWords[r.Below(5)]);
             name = Printf("%s%ld", name.c_str(), i);
             suppliers.push_back(name);
-            if (!in.Add({{"name", name}, {"user", PersonName(r)}, {"duty", "销售经理"},
-                         {"phone1", Phone(r)}, {"mobile1", Mobile(r)},
-                         {"address", city + "市" + kRoads[r.Below(8)] + Printf("%d号", 1 + r.Below(400))},
-                         {"zip", "361000"}, {"bank", "中国工商银行厦门分行"},
+            if (!in.Add({{"name", name},
+                         {"user", PersonName(r)},
+                         {"duty", "销售经理"},
+                         {"phone1", Phone(r)},
+                         {"mobile1", Mobile(r)},
+                         {"address",
+                          city + "市" + kRoads[r.Below(8)] + Printf("%d号", 1 + r.Below(400))},
+                         {"zip", "361000"},
+                         {"bank", "中国工商银行厦门分行"},
                          {"account", Printf("4100%012d", r.Below(1000000000))}},
                         {}, {{"clientid", i}}))
                 return failed("the suppliers");
@@ -270,7 +297,9 @@ int Demo(const std::vector<std::string>& arguments) {
                                       customerWords[r.Below(5)]);
             name = Printf("%s%02ld", name.c_str(), i);
             customers.push_back(name);
-            if (!out.Add({{"name", name}, {"user", PersonName(r)}, {"phone1", Phone(r)},
+            if (!out.Add({{"name", name},
+                          {"user", PersonName(r)},
+                          {"phone1", Phone(r)},
                           {"mobile1", Mobile(r)},
                           {"address", std::string("厦门市") + kRoads[r.Below(8)] +
                                           Printf("%d号", 1 + r.Below(400))}},
@@ -279,12 +308,13 @@ int Demo(const std::vector<std::string>& arguments) {
         }
     }
     // Counters: the next ids of the master data; voucher numbers start at 1.
-    if (!RowWriter(db, "paper").Add({}, {},
-                                    {{"input", 1L},
-                                     {"output", 1L},
-                                     {"clientin", static_cast<long>(suppliers.size() + 1)},
-                                     {"clientout", static_cast<long>(customers.size() + 1)},
-                                     {"goodsid", static_cast<long>(goods.size() + 1)}}))
+    if (!RowWriter(db, "paper")
+             .Add({}, {},
+                  {{"input", 1L},
+                   {"output", 1L},
+                   {"clientin", static_cast<long>(suppliers.size() + 1)},
+                   {"clientout", static_cast<long>(customers.size() + 1)},
+                   {"goodsid", static_cast<long>(goods.size() + 1)}}))
         return failed("the counters");
 
     // A year of vouchers. Stock is tracked here so that nothing is issued that is not in
@@ -332,7 +362,8 @@ int Demo(const std::vector<std::string>& arguments) {
                     line.quantity = 10.0 * r.Between(2, 12) * g.popularity;
                     line.amount = Cents(line.price * line.quantity);
                     line.remark = "";
-                    if (!post(true, line)) return 1;
+                    if (!post(true, line))
+                        return 1;
                     stock[{g.category, g.name, batch}] += line.quantity;
                 }
                 ++vouchers;
@@ -369,11 +400,13 @@ int Demo(const std::vector<std::string>& arguments) {
                     line.quantity = quantity;
                     line.amount = Cents(line.price * quantity);
                     line.defaultInPrice = g.inPrice;
-                    if (!post(false, line)) return 1;
+                    if (!post(false, line))
+                        return 1;
                     it->second -= quantity;
                     any = true;
                 }
-                if (any) ++vouchers;
+                if (any)
+                    ++vouchers;
             }
         }
     }
@@ -385,8 +418,8 @@ int Demo(const std::vector<std::string>& arguments) {
     }
     std::cout << "Created the demo shop " << path << ": " << goods.size() << " goods in "
               << Categories().size() << " categories, " << suppliers.size() << " suppliers, "
-              << customers.size() << " customers, " << vouchers << " vouchers of " << year
-              << " (" << posted << " lines), " << check.stockLines
+              << customers.size() << " customers, " << vouchers << " vouchers of " << year << " ("
+              << posted << " lines), " << check.stockLines
               << " stock lines; user 管理员 with an empty password.\n";
     return 0;
 }
