@@ -33,18 +33,21 @@ constexpr int kLabelMargin = 2;  // caption margin on either side in the large-i
 
 const QIcon& COutBarImageList::Icon(int index) const {
     static const QIcon none;
-    if (index < 0 || index >= Count()) return none;
+    if (index < 0 || index >= Count())
+        return none;
     return icons_[static_cast<std::size_t>(index)];
 }
 
 void COutBarImageList::Draw(QPainter& painter, int index, QPoint topLeft) const {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count())
+        return;
     icons_[static_cast<std::size_t>(index)].paint(&painter, QRect(topLeft, size_));
 }
 
 bool OutBarPixmapSet::DrawImage(QPainter& painter, const QString& name, const QRect& rect) const {
     const auto it = images_.constFind(name);
-    if (it == images_.constEnd() || it->isNull()) return false;
+    if (it == images_.constEnd() || it->isNull())
+        return false;
     painter.drawPixmap(rect, *it);
     return true;
 }
@@ -61,16 +64,23 @@ void CGfxOutBarCtrl::SetDefaultSkin(std::shared_ptr<OutBarSkin> skin) {
     DefaultSkinSlot() = std::move(skin);
 }
 
-std::shared_ptr<OutBarSkin> CGfxOutBarCtrl::DefaultSkin() { return DefaultSkinSlot(); }
+std::shared_ptr<OutBarSkin> CGfxOutBarCtrl::DefaultSkin() {
+    return DefaultSkinSlot();
+}
 
 CGfxOutBarCtrl::CGfxOutBarCtrl(QWidget* parent, std::uint32_t flags, int controlId)
     : QWidget(parent), flags_(flags) {
-    if (controlId >= 0) SetControlId(this, controlId);
+    if (controlId >= 0)
+        SetControlId(this, controlId);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
+    // Named, so that the owner and tests can follow their ticks.
+    hoverTimer_.setObjectName(QStringLiteral("hoverTimer"));
+    scrollTimer_.setObjectName(QStringLiteral("scrollTimer"));
+    flashTimer_.setObjectName(QStringLiteral("flashTimer"));
     hoverTimer_.setInterval(kHoverInterval);
     scrollTimer_.setInterval(kScrollInterval);
     connect(&hoverTimer_, &QTimer::timeout, this, &CGfxOutBarCtrl::OnHoverTimer);
@@ -87,20 +97,24 @@ CGfxOutBarCtrl::~CGfxOutBarCtrl() {
     flashTimer_.stop();
     animTimer_.stop();
     imageSet_.reset();
-    if (skin_) skin_->DetachWindow(this);
+    if (skin_)
+        skin_->DetachWindow(this);
 }
 
 void CGfxOutBarCtrl::SetSkin(std::shared_ptr<OutBarSkin> skin) {
     imageSet_.reset();
-    if (skin_) skin_->DetachWindow(this);
+    if (skin_)
+        skin_->DetachWindow(this);
     skin_ = std::move(skin);
-    if (skin_) skin_->AttachWindow(this, 0);
+    if (skin_)
+        skin_->AttachWindow(this, 0);
     ReloadSkinImages();
 }
 
 int CGfxOutBarCtrl::ReloadSkinImages() {
     imageSet_.reset();
-    if (skin_) imageSet_ = skin_->OpenImageSet(this, QStringLiteral("SkinOutlookBar"));
+    if (skin_)
+        imageSet_ = skin_->OpenImageSet(this, QStringLiteral("SkinOutlookBar"));
     // Redrawn in either case: without a set the bar falls back to palette colours at once
     // instead of keeping the images of the set just closed on screen.
     update();
@@ -137,13 +151,15 @@ int CGfxOutBarCtrl::AppendFolder(const QString& name, int userValue) {
 
 int CGfxOutBarCtrl::AddItem(int folder, int position, const QString& caption, int image,
                             int userValue) {
-    if (!ValidFolder(folder)) return -1;
+    if (!ValidFolder(folder))
+        return -1;
     auto& items = folders_[static_cast<std::size_t>(folder)].items;
     if (position < 0 || position > static_cast<int>(items.size()))
         position = static_cast<int>(items.size());
     items.insert(items.begin() + position, Item{caption, image, userValue});
     if (folder == openFolder_) {
-        if (clickedItem_ >= position) ++clickedItem_;
+        if (clickedItem_ >= position)
+            ++clickedItem_;
         UpdateArrows();
         update();
     }
@@ -153,9 +169,12 @@ int CGfxOutBarCtrl::AddItem(int folder, int position, const QString& caption, in
 std::shared_ptr<COutBarImageList> CGfxOutBarCtrl::AttachImages(
     std::shared_ptr<COutBarImageList> images, int kind) {
     std::shared_ptr<COutBarImageList>* slot = nullptr;
-    if (kind == kSmallIcons) slot = &smallImages_;
-    else if (kind == kLargeIcons) slot = &largeImages_;
-    if (!slot) return nullptr;
+    if (kind == kSmallIcons)
+        slot = &smallImages_;
+    else if (kind == kLargeIcons)
+        slot = &largeImages_;
+    if (!slot)
+        return nullptr;
     std::swap(*slot, images);
     UpdateArrows();
     update();
@@ -164,18 +183,23 @@ std::shared_ptr<COutBarImageList> CGfxOutBarCtrl::AttachImages(
 
 void CGfxOutBarCtrl::SetFolderImages(int folder, std::shared_ptr<COutBarImageList> images,
                                      int kind) {
-    if (!ValidFolder(folder)) return;
+    if (!ValidFolder(folder))
+        return;
     auto& f = folders_[static_cast<std::size_t>(folder)];
-    if (kind == kSmallIcons) f.smallImages = std::move(images);
-    else if (kind == kLargeIcons) f.largeImages = std::move(images);
+    if (kind == kSmallIcons)
+        f.smallImages = std::move(images);
+    else if (kind == kLargeIcons)
+        f.largeImages = std::move(images);
     UpdateArrows();
     update();
 }
 
 void CGfxOutBarCtrl::SetFolderChild(int folder, QWidget* child) {
-    if (!ValidFolder(folder)) return;
+    if (!ValidFolder(folder))
+        return;
     auto& f = folders_[static_cast<std::size_t>(folder)];
-    if (f.child && f.child != child) f.child->hide();
+    if (f.child && f.child != child)
+        f.child->hide();
     f.child = child;
     if (child) {
         child->setParent(this);
@@ -201,17 +225,20 @@ int CGfxOutBarCtrl::ItemCount(int folder) const {
 }
 
 QString CGfxOutBarCtrl::ItemText(int folder, int item) const {
-    if (item < 0 || item >= ItemCount(folder)) return {};
+    if (item < 0 || item >= ItemCount(folder))
+        return {};
     return folders_[static_cast<std::size_t>(folder)].items[static_cast<std::size_t>(item)].caption;
 }
 
 int CGfxOutBarCtrl::ItemImage(int folder, int item) const {
-    if (item < 0 || item >= ItemCount(folder)) return -1;
+    if (item < 0 || item >= ItemCount(folder))
+        return -1;
     return folders_[static_cast<std::size_t>(folder)].items[static_cast<std::size_t>(item)].image;
 }
 
 int CGfxOutBarCtrl::ItemData(int folder, int item) const {
-    if (item < 0 || item >= ItemCount(folder)) return 0;
+    if (item < 0 || item >= ItemCount(folder))
+        return 0;
     return folders_[static_cast<std::size_t>(folder)]
         .items[static_cast<std::size_t>(item)]
         .userValue;
@@ -219,10 +246,14 @@ int CGfxOutBarCtrl::ItemData(int folder, int item) const {
 
 bool CGfxOutBarCtrl::IsTimerRunning(int timerId) const {
     switch (timerId) {
-    case kHoverTimerId: return hoverTimer_.isActive();
-    case kScrollTimerId: return scrollTimer_.isActive();
-    case kFlashTimerId: return flashTimer_.isActive();
-    default: return false;
+        case kHoverTimerId:
+            return hoverTimer_.isActive();
+        case kScrollTimerId:
+            return scrollTimer_.isActive();
+        case kFlashTimerId:
+            return flashTimer_.isActive();
+        default:
+            return false;
     }
 }
 
@@ -240,24 +271,31 @@ void CGfxOutBarCtrl::SetFlashInterval(int ms) {
 // ---- geometry ----
 
 QRect CGfxOutBarCtrl::FolderRectFor(int folder, int open) const {
-    if (!ValidFolder(folder)) return {};
+    if (!ValidFolder(folder))
+        return {};
     const int w = width();
-    if (folder <= open) return QRect(0, folder * folderHeight_ - 1, w, folderHeight_);
+    if (folder <= open)
+        return QRect(0, folder * folderHeight_ - 1, w, folderHeight_);
     const int top = height() - (FolderCount() - folder) * folderHeight_;
     return QRect(0, top, w, folderHeight_);
 }
 
-QRect CGfxOutBarCtrl::FolderRect(int folder) const { return FolderRectFor(folder, openFolder_); }
+QRect CGfxOutBarCtrl::FolderRect(int folder) const {
+    return FolderRectFor(folder, openFolder_);
+}
 
 QRect CGfxOutBarCtrl::ItemsAreaFor(int open) const {
     const int n = FolderCount();
-    if (n == 0) return rect();
+    if (n == 0)
+        return rect();
     const int top = (open + 1) * folderHeight_ - 1;
     const int bottom = height() - (n - open - 1) * folderHeight_;  // exclusive
     return QRect(0, top, width(), std::max(0, bottom - top));
 }
 
-QRect CGfxOutBarCtrl::ItemsArea() const { return ItemsAreaFor(openFolder_); }
+QRect CGfxOutBarCtrl::ItemsArea() const {
+    return ItemsAreaFor(openFolder_);
+}
 
 QRect CGfxOutBarCtrl::UpArrowRect() const {
     const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -275,11 +313,15 @@ const COutBarImageList* CGfxOutBarCtrl::ImagesFor(int folder) const {
     const bool small = (flags_ & fSmallIcon) != 0;
     if (ValidFolder(folder)) {
         const auto& f = folders_[static_cast<std::size_t>(folder)];
-        if (small && f.smallImages) return f.smallImages.get();
-        if (!small && f.largeImages) return f.largeImages.get();
+        if (small && f.smallImages)
+            return f.smallImages.get();
+        if (!small && f.largeImages)
+            return f.largeImages.get();
     }
-    if (small && smallImages_) return smallImages_.get();
-    if (!small && largeImages_) return largeImages_.get();
+    if (small && smallImages_)
+        return smallImages_.get();
+    if (!small && largeImages_)
+        return largeImages_.get();
     // A small-icon layout without small icons draws the large ones at half size.
     if (small && ValidFolder(folder) && folders_[static_cast<std::size_t>(folder)].largeImages)
         return folders_[static_cast<std::size_t>(folder)].largeImages.get();
@@ -289,19 +331,22 @@ const COutBarImageList* CGfxOutBarCtrl::ImagesFor(int folder) const {
 QSize CGfxOutBarCtrl::IconSizeFor(int folder) const {
     const bool small = (flags_ & fSmallIcon) != 0;
     const COutBarImageList* list = ImagesFor(folder);
-    if (!list) return small ? QSize(16, 16) : QSize(32, 32);
+    if (!list)
+        return small ? QSize(16, 16) : QSize(32, 32);
     if (small) {
         const bool ownSmall =
             (ValidFolder(folder) && folders_[static_cast<std::size_t>(folder)].smallImages) ||
             smallImages_;
-        if (!ownSmall) return list->IconSize() / 2;
+        if (!ownSmall)
+            return list->IconSize() / 2;
     }
     return list->IconSize();
 }
 
 QRect CGfxOutBarCtrl::TextBounds(const QString& caption, int width, bool wrap) const {
     const QFontMetrics fm(font());
-    if (!wrap) return QRect(0, 0, fm.horizontalAdvance(caption), fm.height());
+    if (!wrap)
+        return QRect(0, 0, fm.horizontalAdvance(caption), fm.height());
     return fm.boundingRect(QRect(0, 0, std::max(1, width), 100000),
                            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
 }
@@ -316,8 +361,8 @@ CGfxOutBarCtrl::ItemGeometry CGfxOutBarCtrl::LayoutItem(int folder, int item, in
         const int h = std::max(icon.height(), text.height());
         const int x = smallLeft_ + 2;
         g.icon = QRect(x, top + (h - icon.height()) / 2, icon.width(), icon.height());
-        g.label = QRect(g.icon.right() + 1 + smallGap_, top + (h - text.height()) / 2,
-                        text.width(), text.height());
+        g.label = QRect(g.icon.right() + 1 + smallGap_, top + (h - text.height()) / 2, text.width(),
+                        text.height());
         g.whole = QRect(0, top, w, h);
     } else {
         const int textWidth = w - 2 * kLabelMargin;
@@ -332,7 +377,7 @@ CGfxOutBarCtrl::ItemGeometry CGfxOutBarCtrl::LayoutItem(int folder, int item, in
 }
 
 std::vector<CGfxOutBarCtrl::ItemGeometry> CGfxOutBarCtrl::VisibleLayout(int folder,
-                                                                       int first) const {
+                                                                        int first) const {
     std::vector<ItemGeometry> out(static_cast<std::size_t>(std::max(0, ItemCount(folder))));
     const QRect area = ItemsAreaFor(folder);
     const bool small = (flags_ & fSmallIcon) != 0;
@@ -345,30 +390,35 @@ std::vector<CGfxOutBarCtrl::ItemGeometry> CGfxOutBarCtrl::VisibleLayout(int fold
 }
 
 QRect CGfxOutBarCtrl::ItemRect(int item) const {
-    if (item < firstItem_ || item >= ItemCount(openFolder_)) return {};
+    if (item < firstItem_ || item >= ItemCount(openFolder_))
+        return {};
     return VisibleLayout(openFolder_, firstItem_)[static_cast<std::size_t>(item)].whole;
 }
 
 QRect CGfxOutBarCtrl::IconRect(int item) const {
-    if (item < firstItem_ || item >= ItemCount(openFolder_)) return {};
+    if (item < firstItem_ || item >= ItemCount(openFolder_))
+        return {};
     return VisibleLayout(openFolder_, firstItem_)[static_cast<std::size_t>(item)].icon;
 }
 
 QRect CGfxOutBarCtrl::LabelRect(int item) const {
-    if (item < firstItem_ || item >= ItemCount(openFolder_)) return {};
+    if (item < firstItem_ || item >= ItemCount(openFolder_))
+        return {};
     return VisibleLayout(openFolder_, firstItem_)[static_cast<std::size_t>(item)].label;
 }
 
 QRect CGfxOutBarCtrl::HighlightRect(const ItemGeometry& g) const {
     // The place of the hover, pressed and lasting highlights: around the icon (large icons),
     // around icon and caption (small icons).
-    if (flags_ & fSmallIcon) return g.icon.united(g.label).adjusted(-3, -2, 3, 2);
+    if (flags_ & fSmallIcon)
+        return g.icon.united(g.label).adjusted(-3, -2, 3, 2);
     return g.icon.adjusted(-4, -4, 4, 4);
 }
 
 bool CGfxOutBarCtrl::LastItemFullyVisible() const {
     const int n = ItemCount(openFolder_);
-    if (n == 0 || firstItem_ >= n) return true;
+    if (n == 0 || firstItem_ >= n)
+        return true;
     const auto layout = VisibleLayout(openFolder_, firstItem_);
     return layout.back().whole.bottom() <= ItemsArea().bottom();
 }
@@ -378,32 +428,43 @@ void CGfxOutBarCtrl::UpdateArrows() {
                        folders_[static_cast<std::size_t>(openFolder_)].child != nullptr;
     upShown_ = !child && firstItem_ > 0;
     downShown_ = !child && !LastItemFullyVisible();
-    if (!upShown_) upPressed_ = false;
-    if (!downShown_) downPressed_ = false;
+    if (!upShown_)
+        upPressed_ = false;
+    if (!downShown_)
+        downPressed_ = false;
 }
 
 CGfxOutBarCtrl::Hit CGfxOutBarCtrl::HitTest(QPoint point) const {
     Hit hit;
-    if (!rect().contains(point)) return hit;
-    if (upShown_ && UpArrowRect().contains(point)) return {kHitUpArrow, -1};
-    if (downShown_ && DownArrowRect().contains(point)) return {kHitDownArrow, -1};
+    if (!rect().contains(point))
+        return hit;
+    if (upShown_ && UpArrowRect().contains(point))
+        return {kHitUpArrow, -1};
+    if (downShown_ && DownArrowRect().contains(point))
+        return {kHitDownArrow, -1};
     for (int i = 0; i < FolderCount(); ++i) {
-        if (FolderRect(i).contains(point)) return {kHitFolder, i};
+        if (FolderRect(i).contains(point))
+            return {kHitFolder, i};
     }
     const QRect area = ItemsArea();
-    if (!area.contains(point)) return hit;
+    if (!area.contains(point))
+        return hit;
     if (ValidFolder(openFolder_) && folders_[static_cast<std::size_t>(openFolder_)].child)
         return hit;
     const auto layout = VisibleLayout(openFolder_, firstItem_);
     for (int i = firstItem_; i < ItemCount(openFolder_); ++i) {
         const auto& g = layout[static_cast<std::size_t>(i)];
-        if (g.whole.top() > area.bottom()) break;
-        if (g.icon.contains(point) || g.label.contains(point)) return {kHitItem, i};
+        if (g.whole.top() > area.bottom())
+            break;
+        if (g.icon.contains(point) || g.label.contains(point))
+            return {kHitItem, i};
     }
     return hit;
 }
 
-QSize CGfxOutBarCtrl::sizeHint() const { return QSize(130, 420); }
+QSize CGfxOutBarCtrl::sizeHint() const {
+    return QSize(130, 420);
+}
 
 QSize CGfxOutBarCtrl::minimumSizeHint() const {
     return QSize(60, (FolderCount() + 1) * folderHeight_);
@@ -429,8 +490,10 @@ void CGfxOutBarCtrl::PaintFrame(QPainter& p, const QRect& r, bool raised) const 
 }
 
 void CGfxOutBarCtrl::PaintItemsBackground(QPainter& p, const QRect& r) const {
-    if (r.isEmpty()) return;
-    if (DrawSkinImage(p, "BackImg", ItemsArea())) return;
+    if (r.isEmpty())
+        return;
+    if (DrawSkinImage(p, "BackImg", ItemsArea()))
+        return;
     // The items area without a skin: a darker shade of the window colour, so that the folder
     // buttons stand out from it as on the classic desktop.
     const QColor window = palette().color(QPalette::Window);
@@ -447,9 +510,9 @@ void CGfxOutBarCtrl::PaintFolderButton(QPainter& p, int folder, const QRect& r, 
                         : state == kButtonHot     ? "HoverFolder"
                         : state == kButtonPressed ? "HoverFolder"
                                                   : "NormalFolder";
-    const bool skinned = DrawSkinImage(p, image, r) ||
-                         (state != kButtonNormal && state != kButtonOpen &&
-                          DrawSkinImage(p, "NormalFolder", r));
+    const bool skinned =
+        DrawSkinImage(p, image, r) ||
+        (state != kButtonNormal && state != kButtonOpen && DrawSkinImage(p, "NormalFolder", r));
     if (!skinned) {
         p.fillRect(r, pal.color(QPalette::Button));
         const QRect inner = r.adjusted(0, 0, -1, -1);
@@ -469,13 +532,15 @@ void CGfxOutBarCtrl::PaintFolderButton(QPainter& p, int folder, const QRect& r, 
         }
     }
     QRect text = r;
-    if (state == kButtonPressed) text.translate(1, 1);
+    if (state == kButtonPressed)
+        text.translate(1, 1);
     QFont f = font();
-    if (state == kButtonOpen) f.setBold(true);
+    if (state == kButtonOpen)
+        f.setBold(true);
     p.setFont(f);
     p.setPen(pal.color(QPalette::ButtonText));
-    const QString name = QFontMetrics(f).elidedText(FolderName(folder), Qt::ElideRight,
-                                                    std::max(0, r.width() - 6));
+    const QString name =
+        QFontMetrics(f).elidedText(FolderName(folder), Qt::ElideRight, std::max(0, r.width() - 6));
     p.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, name);
     p.setFont(font());
 }
@@ -496,10 +561,12 @@ void CGfxOutBarCtrl::PaintArrow(QPainter& p, const QRect& r, bool up, bool press
         const QPoint c = r.center() + (pressed ? QPoint(1, 1) : QPoint(0, 0));
         const int a = std::max(2, r.width() / 4);
         QPolygon tri;
-        if (up) tri << QPoint(c.x() - a, c.y() + a / 2) << QPoint(c.x() + a, c.y() + a / 2)
-                    << QPoint(c.x(), c.y() - a / 2 - 1);
-        else tri << QPoint(c.x() - a, c.y() - a / 2) << QPoint(c.x() + a, c.y() - a / 2)
-                 << QPoint(c.x(), c.y() + a / 2 + 1);
+        if (up)
+            tri << QPoint(c.x() - a, c.y() + a / 2) << QPoint(c.x() + a, c.y() + a / 2)
+                << QPoint(c.x(), c.y() - a / 2 - 1);
+        else
+            tri << QPoint(c.x() - a, c.y() - a / 2) << QPoint(c.x() + a, c.y() - a / 2)
+                << QPoint(c.x(), c.y() + a / 2 + 1);
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -520,8 +587,8 @@ void CGfxOutBarCtrl::PaintItem(QPainter& p, int folder, int item, const ItemGeom
     p.setFont(font());
     const QString caption = ItemText(folder, item);
     if (flags_ & fSmallIcon) {
-        p.drawText(g.label.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   caption);
+        p.drawText(g.label.adjusted(0, 0, 1, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     } else {
         const QRect r(kLabelMargin, g.label.top(), width() - 2 * kLabelMargin, g.label.height());
         p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
@@ -532,12 +599,13 @@ void CGfxOutBarCtrl::PaintItems(QPainter& p, int folder, int first, bool withSta
     const QRect area = ItemsAreaFor(folder);
     const auto layout = VisibleLayout(folder, first);
     const bool live = withState && folder == openFolder_;
-    const bool jiggle = live && flashInterval_ > 0 && clickedItem_ >= 0 && flashStep_ >= 0 &&
-                        flashStep_ <= 3;
+    const bool jiggle =
+        live && flashInterval_ > 0 && clickedItem_ >= 0 && flashStep_ >= 0 && flashStep_ <= 3;
     const QPalette& pal = palette();
     for (int i = std::max(0, first); i < ItemCount(folder); ++i) {
         const auto& g = layout[static_cast<std::size_t>(i)];
-        if (g.whole.top() > area.bottom()) break;
+        if (g.whole.top() > area.bottom())
+            break;
         const QRect hl = HighlightRect(g);
         QPoint shift;
         if (live) {
@@ -551,9 +619,11 @@ void CGfxOutBarCtrl::PaintItems(QPainter& p, int folder, int first, bool withSta
                 p.fillRect(hl, c);
             }
             if (pressed || flashing) {
-                if (!DrawSkinImage(p, "PressedItem", hl)) PaintFrame(p, hl, false);
+                if (!DrawSkinImage(p, "PressedItem", hl))
+                    PaintFrame(p, hl, false);
             } else if (hot) {
-                if (!DrawSkinImage(p, "HighlightItem", hl)) PaintFrame(p, hl, true);
+                if (!DrawSkinImage(p, "HighlightItem", hl))
+                    PaintFrame(p, hl, true);
             }
             if (flashing) {
                 static const QPoint shifts[4] = {{-1, 1}, {0, 0}, {1, 1}, {0, 0}};
@@ -567,14 +637,16 @@ void CGfxOutBarCtrl::PaintItems(QPainter& p, int folder, int first, bool withSta
 }
 
 void CGfxOutBarCtrl::PaintInsertMark(QPainter& p) const {
-    if (!dragging_ || dragTarget_ < 0) return;
+    if (!dragging_ || dragTarget_ < 0)
+        return;
     const int n = ItemCount(openFolder_);
     const auto layout = VisibleLayout(openFolder_, firstItem_);
     const QRect area = ItemsArea();
     int y;
     if (dragTarget_ < n && dragTarget_ >= firstItem_) {
         const auto& g = layout[static_cast<std::size_t>(dragTarget_)];
-        y = (flags_ & fSmallIcon) ? g.whole.top() - smallSpacing_ / 2 : g.whole.top() + 3;
+        y = (flags_ & fSmallIcon) ? g.whole.top() - smallSpacing_ / 2
+                                  : g.whole.top() + largeSpacing_ / 2;
     } else if (n > firstItem_) {
         const auto& g = layout.back();
         y = g.whole.bottom() + ((flags_ & fSmallIcon) ? smallSpacing_ / 2 : 4);
@@ -599,12 +671,15 @@ void CGfxOutBarCtrl::PaintBar(QPainter& p, int open, int first, bool withState) 
     const bool child =
         ValidFolder(open) && folders_[static_cast<std::size_t>(open)].child != nullptr;
     // Items area, then every folder button.
-    if (!child) PaintItemsBackground(p, area);
+    if (!child)
+        PaintItemsBackground(p, area);
     for (int i = 0; i < FolderCount(); ++i) {
         int state = i == open ? kButtonOpen : kButtonNormal;
         if (withState && open == openFolder_) {
-            if (press_ == Press::Folder && pressIndex_ == i && pressOn_) state = kButtonPressed;
-            else if (hotFolder_ == i && press_ == Press::None) state = kButtonHot;
+            if (press_ == Press::Folder && pressIndex_ == i && pressOn_)
+                state = kButtonPressed;
+            else if (hotFolder_ == i && press_ == Press::None)
+                state = kButtonHot;
         }
         PaintFolderButton(p, i, FolderRectFor(i, open), state);
     }
@@ -612,7 +687,8 @@ void CGfxOutBarCtrl::PaintBar(QPainter& p, int open, int first, bool withState) 
         if (!withState) {
             // Off-screen pictures of the animation take the child window's picture.
             QWidget* w = folders_[static_cast<std::size_t>(open)].child;
-            if (w->size() != area.size()) w->resize(area.size());
+            if (w->size() != area.size())
+                w->resize(area.size());
             p.drawPixmap(area.topLeft(), w->grab());
         }
         return;
@@ -632,7 +708,8 @@ void CGfxOutBarCtrl::PaintBar(QPainter& p, int open, int first, bool withState) 
     p.save();
     p.setClipRegion(clip);
     PaintItems(p, open, first, withState);
-    if (withState) PaintInsertMark(p);
+    if (withState)
+        PaintInsertMark(p);
     p.restore();
 }
 
@@ -667,7 +744,8 @@ void CGfxOutBarCtrl::changeEvent(QEvent* event) {
 }
 
 void CGfxOutBarCtrl::PositionChild() {
-    if (!ValidFolder(openFolder_)) return;
+    if (!ValidFolder(openFolder_))
+        return;
     if (QWidget* child = folders_[static_cast<std::size_t>(openFolder_)].child)
         child->setGeometry(ItemsArea());
 }
@@ -675,11 +753,13 @@ void CGfxOutBarCtrl::PositionChild() {
 // ---- folder switch ----
 
 void CGfxOutBarCtrl::SelectFolder(int index) {
-    if (!ValidFolder(index)) return;
+    if (!ValidFolder(index))
+        return;
     FinishAnimation();
     const int old = openFolder_;
     if (ValidFolder(old)) {
-        if (QWidget* child = folders_[static_cast<std::size_t>(old)].child) child->hide();
+        if (QWidget* child = folders_[static_cast<std::size_t>(old)].child)
+            child->hide();
     }
     const bool animate = (flags_ & fAnimation) && stepDelay_ >= 0 && index != old &&
                          ValidFolder(old) && isVisible() && width() > 0 && height() > 0;
@@ -703,7 +783,8 @@ void CGfxOutBarCtrl::SelectFolder(int index) {
             const int top = (old + 1) * folderHeight_ - 1;
             const int bottom = h - (n - index - 1) * folderHeight_;
             anim_.under = before;
-            anim_.strip = after.copy(QRect(QPoint(0, top) * dpr, QSize(width(), bottom - top) * dpr));
+            anim_.strip =
+                after.copy(QRect(QPoint(0, top) * dpr, QSize(width(), bottom - top) * dpr));
             anim_.strip.setDevicePixelRatio(dpr);
             anim_.y = h - (n - old - 1) * folderHeight_;
             anim_.targetY = top;
@@ -714,7 +795,8 @@ void CGfxOutBarCtrl::SelectFolder(int index) {
             const int top = (index + 1) * folderHeight_ - 1;
             const int bottom = h - (n - old - 1) * folderHeight_;
             anim_.under = after;
-            anim_.strip = before.copy(QRect(QPoint(0, top) * dpr, QSize(width(), bottom - top) * dpr));
+            anim_.strip =
+                before.copy(QRect(QPoint(0, top) * dpr, QSize(width(), bottom - top) * dpr));
             anim_.strip.setDevicePixelRatio(dpr);
             anim_.y = top;
             anim_.targetY = h - (n - index - 1) * folderHeight_;
@@ -722,7 +804,8 @@ void CGfxOutBarCtrl::SelectFolder(int index) {
             anim_.clipBottom = bottom;
         }
         anim_.active = anim_.y != anim_.targetY;
-        if (anim_.active) animTimer_.start(std::max(0, stepDelay_));
+        if (anim_.active)
+            animTimer_.start(std::max(0, stepDelay_));
     }
 
     firstItem_ = 0;
@@ -733,12 +816,14 @@ void CGfxOutBarCtrl::SelectFolder(int index) {
     openFolder_ = index;
     if (QWidget* child = folders_[static_cast<std::size_t>(index)].child) {
         child->setGeometry(ItemsArea());
-        if (!anim_.active) child->show();
+        if (!anim_.active)
+            child->show();
     }
     UpdateArrows();
     QPointer<CGfxOutBarCtrl> self(this);
     SendNotify(kNotifyFolderChange, index, index);
-    if (self) update();
+    if (self)
+        update();
 }
 
 void CGfxOutBarCtrl::OnAnimationStep() {
@@ -747,7 +832,8 @@ void CGfxOutBarCtrl::OnAnimationStep() {
         return;
     }
     anim_.y += anim_.step;
-    if ((anim_.step < 0 && anim_.y <= anim_.targetY) || (anim_.step > 0 && anim_.y >= anim_.targetY)) {
+    if ((anim_.step < 0 && anim_.y <= anim_.targetY) ||
+        (anim_.step > 0 && anim_.y >= anim_.targetY)) {
         FinishAnimation();
         return;
     }
@@ -755,7 +841,8 @@ void CGfxOutBarCtrl::OnAnimationStep() {
 }
 
 void CGfxOutBarCtrl::FinishAnimation() {
-    if (!anim_.active) return;
+    if (!anim_.active)
+        return;
     animTimer_.stop();
     anim_ = Animation{};
     if (ValidFolder(openFolder_)) {
@@ -773,18 +860,21 @@ std::intptr_t CGfxOutBarCtrl::SendNotify(int code, std::intptr_t param, int valu
     QPointer<CGfxOutBarCtrl> self(this);
     COutBarOwner* owner = owner_ ? owner_ : dynamic_cast<COutBarOwner*>(parentWidget());
     const std::intptr_t answer = owner ? owner->OnOutBarNotify(this, code, param) : 0;
-    if (self) Q_EMIT Notify(code, value);
+    if (self)
+        Q_EMIT Notify(code, value);
     return answer;
 }
 
 void CGfxOutBarCtrl::SetHotFolder(int folder) {
-    if (hotFolder_ == folder) return;
+    if (hotFolder_ == folder)
+        return;
     hotFolder_ = folder;
     update();
 }
 
 void CGfxOutBarCtrl::SetHotItem(int item, bool pressed) {
-    if (hotItem_ == item && hotPressed_ == pressed) return;
+    if (hotItem_ == item && hotPressed_ == pressed)
+        return;
     hotItem_ = item;
     hotPressed_ = item >= 0 && pressed;
     update();
@@ -796,7 +886,8 @@ void CGfxOutBarCtrl::ClearHot() {
 }
 
 void CGfxOutBarCtrl::OnHoverTimer() {
-    if (press_ != Press::None) return;
+    if (press_ != Press::None)
+        return;
     if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
         ClearHot();
         hoverTimer_.stop();
@@ -815,10 +906,12 @@ void CGfxOutBarCtrl::leaveEvent(QEvent* event) {
 
 bool CGfxOutBarCtrl::ScrollOne(bool down) {
     if (down) {
-        if (LastItemFullyVisible()) return false;
+        if (LastItemFullyVisible())
+            return false;
         ++firstItem_;
     } else {
-        if (firstItem_ <= 0) return false;
+        if (firstItem_ <= 0)
+            return false;
         --firstItem_;
     }
     hotItem_ = -1;
@@ -829,26 +922,32 @@ bool CGfxOutBarCtrl::ScrollOne(bool down) {
 }
 
 void CGfxOutBarCtrl::OnScrollTimer() {
-    if (press_ == Press::UpArrow && pressOn_) ScrollOne(false);
-    else if (press_ == Press::DownArrow && pressOn_) ScrollOne(true);
+    if (press_ == Press::UpArrow && pressOn_)
+        ScrollOne(false);
+    else if (press_ == Press::DownArrow && pressOn_)
+        ScrollOne(true);
 }
 
 void CGfxOutBarCtrl::OnFlashTimer() {
-    if (clickedItem_ < 0) return;
+    if (clickedItem_ < 0)
+        return;
     flashStep_ = flashStep_ >= 10 ? -1 : flashStep_ + 1;
-    if (flashStep_ >= 0 && flashStep_ <= 4) update();  // steps 0-3 move the icon, 4 restores it
+    if (flashStep_ >= 0 && flashStep_ <= 4)
+        update();  // steps 0-3 move the icon, 4 restores it
 }
 
 int CGfxOutBarCtrl::DropTarget(QPoint point) const {
     const QRect area = ItemsArea();
-    if (!area.contains(point)) return -1;
+    if (!area.contains(point))
+        return -1;
     const int n = ItemCount(openFolder_);
     const auto layout = VisibleLayout(openFolder_, firstItem_);
     const bool small = (flags_ & fSmallIcon) != 0;
     for (int i = firstItem_; i < n; ++i) {
         const auto& g = layout[static_cast<std::size_t>(i)];
         const int bottom = g.whole.bottom() + (small ? smallSpacing_ : 0);
-        if (point.y() <= bottom) return i;
+        if (point.y() <= bottom)
+            return i;
     }
     return n;
 }
@@ -867,25 +966,25 @@ void CGfxOutBarCtrl::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     dragTarget_ = -1;
     switch (hit.kind) {
-    case kHitItem:
-        press_ = Press::Item;
-        SetHotFolder(-1);
-        SetHotItem(hit.index, true);
-        break;
-    case kHitFolder:
-        press_ = Press::Folder;
-        update();
-        break;
-    case kHitUpArrow:
-    case kHitDownArrow:
-        press_ = hit.kind == kHitUpArrow ? Press::UpArrow : Press::DownArrow;
-        (hit.kind == kHitUpArrow ? upPressed_ : downPressed_) = true;
-        scrollTimer_.start();
-        update();
-        break;
-    case kHitNone:
-        press_ = Press::None;
-        break;
+        case kHitItem:
+            press_ = Press::Item;
+            SetHotFolder(-1);
+            SetHotItem(hit.index, true);
+            break;
+        case kHitFolder:
+            press_ = Press::Folder;
+            update();
+            break;
+        case kHitUpArrow:
+        case kHitDownArrow:
+            press_ = hit.kind == kHitUpArrow ? Press::UpArrow : Press::DownArrow;
+            (hit.kind == kHitUpArrow ? upPressed_ : downPressed_) = true;
+            scrollTimer_.start();
+            update();
+            break;
+        case kHitNone:
+            press_ = Press::None;
+            break;
     }
     event->accept();
 }
@@ -894,58 +993,60 @@ void CGfxOutBarCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const Hit hit = HitTest(pos);
     switch (press_) {
-    case Press::None:
-        if (anim_.active) break;
-        if (hit.kind == kHitFolder) {
-            SetHotItem(-1, false);
-            SetHotFolder(hit.index);
-            setCursor(Qt::PointingHandCursor);
-        } else {
-            SetHotFolder(-1);
-            SetHotItem(hit.kind == kHitItem ? hit.index : -1, false);
-            unsetCursor();
+        case Press::None:
+            if (anim_.active)
+                break;
+            if (hit.kind == kHitFolder) {
+                SetHotItem(-1, false);
+                SetHotFolder(hit.index);
+                setCursor(Qt::PointingHandCursor);
+            } else {
+                SetHotFolder(-1);
+                SetHotItem(hit.kind == kHitItem ? hit.index : -1, false);
+                unsetCursor();
+            }
+            if ((hotFolder_ >= 0 || hotItem_ >= 0) && !hoverTimer_.isActive())
+                hoverTimer_.start();
+            break;
+        case Press::Item: {
+            const bool on = hit.kind == kHitItem && hit.index == pressIndex_;
+            if (!dragging_ && !on && (flags_ & fDragItems) && (event->buttons() & Qt::LeftButton)) {
+                dragging_ = true;
+                setCursor(Qt::DragMoveCursor);
+            }
+            pressOn_ = on;
+            if (dragging_) {
+                const int target = DropTarget(pos);
+                if (target != dragTarget_) {
+                    dragTarget_ = target;
+                    update();
+                }
+                setCursor(target >= 0 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+            } else {
+                SetHotItem(on ? pressIndex_ : -1, on);
+            }
+            break;
         }
-        if ((hotFolder_ >= 0 || hotItem_ >= 0) && !hoverTimer_.isActive()) hoverTimer_.start();
-        break;
-    case Press::Item: {
-        const bool on = hit.kind == kHitItem && hit.index == pressIndex_;
-        if (!dragging_ && !on && (flags_ & fDragItems) && (event->buttons() & Qt::LeftButton)) {
-            dragging_ = true;
-            setCursor(Qt::DragMoveCursor);
-        }
-        pressOn_ = on;
-        if (dragging_) {
-            const int target = DropTarget(pos);
-            if (target != dragTarget_) {
-                dragTarget_ = target;
+        case Press::Folder: {
+            const bool on = hit.kind == kHitFolder && hit.index == pressIndex_;
+            if (on != pressOn_) {
+                pressOn_ = on;
                 update();
             }
-            setCursor(target >= 0 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
-        } else {
-            SetHotItem(on ? pressIndex_ : -1, on);
+            break;
         }
-        break;
-    }
-    case Press::Folder: {
-        const bool on = hit.kind == kHitFolder && hit.index == pressIndex_;
-        if (on != pressOn_) {
+        case Press::UpArrow:
+        case Press::DownArrow: {
+            const bool up = press_ == Press::UpArrow;
+            const bool on = hit.kind == (up ? kHitUpArrow : kHitDownArrow);
             pressOn_ = on;
-            update();
+            bool& pressed = up ? upPressed_ : downPressed_;
+            if (pressed != on) {
+                pressed = on;
+                update();
+            }
+            break;
         }
-        break;
-    }
-    case Press::UpArrow:
-    case Press::DownArrow: {
-        const bool up = press_ == Press::UpArrow;
-        const bool on = hit.kind == (up ? kHitUpArrow : kHitDownArrow);
-        pressOn_ = on;
-        bool& pressed = up ? upPressed_ : downPressed_;
-        if (pressed != on) {
-            pressed = on;
-            update();
-        }
-        break;
-    }
     }
     event->accept();
 }
@@ -963,66 +1064,72 @@ void CGfxOutBarCtrl::mouseReleaseEvent(QMouseEvent* event) {
     EndPress();
     QPointer<CGfxOutBarCtrl> self(this);
     switch (press) {
-    case Press::Item:
-        if (!wasDragging) {
-            if (hit.kind == kHitItem && hit.index == index) {
-                SetHotItem(index, false);
-                clickedItem_ = index;
-                flashStep_ = -1;  // the previous item's jiggle ends; the new one starts afresh
-                update();
-                SendNotify(kNotifyItemClick, index, index);
-            }
-        } else {
-            const int target = DropTarget(pos);
-            const int n = ItemCount(openFolder_);
-            const bool onItem = hit.kind == kHitItem && hit.index != index;
-            const bool belowLast = hit.kind != kHitItem && target == n;
-            if (target >= 0 && target != index && (onItem || belowLast)) {
-                const int dropAt = onItem ? hit.index : n;
-                OutBarDragInfo info{openFolder_, index, dropAt};
-                const std::intptr_t answer =
-                    SendNotify(kNotifyDragItem, reinterpret_cast<std::intptr_t>(&info), dropAt);
-                if (!self) return;
-                if (answer != 0 && ValidFolder(info.folder) && info.folder == openFolder_ &&
-                    index < ItemCount(openFolder_)) {
-                    auto& items = folders_[static_cast<std::size_t>(openFolder_)].items;
-                    const Item moved = items[static_cast<std::size_t>(index)];
-                    items.erase(items.begin() + index);
-                    int to = dropAt > index ? dropAt - 1 : dropAt;
-                    to = std::clamp(to, 0, static_cast<int>(items.size()));
-                    items.insert(items.begin() + to, moved);
-                    // The clicked item keeps its mark on the same item.
-                    if (clickedItem_ == index) clickedItem_ = to;
-                    else if (clickedItem_ > index && clickedItem_ <= to) --clickedItem_;
-                    else if (clickedItem_ < index && clickedItem_ >= to) ++clickedItem_;
+        case Press::Item:
+            if (!wasDragging) {
+                if (hit.kind == kHitItem && hit.index == index) {
+                    SetHotItem(index, false);
+                    clickedItem_ = index;
+                    flashStep_ = -1;  // the previous item's jiggle ends; the new one starts afresh
+                    update();
+                    SendNotify(kNotifyItemClick, index, index);
                 }
+            } else {
+                const int target = DropTarget(pos);
+                const int n = ItemCount(openFolder_);
+                const bool onItem = hit.kind == kHitItem && hit.index != index;
+                const bool belowLast = hit.kind != kHitItem && target == n;
+                if (target >= 0 && target != index && (onItem || belowLast)) {
+                    const int dropAt = onItem ? hit.index : n;
+                    OutBarDragInfo info{openFolder_, index, dropAt};
+                    const std::intptr_t answer =
+                        SendNotify(kNotifyDragItem, reinterpret_cast<std::intptr_t>(&info), dropAt);
+                    if (!self)
+                        return;
+                    if (answer != 0 && ValidFolder(info.folder) && info.folder == openFolder_ &&
+                        index < ItemCount(openFolder_)) {
+                        auto& items = folders_[static_cast<std::size_t>(openFolder_)].items;
+                        const Item moved = items[static_cast<std::size_t>(index)];
+                        items.erase(items.begin() + index);
+                        int to = dropAt > index ? dropAt - 1 : dropAt;
+                        to = std::clamp(to, 0, static_cast<int>(items.size()));
+                        items.insert(items.begin() + to, moved);
+                        // The clicked item keeps its mark on the same item.
+                        if (clickedItem_ == index)
+                            clickedItem_ = to;
+                        else if (clickedItem_ > index && clickedItem_ <= to)
+                            --clickedItem_;
+                        else if (clickedItem_ < index && clickedItem_ >= to)
+                            ++clickedItem_;
+                    }
+                }
+                UpdateArrows();
+                update();
             }
-            UpdateArrows();
+            break;
+        case Press::Folder:
+            if (hit.kind == kHitFolder && hit.index == index && index != openFolder_)
+                SelectFolder(index);
+            else
+                update();
+            break;
+        case Press::UpArrow:
+        case Press::DownArrow:
+            if (hit.kind == (press == Press::UpArrow ? kHitUpArrow : kHitDownArrow))
+                ScrollOne(press == Press::DownArrow);
             update();
-        }
-        break;
-    case Press::Folder:
-        if (hit.kind == kHitFolder && hit.index == index && index != openFolder_)
-            SelectFolder(index);
-        else
-            update();
-        break;
-    case Press::UpArrow:
-    case Press::DownArrow:
-        if (hit.kind == (press == Press::UpArrow ? kHitUpArrow : kHitDownArrow))
-            ScrollOne(press == Press::DownArrow);
-        update();
-        break;
-    case Press::None:
-        break;
+            break;
+        case Press::None:
+            break;
     }
-    if (!self) return;
+    if (!self)
+        return;
     // Hover marks follow the pointer again after the capture.
     if (rect().contains(pos) && !anim_.active) {
         const Hit now = HitTest(pos);
         SetHotFolder(now.kind == kHitFolder ? now.index : -1);
         SetHotItem(now.kind == kHitItem ? now.index : -1, false);
-        if (now.kind == kHitFolder) setCursor(Qt::PointingHandCursor);
+        if (now.kind == kHitFolder)
+            setCursor(Qt::PointingHandCursor);
     }
     event->accept();
 }
@@ -1043,7 +1150,8 @@ void CGfxOutBarCtrl::EndPress() {
 
 void CGfxOutBarCtrl::keyPressEvent(QKeyEvent* event) {
     // Escape ends a press or a drag without any effect and is passed on to the owner.
-    if (event->key() == Qt::Key_Escape && press_ != Press::None) EndPress();
+    if (event->key() == Qt::Key_Escape && press_ != Press::None)
+        EndPress();
     event->ignore();
 }
 

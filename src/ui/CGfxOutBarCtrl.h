@@ -65,7 +65,8 @@ class OutBarImageSet {
 public:
     virtual ~OutBarImageSet() = default;
     // Draws the named image stretched into rect; false (nothing drawn) when the set lacks it.
-    virtual bool DrawImage(class QPainter& painter, const QString& name, const QRect& rect) const = 0;
+    virtual bool DrawImage(class QPainter& painter, const QString& name,
+                           const QRect& rect) const = 0;
 };
 
 // An image set over a table of pixmaps, for a skin layer that loads its images itself.
@@ -86,7 +87,8 @@ public:
     virtual ~OutBarSkin() = default;
     virtual void AttachWindow(QWidget* /*window*/, int /*flags*/) {}
     virtual void DetachWindow(QWidget* /*window*/) {}
-    virtual std::unique_ptr<OutBarImageSet> OpenImageSet(QWidget* window, const QString& setName) = 0;
+    virtual std::unique_ptr<OutBarImageSet> OpenImageSet(QWidget* window,
+                                                         const QString& setName) = 0;
 };
 
 // Second parameter of notification 4.
@@ -272,7 +274,8 @@ private:
     void PaintFolderButton(QPainter& p, int folder, const QRect& rect, int state) const;
     void PaintItemsBackground(QPainter& p, const QRect& rect) const;
     void PaintItems(QPainter& p, int folder, int first, bool withState) const;
-    void PaintItem(QPainter& p, int folder, int item, const ItemGeometry& g, QPoint iconShift) const;
+    void PaintItem(QPainter& p, int folder, int item, const ItemGeometry& g,
+                   QPoint iconShift) const;
     void PaintArrow(QPainter& p, const QRect& rect, bool up, bool pressed) const;
     void PaintInsertMark(QPainter& p) const;
     void PaintFrame(QPainter& p, const QRect& rect, bool raised) const;
@@ -330,9 +333,10 @@ private:
     bool dragging_ = false;
     int dragTarget_ = -1;  // gap before this item (item count: after the last one)
 
-    QTimer hoverTimer_;
-    QTimer scrollTimer_;
-    QTimer flashTimer_;
+    // Timers 1, 2 and 3, children of the bar named "hoverTimer", "scrollTimer", "flashTimer".
+    QTimer hoverTimer_{this};
+    QTimer scrollTimer_{this};
+    QTimer flashTimer_{this};
 
     // Folder-switch animation: the moving strip slides one folder-button height per step.
     struct Animation {
@@ -341,10 +345,10 @@ private:
         QPixmap strip;  // the moving part
         int y = 0;      // current top of the strip
         int targetY = 0;
-        int step = 0;      // signed pixels per step
+        int step = 0;        // signed pixels per step
         int clipBottom = 0;  // the strip is drawn above this line
     } anim_;
-    QTimer animTimer_;
+    QTimer animTimer_{this};
 };
 
 }  // namespace kestrel::ui

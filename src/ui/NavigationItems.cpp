@@ -39,9 +39,11 @@ QStringList IconFolders() {
         folders << dir + QStringLiteral("/../share/kestrel/icons/navbar");
         // Beside the program and in the folders above it (a build tree inside the source tree).
         for (int up = 0; up < 4 && !dir.isEmpty(); ++up) {
-            folders << dir + QStringLiteral("/icons/navbar") << dir + QStringLiteral("/res/icons/navbar");
+            folders << dir + QStringLiteral("/icons/navbar")
+                    << dir + QStringLiteral("/res/icons/navbar");
             const QString parent = QFileInfo(dir).absolutePath();
-            if (parent == dir) break;
+            if (parent == dir)
+                break;
             dir = parent;
         }
     }
@@ -60,18 +62,22 @@ QPixmap Render(QSvgRenderer& svg, int size) {
 }  // namespace
 
 QString NavigationIconFile(int image) {
-    if (image < 0 || image >= kNavigationIconCount) return {};
+    if (image < 0 || image >= kNavigationIconCount)
+        return {};
     return QString::fromLatin1(kIconFiles[image]);
 }
 
 QString NavigationIconPath(int image) {
     const QString file = NavigationIconFile(image);
-    if (file.isEmpty()) return {};
+    if (file.isEmpty())
+        return {};
     const QString resource = QStringLiteral(":/icons/navbar/") + file;
-    if (QFileInfo::exists(resource)) return resource;
+    if (QFileInfo::exists(resource))
+        return resource;
     for (const QString& folder : IconFolders()) {
         const QFileInfo info(folder + QLatin1Char('/') + file);
-        if (info.isFile()) return info.canonicalFilePath();
+        if (info.isFile())
+            return info.canonicalFilePath();
     }
     return {};
 }

@@ -37,16 +37,16 @@ public:
 
     void AttachWindow(QWidget* window, int flags) override {
         CSkin::Instance().AttachWindow(window, flags);
-        if (connections_.contains(window)) return;
+        if (connections_.contains(window))
+            return;
         QPointer<QWidget> target(window);
         // Message 0x401 after each skin change, posted so that it runs after the change is done.
-        connections_.insert(window, QObject::connect(&CSkin::Instance(), &CSkin::skinChanged,
-                                                     window, [target] {
-                                                         if (target)
-                                                             QCoreApplication::postEvent(
-                                                                 target,
-                                                                 new QEvent(CGfxOutBarCtrl::SkinReloadEventType()));
-                                                     }));
+        connections_.insert(
+            window, QObject::connect(&CSkin::Instance(), &CSkin::skinChanged, window, [target] {
+                if (target)
+                    QCoreApplication::postEvent(target,
+                                                new QEvent(CGfxOutBarCtrl::SkinReloadEventType()));
+            }));
     }
     void DetachWindow(QWidget* window) override {
         if (auto it = connections_.find(window); it != connections_.end()) {
@@ -57,7 +57,8 @@ public:
     }
     std::unique_ptr<OutBarImageSet> OpenImageSet(QWidget* window, const QString& setName) override {
         const int handle = CSkin::Instance().OpenImageSet(window, setName);
-        if (handle <= 0) return nullptr;
+        if (handle <= 0)
+            return nullptr;
         return std::make_unique<ImageSet>(handle);
     }
 
@@ -65,6 +66,8 @@ private:
     QHash<QWidget*, QMetaObject::Connection> connections_;
 };
 
-inline std::shared_ptr<OutBarSkin> MakeOutBarCSkin() { return std::make_shared<OutBarCSkin>(); }
+inline std::shared_ptr<OutBarSkin> MakeOutBarCSkin() {
+    return std::make_shared<OutBarCSkin>();
+}
 
 }  // namespace kestrel::ui

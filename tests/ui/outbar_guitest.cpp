@@ -1,4 +1,5 @@
 // The navigation bar, driven with real mouse events on an offscreen window.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -53,8 +53,12 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
 void Press(QWidget* w, QPoint pos) {
     Mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
 }
-void Drag(QWidget* w, QPoint pos) { Mouse(w, QEvent::MouseMove, pos, Qt::LeftButton, Qt::NoButton); }
-void Hover(QWidget* w, QPoint pos) { Mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); }
+void Drag(QWidget* w, QPoint pos) {
+    Mouse(w, QEvent::MouseMove, pos, Qt::LeftButton, Qt::NoButton);
+}
+void Hover(QWidget* w, QPoint pos) {
+    Mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+}
 void Release(QWidget* w, QPoint pos) {
     Mouse(w, QEvent::MouseButtonRelease, pos, Qt::NoButton);
 }
@@ -104,8 +108,8 @@ protected:
 TEST_F(OutBarTest, HoldsTheNineFoldersOfTheCommandTableWithTheirIcons) {
     const auto& folders = kestrel::NavigationFolders();
     ASSERT_EQ(bar->FolderCount(), 9);
-    const char* names[] = {"操作", "管理", "入库报表", "出库报表", "毛利报表",
-                           "销售对比表", "其它报表", "图表", "帮助"};
+    const char* names[] = {"操作",       "管理",     "入库报表", "出库报表", "毛利报表",
+                           "销售对比表", "其它报表", "图表",     "帮助"};
     for (int f = 0; f < 9; ++f) {
         EXPECT_EQ(bar->FolderName(f), QString::fromUtf8(names[f]));
         EXPECT_EQ(bar->FolderData(f), f);
@@ -484,18 +488,20 @@ TEST_F(OutBarTest, ClickedItemJigglesWithTheFlashInterval) {
     const QImage still = bar->grab().toImage().copy(around);
 
     // Steps run 0..10 and restart through -1; steps 0 to 3 draw the icon pressed and moved.
-    bar->SetFlashInterval(15);
+    // Each tick of timer 3 is followed right after the bar has handled it.
+    auto* timer = bar->findChild<QTimer*>(QStringLiteral("flashTimer"));
+    ASSERT_NE(timer, nullptr);
     std::vector<int> steps;
     std::vector<bool> differs;
-    const int first = bar->FlashStep();
-    for (int guard = 0; guard < 200 && steps.size() < 14; ++guard) {
-        QTest::qWait(5);
-        if (steps.empty() ? bar->FlashStep() != first : bar->FlashStep() != steps.back()) {
-            steps.push_back(bar->FlashStep());
-            differs.push_back(bar->grab().toImage().copy(around) != still);
-        }
-    }
+    QObject::connect(timer, &QTimer::timeout, bar.get(), [&] {
+        steps.push_back(bar->FlashStep());
+        differs.push_back(bar->grab().toImage().copy(around) != still);
+    });
+    bar->SetFlashInterval(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 14; }, 5000));
+    bar->SetFlashInterval(0);
     ASSERT_GE(steps.size(), 12u);
+    EXPECT_EQ(steps[0], 0);  // the click started the jiggle afresh
     for (std::size_t i = 1; i < steps.size(); ++i) {
         const int expected = steps[i - 1] >= 10 ? -1 : steps[i - 1] + 1;
         EXPECT_EQ(steps[i], expected);
@@ -509,6 +515,36 @@ TEST_F(OutBarTest, ClickedItemJigglesWithTheFlashInterval) {
     EXPECT_EQ(bar->ClickedItem(), -1);
 }
 
+TEST_F(OutBarTest, LastingHighlightAndFolderChildWindows) {
+    // With flag 0x200 the clicked item keeps a highlight after the pointer has gone.
+    bar->SetFlags(CGfxOutBarCtrl::kDefaultFlags);
+    bar->SetFlashInterval(0);
+    const QRect around = bar->IconRect(1).adjusted(-5, -5, 5, 5);
+    const QImage before = bar->grab().toImage().copy(around);
+    Click(bar.get(), ItemPoint(1));
+    Hover(bar.get(), QPoint(2, bar->ItemsArea().bottom() - 2));
+    ASSERT_EQ(bar->HotItem(), -1);
+    EXPECT_NE(bar->grab().toImage().copy(around), before);
+    bar->SetFlags(CGfxOutBarCtrl::kMainWindowFlags);
+    EXPECT_EQ(bar->grab().toImage().copy(around), before);
+
+    // A folder with a window of its own shows it in the items area instead of items.
+    auto* child = new QWidget;
+    bar->SetFolderChild(2, child);
+    EXPECT_EQ(child->parentWidget(), bar.get());
+    EXPECT_FALSE(child->isVisible());
+    bar->SelectFolder(2);
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(child->geometry(), bar->ItemsArea());
+    EXPECT_FALSE(bar->IsDownArrowShown());
+    bar->resize(130, 500);
+    EXPECT_EQ(child->geometry(), bar->ItemsArea());
+    owner.notices.clear();
+    EXPECT_EQ(bar->HitTest(bar->ItemsArea().center()).kind, CGfxOutBarCtrl::kHitNone);
+    bar->SelectFolder(3);
+    EXPECT_FALSE(child->isVisible());
+}
+
 namespace {
 
 // A skin layer over plain pixmaps, recording what the bar asks of it.
@@ -520,10 +556,11 @@ public:
     }
     void DetachWindow(QWidget* w) override { detached.push_back(w); }
     std::unique_ptr<kestrel::ui::OutBarImageSet> OpenImageSet(QWidget*,
-                                                             const QString& name) override {
+                                                              const QString& name) override {
         ++opened;
         lastName = name;
-        if (!hasImages) return nullptr;
+        if (!hasImages)
+            return nullptr;
         auto set = std::make_unique<kestrel::ui::OutBarPixmapSet>();
         auto solid = [](QColor c) {
             QPixmap pm(8, 8);
@@ -631,6 +668,28 @@ TEST_F(OutBarTest, ScreenshotsOfTheNineFolders) {
     p.end();
     const QString path = OutputDir() + QStringLiteral("/navbar_folders.png");
     EXPECT_TRUE(sheet.save(path));
+
+    // A drag in progress (insertion mark before item 3) and the small-icon layout.
+    bar->SelectFolder(1);
+    QImage more(3 * 136, 520, QImage::Format_RGB32);
+    more.fill(Qt::white);
+    QPainter m(&more);
+    Press(bar.get(), ItemPoint(0));
+    Drag(bar.get(), QPoint(1, ItemPoint(0).y()));
+    Drag(bar.get(), ItemPoint(2) + QPoint(0, -10));
+    m.drawImage(0, 0, bar->grab().toImage());
+    QTest::keyClick(bar.get(), Qt::Key_Escape);
+    Release(bar.get(), ItemPoint(2));
+    bar->SetFlags(bar->Flags() | CGfxOutBarCtrl::fSmallIcon);
+    Hover(bar.get(), ItemPoint(4));
+    m.drawImage(136, 0, bar->grab().toImage());
+    bar->SetFlags(bar->Flags() | CGfxOutBarCtrl::fSelHighlight);
+    Click(bar.get(), ItemPoint(2));
+    Hover(bar.get(), QPoint(-5, -5));
+    bar->SetFlags(bar->Flags() & ~CGfxOutBarCtrl::fSmallIcon);
+    m.drawImage(272, 0, bar->grab().toImage());
+    m.end();
+    EXPECT_TRUE(more.save(OutputDir() + QStringLiteral("/navbar_drag_small.png")));
 
     // The icons at their own size and enlarged.
     const auto images = kestrel::ui::MakeNavigationImages();
