@@ -59,6 +59,10 @@ int TableColumns::Find(const std::string& column) const {
 // lets a second machine wait for the first one's short posting instead of failing at once.
 int ConfigureConnection(sqlite3* db, std::string* error) {
     sqlite3_busy_timeout(db, 10000);
+    // Names are always quoted with double quotes and texts with single ones; without this, a
+    // quoted name that matches no column would silently be taken as a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(db, 1);
     const char* sql =
         "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";

@@ -254,3 +254,12 @@ TEST(Queries, PeriodLiteralsSelectTheRightRows) {
     ASSERT_TRUE(day.OpenQuery("SELECT * FROM input202601 WHERE [date] = #2026-01-01#"));
     EXPECT_EQ(day.RowCount(), 1);
 }
+
+TEST(Queries, AnUnknownColumnIsAnErrorNotAText) {
+    test::TempDir dir;
+    test::MakeDatabase(dir.File("Depot.mdb"));
+    test::OpenDatabase open(dir.File("Depot.mdb"));
+    CADORecordset rs(open.db);
+    EXPECT_FALSE(rs.OpenQuery("SELECT * FROM goods WHERE [nosuch] = 1"));
+    EXPECT_FALSE(rs.OpenQuery("SELECT * FROM modein ORDER BY nosuch"));
+}
