@@ -30,7 +30,7 @@ namespace {
 struct EditDef {
     int id;
     const char* label;
-    int column;  // index in PartnerColumns()
+    int column;          // index in PartnerColumns()
     int row, col, span;  // place in the grid of label/edit pairs
 };
 
@@ -134,7 +134,8 @@ void CClientDlg::BuildControls() {
     // The list.
     list_ = new CReportList(IDC_LIST, this);
     list_->SetIconsShown(true);
-    for (const auto& c : kListColumns) list_->AddColumn(QString::fromUtf8(c.heading), c.align, c.width);
+    for (const auto& c : kListColumns)
+        list_->AddColumn(QString::fromUtf8(c.heading), c.align, c.width);
     list_->setMinimumHeight(200);
 
     // The edits, in pairs of label and edit, four pairs to a row.
@@ -210,7 +211,8 @@ void CClientDlg::BuildControls() {
         setTabOrder(prev, edits_[e.column]);
         prev = edits_[e.column];
     }
-    for (QWidget* b : std::initializer_list<QWidget*>{add, change, del, print, preview, browse, close}) {
+    for (QWidget* b :
+         std::initializer_list<QWidget*>{add, change, del, print, preview, browse, close}) {
         setTabOrder(prev, b);
         prev = b;
     }
@@ -233,7 +235,8 @@ bool CClientDlg::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut &&
                (watched == searchField_ || watched == searchText_)) {
         QWidget* next = focusWidget();
-        if (next != searchField_ && next != searchText_) searchButton_->setDefault(false);
+        if (next != searchField_ && next != searchText_)
+            searchButton_->setDefault(false);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -242,9 +245,13 @@ PartnerType CClientDlg::Type() const {
     return customer_->isChecked() ? PartnerType::Customer : PartnerType::Supplier;
 }
 
-QString CClientDlg::StatusText() const { return status_->text(); }
+QString CClientDlg::StatusText() const {
+    return status_->text();
+}
 
-void CClientDlg::SetStatus(const std::string& text) { status_->setText(ToQ(text)); }
+void CClientDlg::SetStatus(const std::string& text) {
+    status_->setText(ToQ(text));
+}
 
 QStringList CClientDlg::Cells(const Partner& p) {
     QStringList cells;
@@ -282,7 +289,8 @@ void CClientDlg::OnSearch() {
 
 void CClientDlg::OnListRowChosen(int) {
     const int row = list_->SelectedRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     list_->MarkRow(row);
     Partner p;
     for (int i = 0; i < kPartnerFieldCount; ++i) p.fields[i] = ToUtf8(list_->Text(row, i));
@@ -306,7 +314,8 @@ void CClientDlg::OnChange() {
     const std::string oldName = row >= 0 ? ToUtf8(list_->Text(row, 0)) : std::string();
     const auto r =
         ChangePartner(*state_.database, Type(), oldName, card_, list_->ColumnTexts(0), row);
-    if (r.ok) list_->SetRowTexts(row, Cells(card_));
+    if (r.ok)
+        list_->SetRowTexts(row, Cells(card_));
     SetStatus(r.text);
 }
 
@@ -319,9 +328,9 @@ void CClientDlg::OnDelete() {
         SetStatus(pre);
         return;
     }
-    const QString question =
-        ToQ(master::Format(partner_text::kDeleteQuestion, name.c_str()));
-    if (!MessageService::AskYesNo(this, question)) return;
+    const QString question = ToQ(master::Format(partner_text::kDeleteQuestion, name.c_str()));
+    if (!MessageService::AskYesNo(this, question))
+        return;
     const auto r = DeletePartner(*state_.database, Type(), name, true);
     if (r.ok) {
         // The row of the partner deleted, which is the selected one unless the name edit was
@@ -331,28 +340,34 @@ void CClientDlg::OnDelete() {
             shown = row;
         } else {
             for (int i = 0; i < list_->rowCount() && shown < 0; ++i) {
-                if (ToUtf8(list_->Text(i, 0)) == name) shown = i;
+                if (ToUtf8(list_->Text(i, 0)) == name)
+                    shown = i;
             }
         }
-        if (shown >= 0) list_->removeRow(shown);
+        if (shown >= 0)
+            list_->removeRow(shown);
     }
     SetStatus(r.text);
 }
 
 void CClientDlg::OnBrowse() {
     ReadEdits();
-    if (showReportView_) showReportView_();
-    if (view_) view_->PostRequest(CDepotView::RequestPartnerList, Type() == PartnerType::Customer ? 1 : 0);
+    if (showReportView_)
+        showReportView_();
+    if (view_)
+        view_->PostRequest(CDepotView::RequestPartnerList, Type() == PartnerType::Customer ? 1 : 0);
     OnClose();
 }
 
 void CClientDlg::OnClose() {
     if (view_) {
         if (madeViewForPrinting_) {
-            if (showReportView_) showReportView_();
+            if (showReportView_)
+                showReportView_();
             view_->ResetToStart();
         }
-        if (printModeAtOpening_ >= 0) view_->SetPrintMode(printModeAtOpening_);
+        if (printModeAtOpening_ >= 0)
+            view_->SetPrintMode(printModeAtOpening_);
     }
     close();
 }
@@ -365,9 +380,10 @@ AppState*& PartnerListState() {
 }
 
 void RunPartnerList(AppState* state, CDepotView& view, long param1) {
-    if (!state || !state->database) return;
-    view.ShowReport(BuildPartnerListReport(
-        *state->database, param1 ? PartnerType::Customer : PartnerType::Supplier));
+    if (!state || !state->database)
+        return;
+    view.ShowReport(BuildPartnerListReport(*state->database,
+                                           param1 ? PartnerType::Customer : PartnerType::Supplier));
 }
 
 // Every report view starts with the partner list handler.
@@ -380,10 +396,9 @@ const ViewRequestRegistrar partnerListRequest(CDepotView::RequestPartnerList,
 
 void InstallPartnerListReport(CDepotView& view, AppState& state) {
     PartnerListState() = &state;
-    view.SetRequestHandler(CDepotView::RequestPartnerList,
-                           [&state](CDepotView& v, long param1, long) {
-                               RunPartnerList(&state, v, param1);
-                           });
+    view.SetRequestHandler(
+        CDepotView::RequestPartnerList,
+        [&state](CDepotView& v, long param1, long) { RunPartnerList(&state, v, param1); });
 }
 
 }  // namespace kestrel

@@ -70,7 +70,8 @@ void CCompanyDlg::OnOk() {
     p.address = ToUtf8(address_->text());
     p.zip = ToUtf8(zip_->text());
     p.phone = ToUtf8(phone_->text());
-    if (SaveCompany(*state_.database, p)) state_.company = p;
+    if (SaveCompany(*state_.database, p))
+        state_.company = p;
     accept();
 }
 

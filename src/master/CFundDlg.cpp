@@ -44,8 +44,12 @@ QDateEdit* MakeDatePicker(int id, QWidget* parent) {
     return d;
 }
 
-DateTime ToDateTime(const QDate& d) { return DateTime::Make(d.year(), d.month(), d.day()); }
-QDate ToQDate(const DateTime& d) { return QDate(d.year, d.month, d.day); }
+DateTime ToDateTime(const QDate& d) {
+    return DateTime::Make(d.year(), d.month(), d.day());
+}
+QDate ToQDate(const DateTime& d) {
+    return QDate(d.year, d.month, d.day);
+}
 
 }  // namespace
 
@@ -91,8 +95,8 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     entries_ = new CReportList(IDC_ENTRIES, this);
     entries_->SetIconsShown(true);
     // 120 pixels, or what a date with the row icon needs in the font in use.
-    const int dateWidth =
-        std::max(120, entries_->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日")) + 36);
+    const int dateWidth = std::max(
+        120, entries_->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日")) + 36);
     entries_->AddColumn(QStringLiteral("日期"), Qt::AlignLeft, dateWidth);
     entries_->AddColumn(QStringLiteral("金额"), Qt::AlignRight, 80);
     entries_->AddColumn(QStringLiteral("备注"), Qt::AlignLeft, 200);
@@ -154,8 +158,8 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     root->addLayout(bottom);
     root->addWidget(status_);
 
-    QWidget* order[] = {supplier_, customer_, start_, end_, partners_, entries_,
-                        date_,     amount_,   remark_, add, change,    del, close};
+    QWidget* order[] = {supplier_, customer_, start_, end_,   partners_, entries_, date_,
+                        amount_,   remark_,   add,    change, del,       close};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     // Opening: entry date now, amount 0, period from the first of this month to today.
@@ -182,11 +186,17 @@ PartnerType CFundDlg::Side() const {
     return customer_->isChecked() ? PartnerType::Customer : PartnerType::Supplier;
 }
 
-QString CFundDlg::StatusText() const { return status_->text(); }
+QString CFundDlg::StatusText() const {
+    return status_->text();
+}
 
-void CFundDlg::SetStatus(const std::string& text) { status_->setText(ToQ(text)); }
+void CFundDlg::SetStatus(const std::string& text) {
+    status_->setText(ToQ(text));
+}
 
-bool CFundDlg::IsTotalsRow(int row) const { return row == entries_->rowCount() - 1; }
+bool CFundDlg::IsTotalsRow(int row) const {
+    return row == entries_->rowCount() - 1;
+}
 
 QStringList CFundDlg::Cells(const FundEntry& e) const {
     return {ToQ(FormatFundDate(e.date)), ToQ(FormatMoney(e.total)), ToQ(e.remark),
@@ -214,14 +224,15 @@ bool CFundDlg::ReadAmount(double& amount) {
 void CFundDlg::FillPartners() {
     partners_->Clear();
     for (const auto& p : ListPartners(*state_.database, Side())) {
-        partners_->AppendRow({ToQ(p.fields[0]), ToQ(p.fields[1]), ToQ(p.fields[2]),
-                              QString::number(p.clientId)});
+        partners_->AppendRow(
+            {ToQ(p.fields[0]), ToQ(p.fields[1]), ToQ(p.fields[2]), QString::number(p.clientId)});
     }
 }
 
 void CFundDlg::ShowEntries() {
     const int row = partners_->SelectedRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     partners_->MarkRow(row);
     entries_->Clear();
     double sum = 0;
@@ -235,11 +246,13 @@ void CFundDlg::ShowEntries() {
 
 void CFundDlg::OnEntryChosen(int) {
     const int row = entries_->SelectedRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     entries_->MarkRow(row);
     ResetEdits();
     if (auto e = LoadFundEntry(*state_.database, Side(), entries_->Text(row, 3).toLong())) {
-        if (!e->date.isNull) date_->setDate(ToQDate(e->date));
+        if (!e->date.isNull)
+            date_->setDate(ToQDate(e->date));
         amount_->setText(ToQ(FormatAmountForEdit(e->total)));
         remark_->setText(ToQ(e->remark));
     }
@@ -247,7 +260,8 @@ void CFundDlg::OnEntryChosen(int) {
 
 void CFundDlg::RecomputeTotals() {
     const int n = entries_->rowCount();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     std::vector<std::string> shown;
     for (int r = 0; r + 1 < n; ++r) shown.push_back(ToUtf8(entries_->Text(r, 1)));
     entries_->SetText(n - 1, 1, ToQ(FormatMoney(SumShownAmounts(shown))));
@@ -255,15 +269,17 @@ void CFundDlg::RecomputeTotals() {
 
 void CFundDlg::OnAdd() {
     double amount = 0;
-    if (!ReadAmount(amount)) return;
+    if (!ReadAmount(amount))
+        return;
     const int partner = partners_->SelectedRow();
     const std::string remark = ToUtf8(remark_->text());
     const DateTime date = ToDateTime(date_->date());
-    const auto r = AddFundEntry(*state_.database, Side(), amount, partner >= 0,
-                                partner >= 0 ? partners_->Text(partner, 3).toLong() : 0,
-                                partner >= 0 ? ToUtf8(partners_->Text(partner, 0)) : "", date,
-                                remark);
-    if (!r.done && r.text.empty()) return;  // no partner selected: nothing happens
+    const auto r =
+        AddFundEntry(*state_.database, Side(), amount, partner >= 0,
+                     partner >= 0 ? partners_->Text(partner, 3).toLong() : 0,
+                     partner >= 0 ? ToUtf8(partners_->Text(partner, 0)) : "", date, remark);
+    if (!r.done && r.text.empty())
+        return;  // no partner selected: nothing happens
     if (r.done) {
         if (entries_->rowCount() == 0) {
             SetStatus(kRowError);
@@ -278,16 +294,19 @@ void CFundDlg::OnAdd() {
         ResetEdits();
     }
     SetStatus(r.text);
-    if (r.done || r.text != kZero) RecomputeTotals();
+    if (r.done || r.text != kZero)
+        RecomputeTotals();
 }
 
 void CFundDlg::OnChange() {
     double amount = 0;
-    if (!ReadAmount(amount)) return;
+    if (!ReadAmount(amount))
+        return;
     const int row = entries_->SelectedRow();
     auto r = ChangeFundEntryPrecheck(amount, row >= 0, row >= 0 && IsTotalsRow(row));
     if (r.stop) {
-        if (!r.text.empty()) SetStatus(r.text);
+        if (!r.text.empty())
+            SetStatus(r.text);
         return;
     }
     const std::string dateText = ToUtf8(entries_->Text(row, 0));
@@ -301,7 +320,8 @@ void CFundDlg::OnChange() {
     e.remark = ToUtf8(remark_->text());
     e.no = entries_->Text(row, 3).toLong();
     r = ChangeFundEntry(*state_.database, Side(), e.no, e.date, e.total, e.remark);
-    if (r.done) entries_->SetRowTexts(row, Cells(e));
+    if (r.done)
+        entries_->SetRowTexts(row, Cells(e));
     SetStatus(r.text);
     RecomputeTotals();
 }
@@ -310,7 +330,8 @@ void CFundDlg::OnDelete() {
     const int row = entries_->SelectedRow();
     auto r = DeleteFundEntryPrecheck(row >= 0, row >= 0 && IsTotalsRow(row));
     if (r.stop) {
-        if (!r.text.empty()) SetStatus(r.text);
+        if (!r.text.empty())
+            SetStatus(r.text);
         return;
     }
     const std::string dateText = ToUtf8(entries_->Text(row, 0));
@@ -319,7 +340,8 @@ void CFundDlg::OnDelete() {
         return;
     }
     r = DeleteFundEntry(*state_.database, Side(), entries_->Text(row, 3).toLong());
-    if (r.done) entries_->removeRow(row);
+    if (r.done)
+        entries_->removeRow(row);
     SetStatus(r.text);
     RecomputeTotals();
 }

@@ -1,8 +1,8 @@
 #include "master/CModeDlg.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,9 +105,13 @@ ModeTable CModeDlg::Table() const {
     return out_->isChecked() ? ModeTable::StockOut : ModeTable::StockIn;
 }
 
-QString CModeDlg::StatusText() const { return status_->text(); }
+QString CModeDlg::StatusText() const {
+    return status_->text();
+}
 
-void CModeDlg::SetStatus(const std::string& text) { status_->setText(ToQ(text)); }
+void CModeDlg::SetStatus(const std::string& text) {
+    status_->setText(ToQ(text));
+}
 
 void CModeDlg::ShowTable() {
     list_->Clear();
@@ -116,13 +120,15 @@ void CModeDlg::ShowTable() {
 
 void CModeDlg::OnListRowChosen(int) {
     const int row = list_->SelectedRow();
-    if (row >= 0) name_->setText(list_->Text(row, 0));
+    if (row >= 0)
+        name_->setText(list_->Text(row, 0));
 }
 
 void CModeDlg::OnAdd() {
     const std::string name = ToUtf8(name_->text());
     const auto r = AddMode(*state_.database, Table(), name, list_->ColumnTexts(0));
-    if (r.ok) list_->AppendRow({ToQ(name)});
+    if (r.ok)
+        list_->AppendRow({ToQ(name)});
     SetStatus(r.text);
 }
 
@@ -131,7 +137,8 @@ void CModeDlg::OnChange() {
     const int row = list_->SelectedRow();
     const std::string oldName = row >= 0 ? ToUtf8(list_->Text(row, 0)) : std::string();
     const auto r = ChangeMode(*state_.database, Table(), oldName, name, list_->ColumnTexts(0), row);
-    if (r.ok) list_->SetText(row, 0, ToQ(name));
+    if (r.ok)
+        list_->SetText(row, 0, ToQ(name));
     SetStatus(r.text);
 }
 

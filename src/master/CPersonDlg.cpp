@@ -28,7 +28,7 @@ struct Col {
     const char* heading;
     int width;
 };
-const Col kColumns[kStaffFieldCount] = {{"姓名", 80},     {"职务", 80},  {"手机", 80},
+const Col kColumns[kStaffFieldCount] = {{"姓名", 80},     {"职务", 80},     {"手机", 80},
                                         {"办公电话", 80}, {"住宅电话", 80}, {"Email", 100},
                                         {"备注", 200}};
 
@@ -59,7 +59,8 @@ CPersonDlg::CPersonDlg(AppState& state, QWidget* parent) : QDialog(parent), stat
     kinds_[0]->setChecked(true);
 
     list_ = new CReportList(IDC_LIST, this);
-    for (const auto& c : kColumns) list_->AddColumn(QString::fromUtf8(c.heading), Qt::AlignLeft, c.width);
+    for (const auto& c : kColumns)
+        list_->AddColumn(QString::fromUtf8(c.heading), Qt::AlignLeft, c.width);
     list_->setMinimumSize(620, 220);
 
     auto* grid = new QGridLayout;
@@ -133,14 +134,19 @@ CPersonDlg::CPersonDlg(AppState& state, QWidget* parent) : QDialog(parent), stat
 
 StaffKind CPersonDlg::Kind() const {
     for (int k = 0; k < 3; ++k) {
-        if (kinds_[k]->isChecked()) return static_cast<StaffKind>(k);
+        if (kinds_[k]->isChecked())
+            return static_cast<StaffKind>(k);
     }
     return StaffKind::Approver;
 }
 
-QString CPersonDlg::StatusText() const { return status_->text(); }
+QString CPersonDlg::StatusText() const {
+    return status_->text();
+}
 
-void CPersonDlg::SetStatus(const std::string& text) { status_->setText(ToQ(text)); }
+void CPersonDlg::SetStatus(const std::string& text) {
+    status_->setText(ToQ(text));
+}
 
 QStringList CPersonDlg::Cells(const StaffMember& m) {
     QStringList cells;
@@ -162,14 +168,16 @@ void CPersonDlg::ShowKind(StaffKind kind) {
 
 void CPersonDlg::OnListRowChosen(int) {
     const int row = list_->SelectedRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     for (int i = 0; i < kStaffFieldCount; ++i) edits_[i]->setText(list_->Text(row, i));
 }
 
 void CPersonDlg::OnAdd() {
     const StaffMember m = ReadEdits();
     const auto r = AddStaff(*state_.database, Kind(), m, list_->ColumnTexts(0));
-    if (r.ok) list_->AppendRow(Cells(m));
+    if (r.ok)
+        list_->AppendRow(Cells(m));
     SetStatus(r.text);
 }
 
@@ -178,7 +186,8 @@ void CPersonDlg::OnChange() {
     const int row = list_->SelectedRow();
     const std::string oldName = row >= 0 ? ToUtf8(list_->Text(row, 0)) : std::string();
     const auto r = ChangeStaff(*state_.database, Kind(), oldName, m, list_->ColumnTexts(0), row);
-    if (r.ok) list_->SetRowTexts(row, Cells(m));
+    if (r.ok)
+        list_->SetRowTexts(row, Cells(m));
     SetStatus(r.text);
 }
 
@@ -189,11 +198,13 @@ void CPersonDlg::OnDelete() {
         return;
     }
     const std::string name = ToUtf8(list_->Text(row, 0));
-    if (!MessageService::AskYesNo(this, ToQ(master::Format(staff_text::kDeleteQuestion, name.c_str())))) {
+    if (!MessageService::AskYesNo(this,
+                                  ToQ(master::Format(staff_text::kDeleteQuestion, name.c_str())))) {
         return;
     }
     const auto r = DeleteStaff(*state_.database, Kind(), name);
-    if (r.ok) list_->removeRow(row);
+    if (r.ok)
+        list_->removeRow(row);
     SetStatus(r.text);
 }
 

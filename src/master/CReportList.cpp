@@ -9,8 +9,12 @@
 
 namespace kestrel {
 
-QString ToQ(const std::string& s) { return QString::fromStdString(s); }
-std::string ToUtf8(const QString& s) { return s.toStdString(); }
+QString ToQ(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string ToUtf8(const QString& s) {
+    return s.toStdString();
+}
 
 // A small card; the marked one is filled and carries a check mark.
 static QIcon MakeIcon(bool marked) {
@@ -61,7 +65,8 @@ CReportList::CReportList(int controlId, QWidget* parent) : QTableWidget(parent) 
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTableWidget::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) Q_EMIT rowChosen(index.row());
+        if (index.isValid())
+            Q_EMIT rowChosen(index.row());
     });
 }
 
@@ -72,11 +77,14 @@ void CReportList::AddColumn(const QString& heading, Qt::Alignment align, int wid
     header->setTextAlignment(align | Qt::AlignVCenter);
     setHorizontalHeaderItem(c, header);
     setColumnWidth(c, width);
-    if (width == 0) setColumnHidden(c, true);
+    if (width == 0)
+        setColumnHidden(c, true);
     alignments_.push_back(align);
 }
 
-void CReportList::Clear() { setRowCount(0); }
+void CReportList::Clear() {
+    setRowCount(0);
+}
 
 void CReportList::SetText(int row, int column, const QString& text) {
     QTableWidgetItem* it = item(row, column);
@@ -85,14 +93,16 @@ void CReportList::SetText(int row, int column, const QString& text) {
         const Qt::Alignment a =
             column < static_cast<int>(alignments_.size()) ? alignments_[column] : Qt::AlignLeft;
         it->setTextAlignment(a | Qt::AlignVCenter);
-        if (column == 0 && iconsShown_) it->setIcon(MasterListIcon(0));
+        if (column == 0 && iconsShown_)
+            it->setIcon(MasterListIcon(0));
         setItem(row, column, it);
     }
     it->setText(text);
 }
 
 void CReportList::SetRowTexts(int row, const QStringList& cells) {
-    for (int c = 0; c < columnCount(); ++c) SetText(row, c, c < cells.size() ? cells[c] : QString());
+    for (int c = 0; c < columnCount(); ++c)
+        SetText(row, c, c < cells.size() ? cells[c] : QString());
 }
 
 int CReportList::AppendRow(const QStringList& cells) {
@@ -124,9 +134,11 @@ int CReportList::SelectedRow() const {
 }
 
 void CReportList::MarkRow(int row) {
-    if (!iconsShown_) return;
+    if (!iconsShown_)
+        return;
     for (int r = 0; r < rowCount(); ++r) {
-        if (QTableWidgetItem* it = item(r, 0)) it->setIcon(MasterListIcon(r == row ? 1 : 0));
+        if (QTableWidgetItem* it = item(r, 0))
+            it->setIcon(MasterListIcon(r == row ? 1 : 0));
     }
 }
 

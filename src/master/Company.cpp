@@ -8,7 +8,8 @@ namespace kestrel {
 CompanyProfile LoadCompany(CADODataBase& db) {
     CompanyProfile p;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM name")) return p;
+    if (!rs.OpenQuery("SELECT * FROM name"))
+        return p;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
         rs.ReadField("name", p.name);
@@ -22,9 +23,11 @@ CompanyProfile LoadCompany(CADODataBase& db) {
 
 bool SaveCompany(CADODataBase& db, const CompanyProfile& profile) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM name")) return false;
+    if (!rs.OpenQuery("SELECT * FROM name"))
+        return false;
     if (rs.RowCount() <= 0) {
-        if (!rs.BeginAppend()) return false;
+        if (!rs.BeginAppend())
+            return false;
     } else {
         rs.ToFirst();
         rs.BeginEdit();

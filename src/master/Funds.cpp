@@ -20,15 +20,20 @@ std::string FormatFundDate(const DateTime& d) {
     return Format("%d年%02d月%02d日", d.year, d.month, d.day);
 }
 
-std::string FormatMoney(double value) { return Format("%.02lf", value); }
+std::string FormatMoney(double value) {
+    return Format("%.02lf", value);
+}
 
 std::string FormatAmountForEdit(double value) {
     std::string s = Format("%.15g", value);
-    if (std::strtod(s.c_str(), nullptr) != value) s = Format("%.17g", value);
+    if (std::strtod(s.c_str(), nullptr) != value)
+        s = Format("%.17g", value);
     return s;
 }
 
-bool IsZeroAmount(double value) { return value > -1e-11 && value < 1e-11; }
+bool IsZeroAmount(double value) {
+    return value > -1e-11 && value < 1e-11;
+}
 
 double SumShownAmounts(const std::vector<std::string>& amountTexts) {
     double sum = 0;
@@ -39,11 +44,13 @@ double SumShownAmounts(const std::vector<std::string>& amountTexts) {
 static FundEntry ReadEntry(CADORecordset& rs) {
     FundEntry e;
     DateTime d;
-    if (rs.ReadField("date", d)) e.date = d;
+    if (rs.ReadField("date", d))
+        e.date = d;
     rs.ReadField("total", e.total);
     rs.ReadField("remark", e.remark);
     long no = 0;
-    if (rs.ReadField("no", no)) e.no = no;
+    if (rs.ReadField("no", no))
+        e.no = no;
     return e;
 }
 
@@ -51,12 +58,13 @@ std::vector<FundEntry> ListFundEntries(CADODataBase& db, PartnerType side,
                                        const std::string& clientIdText, const DateTime& start,
                                        const DateTime& end) {
     std::vector<FundEntry> out;
-    const std::string query = std::string("SELECT * FROM ") + FundTableName(side) +
-                              " WHERE [clientid] = ? AND [date] >= " +
-                              master::StartOfDayLiteral(start) +
-                              " AND [date] <= " + master::EndOfDayLiteral(end);
+    const std::string query =
+        std::string("SELECT * FROM ") + FundTableName(side) +
+        " WHERE [clientid] = ? AND [date] >= " + master::StartOfDayLiteral(start) +
+        " AND [date] <= " + master::EndOfDayLiteral(end);
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query, 0, {clientIdText})) return out;
+    if (!rs.OpenQuery(query, 0, {clientIdText}))
+        return out;
     const long n = rs.RowCount();
     if (n > 0) {
         rs.ToFirst();
@@ -75,7 +83,8 @@ static std::string EntryQuery(PartnerType side, long no) {
 
 std::optional<FundEntry> LoadFundEntry(CADODataBase& db, PartnerType side, long no) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery(EntryQuery(side, no))) return std::nullopt;
+    if (!rs.OpenQuery(EntryQuery(side, no)))
+        return std::nullopt;
     std::optional<FundEntry> e;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
@@ -85,7 +94,9 @@ std::optional<FundEntry> LoadFundEntry(CADODataBase& db, PartnerType side, long 
     return e;
 }
 
-static DateTime DayOf(const DateTime& d) { return DateTime::Make(d.year, d.month, d.day); }
+static DateTime DayOf(const DateTime& d) {
+    return DateTime::Make(d.year, d.month, d.day);
+}
 
 FundResult AddFundEntry(CADODataBase& db, PartnerType side, double amount, bool partnerSelected,
                         long clientId, const std::string& partnerName, const DateTime& date,
@@ -96,7 +107,8 @@ FundResult AddFundEntry(CADODataBase& db, PartnerType side, double amount, bool 
         r.text = kZero;
         return r;
     }
-    if (!partnerSelected) return r;
+    if (!partnerSelected)
+        return r;
     CADORecordset rs(db);
     if (!rs.OpenQuery(std::string("SELECT * FROM ") + FundTableName(side))) {
         r.text = kAddOpenFailed;

@@ -23,10 +23,10 @@ struct FundEntry {
 };
 
 struct FundResult {
-    bool done = false;      // the database was changed
-    bool stop = false;      // the action ends here (with text, which may be empty)
-    std::string text;       // for the status line; empty: nothing is shown
-    long no = 0;            // the new entry's number after an add
+    bool done = false;  // the database was changed
+    bool stop = false;  // the action ends here (with text, which may be empty)
+    std::string text;   // for the status line; empty: nothing is shown
+    long no = 0;        // the new entry's number after an add
 };
 
 namespace fund_text {

@@ -25,33 +25,41 @@ std::string Format(const char* format, ...) {
 
 bool ContainsName(const std::vector<std::string>& names, const std::string& name) {
     for (const auto& n : names) {
-        if (n == name) return true;
+        if (n == name)
+            return true;
     }
     return false;
 }
 
-bool ContainsNameExcept(const std::vector<std::string>& names, const std::string& name,
-                        int skip) {
+bool ContainsNameExcept(const std::vector<std::string>& names, const std::string& name, int skip) {
     for (size_t i = 0; i < names.size(); ++i) {
-        if (static_cast<int>(i) != skip && names[i] == name) return true;
+        if (static_cast<int>(i) != skip && names[i] == name)
+            return true;
     }
     return false;
 }
 
-static char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+static char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool ContainsPlain(const std::string& text, const std::string& part) {
-    if (part.empty()) return true;
-    if (part.size() > text.size()) return false;
+    if (part.empty())
+        return true;
+    if (part.size() > text.size())
+        return false;
     for (size_t i = 0; i + part.size() <= text.size(); ++i) {
         size_t j = 0;
         while (j < part.size() && FoldAscii(text[i + j]) == FoldAscii(part[j])) ++j;
-        if (j == part.size()) return true;
+        if (j == part.size())
+            return true;
     }
     return false;
 }
 
-std::string ContainsPattern(const std::string& text) { return "%" + text + "%"; }
+std::string ContainsPattern(const std::string& text) {
+    return "%" + text + "%";
+}
 
 std::string StartOfDayLiteral(const DateTime& d) {
     return Format("#%d-%d-%d 0:0:0#", d.year, d.month, d.day);
@@ -61,6 +69,8 @@ std::string EndOfDayLiteral(const DateTime& d) {
     return Format("#%d-%d-%d 23:59:59#", d.year, d.month, d.day);
 }
 
-double LeadingNumber(const std::string& text) { return std::atof(text.c_str()); }
+double LeadingNumber(const std::string& text) {
+    return std::atof(text.c_str());
+}
 
 }  // namespace kestrel::master

@@ -19,7 +19,8 @@ static std::string TableQuery(ModeTable table) {
 std::vector<std::string> ListModes(CADODataBase& db, ModeTable table) {
     std::vector<std::string> out;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(TableQuery(table))) return out;
+    if (!rs.OpenQuery(TableQuery(table)))
+        return out;
     const long n = rs.RowCount();
     if (n > 0) {
         rs.ToFirst();
@@ -47,10 +48,13 @@ ModeResult AddMode(CADODataBase& db, ModeTable table, const std::string& name,
     }
     r.text = kAddFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(TableQuery(table))) return r;
-    if (!rs.BeginAppend()) return r;
+    if (!rs.OpenQuery(TableQuery(table)))
+        return r;
+    if (!rs.BeginAppend())
+        return r;
     rs.WriteField("name", name);
-    if (!rs.SaveRow()) return r;
+    if (!rs.SaveRow())
+        return r;
     rs.CloseQuery();
     r.ok = true;
     r.text = kAdded;
@@ -75,9 +79,11 @@ ModeResult ChangeMode(CADODataBase& db, ModeTable table, const std::string& oldN
     }
     r.text = kNotFound;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(TableQuery(table))) return r;
+    if (!rs.OpenQuery(TableQuery(table)))
+        return r;
     const long n = rs.RowCount();
-    if (n <= 0) return r;
+    if (n <= 0)
+        return r;
     rs.ToFirst();
     for (long i = 0; i < n && !rs.AtEnd(); ++i) {
         std::string stored;
@@ -97,8 +103,7 @@ ModeResult ChangeMode(CADODataBase& db, ModeTable table, const std::string& oldN
     return r;
 }
 
-ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name,
-                      int selectedRow) {
+ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name, int selectedRow) {
     ModeResult r;
     if (name.empty()) {
         r.text = kNameRequired;
@@ -110,9 +115,11 @@ ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name
     }
     r.text = kDeleteFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(TableQuery(table))) return r;
+    if (!rs.OpenQuery(TableQuery(table)))
+        return r;
     const long n = rs.RowCount();
-    if (n <= 0) return r;
+    if (n <= 0)
+        return r;
     rs.ToFirst();
     for (long i = 0; i < n && !rs.AtEnd(); ++i) {
         std::string stored;

@@ -39,7 +39,6 @@ ModeResult ChangeMode(CADODataBase& db, ModeTable table, const std::string& oldN
                       const std::string& name, const std::vector<std::string>& shownNames,
                       int selectedRow);
 // Deletes the first mode named name (the name edit, not necessarily the selected row).
-ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name,
-                      int selectedRow);
+ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name, int selectedRow);
 
 }  // namespace kestrel

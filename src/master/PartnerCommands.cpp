@@ -26,9 +26,10 @@ constexpr int kStaffCommand = 32829;
 constexpr int kFundsCommand = 32845;
 
 const FormRegistrar partnersForm(kPartnersCommand, [](FormContext& context) {
-    if (context.state.database == nullptr) return;
-    auto* form = new CClientDlg(context.state, context.view, context.showReportView,
-                                context.mainWindow);
+    if (context.state.database == nullptr)
+        return;
+    auto* form =
+        new CClientDlg(context.state, context.view, context.showReportView, context.mainWindow);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setModal(false);
     form->show();
@@ -38,7 +39,8 @@ const FormRegistrar partnersForm(kPartnersCommand, [](FormContext& context) {
 
 template <typename Dialog>
 void RunModal(FormContext& context) {
-    if (context.state.database == nullptr) return;
+    if (context.state.database == nullptr)
+        return;
     Dialog dialog(context.state, context.mainWindow);
     dialog.exec();
 }

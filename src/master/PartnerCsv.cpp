@@ -11,8 +11,8 @@ namespace kestrel {
 
 const std::vector<std::string>& PartnerCsvColumns() {
     static const std::vector<std::string> columns = {
-        "type",  "name", "contact", "duty",    "phone1",  "phone2", "mobile1", "mobile2", "call",
-        "fax",   "zip",  "address", "bank",    "account", "tax",    "site",    "email1",  "email2"};
+        "type", "name", "contact", "duty", "phone1",  "phone2", "mobile1", "mobile2", "call",
+        "fax",  "zip",  "address", "bank", "account", "tax",    "site",    "email1",  "email2"};
     return columns;
 }
 
@@ -34,7 +34,8 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
     while (reader.Next()) {
         bool blank = true;
         for (const std::string& field : reader.Record()) blank = blank && field.empty();
-        if (blank) continue;
+        if (blank)
+            continue;
         const std::string type = reader.Field("type");
         Partner p;
         for (size_t i = 1; i < PartnerCsvColumns().size(); ++i) {
@@ -46,7 +47,8 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
         if (type != "supplier" && type != "customer") {
             text = "type 必须是 supplier 或 customer：\"" + type + "\"";
         } else {
-            const PartnerType t = type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
+            const PartnerType t =
+                type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
             // No rows are shown here: the whole table is what the name is checked against.
             const PartnerResult r = AddPartner(database, fundTablesPresent, t, p, {});
             ok = r.ok;
@@ -72,7 +74,8 @@ bool ExportPartnersCsv(CADODataBase& database, std::ostream& out, long* written)
     // Both tables must be readable: an export that silently drops one would not round-trip.
     for (const PartnerType t : {PartnerType::Supplier, PartnerType::Customer}) {
         CADORecordset probe(database);
-        if (!probe.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(t))) return false;
+        if (!probe.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(t)))
+            return false;
     }
     WriteCsvRecord(out, PartnerCsvColumns());
     for (const PartnerType t : {PartnerType::Supplier, PartnerType::Customer}) {
@@ -87,7 +90,8 @@ bool ExportPartnersCsv(CADODataBase& database, std::ostream& out, long* written)
             ++count;
         }
     }
-    if (written) *written = count;
+    if (written)
+        *written = count;
     return static_cast<bool>(out);
 }
 

@@ -18,15 +18,16 @@ const char* PartnerTableName(PartnerType type) {
 
 const std::array<const char*, kPartnerFieldCount>& PartnerColumns() {
     static const std::array<const char*, kPartnerFieldCount> columns = {
-        "name", "user",    "duty",    "phone1", "phone2", "mobile1", "mobile2", "call",  "fax",
-        "zip",  "address", "bank",    "account", "tax",   "site",    "email1",  "email2"};
+        "name", "user",    "duty", "phone1",  "phone2", "mobile1", "mobile2", "call",  "fax",
+        "zip",  "address", "bank", "account", "tax",    "site",    "email1",  "email2"};
     return columns;
 }
 
 std::string* Partner::Field(const std::string& column) {
     const auto& columns = PartnerColumns();
     for (int i = 0; i < kPartnerFieldCount; ++i) {
-        if (column == columns[i]) return &fields[i];
+        if (column == columns[i])
+            return &fields[i];
     }
     return nullptr;
 }
@@ -37,12 +38,18 @@ const std::string* Partner::Field(const std::string& column) const {
 
 std::vector<std::string> PartnerSearchColumns(PartnerSearchField field) {
     switch (field) {
-    case PartnerSearchField::Name: return {"name"};
-    case PartnerSearchField::Contact: return {"user"};
-    case PartnerSearchField::Phone: return {"phone1", "phone2", "call", "fax"};
-    case PartnerSearchField::Mobile: return {"mobile1", "mobile2"};
-    case PartnerSearchField::Email: return {"email1", "email2"};
-    case PartnerSearchField::Account: return {"account", "tax"};
+        case PartnerSearchField::Name:
+            return {"name"};
+        case PartnerSearchField::Contact:
+            return {"user"};
+        case PartnerSearchField::Phone:
+            return {"phone1", "phone2", "call", "fax"};
+        case PartnerSearchField::Mobile:
+            return {"mobile1", "mobile2"};
+        case PartnerSearchField::Email:
+            return {"email1", "email2"};
+        case PartnerSearchField::Account:
+            return {"account", "tax"};
     }
     return {"name"};
 }
@@ -51,23 +58,28 @@ bool HasForbiddenNameCharacter(const std::string& name) {
     return name.find_first_of("'\"[]") != std::string::npos;
 }
 
-bool HasFundTables(CADOXCatalog& catalog) { return catalog.HasTable("fundin"); }
+bool HasFundTables(CADOXCatalog& catalog) {
+    return catalog.HasTable("fundin");
+}
 
 static Partner ReadPartner(CADORecordset& rs) {
     Partner p;
     const auto& columns = PartnerColumns();
     for (int i = 0; i < kPartnerFieldCount; ++i) {
-        if (!rs.ReadField(columns[i], p.fields[i])) p.fields[i].clear();
+        if (!rs.ReadField(columns[i], p.fields[i]))
+            p.fields[i].clear();
     }
     long id = 0;
-    if (rs.ReadField("clientid", id)) p.clientId = id;
+    if (rs.ReadField("clientid", id))
+        p.clientId = id;
     return p;
 }
 
 static std::vector<Partner> ReadAll(CADORecordset& rs) {
     std::vector<Partner> out;
     const long n = rs.RowCount();
-    if (n <= 0) return out;
+    if (n <= 0)
+        return out;
     out.reserve(static_cast<size_t>(n));
     rs.ToFirst();
     for (long i = 0; i < n && !rs.AtEnd(); ++i) {
@@ -81,7 +93,8 @@ std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type) {
     CADORecordset rs(db);
     const std::string query =
         std::string("SELECT * FROM ") + PartnerTableName(type) + " ORDER BY name, user";
-    if (!rs.OpenQuery(query)) return {};
+    if (!rs.OpenQuery(query))
+        return {};
     auto out = ReadAll(rs);
     rs.CloseQuery();
     return out;
@@ -96,32 +109,36 @@ std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerS
     std::string query = std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE ";
     std::vector<std::string> parameters;
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (i) query += " OR ";
+        if (i)
+            query += " OR ";
         query += "[" + columns[i] + "] LIKE ?";
         parameters.push_back(master::ContainsPattern(text));
     }
     query += " ORDER BY name, user";
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query, 0, parameters)) return {};
+    if (!rs.OpenQuery(query, 0, parameters))
+        return {};
     std::vector<Partner> out;
     for (auto& p : ReadAll(rs)) {
         bool match = false;
         for (const auto& c : columns) {
             const std::string& value = *p.Field(c);
-            if (!value.empty() && ContainsPlain(value, text)) match = true;
+            if (!value.empty() && ContainsPlain(value, text))
+                match = true;
         }
-        if (match) out.push_back(std::move(p));
+        if (match)
+            out.push_back(std::move(p));
     }
     rs.CloseQuery();
     return out;
 }
 
-std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type,
-                                      const std::string& name) {
+std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type, const std::string& name) {
     CADORecordset rs(db);
     const std::string query =
         std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
-    if (!rs.OpenQuery(query, 0, {name})) return std::nullopt;
+    if (!rs.OpenQuery(query, 0, {name}))
+        return std::nullopt;
     const long n = rs.RowCount();
     bool found = false;
     if (n > 0) {
@@ -269,9 +286,11 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     CADORecordset rs(db);
     const std::string query =
         std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
-    if (!rs.OpenQuery(query, 0, {oldName})) return r;
+    if (!rs.OpenQuery(query, 0, {oldName}))
+        return r;
     const long n = rs.RowCount();
-    if (n <= 0) return r;
+    if (n <= 0)
+        return r;
     rs.ToFirst();
     // The first row of exactly the old name (the engine's comparison may fold case).
     bool positioned = false;
@@ -284,7 +303,8 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
         }
         rs.ToNext();
     }
-    if (!positioned) return r;
+    if (!positioned)
+        return r;
     rs.BeginEdit();
     const auto& columns = PartnerColumns();
     if (!rs.WriteField(columns[0], name)) {
@@ -293,7 +313,8 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
         return r;
     }
     for (int i = 1; i < kPartnerFieldCount; ++i) rs.WriteField(columns[i], partner.fields[i]);
-    if (!rs.SaveRow()) return r;
+    if (!rs.SaveRow())
+        return r;
     rs.CloseQuery();
     r.ok = true;
     r.text = kChanged;
@@ -301,8 +322,10 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
 }
 
 std::string DeletePartnerPrecheck(const std::string& name, bool hasSelection) {
-    if (name.empty()) return kNameRequired;
-    if (!hasSelection) return kNoSelection;
+    if (name.empty())
+        return kNameRequired;
+    if (!hasSelection)
+        return kNoSelection;
     return {};
 }
 
@@ -310,14 +333,17 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
                             bool hasSelection) {
     PartnerResult r;
     r.text = DeletePartnerPrecheck(name, hasSelection);
-    if (!r.text.empty()) return r;
+    if (!r.text.empty())
+        return r;
     r.text = kDeleteFailed;
     CADORecordset rs(db);
     const std::string query =
         std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
-    if (!rs.OpenQuery(query, 0, {name})) return r;
+    if (!rs.OpenQuery(query, 0, {name}))
+        return r;
     const long n = rs.RowCount();
-    if (n <= 0) return r;
+    if (n <= 0)
+        return r;
     rs.ToFirst();
     for (long i = 0; i < n && !rs.AtEnd(); ++i) {
         std::string stored;

@@ -45,12 +45,12 @@ struct PartnerResult {
 
 // Search fields of the partner form, in the order of its search list.
 enum class PartnerSearchField : int {
-    Name = 0,      // 单位名称
-    Contact = 1,   // 联系人
-    Phone = 2,     // 电话、传真、小灵通
-    Mobile = 3,    // 手机
-    Email = 4,     // Email
-    Account = 5,   // 帐号、税号
+    Name = 0,     // 单位名称
+    Contact = 1,  // 联系人
+    Phone = 2,    // 电话、传真、小灵通
+    Mobile = 3,   // 手机
+    Email = 4,    // Email
+    Account = 5,  // 帐号、税号
 };
 // The columns a search field compares.
 std::vector<std::string> PartnerSearchColumns(PartnerSearchField field);
@@ -97,8 +97,7 @@ std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerS
                                     const std::string& text);
 // Whether the table of the type holds a partner of exactly this name (byte for byte). nullopt
 // when the table cannot be read.
-std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type,
-                                      const std::string& name);
+std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type, const std::string& name);
 
 // Takes the next partner id of the type from the counter row of table paper, creating the row
 // (input 1, output 1, clientin 2, clientout 2, goodsid 1, id 1) when the table is empty. The id

@@ -21,14 +21,16 @@ static std::string KindQuery(StaffKind kind) {
 std::vector<StaffMember> ListStaff(CADODataBase& db, StaffKind kind) {
     std::vector<StaffMember> out;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(KindQuery(kind))) return out;
+    if (!rs.OpenQuery(KindQuery(kind)))
+        return out;
     const long n = rs.RowCount();
     if (n > 0) {
         rs.ToFirst();
         for (long i = 0; i < n && !rs.AtEnd(); ++i) {
             StaffMember m;
             for (int c = 0; c < kStaffFieldCount; ++c) {
-                if (!rs.ReadField(StaffColumns()[c], m.fields[c])) m.fields[c].clear();
+                if (!rs.ReadField(StaffColumns()[c], m.fields[c]))
+                    m.fields[c].clear();
             }
             out.push_back(std::move(m));
             rs.ToNext();
@@ -55,11 +57,14 @@ StaffResult AddStaff(CADODataBase& db, StaffKind kind, const StaffMember& member
     }
     r.text = kAddFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM taster")) return r;
-    if (!rs.BeginAppend()) return r;
+    if (!rs.OpenQuery("SELECT * FROM taster"))
+        return r;
+    if (!rs.BeginAppend())
+        return r;
     WriteMember(rs, member);
     rs.WriteField("person", static_cast<int>(kind));
-    if (!rs.SaveRow()) return r;
+    if (!rs.SaveRow())
+        return r;
     rs.CloseQuery();
     r.ok = true;
     r.text = kAdded;
@@ -68,14 +73,17 @@ StaffResult AddStaff(CADODataBase& db, StaffKind kind, const StaffMember& member
 
 // Positions rs on the first member of the kind named exactly name.
 static bool FindMember(CADORecordset& rs, StaffKind kind, const std::string& name) {
-    if (!rs.OpenQuery(KindQuery(kind) + " AND [name] = ?", 0, {name})) return false;
+    if (!rs.OpenQuery(KindQuery(kind) + " AND [name] = ?", 0, {name}))
+        return false;
     const long n = rs.RowCount();
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     rs.ToFirst();
     for (long i = 0; i < n && !rs.AtEnd(); ++i) {
         std::string stored;
         rs.ReadField("name", stored);
-        if (stored == name) return true;
+        if (stored == name)
+            return true;
         rs.ToNext();
     }
     return false;
@@ -99,10 +107,12 @@ StaffResult ChangeStaff(CADODataBase& db, StaffKind kind, const std::string& old
     }
     r.text = kNotFound;
     CADORecordset rs(db);
-    if (!FindMember(rs, kind, oldName)) return r;
+    if (!FindMember(rs, kind, oldName))
+        return r;
     rs.BeginEdit();
     WriteMember(rs, member);
-    if (!rs.SaveRow()) return r;
+    if (!rs.SaveRow())
+        return r;
     rs.CloseQuery();
     r.ok = true;
     r.text = kChanged;
@@ -113,8 +123,10 @@ StaffResult DeleteStaff(CADODataBase& db, StaffKind kind, const std::string& nam
     StaffResult r;
     r.text = kDeleteFailed;
     CADORecordset rs(db);
-    if (!FindMember(rs, kind, name)) return r;
-    if (!rs.DeleteRow()) return r;
+    if (!FindMember(rs, kind, name))
+        return r;
+    if (!rs.DeleteRow())
+        return r;
     rs.CloseQuery();
     r.ok = true;
     r.text = kDeleted;

@@ -53,7 +53,8 @@ protected:
     std::vector<long> PaperRow() {
         CADORecordset rs(Db());
         EXPECT_TRUE(rs.OpenQuery("SELECT * FROM paper"));
-        if (rs.RowCount() == 0) return {};
+        if (rs.RowCount() == 0)
+            return {};
         EXPECT_EQ(rs.RowCount(), 1);
         rs.ToFirst();
         std::vector<long> out;
@@ -61,7 +62,8 @@ protected:
             EngineValue v;
             rs.ReadValue(c, v);
             long n = -1;
-            if (v.kind != ValueKind::Null && v.kind != ValueKind::Empty) rs.ReadField(c, n);
+            if (v.kind != ValueKind::Null && v.kind != ValueKind::Empty)
+                rs.ReadField(c, n);
             out.push_back(n);
         }
         return out;
@@ -73,17 +75,18 @@ protected:
         ASSERT_TRUE(rs.BeginAppend());
         const char* columns[] = {"input", "output", "clientin", "clientout", "goodsid"};
         for (size_t i = 0; i < values.size(); ++i) {
-            if (values[i]) rs.WriteField(columns[i], *values[i]);
+            if (values[i])
+                rs.WriteField(columns[i], *values[i]);
         }
         ASSERT_TRUE(rs.SaveRow());
     }
 
     long StoredId(PartnerType t, const std::string& name) {
         CADORecordset rs(Db());
-        EXPECT_TRUE(rs.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(t) +
-                                     " WHERE [name] = ?",
-                                 0, {name}));
-        if (rs.RowCount() != 1) return -100;
+        EXPECT_TRUE(rs.OpenQuery(
+            std::string("SELECT * FROM ") + PartnerTableName(t) + " WHERE [name] = ?", 0, {name}));
+        if (rs.RowCount() != 1)
+            return -100;
         rs.ToFirst();
         long id = -1;
         rs.ReadField("clientid", id);
@@ -185,13 +188,10 @@ TEST_F(MasterDataTest, AddRefusalsInOrder) {
         std::vector<std::string> shown;
         const char* text;
     } cases[] = {
-        {"", {}, kNameRequired},
-        {"已有公司", {"已有公司"}, kDuplicate},
+        {"", {}, kNameRequired},      {"已有公司", {"已有公司"}, kDuplicate},
         {"已有公司", {}, kDuplicate},  // not shown (after a search), still in the table
-        {"A'B", {}, kForbidden},
-        {"A\"B", {}, kForbidden},
-        {"[A", {}, kForbidden},
-        {"A]", {}, kForbidden},
+        {"A'B", {}, kForbidden},      {"A\"B", {}, kForbidden},
+        {"[A", {}, kForbidden},       {"A]", {}, kForbidden},
         {"", {""}, kNameRequired},  // an empty name is reported as missing, not as duplicate
     };
     const auto before = PaperRow();
@@ -251,7 +251,7 @@ TEST_F(MasterDataTest, SearchTextIsPlainText) {
         {"\"A\"", {"北方公司"}},
         {"O'Neil [", {"北方公司"}},
         {"%_", {"南方公司"}},
-        {"_", {"南方公司"}},   // no wildcard: only the contact holding an underscore
+        {"_", {"南方公司"}},      // no wildcard: only the contact holding an underscore
         {"oneil", {"东方公司"}},  // letters without regard to case, like the engine's LIKE
         {"不存在", {}},
     };
@@ -284,7 +284,8 @@ TEST_F(MasterDataTest, SearchPhoneFieldsAndEmptyText) {
 // ---- change and delete -------------------------------------------------------------------
 
 TEST_F(MasterDataTest, ChangeChecksAndKeepsTheId) {
-    for (const char* n : {"甲", "乙", "丙"}) ASSERT_TRUE(Add(PartnerType::Supplier, MakePartner(n)).ok);
+    for (const char* n : {"甲", "乙", "丙"})
+        ASSERT_TRUE(Add(PartnerType::Supplier, MakePartner(n)).ok);
     const std::vector<std::string> shown = {"丙", "乙", "甲"};
     const long id = StoredId(PartnerType::Supplier, "乙");
 
@@ -301,13 +302,14 @@ TEST_F(MasterDataTest, ChangeChecksAndKeepsTheId) {
         {"乙'", 1, shown, kForbidden},
     };
     for (const auto& c : refused) {
-        const auto r = ChangePartner(Db(), PartnerType::Supplier, "乙", MakePartner(c.name), c.shown,
-                                     c.row);
+        const auto r =
+            ChangePartner(Db(), PartnerType::Supplier, "乙", MakePartner(c.name), c.shown, c.row);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.text, c.text) << c.name;
     }
     // Its own name with other values is allowed.
-    auto r = ChangePartner(Db(), PartnerType::Supplier, "乙", MakePartner("乙", "联系人"), shown, 1);
+    auto r =
+        ChangePartner(Db(), PartnerType::Supplier, "乙", MakePartner("乙", "联系人"), shown, 1);
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(r.text, kChanged);
     r = ChangePartner(Db(), PartnerType::Supplier, "乙", MakePartner("乙改"), shown, 1);
@@ -346,9 +348,10 @@ TEST_F(MasterDataTest, PartnerListReport) {
     ASSERT_EQ(t.columns.size(), 17u);
     std::vector<std::string> headings;
     for (const auto& c : t.columns) headings.push_back(c.heading);
-    EXPECT_EQ(headings, (std::vector<std::string>{"名称", "联系人", "职务", "电话1", "电话2", "手机1",
-                                                  "手机2", "小灵通", "传真", "邮编", "地址", "开户行",
-                                                  "帐号", "税号", "站点", "Email1", "Email2"}));
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"名称", "联系人", "职务", "电话1", "电话2", "手机1",
+                                        "手机2", "小灵通", "传真", "邮编", "地址", "开户行", "帐号",
+                                        "税号", "站点", "Email1", "Email2"}));
     EXPECT_EQ(t.columns[0].align, Align::Left);
     EXPECT_EQ(t.columns[0].width, 200);
     EXPECT_EQ(t.columns[1].align, Align::Center);
@@ -356,7 +359,7 @@ TEST_F(MasterDataTest, PartnerListReport) {
     EXPECT_EQ(t.columns[9].width, 100);
     EXPECT_EQ(t.columns[10].align, Align::Left);
     EXPECT_EQ(t.columns[16].width, 150);
-    ASSERT_EQ(t.rows.size(), 2u);  // no totals row
+    ASSERT_EQ(t.rows.size(), 2u);       // no totals row
     EXPECT_EQ(t.rows[0][0], "乙公司");  // ordered by name (byte order of the text)
     EXPECT_EQ(t.rows[0][1], "王五");
     EXPECT_EQ(t.rows[0][3], "123");
@@ -380,7 +383,8 @@ TEST_F(MasterDataTest, StaffKindsKeepTheirOwnNames) {
     auto r = AddStaff(Db(), StaffKind::Purchaser, Member("张三"), {});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.text, staff_text::kAdded);
-    EXPECT_EQ(AddStaff(Db(), StaffKind::Purchaser, Member("张三"), {"张三"}).text, staff_text::kDuplicate);
+    EXPECT_EQ(AddStaff(Db(), StaffKind::Purchaser, Member("张三"), {"张三"}).text,
+              staff_text::kDuplicate);
 
     ASSERT_EQ(ListStaff(Db(), StaffKind::Approver).size(), 1u);
     EXPECT_EQ(ListStaff(Db(), StaffKind::Approver)[0].fields[1], "经理");
@@ -394,10 +398,11 @@ TEST_F(MasterDataTest, StaffKindsKeepTheirOwnNames) {
     EXPECT_EQ(ChangeStaff(Db(), StaffKind::Seller, "张三", Member("李四"), {"张三"}, 0).text,
               staff_text::kNotFound);
     ASSERT_TRUE(AddStaff(Db(), StaffKind::Purchaser, Member("王五"), {"张三"}).ok);
-    EXPECT_EQ(ChangeStaff(Db(), StaffKind::Purchaser, "张三", Member("王五"), {"张三", "王五"}, 0)
-                  .text,
-              staff_text::kDuplicate);
-    r = ChangeStaff(Db(), StaffKind::Purchaser, "张三", Member("李四", "采购"), {"张三", "王五"}, 0);
+    EXPECT_EQ(
+        ChangeStaff(Db(), StaffKind::Purchaser, "张三", Member("王五"), {"张三", "王五"}, 0).text,
+        staff_text::kDuplicate);
+    r = ChangeStaff(Db(), StaffKind::Purchaser, "张三", Member("李四", "采购"), {"张三", "王五"},
+                    0);
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(r.text, staff_text::kChanged);
     EXPECT_EQ(ListStaff(Db(), StaffKind::Purchaser)[0].Name(), "李四");
@@ -424,12 +429,18 @@ TEST_F(MasterDataTest, ModesUseThePartnerTexts) {
     EXPECT_EQ(ListModes(Db(), ModeTable::StockOut), (std::vector<std::string>{"销售"}));
 
     const std::vector<std::string> shown = {"采购", "退货"};
-    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "", shown, 0).text, mode_text::kNameRequired);
-    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "调拨", shown, -1).text, mode_text::kNoSelection);
-    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "退货", shown, 0).text, mode_text::kDuplicate);
-    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "采购", shown, 0).text, mode_text::kChanged);
-    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockOut, "采购", "调拨", shown, 0).text, mode_text::kNotFound);
-    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "调拨", shown, 0).text, mode_text::kChanged);
+    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "", shown, 0).text,
+              mode_text::kNameRequired);
+    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "调拨", shown, -1).text,
+              mode_text::kNoSelection);
+    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "退货", shown, 0).text,
+              mode_text::kDuplicate);
+    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "采购", shown, 0).text,
+              mode_text::kChanged);
+    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockOut, "采购", "调拨", shown, 0).text,
+              mode_text::kNotFound);
+    EXPECT_EQ(ChangeMode(Db(), ModeTable::StockIn, "采购", "调拨", shown, 0).text,
+              mode_text::kChanged);
     EXPECT_EQ(ListModes(Db(), ModeTable::StockIn), (std::vector<std::string>{"调拨", "退货"}));
 
     // Delete takes the typed name, which need not be the selected row.
@@ -523,9 +534,10 @@ TEST_F(MasterDataTest, FundEntriesOfAPartnerInAPeriod) {
     EXPECT_EQ(e->total, 50);
     EXPECT_EQ(e->remark, "改");
     EXPECT_EQ(e->date, DateTime::Make(2024, 2, 10));
-    EXPECT_EQ(ChangeFundEntry(Db(), PartnerType::Supplier, first, DateTime::Make(2024, 2, 10), 5, "")
-                  .text,
-              fund_text::kChangeNotFound);
+    EXPECT_EQ(
+        ChangeFundEntry(Db(), PartnerType::Supplier, first, DateTime::Make(2024, 2, 10), 5, "")
+            .text,
+        fund_text::kChangeNotFound);
 
     EXPECT_EQ(DeleteFundEntryPrecheck(true, true).text, fund_text::kTotalsNoDelete);
     EXPECT_TRUE(DeleteFundEntryPrecheck(false, false).text.empty());
@@ -576,7 +588,8 @@ TEST_F(MasterDataTest, CsvImportReportsRefusedLinesAndGoesOn) {
 
 TEST_F(MasterDataTest, CsvRoundTrip) {
     Partner a;
-    for (int i = 0; i < kPartnerFieldCount; ++i) a.fields[i] = "f" + std::to_string(i) + ",\"x\"\ny";
+    for (int i = 0; i < kPartnerFieldCount; ++i)
+        a.fields[i] = "f" + std::to_string(i) + ",\"x\"\ny";
     a.Name() = "Comma, Inc.";
     Partner b = MakePartner("客户 乙", "李");
     ASSERT_TRUE(Add(PartnerType::Supplier, a).ok);

@@ -42,7 +42,8 @@ using ui::MessageService;
 void SaveScreenshot(QWidget& w, const QString& name) {
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
     const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
-    if (bin.isEmpty() || src.isEmpty()) return;
+    if (bin.isEmpty() || src.isEmpty())
+        return;
     const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     CSkin& skin = CSkin::Instance();
@@ -70,7 +71,9 @@ void Click(QWidget& w, int id) {
     ASSERT_NE(b, nullptr) << id;
     b->click();
 }
-CReportList* List(QWidget& w, int id) { return FindControl<CReportList>(&w, id); }
+CReportList* List(QWidget& w, int id) {
+    return FindControl<CReportList>(&w, id);
+}
 // A mouse click on a list row, as the user makes it.
 void ClickRow(CReportList* list, int row) {
     ASSERT_NE(list, nullptr);
@@ -122,11 +125,14 @@ protected:
 };
 
 TEST_F(ClientFormTest, OpeningShowsSuppliersHintAndSearchFields) {
-    ASSERT_TRUE(AddPartner(open_->db, true, PartnerType::Supplier, [] {
-                    Partner p;
-                    p.Name() = "甲供应商";
-                    return p;
-                }(), {}).ok);
+    ASSERT_TRUE(AddPartner(open_->db, true, PartnerType::Supplier,
+                           [] {
+                               Partner p;
+                               p.Name() = "甲供应商";
+                               return p;
+                           }(),
+                           {})
+                    .ok);
     auto d = Open();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("往来客户资料"));
     EXPECT_TRUE(FindControl<QRadioButton>(d.get(), CClientDlg::IDC_SUPPLIER)->isChecked());
@@ -158,7 +164,8 @@ TEST_F(ClientFormTest, AddSearchChangeDelete) {
     EXPECT_EQ(EditText(*d, CClientDlg::IDC_NAME), QString());  // edits cleared
     Type(*d, QStringLiteral("南方公司"), QStringLiteral("王"));
     Click(*d, CClientDlg::IDC_ADD);
-    EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("北方公司"), QStringLiteral("南方公司")}));
+    EXPECT_EQ(Column(list, 0),
+              (QStringList{QStringLiteral("北方公司"), QStringLiteral("南方公司")}));
     EXPECT_EQ(list->Text(0, 13), QStringLiteral("TAX-1"));
 
     // Refusals, with the list as shown and after a search that hides the partner.
@@ -456,8 +463,7 @@ TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
     EXPECT_TRUE(MessageService::Shown().empty());
     EXPECT_EQ(d.StatusText(), QStringLiteral("删除成功！"));
     EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("外购"), QStringLiteral("退货")}));
-    EXPECT_EQ(ListModes(open_->db, ModeTable::StockIn),
-              (std::vector<std::string>{"外购", "退货"}));
+    EXPECT_EQ(ListModes(open_->db, ModeTable::StockIn), (std::vector<std::string>{"外购", "退货"}));
     Click(d, CModeDlg::IDC_DELETE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("删除失败！"));
     SaveScreenshot(d, QStringLiteral("mode_form.png"));
@@ -518,7 +524,8 @@ TEST_F(FundFormTest, TotalsRowFollowsAddChangeDelete) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("应收应付款管理"));
     auto* partners = List(d, CFundDlg::IDC_PARTNERS);
     auto* entries = List(d, CFundDlg::IDC_ENTRIES);
-    EXPECT_EQ(Column(partners, 0), (QStringList{QStringLiteral("乙供应商"), QStringLiteral("甲供应商")}));
+    EXPECT_EQ(Column(partners, 0),
+              (QStringList{QStringLiteral("乙供应商"), QStringLiteral("甲供应商")}));
     EXPECT_EQ(partners->Text(1, 3), QStringLiteral("1"));  // the hidden partner id
     EXPECT_TRUE(partners->isColumnHidden(3));
     ASSERT_EQ(entries->rowCount(), 1);
@@ -550,8 +557,8 @@ TEST_F(FundFormTest, TotalsRowFollowsAddChangeDelete) {
     Click(d, CFundDlg::IDC_ADD);
     ASSERT_EQ(entries->rowCount(), 4);
     EXPECT_EQ(Column(entries, 1), (QStringList{"100.50", "0.33", "-20.00", "80.83"}));
-    EXPECT_EQ(entries->Text(0, 0), ToQ(FormatFundDate(DateTime::Make(today.year(), today.month(),
-                                                                     today.day()))));
+    EXPECT_EQ(entries->Text(0, 0),
+              ToQ(FormatFundDate(DateTime::Make(today.year(), today.month(), today.day()))));
     EXPECT_EQ(entries->Text(0, 2), QStringLiteral("预付"));
     EXPECT_EQ(entries->Text(3, 0), QStringLiteral("合计"));
 
@@ -614,9 +621,11 @@ TEST_F(FundFormTest, TotalsRowFollowsAddChangeDelete) {
 
 TEST_F(FundFormTest, PeriodAndSideSwitches) {
     ASSERT_TRUE(AddFundEntry(open_->db, PartnerType::Supplier, 7, true, 1, "甲供应商",
-                             DateTime::Make(2023, 6, 30), "").done);
+                             DateTime::Make(2023, 6, 30), "")
+                    .done);
     ASSERT_TRUE(AddFundEntry(open_->db, PartnerType::Supplier, 3, true, 1, "甲供应商",
-                             DateTime::Make(2023, 7, 1), "").done);
+                             DateTime::Make(2023, 7, 1), "")
+                    .done);
     CFundDlg d(state_);
     d.show();
     auto* partners = List(d, CFundDlg::IDC_PARTNERS);

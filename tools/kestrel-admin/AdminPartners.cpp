@@ -45,7 +45,8 @@ int ImportPartners(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(db, dbPath, "import partners")) return 2;
+    if (!OpenExistingDatabase(db, dbPath, "import partners"))
+        return 2;
     CADOXCatalog catalog;
     if (!catalog.OpenCatalog(db.ConnectionText())) {
         std::cerr << "kestrel-admin import partners: cannot open the database \"" << dbPath
@@ -67,7 +68,8 @@ int ExportPartners(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(db, dbPath, "export partners")) return 2;
+    if (!OpenExistingDatabase(db, dbPath, "export partners"))
+        return 2;
     // Written beside the target and renamed into place, so a failed export leaves no half file.
     const std::string partial = args[0] + ".partial";
     long written = 0;
@@ -98,10 +100,10 @@ const RegisterSubcommand importPartners(
      "refused lines are listed and the exit status is 1 when any was refused.",
      ImportPartners});
 
-const RegisterSubcommand exportPartners(
-    "export", "partners",
-    {"export partners FILE.csv --db PATH", "Writes every supplier and customer to a CSV file.",
-     ExportPartners});
+const RegisterSubcommand exportPartners("export", "partners",
+                                        {"export partners FILE.csv --db PATH",
+                                         "Writes every supplier and customer to a CSV file.",
+                                         ExportPartners});
 
 }  // namespace
 }  // namespace kestrel::admin
