@@ -75,7 +75,6 @@ CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     layout->addWidget(group);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    hint->setFixedWidth(320);
 
     setTabOrder(userName_, password_);
     setTabOrder(password_, login);

@@ -294,7 +294,8 @@ QWidget* CMainFrame::MakeRightView(int type) {
 }
 
 void CMainFrame::LayOutSplitter() {
-    const int total = std::max(splitter_->width(), kPaneIdealWidth + 200);
+    const int total =
+        std::max(splitter_->width() - splitter_->handleWidth(), kPaneIdealWidth + 200);
     splitter_->setSizes({kPaneIdealWidth, total - kPaneIdealWidth});
 }
 

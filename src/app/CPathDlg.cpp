@@ -42,11 +42,9 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
 
     auto* hint = new QLabel(
         QStringLiteral("当前文件夹中没有数据库文件 Depot.mdb。\n"
-                       "第一次使用本软件时，请点击“新建本地数据库”，在当前文件夹中建立一个新的"
-                       "数据库；如果数据库放在其它计算机上，请点击“本机设置为客户端”选择该数据库文件。"),
+                       "第一次使用本软件时，请点击“新建本地数据库”；\n"
+                       "数据库放在其它计算机上时，请点击“本机设置为客户端”，选择该数据库文件。"),
         this);
-    hint->setWordWrap(true);
-    hint->setFixedWidth(440);
     SetControlId(hint, kHint);
 
     auto* group = new QGroupBox(QStringLiteral("客户端设置"), this);

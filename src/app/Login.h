@@ -15,7 +15,7 @@ struct AppState;
 inline constexpr const char* kLoginFailedText = "登陆失败！";
 inline constexpr const char* kDatabaseFailedText = "数据库无法打开！";
 inline constexpr const char* kLoginHintText =
-    "请选择或输入用户名和密码后点击“登陆”。第一次使用时请以“管理员”登陆，初始密码为空。";
+    "请选择用户名，输入密码后点击“登陆”。\n第一次使用时请以“管理员”登陆，初始密码为空。";
 
 // Every user of table power in table order; nullopt when the table cannot be opened.
 std::optional<std::vector<std::string>> ListLoginUsers(AppState& state);
