@@ -66,7 +66,8 @@ int ExportGoods(const std::vector<std::string>& arguments) {
         if (!out || !ExportGoodsCsv(db, out, &written) || !out.flush()) {
             std::error_code ec;
             std::filesystem::remove(partial, ec);
-            std::cerr << "kestrel-admin export goods: cannot write \"" << args[0] << "\"\n";
+            std::cerr << "kestrel-admin export goods: cannot read the goods or write \""
+                      << args[0] << "\"\n";
             return 1;
         }
     }

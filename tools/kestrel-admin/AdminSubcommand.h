@@ -35,11 +35,13 @@ inline int RunSubcommand(const std::string& verb, const std::vector<std::string>
 struct RegisterSubcommand {
     RegisterSubcommand(const std::string& verb, const std::string& object, Command command) {
         Subcommands()[verb][object] = command;
-        // The verb's own entry lists every object registered so far.
+        // The verb's own entry lists every object registered so far, each usage line followed
+        // by its summary as the help text lays them out.
         std::string usage, summary;
         for (const auto& [name, c] : Subcommands()[verb]) {
-            usage += (usage.empty() ? "" : "\n  ") + c.usage;
-            summary += (summary.empty() ? "" : " ") + c.summary;
+            if (!usage.empty()) usage += "\n      " + summary + "\n  ";
+            usage += c.usage;
+            summary = c.summary;
         }
         Commands()[verb] = Command{usage, summary, [verb](const std::vector<std::string>& args) {
                                        return RunSubcommand(verb, args);
