@@ -306,7 +306,9 @@ QRect CGfxOutBarCtrl::UpArrowRect() const {
 QRect CGfxOutBarCtrl::DownArrowRect() const {
     const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const QRect area = ItemsArea();
-    return QRect(area.right() - 5 - s + 1, area.bottom() - 5 - s + 1, s, s);
+    // In an area too low for both, the down arrow sits below the up arrow, never on it.
+    const int top = std::max(area.bottom() - 5 - s + 1, area.top() + 5 + s);
+    return QRect(area.right() - 5 - s + 1, top, s, s);
 }
 
 const COutBarImageList* CGfxOutBarCtrl::ImagesFor(int folder) const {
@@ -427,7 +429,7 @@ void CGfxOutBarCtrl::UpdateArrows() {
     const bool child = ValidFolder(openFolder_) &&
                        folders_[static_cast<std::size_t>(openFolder_)].child != nullptr;
     upShown_ = !child && firstItem_ > 0;
-    downShown_ = !child && !LastItemFullyVisible();
+    downShown_ = !child && !LastItemFullyVisible() && firstItem_ < ItemCount(openFolder_) - 1;
     if (!upShown_)
         upPressed_ = false;
     if (!downShown_)
@@ -906,7 +908,8 @@ void CGfxOutBarCtrl::leaveEvent(QEvent* event) {
 
 bool CGfxOutBarCtrl::ScrollOne(bool down) {
     if (down) {
-        if (LastItemFullyVisible())
+        // Never past the last item: an item taller than the area stays the one shown.
+        if (LastItemFullyVisible() || firstItem_ >= ItemCount(openFolder_) - 1)
             return false;
         ++firstItem_;
     } else {

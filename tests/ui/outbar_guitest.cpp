@@ -308,6 +308,14 @@ TEST_F(OutBarTest, ScrollArrowsReachItemsThatDoNotFit) {
         EXPECT_EQ(bar->FirstVisibleItem(), before);
     }
 
+    // In a pane lower than one item, scrolling stops at the last item.
+    bar->resize(130, 9 * 22 + 30);
+    for (int i = 0; i < 12; ++i) Click(bar.get(), bar->DownArrowRect().center());
+    EXPECT_EQ(bar->FirstVisibleItem(), 8);
+    EXPECT_FALSE(bar->IsDownArrowShown());
+    EXPECT_TRUE(bar->IsUpArrowShown());
+    bar->resize(130, 420);
+
     // Opening another folder starts at its first item.
     Click(bar.get(), FolderPoint(0));
     EXPECT_EQ(bar->FirstVisibleItem(), 0);
