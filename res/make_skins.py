@@ -139,8 +139,17 @@ Link = $link
 LinkVisited = $link
 Disabled.Highlight = $mid
 
+[Icons]
+MessageBoxInformation = information.svg
+MessageBoxWarning = warning.svg
+MessageBoxCritical = critical.svg
+MessageBoxQuestion = question.svg
+
 [Dialog]
 /* Every dialog and message box. */
+QDialogButtonBox {
+    dialogbuttonbox-buttons-have-icons: 0;
+}
 QDialog, QMessageBox, QWizard {
     background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 $dlg_top, stop: 1 $dlg_bottom);
 }
@@ -461,6 +470,46 @@ ARROW = """<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBo
 """
 
 
+# The message box icons, the same in every skin: flat discs and a triangle with a soft shade.
+MESSAGE_ICONS = {
+    "information.svg": """<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#5a9be6"/><stop offset="1" stop-color="#2f6cc0"/>
+  </linearGradient></defs>
+  <circle cx="16" cy="16" r="14" fill="url(#g)" stroke="#24589f"/>
+  <circle cx="16" cy="9.5" r="2.2" fill="#ffffff"/>
+  <path d="M12.5 13.5h5v10h2.5v2.5h-8v-2.5h2.5v-7.5h-2z" fill="#ffffff"/>
+</svg>
+""",
+    "warning.svg": """<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#fbd35a"/><stop offset="1" stop-color="#f0a81c"/>
+  </linearGradient></defs>
+  <path d="M16 2.5L30.5 28.5h-29z" fill="url(#g)" stroke="#b97a0c" stroke-linejoin="round"/>
+  <path d="M14.3 10.5h3.4l-.7 10h-2z" fill="#4a3505"/>
+  <circle cx="16" cy="24.2" r="1.9" fill="#4a3505"/>
+</svg>
+""",
+    "critical.svg": """<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#ec6a57"/><stop offset="1" stop-color="#c7382a"/>
+  </linearGradient></defs>
+  <circle cx="16" cy="16" r="14" fill="url(#g)" stroke="#9f2a1f"/>
+  <path d="M10.5 10.5l11 11M21.5 10.5l-11 11" stroke="#ffffff" stroke-width="3.4" stroke-linecap="round"/>
+</svg>
+""",
+    "question.svg": """<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+    <stop offset="0" stop-color="#5a9be6"/><stop offset="1" stop-color="#2f6cc0"/>
+  </linearGradient></defs>
+  <circle cx="16" cy="16" r="14" fill="url(#g)" stroke="#24589f"/>
+  <path d="M11.5 12.5c0-3 2.2-4.8 4.7-4.8 2.7 0 4.6 1.7 4.6 4.1 0 3.6-4.3 3.8-4.3 7.2" fill="none" stroke="#ffffff" stroke-width="3" stroke-linecap="round"/>
+  <circle cx="16.5" cy="24" r="2" fill="#ffffff"/>
+</svg>
+""",
+}
+
+
 def main():
     for folder, colours in SKINS.items():
         values = dict(colours, folder=folder)
@@ -477,6 +526,9 @@ def main():
         for name, (path, colour) in pictures.items():
             with open(os.path.join(images, name), "w", encoding="utf-8") as f:
                 f.write(ARROW.format(path=path, colour=colour))
+        for name, svg in MESSAGE_ICONS.items():
+            with open(os.path.join(images, name), "w", encoding="utf-8") as f:
+                f.write(svg)
 
 
 if __name__ == "__main__":

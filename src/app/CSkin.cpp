@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QSvgRenderer>
 #include <QWidget>
 #include <optional>
@@ -251,6 +253,54 @@ void DrawSkinImage(const SkinImage& image, QPainter& painter, const QRect& targe
     painter.restore();
 }
 
+// The widget style of a skin: the style it names, with the standard icons of its [Icons]
+// section (message box icons and the like) taken from the skin's pictures.
+class SkinStyle : public QProxyStyle {
+public:
+    SkinStyle(QStyle* base, QHash<int, QIcon> icons)
+        : QProxyStyle(base), icons_(std::move(icons)) {}
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        const auto it = icons_.constFind(int(icon));
+        if (it != icons_.constEnd()) return *it;
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+private:
+    QHash<int, QIcon> icons_;
+};
+
+// The [Icons] section: key = a standard icon's name without "SP_" (MessageBoxWarning), value =
+// a picture in the skin's folder.
+QHash<int, QIcon> SkinIcons(const SkinFile& skin, QStringList* problems) {
+    QHash<int, QIcon> icons;
+    const QMetaEnum names = QMetaEnum::fromType<QStyle::StandardPixmap>();
+    const auto keys = skin.Keys(QStringLiteral("Icons"));
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        int value = -1;
+        for (int i = 0; i < names.keyCount(); ++i) {
+            if (QString::fromLatin1(names.key(i)).mid(3).compare(it.key(), Qt::CaseInsensitive) ==
+                0) {
+                value = names.value(i);
+            }
+        }
+        const QString file = QDir(skin.ImagesFolder()).absoluteFilePath(it.value());
+        if (value < 0) {
+            if (problems) problems->append(it.key() + QStringLiteral(": no such standard icon"));
+            continue;
+        }
+        if (!QFileInfo(file).isFile()) {
+            if (problems) {
+                problems->append(it.key() +
+                                 QStringLiteral(": picture \"%1\" cannot be read").arg(it.value()));
+            }
+            continue;
+        }
+        icons.insert(value, QIcon(file));
+    }
+    return icons;
+}
+
 const QRegularExpression& SectionHeader() {
     static const QRegularExpression re(QStringLiteral("^\\s*\\[([A-Za-z_][A-Za-z0-9_.\\- ]*)\\]\\s*$"));
     return re;
@@ -400,6 +450,12 @@ QPalette SkinFile::Palette(const QPalette& base) const {
     return palette;
 }
 
+QStringList CheckIcons(const SkinFile& skin) {
+    QStringList problems;
+    SkinIcons(skin, &problems);
+    return problems;
+}
+
 QStringList CheckImageSet(const SkinFile& skin, const QString& setName) {
     QStringList problems;
     if (!skin.HasSection(setName)) {
@@ -488,7 +544,6 @@ void CSkin::Init(QApplication* app) {
     initialised_ = true;
     plainPalette_ = QApplication::palette();
     plainStyle_ = QApplication::style() ? QApplication::style()->name() : QString();
-    appliedStyle_ = plainStyle_;
 }
 
 bool CSkin::LoadSkinFile(const QString& path) {
@@ -509,12 +564,17 @@ bool CSkin::LoadSkinFile(const QString& path) {
 
 void CSkin::ApplyDialogs() {
     if (!qApp || !current_) return;
-    // The style is changed only when the skin asks for another one (the application's style
-    // reports no name of its own while a style sheet is set, so the name is remembered here).
+    // Skinning the same file and section again changes nothing (the settings dialog loads a
+    // skin, which reskins, and then asks for the dialogs' section once more).
+    if (appliedSkin_ == current_ && appliedSection_ == dialogSection_) return;
+    appliedSkin_ = current_;
+    appliedSection_ = dialogSection_;
     const QString style = current_->StyleName();
     const QString wantedStyle = style.isEmpty() ? plainStyle_ : style;
-    if (!wantedStyle.isEmpty() && wantedStyle.compare(appliedStyle_, Qt::CaseInsensitive) != 0) {
-        if (QApplication::setStyle(wantedStyle)) appliedStyle_ = wantedStyle;
+    QStyle* base = wantedStyle.isEmpty() ? nullptr : QStyleFactory::create(wantedStyle);
+    if (base) {
+        QApplication::setStyle(new SkinStyle(base, SkinIcons(*current_, nullptr)));
+        appliedStyle_ = wantedStyle;
     }
     QApplication::setPalette(current_->Palette(QApplication::style()->standardPalette()));
     qApp->setStyleSheet(current_->StyleSheet(dialogSection_));
@@ -600,12 +660,12 @@ void CSkin::Exit() {
     attached_.clear();
     if (qApp && initialised_) {
         qApp->setStyleSheet(QString());
-        if (!plainStyle_.isEmpty() && appliedStyle_.compare(plainStyle_, Qt::CaseInsensitive) != 0) {
-            QApplication::setStyle(plainStyle_);
-        }
+        if (!plainStyle_.isEmpty() && !appliedStyle_.isEmpty()) QApplication::setStyle(plainStyle_);
         appliedStyle_.clear();
         QApplication::setPalette(plainPalette_);
     }
+    appliedSkin_.reset();
+    appliedSection_.clear();
     const bool hadSkin = current_ != nullptr;
     current_.reset();
     dialogSection_.clear();

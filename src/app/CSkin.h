@@ -22,6 +22,10 @@
 //                     Mid, Dark, Shadow, Highlight, HighlightedText, Link, LinkVisited. A prefix
 //                     "Disabled." or "Inactive." sets one colour group only; disabled texts
 //                     not given are blended from the text and its background.
+//   [Icons]           key = value lines: the name of one of the style's standard icons
+//                     without its "SP_" (MessageBoxInformation, MessageBoxWarning,
+//                     MessageBoxCritical, MessageBoxQuestion, ...) and a picture in the skin's
+//                     picture folder drawn in its place.
 //   [Dialog]          a Qt style sheet, taken verbatim up to the next section header. Applied
 //                     to the whole application by SkinDialogs("Dialog"), so that every dialog
 //                     and message box is drawn with it.
@@ -107,6 +111,8 @@ private:
 // Problems in the image descriptions of a section of the file (unknown properties, colours or
 // pictures that cannot be read), one text each; empty when every description is sound.
 QStringList CheckImageSet(const SkinFile& skin, const QString& setName);
+// The same for the [Icons] section.
+QStringList CheckIcons(const SkinFile& skin);
 
 // A found skin file: its name ("xpsteel.smf") and absolute path.
 struct SkinFileEntry {
@@ -188,7 +194,9 @@ private:
     bool initialised_ = false;
     QPalette plainPalette_;
     QString plainStyle_;
-    QString appliedStyle_;  // the style last set by the skin layer (or the plain one)
+    QString appliedStyle_;  // the style last set by the skin layer, empty: the plain one
+    std::shared_ptr<const SkinFile> appliedSkin_;  // what the application is drawn with now
+    QString appliedSection_;
     std::shared_ptr<const SkinFile> current_;
     QString dialogSection_;  // set by SkinDialogs; empty while dialogs are not skinned
     QList<QPair<QPointer<QWidget>, QString>> skinnedWindows_;

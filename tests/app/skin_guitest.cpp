@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -163,8 +164,10 @@ TEST_F(SkinTest, ShippedSkinsAreCompleteAndSound) {
         EXPECT_TRUE(file.HasSection("MainFrame"));
         EXPECT_FALSE(file.DisplayName().isEmpty());
         EXPECT_TRUE(QFileInfo(file.ImagesFolder()).isDir());
-        const QStringList problems = kestrel::CheckImageSet(file, "SkinOutlookBar");
+        const QStringList problems = kestrel::CheckImageSet(file, "SkinOutlookBar") +
+                                     kestrel::CheckIcons(file);
         EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+        EXPECT_EQ(file.Keys("Icons").size(), 4);
         const auto keys = file.Keys("SkinOutlookBar");
         for (const char* image : kOutlookImages) {
             EXPECT_TRUE(keys.contains(QString::fromLatin1(image).toLower())) << image;
@@ -246,9 +249,14 @@ TEST_F(SkinTest, SkinsDialogsAndWindowsAndEndsCleanly) {
     EXPECT_TRUE(qApp->styleSheet().contains("#0a0b0c"));
     EXPECT_TRUE(window->styleSheet().contains("QMenuBar"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor("#654321"));
-    qApp->setStyleSheet(QString());  // the style's own name shows without a style sheet
-    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
-    skin.SkinDialogs("Dialog");
+    {
+        // The style's own name shows without the style sheet.
+        qApp->setStyleSheet(QString());
+        const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(proxy->baseStyle()->name().toLower(), "windows");
+        qApp->setStyleSheet(skin.Current()->StyleSheet("Dialog"));
+    }
 
     // A window destroyed while skinned is forgotten safely.
     window.reset();
@@ -374,6 +382,31 @@ TEST_F(SkinTest, ReportsFaultyImageDescriptions) {
     SkinFile empty;
     WriteFile(Q(dir.File("empty.smf")), "no sections here\n");
     EXPECT_FALSE(empty.Load(Q(dir.File("empty.smf"))));
+}
+
+TEST_F(SkinTest, StandardIconsComeFromTheSkin) {
+    kestrel::test::TempDir dir;
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(QColor("#ff0000"));
+    ASSERT_TRUE(QDir().mkpath(Q(dir.File("icons"))));
+    ASSERT_TRUE(red.save(Q(dir.File("icons/warn.png"))));
+    WriteFile(Q(dir.File("icons.smf")),
+              "[Icons]\nMessageBoxWarning = warn.png\nNoSuchIcon = warn.png\n"
+              "MessageBoxCritical = missing.png\n[Dialog]\n");
+    auto& skin = CSkin::Instance();
+    skin.Init(qApp);
+    ASSERT_TRUE(skin.LoadSkinFile(Q(dir.File("icons.smf"))));
+    EXPECT_EQ(kestrel::CheckIcons(*skin.Current()).size(), 2);
+    const QImage plainCritical =
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32).toImage();
+    skin.SkinDialogs("Dialog");
+    const QImage warning =
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32).toImage();
+    ASSERT_FALSE(warning.isNull());
+    EXPECT_EQ(warning.pixelColor(16, 16), QColor("#ff0000"));
+    // Icons the skin does not give (or cannot read) stay the style's own.
+    EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32).toImage(),
+              plainCritical);
 }
 
 }  // namespace

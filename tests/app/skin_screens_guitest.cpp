@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -226,6 +227,14 @@ TEST(SkinScreens, EverySkinDrawsTheSampleWindows) {
         const QImage shot = Grab(*dialog);
         EXPECT_TRUE(shot.save(stem + "_dialog.png"));
         EXPECT_NE(shot, plainDialog);
+
+        QMessageBox question(QMessageBox::Question, QStringLiteral("警告"),
+                             QStringLiteral("管理员的登陆密码还是空的，现在设置一个密码吗？"),
+                             QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(Grab(question).save(stem + "_question.png"));
+        QMessageBox warning(QMessageBox::Warning, QStringLiteral("无权限"),
+                            QStringLiteral("您还没有这个权限！"), QMessageBox::Ok);
+        EXPECT_TRUE(Grab(warning).save(stem + "_warning.png"));
 
         auto window = SampleMainWindow();
         skin.SkinWindow(window.get(), "MainFrame");
