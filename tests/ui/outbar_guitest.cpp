@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/CSkin.h"
+#include "app/CSkinOutBar.h"
 #include "app/CommandTable.h"
 #include "ui/CGfxOutBarCtrl.h"
 #include "ui/NavigationItems.h"
-#include "ui/OutBarCSkin.h"
 
 using kestrel::ui::CGfxOutBarCtrl;
 using kestrel::ui::COutBarImageList;
@@ -721,7 +721,7 @@ TEST(OutBarProgramSkin, DrawsTheShippedSkinsAndFollowsASkinChange) {
 
     RecordingOwner owner;
     CGfxOutBarCtrl bar(nullptr, CGfxOutBarCtrl::kMainWindowFlags);
-    bar.SetSkin(kestrel::ui::MakeOutBarCSkin());
+    bar.SetSkin(std::make_shared<kestrel::CSkinOutBar>());
     bar.SetOwner(&owner);
     bar.resize(130, 520);
     kestrel::ui::SetUpNavigationBar(bar);
