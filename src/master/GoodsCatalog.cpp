@@ -272,6 +272,8 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
     result.goodsId = id;
     result.idTaken = true;
 
+    // Lookup and append under the write lock: two machines never add the same goods line.
+    Transaction transaction(db_);
     CADORecordset rows(db_);
     if (!OpenByKey(rows, "goods", "group", "name", f.group, f.name)) {
         result.text = goodstext::kAddFailed;
@@ -297,6 +299,8 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
         result.text = goodstext::kAddFailed;
         return result;
     }
+    rows.CloseQuery();
+    transaction.Commit();
     result.ok = true;
     result.text = goodstext::kAdded;
     return result;
@@ -313,6 +317,10 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
     const GoodsKey& old = *selected;
     const bool keyChanges = f.group != old.group || f.name != old.name;
 
+    // The goods row and its stock lines are saved together or not at all, and the lookups
+    // run under the same write lock.
+    Transaction transaction(db_);
+
     // Another goods line with the new key. A lookup that cannot be run ends the change: going
     // on could make two goods lines of one key.
     {
@@ -327,8 +335,6 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
         }
     }
 
-    // The goods row and its stock lines are saved together or not at all.
-    Transaction transaction(db_);
     CADORecordset goods(db_);
     if (!OpenByKey(goods, "goods", "group", "name", old.group, old.name)) {
         result.text = goodstext::kChangeFailed;
