@@ -20,6 +20,12 @@
 //           PostNavigationCommand(bar->CurrentFolder(), item);   // queued, like a posted message
 //   });
 // and leaves drags refused by not installing an owner (or by answering 0).
+//
+// Skin: the bar draws through OutBarSkin / OutBarImageSet below. The program's skin layer
+// plugs in with kestrel::CSkinOutBar (app/CSkinOutBar.h), installed for every bar by
+// CSkinOutBar::InstallAsDefault() or for one bar by SetSkin; it also posts message 0x401
+// (SkinReloadEventType) to the bar after each skin change. Without a skin, or when the skin
+// has no set "SkinOutlookBar", the bar draws with the palette's colours.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QEvent>
