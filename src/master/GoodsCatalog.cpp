@@ -270,7 +270,6 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
     if (!TakeGoodsId(id, result.text)) return result;
     // The id stays used from here on, even when the line is not added.
     result.goodsId = id;
-    result.idTaken = true;
 
     // Lookup and append under the write lock: two machines never add the same goods line.
     Transaction transaction(db_);

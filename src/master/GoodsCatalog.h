@@ -41,7 +41,6 @@ struct GoodsResult {
     bool ok = false;
     std::string text;  // the status text: success or the failure of the first step that failed
     long goodsId = 0;  // Add: the id given to the new line (also when a later step failed)
-    bool idTaken = false;
 };
 
 // Status texts.
