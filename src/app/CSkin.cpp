@@ -1,5 +1,6 @@
 #include "app/CSkin.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QSvgRenderer>
 #include <QWidget>
 #include <optional>
-#include <qdrawutil.h>
 
 #include "app/DataFolders.h"
 
@@ -46,21 +46,24 @@ struct SkinImage {
 
 std::optional<QColor> ParseColour(const QString& text) {
     const QColor c = QColor::fromString(text.trimmed());
-    if (!c.isValid()) return std::nullopt;
+    if (!c.isValid())
+        return std::nullopt;
     return c;
 }
 
 bool ParseInt(const QString& text, int* out) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (ok && v >= 0) *out = v;
+    if (ok && v >= 0)
+        *out = v;
     return ok && v >= 0;
 }
 
 bool ParseGradient(const QString& text, SkinImage& image) {
     QString rest = text.trimmed();
     const int space = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    if (space < 0) return false;
+    if (space < 0)
+        return false;
     const QString direction = rest.left(space).toLower();
     if (direction == QLatin1String("horizontal")) {
         image.horizontal = true;
@@ -71,23 +74,28 @@ bool ParseGradient(const QString& text, SkinImage& image) {
     QGradientStops stops;
     if (rest.contains(QLatin1Char(','))) {
         for (const QString& part : rest.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList pair = part.trimmed().split(QRegularExpression(QStringLiteral("\\s+")));
-            if (pair.size() != 2) return false;
+            const QStringList pair =
+                part.trimmed().split(QRegularExpression(QStringLiteral("\\s+")));
+            if (pair.size() != 2)
+                return false;
             bool ok = false;
             const double pos = pair[0].toDouble(&ok);
             const auto colour = ParseColour(pair[1]);
-            if (!ok || pos < 0 || pos > 1 || !colour) return false;
+            if (!ok || pos < 0 || pos > 1 || !colour)
+                return false;
             stops.append({pos, *colour});
         }
     } else {
         const QStringList colours = rest.split(QRegularExpression(QStringLiteral("\\s+")));
         for (int i = 0; i < colours.size(); ++i) {
             const auto colour = ParseColour(colours[i]);
-            if (!colour) return false;
+            if (!colour)
+                return false;
             stops.append({colours.size() == 1 ? 0.0 : double(i) / (colours.size() - 1), *colour});
         }
     }
-    if (stops.isEmpty()) return false;
+    if (stops.isEmpty())
+        return false;
     image.stops = stops;
     return true;
 }
@@ -97,11 +105,13 @@ SkinImage CompileImage(const QString& name, const QString& description, const QS
                        QStringList* problems) {
     SkinImage image;
     auto problem = [&](const QString& what) {
-        if (problems) problems->append(name + QStringLiteral(": ") + what);
+        if (problems)
+            problems->append(name + QStringLiteral(": ") + what);
     };
     for (const QString& rawItem : description.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString item = rawItem.trimmed();
-        if (item.isEmpty()) continue;
+        if (item.isEmpty())
+            continue;
         const int colon = item.indexOf(QLatin1Char(':'));
         if (colon <= 0) {
             problem(QStringLiteral("\"%1\" is not a property").arg(item));
@@ -126,7 +136,8 @@ SkinImage CompileImage(const QString& name, const QString& description, const QS
             const QStringList parts = value.split(QRegularExpression(QStringLiteral("\\s+")));
             image.border = ParseColour(parts.value(0));
             ok = image.border.has_value() && parts.size() <= 2 &&
-                 (parts.size() < 2 || (ParseInt(parts[1], &image.borderWidth) && image.borderWidth > 0));
+                 (parts.size() < 2 ||
+                  (ParseInt(parts[1], &image.borderWidth) && image.borderWidth > 0));
         } else if (key == QLatin1String("border-top")) {
             image.edgeTop = ParseColour(value);
             ok = image.edgeTop.has_value();
@@ -146,8 +157,8 @@ SkinImage CompileImage(const QString& name, const QString& description, const QS
             ok = parts.size() == 2 && colour &&
                  (shape == QLatin1String("up") || shape == QLatin1String("down"));
             if (ok) {
-                image.glyph = shape == QLatin1String("up") ? SkinImage::Glyph::Up
-                                                           : SkinImage::Glyph::Down;
+                image.glyph =
+                    shape == QLatin1String("up") ? SkinImage::Glyph::Up : SkinImage::Glyph::Down;
                 image.glyphColor = *colour;
             }
         } else if (key == QLatin1String("image")) {
@@ -155,7 +166,8 @@ SkinImage CompileImage(const QString& name, const QString& description, const QS
             if (value.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
                 auto renderer = std::make_shared<QSvgRenderer>(file);
                 ok = renderer->isValid();
-                if (ok) image.svg = renderer;
+                if (ok)
+                    image.svg = renderer;
             } else {
                 ok = image.picture.load(file);
             }
@@ -168,19 +180,22 @@ SkinImage CompileImage(const QString& name, const QString& description, const QS
             int v[4] = {0, 0, 0, 0};
             ok = parts.size() == 4;
             for (int i = 0; ok && i < 4; ++i) ok = ParseInt(parts[i], &v[i]);
-            if (ok) image.slice = QMargins(v[0], v[1], v[2], v[3]);
+            if (ok)
+                image.slice = QMargins(v[0], v[1], v[2], v[3]);
         } else {
             problem(QStringLiteral("unknown property \"%1\"").arg(key));
             continue;
         }
-        if (!ok) problem(QStringLiteral("bad value \"%1\" for %2").arg(value, key));
+        if (!ok)
+            problem(QStringLiteral("bad value \"%1\" for %2").arg(value, key));
     }
     return image;
 }
 
 void DrawSkinImage(const SkinImage& image, QPainter& painter, const QRect& target) {
     const QRect r = target.adjusted(image.inset, image.inset, -image.inset, -image.inset);
-    if (r.width() <= 0 || r.height() <= 0) return;
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
     painter.save();
     QPainterPath shape;
     if (image.radius > 0) {
@@ -189,7 +204,8 @@ void DrawSkinImage(const SkinImage& image, QPainter& painter, const QRect& targe
     } else {
         shape.addRect(QRectF(r));
     }
-    if (image.fill) painter.fillPath(shape, *image.fill);
+    if (image.fill)
+        painter.fillPath(shape, *image.fill);
     if (!image.stops.isEmpty()) {
         QLinearGradient gradient(r.topLeft(), image.horizontal ? QPointF(r.right() + 1, r.top())
                                                                : QPointF(r.left(), r.bottom() + 1));
@@ -198,7 +214,8 @@ void DrawSkinImage(const SkinImage& image, QPainter& painter, const QRect& targe
     }
     if (image.svg || !image.picture.isNull()) {
         painter.save();
-        if (image.radius > 0) painter.setClipPath(shape, Qt::IntersectClip);
+        if (image.radius > 0)
+            painter.setClipPath(shape, Qt::IntersectClip);
         if (image.svg) {
             image.svg->render(&painter, QRectF(r));
         } else if (!image.slice.isNull()) {
@@ -216,7 +233,8 @@ void DrawSkinImage(const SkinImage& image, QPainter& painter, const QRect& targe
         painter.drawLine(r.left() + 1, r.top() + inner, r.left() + 1, r.bottom() - inner);
     }
     auto edge = [&](const std::optional<QColor>& colour, QPoint a, QPoint b) {
-        if (!colour) return;
+        if (!colour)
+            return;
         painter.setPen(QPen(*colour, 1));
         painter.drawLine(a, b);
     };
@@ -262,7 +280,8 @@ public:
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
                        const QWidget* widget) const override {
         const auto it = icons_.constFind(int(icon));
-        if (it != icons_.constEnd()) return *it;
+        if (it != icons_.constEnd())
+            return *it;
         return QProxyStyle::standardIcon(icon, option, widget);
     }
 
@@ -286,7 +305,8 @@ QHash<int, QIcon> SkinIcons(const SkinFile& skin, QStringList* problems) {
         }
         const QString file = QDir(skin.ImagesFolder()).absoluteFilePath(it.value());
         if (value < 0) {
-            if (problems) problems->append(it.key() + QStringLiteral(": no such standard icon"));
+            if (problems)
+                problems->append(it.key() + QStringLiteral(": no such standard icon"));
             continue;
         }
         if (!QFileInfo(file).isFile()) {
@@ -302,7 +322,8 @@ QHash<int, QIcon> SkinIcons(const SkinFile& skin, QStringList* problems) {
 }
 
 const QRegularExpression& SectionHeader() {
-    static const QRegularExpression re(QStringLiteral("^\\s*\\[([A-Za-z_][A-Za-z0-9_.\\- ]*)\\]\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*\\[([A-Za-z_][A-Za-z0-9_.\\- ]*)\\]\\s*$"));
     return re;
 }
 
@@ -326,17 +347,20 @@ public:
 bool SkinFile::Load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1").arg(path);
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
     QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     QHash<QString, QString> sections;
     QString current;
     bool inSection = false;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         QString l = line;
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
         const auto match = SectionHeader().match(l);
         if (match.hasMatch()) {
             current = match.captured(1).trimmed().toLower();
@@ -344,10 +368,12 @@ bool SkinFile::Load(const QString& path, QString* error) {
             sections[current];  // an empty section still exists
             continue;
         }
-        if (inSection) sections[current] += l + QLatin1Char('\n');
+        if (inSection)
+            sections[current] += l + QLatin1Char('\n');
     }
     if (sections.isEmpty()) {
-        if (error) *error = QStringLiteral("%1 has no sections").arg(path);
+        if (error)
+            *error = QStringLiteral("%1 has no sections").arg(path);
         return false;
     }
     path_ = QFileInfo(path).absoluteFilePath();
@@ -355,20 +381,27 @@ bool SkinFile::Load(const QString& path, QString* error) {
     return true;
 }
 
-QString SkinFile::FileName() const { return QFileInfo(path_).fileName(); }
+QString SkinFile::FileName() const {
+    return QFileInfo(path_).fileName();
+}
 
-QString SkinFile::Title() const { return QFileInfo(path_).completeBaseName(); }
+QString SkinFile::Title() const {
+    return QFileInfo(path_).completeBaseName();
+}
 
 QString SkinFile::DisplayName() const {
     const QString name = Keys(QStringLiteral("Skin")).value(QStringLiteral("name"));
     return name.isEmpty() ? Title() : name;
 }
 
-QString SkinFile::StyleName() const { return Keys(QStringLiteral("Skin")).value(QStringLiteral("style")); }
+QString SkinFile::StyleName() const {
+    return Keys(QStringLiteral("Skin")).value(QStringLiteral("style"));
+}
 
 QString SkinFile::ImagesFolder() const {
     QString folder = Keys(QStringLiteral("Skin")).value(QStringLiteral("images"));
-    if (folder.isEmpty()) folder = Title();
+    if (folder.isEmpty())
+        folder = Title();
     return QDir::cleanPath(QFileInfo(path_).absoluteDir().absoluteFilePath(folder));
 }
 
@@ -391,7 +424,8 @@ QHash<QString, QString> SkinFile::Keys(const QString& section) const {
             continue;
         }
         const int eq = l.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
+        if (eq <= 0)
+            continue;
         keys.insert(l.left(eq).trimmed().toLower(), l.mid(eq + 1).trimmed());
     }
     return keys;
@@ -422,13 +456,16 @@ QPalette SkinFile::Palette(const QPalette& base) const {
                 group = QPalette::Inactive;
                 name = name.mid(9);
             }
-            if ((pass == 0) == group.has_value()) continue;
+            if ((pass == 0) == group.has_value())
+                continue;
             const int role = findRole(name);
             const auto colour = ParseColour(it.value());
-            if (role < 0 || role == QPalette::NColorRoles || !colour) continue;
+            if (role < 0 || role == QPalette::NColorRoles || !colour)
+                continue;
             if (group) {
                 palette.setColor(*group, QPalette::ColorRole(role), *colour);
-                if (*group == QPalette::Disabled) disabledGiven.insert(role);
+                if (*group == QPalette::Disabled)
+                    disabledGiven.insert(role);
             } else {
                 palette.setColor(QPalette::All, QPalette::ColorRole(role), *colour);
             }
@@ -440,7 +477,8 @@ QPalette SkinFile::Palette(const QPalette& base) const {
         {QPalette::Text, QPalette::Base},
         {QPalette::ButtonText, QPalette::Button}};
     for (const auto& [text, back] : texts) {
-        if (disabledGiven.contains(text)) continue;
+        if (disabledGiven.contains(text))
+            continue;
         const QColor a = palette.color(QPalette::Active, text);
         const QColor b = palette.color(QPalette::Active, back);
         palette.setColor(QPalette::Disabled, text,
@@ -469,7 +507,9 @@ QStringList CheckImageSet(const SkinFile& skin, const QString& setName) {
     return problems;
 }
 
-QString SkinFileEntry::Title() const { return QFileInfo(fileName).completeBaseName(); }
+QString SkinFileEntry::Title() const {
+    return QFileInfo(fileName).completeBaseName();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Looking skins up
@@ -480,18 +520,23 @@ CSkin& CSkin::Instance() {
 }
 
 QStringList CSkin::SearchFolders() const {
-    if (!searchFolders_.isEmpty()) return searchFolders_;
+    if (!searchFolders_.isEmpty())
+        return searchFolders_;
     QStringList folders;
     for (const QString& base : DataSearchFolders()) {
         const QFileInfo info(QDir(base).filePath(QStringLiteral("skin")));
-        if (!info.isDir()) continue;
+        if (!info.isDir())
+            continue;
         const QString canonical = info.canonicalFilePath();
-        if (!folders.contains(canonical)) folders.append(canonical);
+        if (!folders.contains(canonical))
+            folders.append(canonical);
     }
     return folders;
 }
 
-void CSkin::SetSearchFolders(const QStringList& folders) { searchFolders_ = folders; }
+void CSkin::SetSearchFolders(const QStringList& folders) {
+    searchFolders_ = folders;
+}
 
 QList<SkinFileEntry> CSkin::ListSkinFiles() const {
     QList<SkinFileEntry> found;
@@ -500,8 +545,10 @@ QList<SkinFileEntry> CSkin::ListSkinFiles() const {
         const QFileInfoList files =
             QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& f : files) {
-            if (f.suffix().compare(QLatin1String("smf"), Qt::CaseInsensitive) != 0) continue;
-            if (names.contains(f.fileName())) continue;
+            if (f.suffix().compare(QLatin1String("smf"), Qt::CaseInsensitive) != 0)
+                continue;
+            if (names.contains(f.fileName()))
+                continue;
             names.insert(f.fileName());
             found.append({f.fileName(), f.absoluteFilePath()});
         }
@@ -510,15 +557,18 @@ QList<SkinFileEntry> CSkin::ListSkinFiles() const {
 }
 
 SkinFileEntry CSkin::FindSkinFile(const QString& fileName) const {
-    if (!IsPlainFileName(fileName)) return {};
+    if (!IsPlainFileName(fileName))
+        return {};
     const QStringList folders = SearchFolders();
     for (const QString& folder : folders) {
         const QFileInfo f(QDir(folder).filePath(fileName));
-        if (f.isFile() && f.isReadable()) return {f.fileName(), f.absoluteFilePath()};
+        if (f.isFile() && f.isReadable())
+            return {f.fileName(), f.absoluteFilePath()};
     }
     // Skin names written on another system may differ in case only.
     for (const QString& folder : folders) {
-        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        const QFileInfoList files =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& f : files) {
             if (f.fileName().compare(fileName, Qt::CaseInsensitive) == 0) {
                 return {f.fileName(), f.absoluteFilePath()};
@@ -531,7 +581,8 @@ SkinFileEntry CSkin::FindSkinFile(const QString& fileName) const {
 SkinFileEntry CSkin::ChooseStartupSkin(const QString& setting) const {
     const QString wanted = setting.isEmpty() ? DefaultSkinFileName() : setting;
     SkinFileEntry entry = FindSkinFile(wanted);
-    if (!entry.path.isEmpty()) return entry;
+    if (!entry.path.isEmpty())
+        return entry;
     const auto all = ListSkinFiles();
     return all.isEmpty() ? SkinFileEntry{} : all.first();
 }
@@ -540,7 +591,8 @@ SkinFileEntry CSkin::ChooseStartupSkin(const QString& setting) const {
 // The skin operations
 
 void CSkin::Init(QApplication* app) {
-    if (initialised_ || !app) return;
+    if (initialised_ || !app)
+        return;
     initialised_ = true;
     plainPalette_ = QApplication::palette();
     plainStyle_ = QApplication::style() ? QApplication::style()->name() : QString();
@@ -548,25 +600,32 @@ void CSkin::Init(QApplication* app) {
 
 bool CSkin::LoadSkinFile(const QString& path) {
     auto skin = std::make_shared<SkinFile>();
-    if (!skin->Load(path)) return false;
-    if (!initialised_) Init(qApp);
+    if (!skin->Load(path))
+        return false;
+    if (!initialised_)
+        Init(qApp);
     current_ = std::move(skin);
-    if (!dialogSection_.isEmpty()) ApplyDialogs();
+    if (!dialogSection_.isEmpty())
+        ApplyDialogs();
     for (const auto& [window, section] : skinnedWindows_) {
-        if (window) ApplyWindow(window, section);
+        if (window)
+            ApplyWindow(window, section);
     }
     for (const auto& window : attached_) {
-        if (window) window->update();
+        if (window)
+            window->update();
     }
     Q_EMIT skinChanged();
     return true;
 }
 
 void CSkin::ApplyDialogs() {
-    if (!qApp || !current_) return;
+    if (!qApp || !current_)
+        return;
     // Skinning the same file and section again changes nothing (the settings dialog loads a
     // skin, which reskins, and then asks for the dialogs' section once more).
-    if (appliedSkin_ == current_ && appliedSection_ == dialogSection_) return;
+    if (appliedSkin_ == current_ && appliedSection_ == dialogSection_)
+        return;
     appliedSkin_ = current_;
     appliedSection_ = dialogSection_;
     const QString style = current_->StyleName();
@@ -585,13 +644,15 @@ void CSkin::ApplyWindow(QWidget* window, const QString& section) {
 }
 
 void CSkin::SkinDialogs(const QString& section) {
-    if (section.isEmpty()) return;
+    if (section.isEmpty())
+        return;
     dialogSection_ = section;
     ApplyDialogs();
 }
 
 void CSkin::SkinWindow(QWidget* window, const QString& section) {
-    if (!window) return;
+    if (!window)
+        return;
     bool known = false;
     for (auto& entry : skinnedWindows_) {
         if (entry.first == window) {
@@ -599,12 +660,15 @@ void CSkin::SkinWindow(QWidget* window, const QString& section) {
             known = true;
         }
     }
-    if (!known) skinnedWindows_.append({QPointer<QWidget>(window), section});
-    if (current_) ApplyWindow(window, section);
+    if (!known)
+        skinnedWindows_.append({QPointer<QWidget>(window), section});
+    if (current_)
+        ApplyWindow(window, section);
 }
 
 void CSkin::AttachWindow(QWidget* window, int /*flags*/) {
-    if (!window || IsAttached(window)) return;
+    if (!window || IsAttached(window))
+        return;
     attached_.removeAll(QPointer<QWidget>());
     attached_.append(window);
 }
@@ -616,13 +680,15 @@ void CSkin::DetachWindow(QWidget* window) {
 
 bool CSkin::IsAttached(const QWidget* window) const {
     for (const auto& w : attached_) {
-        if (w && w == window) return true;
+        if (w && w == window)
+            return true;
     }
     return false;
 }
 
 int CSkin::OpenImageSet(QWidget* /*window*/, const QString& setName) {
-    if (!current_ || !current_->HasSection(setName)) return 0;
+    if (!current_ || !current_->HasSection(setName))
+        return 0;
     auto set = std::make_shared<SkinImageSet>();
     const auto keys = current_->Keys(setName);
     const QString folder = current_->ImagesFolder();
@@ -634,7 +700,9 @@ int CSkin::OpenImageSet(QWidget* /*window*/, const QString& setName) {
     return handle;
 }
 
-void CSkin::CloseImageSet(int handle) { imageSets_.erase(handle); }
+void CSkin::CloseImageSet(int handle) {
+    imageSets_.erase(handle);
+}
 
 bool CSkin::HasImage(int handle, const QString& imageName) const {
     const auto it = imageSets_.find(handle);
@@ -644,9 +712,11 @@ bool CSkin::HasImage(int handle, const QString& imageName) const {
 bool CSkin::DrawImage(int handle, const QString& imageName, QPainter& painter,
                       const QRect& rect) const {
     const auto it = imageSets_.find(handle);
-    if (it == imageSets_.end()) return false;
+    if (it == imageSets_.end())
+        return false;
     const auto image = it->second->images.constFind(imageName.toLower());
-    if (image == it->second->images.constEnd()) return false;
+    if (image == it->second->images.constEnd())
+        return false;
     DrawSkinImage(*image, painter, rect);
     return true;
 }
@@ -654,13 +724,15 @@ bool CSkin::DrawImage(int handle, const QString& imageName, QPainter& painter,
 void CSkin::Exit() {
     imageSets_.clear();
     for (const auto& [window, section] : skinnedWindows_) {
-        if (window) window->setStyleSheet(QString());
+        if (window)
+            window->setStyleSheet(QString());
     }
     skinnedWindows_.clear();
     attached_.clear();
     if (qApp && initialised_) {
         qApp->setStyleSheet(QString());
-        if (!plainStyle_.isEmpty() && !appliedStyle_.isEmpty()) QApplication::setStyle(plainStyle_);
+        if (!plainStyle_.isEmpty() && !appliedStyle_.isEmpty())
+            QApplication::setStyle(plainStyle_);
         appliedStyle_.clear();
         QApplication::setPalette(plainPalette_);
     }
@@ -670,11 +742,16 @@ void CSkin::Exit() {
     current_.reset();
     dialogSection_.clear();
     initialised_ = false;
-    if (hadSkin) Q_EMIT skinChanged();
+    if (hadSkin)
+        Q_EMIT skinChanged();
 }
 
-QString CSkin::CurrentSkinPath() const { return current_ ? current_->Path() : QString(); }
+QString CSkin::CurrentSkinPath() const {
+    return current_ ? current_->Path() : QString();
+}
 
-QString CSkin::CurrentSkinFileName() const { return current_ ? current_->FileName() : QString(); }
+QString CSkin::CurrentSkinFileName() const {
+    return current_ ? current_->FileName() : QString();
+}
 
 }  // namespace kestrel

@@ -92,7 +92,7 @@ public:
     QString FileName() const;  // "xpsteel.smf"
     QString Title() const;     // "xpsteel"
     QString DisplayName() const;
-    QString StyleName() const;    // [Skin] Style, may be empty
+    QString StyleName() const;     // [Skin] Style, may be empty
     QString ImagesFolder() const;  // absolute path of the picture folder
     bool HasSection(const QString& section) const;
     // A style sheet section with %IMAGES% resolved; empty when the section is missing.

@@ -29,23 +29,26 @@ CSkinOutBar::~CSkinOutBar() {
 }
 
 void CSkinOutBar::AttachWindow(QWidget* window, int flags) {
-    if (!window) return;
+    if (!window)
+        return;
     CSkin::Instance().AttachWindow(window, flags);
-    if (connections_.contains(window)) return;
+    if (connections_.contains(window))
+        return;
     QPointer<QWidget> target(window);
-    connections_.insert(window, QObject::connect(&CSkin::Instance(), &CSkin::skinChanged, window,
-                                                 [target] {
-                                                     if (!target) return;
-                                                     QCoreApplication::postEvent(
-                                                         target, new QEvent(ui::CGfxOutBarCtrl::
-                                                                                SkinReloadEventType()));
-                                                 }));
+    connections_.insert(window,
+                        QObject::connect(&CSkin::Instance(), &CSkin::skinChanged, window, [target] {
+                            if (!target)
+                                return;
+                            QCoreApplication::postEvent(
+                                target, new QEvent(ui::CGfxOutBarCtrl::SkinReloadEventType()));
+                        }));
 }
 
 void CSkinOutBar::DetachWindow(QWidget* window) {
     CSkin::Instance().DetachWindow(window);
     const auto it = connections_.find(window);
-    if (it == connections_.end()) return;
+    if (it == connections_.end())
+        return;
     QObject::disconnect(*it);
     connections_.erase(it);
 }
@@ -53,7 +56,8 @@ void CSkinOutBar::DetachWindow(QWidget* window) {
 std::unique_ptr<ui::OutBarImageSet> CSkinOutBar::OpenImageSet(QWidget* window,
                                                               const QString& setName) {
     const int handle = CSkin::Instance().OpenImageSet(window, setName);
-    if (handle == 0) return nullptr;
+    if (handle == 0)
+        return nullptr;
     return std::make_unique<SkinOutBarImages>(handle);
 }
 

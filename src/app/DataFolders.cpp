@@ -10,9 +10,11 @@ namespace {
 
 void AddFolder(QStringList& folders, const QString& path) {
     const QFileInfo info(path);
-    if (!info.isDir()) return;
+    if (!info.isDir())
+        return;
     const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty() && !folders.contains(canonical)) folders.append(canonical);
+    if (!canonical.isEmpty() && !folders.contains(canonical))
+        folders.append(canonical);
 }
 
 }  // namespace
@@ -45,16 +47,19 @@ QStringList DataSearchFolders() {
     QStringList folders;
     AddFolder(folders, QDir::currentPath());
     for (const QString& f : ProgramDataFolders()) {
-        if (!folders.contains(f)) folders.append(f);
+        if (!folders.contains(f))
+            folders.append(f);
     }
     return folders;
 }
 
 QString FindDataFile(const QString& relativePath) {
-    if (relativePath.isEmpty() || QDir::isAbsolutePath(relativePath)) return {};
+    if (relativePath.isEmpty() || QDir::isAbsolutePath(relativePath))
+        return {};
     for (const QString& folder : DataSearchFolders()) {
         const QFileInfo info(QDir(folder).filePath(relativePath));
-        if (info.isFile()) return info.absoluteFilePath();
+        if (info.isFile())
+            return info.absoluteFilePath();
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // The skin layer: choosing the start-up skin, loading the shipped skins, skinning dialogs and the
 // main window, and drawing the navigation bar's named images.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QProxyStyle>
 #include <QStyle>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "app/CSkin.h"
 #include "app/DataFolders.h"
@@ -19,9 +19,13 @@ using kestrel::SkinFile;
 
 namespace {
 
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR")); }
+QString SourceDir() {
+    return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR"));
+}
 
-QString ShippedSkinFolder() { return SourceDir() + QStringLiteral("/res/skin"); }
+QString ShippedSkinFolder() {
+    return SourceDir() + QStringLiteral("/res/skin");
+}
 
 void WriteFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -30,7 +34,9 @@ void WriteFile(const QString& path, const QByteArray& content) {
     f.write(content);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Every test leaves the skin layer as a fresh program finds it.
 class SkinTest : public ::testing::Test {
@@ -74,17 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, SkinChoiceTest,
     ::testing::Values(
         ChoiceCase{"named skin present", {"olive.smf", "xpsteel.smf"}, "olive.smf", "olive.smf"},
-        ChoiceCase{"setting absent: default", {"olive.smf", "xpsteel.smf"}, "xpsteel.smf",
-                   "xpsteel.smf"},
+        ChoiceCase{
+            "setting absent: default", {"olive.smf", "xpsteel.smf"}, "xpsteel.smf", "xpsteel.smf"},
         ChoiceCase{"empty setting: xpsteel", {"a.smf", "xpsteel.smf"}, "", "xpsteel.smf"},
-        ChoiceCase{"empty setting, no xpsteel: first", {"silver.smf", "olive.smf"}, "",
-                   "olive.smf"},
-        ChoiceCase{"named file missing: first", {"silver.smf", "olive.smf"}, "gone.smf",
-                   "olive.smf"},
+        ChoiceCase{
+            "empty setting, no xpsteel: first", {"silver.smf", "olive.smf"}, "", "olive.smf"},
+        ChoiceCase{
+            "named file missing: first", {"silver.smf", "olive.smf"}, "gone.smf", "olive.smf"},
         ChoiceCase{"other case of the name", {"XPSteel.smf"}, "xpsteel.smf", "XPSteel.smf"},
         ChoiceCase{"extension in capitals counts", {"Old.SMF"}, "", "Old.SMF"},
-        ChoiceCase{"a folder part is never looked up", {"olive.smf"}, "../skin/olive.smf",
-                   "olive.smf"},
+        ChoiceCase{
+            "a folder part is never looked up", {"olive.smf"}, "../skin/olive.smf", "olive.smf"},
         ChoiceCase{"no skin at all", {}, "xpsteel.smf", ""},
         ChoiceCase{"no skin at all, empty setting", {}, "", ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -134,20 +140,15 @@ TEST_F(SkinTest, CurrentFolderSkinsComeFirstByDefault) {
 
 // ---- The shipped skins ----
 
-const char* const kOutlookImages[] = {"BackImg",
-                                      "NormalFolder",
-                                      "SelectedFolder",
-                                      "HoverFolder",
-                                      "HighlightItem",
-                                      "PressedItem",
-                                      "UpArrowButton",
-                                      "PressedUpArrowButton",
-                                      "DownArrowButton",
-                                      "PressedDownArrowButton"};
+const char* const kOutlookImages[] = {
+    "BackImg",         "NormalFolder",          "SelectedFolder", "HoverFolder",
+    "HighlightItem",   "PressedItem",           "UpArrowButton",  "PressedUpArrowButton",
+    "DownArrowButton", "PressedDownArrowButton"};
 
 QStringList g_warnings;
 void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings.append(text);
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings.append(text);
 }
 
 TEST_F(SkinTest, ShippedSkinsAreCompleteAndSound) {
@@ -164,8 +165,8 @@ TEST_F(SkinTest, ShippedSkinsAreCompleteAndSound) {
         EXPECT_TRUE(file.HasSection("MainFrame"));
         EXPECT_FALSE(file.DisplayName().isEmpty());
         EXPECT_TRUE(QFileInfo(file.ImagesFolder()).isDir());
-        const QStringList problems = kestrel::CheckImageSet(file, "SkinOutlookBar") +
-                                     kestrel::CheckIcons(file);
+        const QStringList problems =
+            kestrel::CheckImageSet(file, "SkinOutlookBar") + kestrel::CheckIcons(file);
         EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
         EXPECT_EQ(file.Keys("Icons").size(), 4);
         const auto keys = file.Keys("SkinOutlookBar");
@@ -242,8 +243,7 @@ TEST_F(SkinTest, SkinsDialogsAndWindowsAndEndsCleanly) {
 
     // Another skin takes effect at once on the dialogs and on the skinned window.
     int changes = 0;
-    auto connection =
-        QObject::connect(&skin, &CSkin::skinChanged, [&changes] { ++changes; });
+    auto connection = QObject::connect(&skin, &CSkin::skinChanged, [&changes] { ++changes; });
     ASSERT_TRUE(skin.LoadSkinFile(Q(dir.File("two.smf"))));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(qApp->styleSheet().contains("#0a0b0c"));
@@ -326,8 +326,8 @@ TEST_F(SkinTest, DrawsNamedImagesStretchedIntoTheirRectangle) {
         QPainter p(&image);
         EXPECT_TRUE(skin.DrawImage(set, "Framed", p, QRect(0, 0, 40, 30)));
     }
-    EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white));   // inset
-    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));   // border
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white));  // inset
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));  // border
     EXPECT_EQ(image.pixelColor(34, 24), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(20, 15), QColor("#0000ff"));  // fill
 
@@ -405,8 +405,9 @@ TEST_F(SkinTest, StandardIconsComeFromTheSkin) {
     ASSERT_FALSE(warning.isNull());
     EXPECT_EQ(warning.pixelColor(16, 16), QColor("#ff0000"));
     // Icons the skin does not give (or cannot read) stay the style's own.
-    EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32).toImage(),
-              plainCritical);
+    EXPECT_EQ(
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32).toImage(),
+        plainCritical);
 }
 
 }  // namespace

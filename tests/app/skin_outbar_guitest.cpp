@@ -2,10 +2,10 @@
 // reopens it after every skin change (message 0x401, posted by the adapter), and falls back to
 // palette colours without a set. Screenshots of the bar under each shipped skin are saved under
 // the build folder (screenshots/skin_outbar_*.png).
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "app/CSkin.h"
 #include "app/CSkinOutBar.h"
@@ -19,11 +19,14 @@ using kestrel::ui::CGfxOutBarCtrl;
 
 namespace {
 
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR")); }
+QString SourceDir() {
+    return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR"));
+}
 
 QString ShotFolder() {
     QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR"));
-    if (dir.isEmpty()) dir = QDir::currentPath();
+    if (dir.isEmpty())
+        dir = QDir::currentPath();
     dir += QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir;

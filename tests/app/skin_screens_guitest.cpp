@@ -1,6 +1,7 @@
 // Screenshots of a sample dialog, a sample main window and the navigation bar's images under
 // every shipped skin, saved under the build folder (screenshots/skin_*.png) for a person to look
 // at. The test checks that each skin really changes what is drawn.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "app/CSkin.h"
 #include "app/CommandTable.h"
@@ -38,11 +38,14 @@ using kestrel::CSkin;
 
 namespace {
 
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR")); }
+QString SourceDir() {
+    return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR"));
+}
 
 QString ShotFolder() {
     QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR"));
-    if (dir.isEmpty()) dir = QDir::currentPath();
+    if (dir.isEmpty())
+        dir = QDir::currentPath();
     dir += QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir;
@@ -87,8 +90,8 @@ std::unique_ptr<QDialog> SampleDialog() {
     layout->addWidget(options);
 
     auto* list = new QListWidget;
-    list->addItems({QStringLiteral("供应商甲"), QStringLiteral("供应商乙"), QStringLiteral("客户丙"),
-                    QStringLiteral("客户丁")});
+    list->addItems({QStringLiteral("供应商甲"), QStringLiteral("供应商乙"),
+                    QStringLiteral("客户丙"), QStringLiteral("客户丁")});
     list->setCurrentRow(1);
     list->setFixedHeight(80);
     layout->addWidget(list);
@@ -124,8 +127,8 @@ protected:
         int y = 0;
         for (int i = 0; i < folders.size(); ++i) {
             const QRect r(0, y, width(), 22);
-            skin.DrawImage(set, i == 1 ? "SelectedFolder" : (i == 2 ? "HoverFolder" : "NormalFolder"),
-                           p, r);
+            skin.DrawImage(
+                set, i == 1 ? "SelectedFolder" : (i == 2 ? "HoverFolder" : "NormalFolder"), p, r);
             p.drawText(r, Qt::AlignCenter, folders[i]);
             y += 22;
         }
@@ -170,7 +173,8 @@ std::unique_ptr<QMainWindow> SampleMainWindow() {
         const QIcon icon = kestrel::ToolbarIcon(id);
         EXPECT_FALSE(icon.isNull()) << id;
         auto* action = toolbar->addAction(icon, QString::number(id));
-        if (id == 32811) action->setEnabled(false);
+        if (id == 32811)
+            action->setEnabled(false);
     }
     auto* splitter = new QSplitter;
     splitter->addWidget(new ImageStrip);
