@@ -229,5 +229,23 @@ TEST_F(StartupTest, UserWithoutRowRightsGetsTheRightsOfTheRow) {
     EXPECT_EQ(app.MainFrame()->windowTitle(), "Kestrel  当前用户：clerk");
 }
 
+TEST_F(StartupTest, ShippedSkinsAreFoundFromAnyFolderAndXpsteelIsTheDefault) {
+    // No skin/ below the current folder: the program's own data folder has the skins.
+    fs::remove_all(dir_.Path() / "skin");
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
+        test::RunPosted();
+        test::SaveScreenshot(dlg, "login_dialog_xpsteel");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.State().skinFile, "xpsteel.smf");
+    test::RunPosted();
+    app.MainFrame()->resize(1280, 800);
+    test::RunPosted();
+    test::SaveScreenshot(app.MainFrame(), "main_window_xpsteel");
+}
+
 }  // namespace
 }  // namespace kestrel
