@@ -460,8 +460,9 @@ QPalette SkinFile::Palette(const QPalette& base) const {
                 continue;
             const int role = findRole(name);
             const auto colour = ParseColour(it.value());
-            if (role < 0 || role == QPalette::NColorRoles || !colour)
+            if (role < 0 || role >= QPalette::NColorRoles || role == QPalette::NoRole || !colour) {
                 continue;
+            }
             if (group) {
                 palette.setColor(*group, QPalette::ColorRole(role), *colour);
                 if (*group == QPalette::Disabled)
