@@ -31,6 +31,7 @@ QLineEdit* ShownNumber(int id) {
     e->setFocusPolicy(Qt::ClickFocus);
     e->setAlignment(Qt::AlignRight);
     ui::SetControlId(e, id);
+    MarkShownOnly(e);
     return e;
 }
 

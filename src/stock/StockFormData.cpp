@@ -85,7 +85,7 @@ std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role) 
     return names;
 }
 
-std::string FormatFixed(double value, int decimals) {
+std::string FormatWithDecimals(double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;
     char format[16];
@@ -93,7 +93,7 @@ std::string FormatFixed(double value, int decimals) {
     return Printf(format, value);
 }
 
-std::string FormatMoney(double value) { return Printf("%.02lf", value); }
+std::string FormatAmountText(double value) { return Printf("%.02lf", value); }
 
 std::string FormatCostTotal(double value) { return Printf("%lf", value); }
 
@@ -136,9 +136,9 @@ VoucherRow PostedRow(StockDirection direction, const JournalLine& line, long lin
     row[Batch] = line.batch;
     row[Mode] = line.mode;
     row[Unit] = line.unit;
-    row[Price] = FormatFixed(line.price, decimals.price);
-    row[Quantity] = FormatFixed(line.quantity, decimals.quantity);
-    row[Amount] = FormatMoney(line.amount);
+    row[Price] = FormatWithDecimals(line.price, decimals.price);
+    row[Quantity] = FormatWithDecimals(line.quantity, decimals.quantity);
+    row[Amount] = FormatAmountText(line.amount);
     row[Partner] = line.partner;
     row[Operator] = line.operatorName;
     row[Person1] = line.person1;
@@ -170,8 +170,8 @@ VoucherRow TotalsRow(StockDirection direction, const std::vector<VoucherRow>& ro
     }
     VoucherRow totals(size_t(VoucherColumnCount(direction)));
     totals[voucher_col::Goods] = "合计";
-    totals[voucher_col::Quantity] = FormatFixed(quantity, decimals.quantity);
-    totals[voucher_col::Amount] = FormatMoney(amount);
+    totals[voucher_col::Quantity] = FormatWithDecimals(quantity, decimals.quantity);
+    totals[voucher_col::Amount] = FormatAmountText(amount);
     return totals;
 }
 
@@ -248,10 +248,10 @@ ShownStock StockToShow(const StockEntry* entry, const DisplayDecimals& decimals,
                        bool mayShowAmount, bool mayShowPrice) {
     ShownStock shown;
     if (!(mayShowAmount || mayShowPrice) || !entry) return shown;
-    shown.quantity = NumberOfText(FormatFixed(entry->amount, decimals.quantity));
+    shown.quantity = NumberOfText(FormatWithDecimals(entry->amount, decimals.quantity));
     shown.costPrice = CountsAsZero(entry->amount)
                           ? 0
-                          : NumberOfText(FormatFixed(entry->total / entry->amount, decimals.price));
+                          : NumberOfText(FormatWithDecimals(entry->total / entry->amount, decimals.price));
     if (!mayShowAmount) shown.quantity = 0;
     if (!mayShowPrice) shown.costPrice = 0;
     return shown;

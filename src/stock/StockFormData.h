@@ -60,8 +60,8 @@ std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role);
 
 // Display formats: a number with the given decimal places ("%.0Nlf"), money "%.02lf", the cost
 // total "%lf", a list date "%04d年%02d月%02d日".
-std::string FormatFixed(double value, int decimals);
-std::string FormatMoney(double value);
+std::string FormatWithDecimals(double value, int decimals);
+std::string FormatAmountText(double value);
 std::string FormatCostTotal(double value);
 std::string ListDateText(const DateTime& date);
 // The number a shown text holds (leading number, as the C library reads it); 0 when none.

@@ -1,6 +1,7 @@
 #include "stock/StockVoucherForm.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -69,6 +70,27 @@ std::vector<ColumnSpec> ListColumns(StockDirection d) {
     return c;
 }
 
+// The voucher date: Tab goes on to the next field rather than through the date's sections
+// (the arrow keys still move between year, month and day).
+class VoucherDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+}  // namespace
+
+void MarkShownOnly(QLineEdit* edit) {
+    // Read-only values look like the dialog, not like fields to type into.
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    edit->setPalette(p);
+}
+
+namespace {
+
 QLabel* FieldLabel(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -102,6 +124,11 @@ StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormId
 }
 
 StockVoucherForm::~StockVoucherForm() {
+    // Hiding the window at destruction makes the goods fields report a last edit; nothing of
+    // the form may run any more by then.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+    QObject::disconnect(&nameAuto_, nullptr, this, nullptr);
+    QObject::disconnect(&codeAuto_, nullptr, this, nullptr);
     // Put back the print mode the report view had when the form opened.
     if (view_ && rememberedPrintMode_ >= 0) view_->SetPrintMode(rememberedPrintMode_);
 }
@@ -121,7 +148,7 @@ void StockVoucherForm::BuildControls() {
     hint_->setFixedHeight(hint_->fontMetrics().lineSpacing() * 2 + 14);
     SetControlId(hint_, ids_.hint);
 
-    date_ = new QDateEdit(QDate::currentDate());
+    date_ = new VoucherDateEdit(QDate::currentDate());
     date_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     date_->setCalendarPopup(true);
     SetControlId(date_, ids_.date);
@@ -163,6 +190,7 @@ void StockVoucherForm::BuildControls() {
     unit_->setMaximumWidth(70);
     unit_->setAlignment(Qt::AlignHCenter);
     SetControlId(unit_, ids_.unit);
+    MarkShownOnly(unit_);
 
     operator_ = new QLineEdit;
     SetControlId(operator_, ids_.operatorName);
@@ -205,6 +233,9 @@ void StockVoucherForm::BuildControls() {
         b->setAutoDefault(false);
 
     status_ = new QLabel;
+    status_->setFrameShape(QFrame::StyledPanel);
+    status_->setFrameShadow(QFrame::Sunken);
+    status_->setContentsMargins(4, 1, 4, 1);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_->setMinimumWidth(260);
     SetControlId(status_, ids_.status);
@@ -323,6 +354,7 @@ void StockVoucherForm::BuildList() {
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setShowGrid(true);
+    list_->setTabKeyNavigation(false);  // Tab leaves the list for the buttons
     list_->setWordWrap(false);
     list_->setAlternatingRowColors(true);
     list_->verticalHeader()->hide();
@@ -335,7 +367,12 @@ void StockVoucherForm::BuildList() {
         auto* header = new QTableWidgetItem(QString::fromUtf8(columns[size_t(c)].heading));
         header->setTextAlignment(columns[size_t(c)].align | Qt::AlignVCenter);
         list_->setHorizontalHeaderItem(c, header);
-        list_->setColumnWidth(c, columns[size_t(c)].width);
+        int width = columns[size_t(c)].width;
+        // The date column keeps its whole text in the font in use.
+        if (c == voucher_col::Date)
+            width = std::max(width, list_->fontMetrics().horizontalAdvance(
+                                        QStringLiteral("0000年00月00日")) + 12);
+        list_->setColumnWidth(c, width);
         if (columns[size_t(c)].width == 0) list_->setColumnHidden(c, true);
     }
 }
@@ -478,7 +515,7 @@ void StockVoucherForm::OnTypeAhead(int tag) {
 void StockVoucherForm::RecomputeAmount() {
     const double price = NumberOfText(Utf8(price_->text()));
     const double quantity = NumberOfText(Utf8(quantity_->text()));
-    amount_->setText(Text(FormatMoney(quantity * price)));
+    amount_->setText(Text(FormatAmountText(quantity * price)));
 }
 
 QString StockVoucherForm::SelectedGoodsName() const {
@@ -540,8 +577,7 @@ void StockVoucherForm::AppendPostedRow(VoucherRow row) {
 }
 
 void StockVoucherForm::ResetAfterPosting() {
-    quantity_->setText(QStringLiteral("0"));
-    amount_->setText(QStringLiteral("0"));
+    quantity_->setText(QStringLiteral("0"));  // the line amount follows: 0.00
     goodsName_->setFocus();
     goodsName_->lineEdit()->selectAll();
 }
@@ -668,7 +704,7 @@ void StockVoucherForm::OnNewVoucher() {
     SetListRows({});
     voucher_->clear();
     quantity_->setText(QStringLiteral("0"));
-    amount_->setText(QStringLiteral("0"));
+    amount_->setText(Text(FormatAmountText(0)));
     SetStatus(QStringLiteral("已开新单据。"));
 }
 

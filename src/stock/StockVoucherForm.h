@@ -166,6 +166,8 @@ private:
     void CentreOverOwner();
 };
 
+// Gives a read-only edit the look of a shown value.
+void MarkShownOnly(QLineEdit* edit);
 // Adds an entry to a sorted drop-down list in its place (without regard to case).
 void AddSortedItem(QComboBox* combo, const QString& text);
 

@@ -38,7 +38,6 @@ CAutoCombo::~CAutoCombo() {
 
 void CAutoCombo::SubclassControl(QWidget* control) {
     control_ = control;
-    if (control && !parent()) setParent(control);
 }
 
 QComboBox* CAutoCombo::Combo() const {

@@ -16,7 +16,9 @@
 namespace kestrel::ui {
 
 CAutoComboList::CAutoComboList(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+    // A tool-tip kind of window: on top, outside the window manager, never activated, so the
+    // field keeps the focus and the caret.
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted; nothing is erased first
@@ -206,6 +208,12 @@ void CAutoComboList::HideList() {
 }
 
 void CAutoComboList::hideEvent(QHideEvent* event) {
+    // The window system may report the list unmapped while it stays shown; only a real hiding
+    // ends the watch.
+    if (event->spontaneous()) {
+        QWidget::hideEvent(event);
+        return;
+    }
     formWatch_.stop();
     selectedRow_ = -1;
     firstVisibleRow_ = 0;

@@ -34,7 +34,7 @@ public:
     static constexpr int kStepPauseMs = 10;
     static constexpr int kClickPauseMs = 500;
 
-    // Made hidden; parent is the window of the form (the list is a top-level tool window).
+    // Made hidden; parent is the window of the form (the list is a top-level pop-up window).
     explicit CAutoComboList(QWidget* parent = nullptr);
     ~CAutoComboList() override;
 
