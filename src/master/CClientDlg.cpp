@@ -225,6 +225,8 @@ void CClientDlg::BuildControls() {
     connect(change, &QPushButton::clicked, this, &CClientDlg::OnChange);
     connect(del, &QPushButton::clicked, this, &CClientDlg::OnDelete);
     connect(browse, &QPushButton::clicked, this, &CClientDlg::OnBrowse);
+    connect(print, &QPushButton::clicked, this, [this] { OnPrint(false); });
+    connect(preview, &QPushButton::clicked, this, [this] { OnPrint(true); });
     connect(close, &QPushButton::clicked, this, &CClientDlg::OnClose);
 }
 
@@ -357,6 +359,21 @@ void CClientDlg::OnBrowse() {
     if (view_)
         view_->PostRequest(CDepotView::RequestPartnerList, Type() == PartnerType::Customer ? 1 : 0);
     OnClose();
+}
+
+void CClientDlg::OnPrint(bool preview) {
+    ReadEdits();
+    if (!view_ || !view_->isVisible()) {
+        if (showReportView_)
+            showReportView_();
+        if (view_)
+            view_->ResetToStart();
+        madeViewForPrinting_ = true;
+    }
+    if (view_) {
+        view_->SendRequest(CDepotView::RequestPrintPartner, preview ? 1 : 0,
+                           reinterpret_cast<long>(this));
+    }
 }
 
 void CClientDlg::OnClose() {

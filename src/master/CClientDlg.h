@@ -62,6 +62,15 @@ public:
     void OnDelete();
     void OnBrowse();
     void OnClose();
+    // Print (1061) or preview (1062) of the partner card: the report view is made the right
+    // pane (and emptied) when it was not, then gets request 1235 with the first parameter 1 for
+    // preview, 0 for print, and this form as the second (the view prints CardValues()). The
+    // buttons stay disabled until the report view prints partner cards.
+    void OnPrint(bool preview);
+    // The form that sent a partner card print request, from the request's second parameter.
+    static CClientDlg* FromRequestParameter(long param2) {
+        return reinterpret_cast<CClientDlg*>(param2);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -337,6 +337,37 @@ TEST_F(ClientFormTest, CloseRestoresThePrintModeEscDoesNot) {
     }
 }
 
+TEST_F(ClientFormTest, PrintHandsTheCardToTheReportView) {
+    // The report view is not the right pane (the chart view is): printing makes it the pane,
+    // empties it, and closing empties it again with the print mode of the opening.
+    CDepotView view(state_);
+    view.SetPrintMode(17);
+    int shown = 0;
+    long gotPreview = -1;
+    Partner printed;
+    view.SetRequestHandler(CDepotView::RequestPrintPartner,
+                           [&](CDepotView& v, long preview, long form) {
+                               gotPreview = preview;
+                               printed = CClientDlg::FromRequestParameter(form)->CardValues();
+                               v.SetPrintMode(1);
+                           });
+    CClientDlg d(state_, &view, [&shown] { ++shown; });
+    view.AddColumn(QStringLiteral("旧"), Align::Left, 50);
+    SetEdit(d, CClientDlg::IDC_NAME, QStringLiteral("名片公司"));
+    SetEdit(d, 1055, QStringLiteral("TAX-9"));
+    d.OnPrint(true);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(gotPreview, 1);
+    EXPECT_EQ(printed.Name(), "名片公司");
+    EXPECT_EQ(*printed.Field("tax"), "TAX-9");
+    EXPECT_EQ(view.ColumnCountShown(), 0);  // emptied before printing
+    view.AddColumn(QStringLiteral("别的报表"), Align::Left, 50);
+    Click(d, CClientDlg::IDC_CLOSE);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(view.ColumnCountShown(), 0);
+    EXPECT_EQ(view.PrintMode(), 17);
+}
+
 TEST_F(ClientFormTest, EnterInTheSearchTextSearches) {
     for (const char* n : {"甲", "乙"}) {
         Partner p;
