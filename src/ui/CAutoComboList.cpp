@@ -42,9 +42,11 @@ void CAutoComboList::PrepareRows() {
             SetFirstVisibleRow(value);
         });
     }
+    // The height of "Hg" in the default GUI font, with two pixels of air so that Chinese
+    // glyphs, which fill the whole cell, do not touch the next row.
     const QFontMetrics metrics(QApplication::font());
-    rowHeight_ = std::max(1, metrics.boundingRect(QStringLiteral("Hg")).height());
-    rowHeight_ = std::max(rowHeight_, metrics.height());
+    rowHeight_ = std::max({1, metrics.boundingRect(QStringLiteral("Hg")).height(),
+                           metrics.height()}) + 2;
 }
 
 void CAutoComboList::ClearCandidates() { candidates_.clear(); }

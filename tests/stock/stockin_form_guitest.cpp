@@ -3,6 +3,7 @@
 // question, loading a voucher by number across months, undo with its right, new voucher, the
 // keyboard, the commands and closing.
 #include <QHeaderView>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -452,6 +453,26 @@ TEST_F(StockInFormTest, Screenshot) {
     PostLine(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("150"),
              QStringLiteral("2.2"));
     SaveScreenshot(f.get(), QStringLiteral("stock_in_form.png"));
+
+    // The form with the goods name's drop list open, drawn where it shows on the screen.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    auto* name = Control<QComboBox>(f.get(), D::IdGoodsName);
+    Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
+    name->setFocus();
+    name->lineEdit()->clear();
+    Type(name, QStringLiteral("螺"));
+    QTest::keyClick(name, Qt::Key_Down);
+    auto* list = f->findChild<ui::CAutoComboList*>();
+    ASSERT_TRUE(list && list->isVisible());
+    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
+    if (bin.isEmpty()) return;
+    QPixmap shot = f->grab();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(f->mapFromGlobal(list->geometry().topLeft()), list->grab());
+    }
+    shot.save(QString::fromUtf8(bin) + QStringLiteral("/screenshots/stock_in_typeahead.png"));
 }
 
 }  // namespace
