@@ -249,6 +249,27 @@ TEST_F(ClientFormTest, CustomersGetTheirOwnCounter) {
     EXPECT_EQ(Column(List(*d, CClientDlg::IDC_LIST), 0), QStringList{QStringLiteral("甲")});
 }
 
+TEST_F(ClientFormTest, DeleteRemovesTheRowOfThePartnerDeleted) {
+    for (const char* n : {"甲", "乙"}) {
+        Partner p;
+        p.Name() = n;
+        ASSERT_TRUE(AddPartner(open_->db, true, PartnerType::Supplier, p, {}).ok);
+    }
+    auto d = Open();
+    auto* list = List(*d, CClientDlg::IDC_LIST);
+    ASSERT_EQ(Column(list, 0), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+    // The name edit names another partner than the row clicked: that partner is deleted, and
+    // its row (not the clicked one) leaves the list.
+    ClickRow(list, 1);
+    SetEdit(*d, CClientDlg::IDC_NAME, QStringLiteral("乙"));
+    MessageService::QueueAnswer(true);
+    Click(*d, CClientDlg::IDC_DELETE);
+    EXPECT_EQ(MessageService::LastText(), QStringLiteral("您确定要删除乙吗？"));
+    EXPECT_EQ(d->StatusText(), QStringLiteral("删除成功！"));
+    EXPECT_EQ(Column(list, 0), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(ListPartners(open_->db, PartnerType::Supplier).size(), 1u);
+}
+
 TEST_F(ClientFormTest, OlderDatabaseWarnsAtOpeningAndRefusesAdd) {
     test::TempDir old;
     test::OlderShape shape;
