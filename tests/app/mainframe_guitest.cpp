@@ -405,7 +405,18 @@ TEST_F(MainFrameTest, MaximisedMainWindowScreenshot) {
     EXPECT_EQ(frame_->InfoBar()->BackgroundColor(), QColor(169, 169, 196));
     test::SaveScreenshot(frame_.get(), "main_window");
     frame_->NavigationBar()->SelectFolder(2);
+    CDepotView* view = frame_->ReportView();
+    view->AddColumn("类别", Align::Left, 100);
+    view->AddColumn("货品名称", Align::Left, 160);
+    view->AddColumn("数量", Align::Right, 90);
+    view->AddColumn("金额", Align::Right, 100);
+    view->AddRow({"五金", "螺丝 M6", "1200.00", "360.00"});
+    view->AddRow({"五金", "扳手", "35.00", "875.00"});
+    view->AddRow({"电器", "插线板", "48.00", "1440.00"});
+    view->AddRow({"合计", "", "1283.00", "2675.00"});
+    view->SetReportTitle("库存报表");
     test::RunPosted();
+    EXPECT_EQ(frame_->InfoBar()->Text(), "库存报表");
     test::SaveScreenshot(frame_.get(), "main_window_reports");
 }
 

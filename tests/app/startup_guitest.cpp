@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -160,9 +162,15 @@ TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
 
 TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {
     test::MakeDatabase(File("Depot.mdb"));
+    struct stat before {};
+    ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &before), 0);
     CDepotApp app(ProgramDir());
     LogIn("管理员", "");
     ASSERT_TRUE(app.InitInstance());
+    // The compacted copy was renamed over the file: a new file under the same name.
+    struct stat after {};
+    ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_FALSE(fs::exists(File("Depot.tmp")));
     EXPECT_TRUE(fs::exists(File("Depot.mdb")));
     EXPECT_TRUE(app.State().databaseOpen);
