@@ -110,6 +110,35 @@ TEST_F(StockInFormTest, ChangingGoodsFillsUnitCodePriceAndAmount) {
     EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.3"));
 }
 
+TEST_F(StockInFormTest, PassingThroughTheGoodsFieldsKeepsATypedPrice) {
+    auto f = Open();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    // Goods taken by typing; the focus then leaves the name field for the price.
+    auto* name = Control<QComboBox>(f.get(), D::IdGoodsName);
+    name->setFocus();
+    name->lineEdit()->clear();
+    Type(name, QStringLiteral("螺"));
+    QTest::keyClick(name, Qt::Key_Down);
+    QTest::keyClick(name, Qt::Key_Down);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(name->currentText(), QStringLiteral("螺母"));
+    Control(f.get(), D::IdPrice)->setFocus();
+    EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.3"));
+    SetText(f.get(), D::IdPrice, QStringLiteral("0.42"));
+    // Back through the name and code fields with Shift+Tab and Tab.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.42"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("螺母"));
+    // Choosing other goods replaces it.
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
+    EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.5"));
+}
+
 TEST_F(StockInFormTest, TypeAheadCompletesTheGoodsName) {
     auto f = Open();
     f->show();
