@@ -20,7 +20,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     auto* icon = new QLabel(this);
     const QIcon programIcon = ProgramIcon();
-    if (!programIcon.isNull()) icon->setPixmap(programIcon.pixmap(64, 64));
+    if (!programIcon.isNull())
+        icon->setPixmap(programIcon.pixmap(64, 64));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* product = new QLabel(QStringLiteral("Kestrel"), this);
@@ -31,7 +32,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     SetControlId(product, kProduct);
     auto* version = new QLabel(QStringLiteral("版本 6.00"), this);
     SetControlId(version, kVersion);
-    auto* text = new QLabel(QStringLiteral("进销存管理软件：入库、出库、库存、往来账和报表。"), this);
+    auto* text =
+        new QLabel(QStringLiteral("进销存管理软件：入库、出库、库存、往来账和报表。"), this);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setDefault(true);

@@ -23,10 +23,13 @@ namespace kestrel {
 using ui::MessageService;
 
 CDepotApp::CDepotApp(QString programDir) : programDir_(std::move(programDir)) {
-    if (programDir_.isEmpty()) programDir_ = QCoreApplication::applicationDirPath();
+    if (programDir_.isEmpty())
+        programDir_ = QCoreApplication::applicationDirPath();
 }
 
-CDepotApp::~CDepotApp() { ExitInstance(); }
+CDepotApp::~CDepotApp() {
+    ExitInstance();
+}
 
 bool CDepotApp::InitInstance() {
     // 1. Nothing open yet, no alarm shown.
@@ -43,10 +46,12 @@ bool CDepotApp::InitInstance() {
     // 3. and 4. The skin layer and the skin.
     CSkin::Instance().Init(qApp);
     CSkinOutBar::InstallAsDefault();
-    if (!ApplySkin()) return false;
+    if (!ApplySkin())
+        return false;
 
     // 5. Local or client mode.
-    if (!LocateDatabase()) return false;
+    if (!LocateDatabase())
+        return false;
 
     // 6. Connection texts.
     state_.connectionText = MakeConnectionText(state_.databasePath, state_.databasePassword);
@@ -54,7 +59,8 @@ bool CDepotApp::InitInstance() {
         MakeConnectionText(kCompactTarget, state_.databasePassword);
 
     // 7. Local mode: compaction into Depot.tmp, which then replaces the database file.
-    if (localMode_) CompactLocalDatabase(targetConnection);
+    if (localMode_)
+        CompactLocalDatabase(targetConnection);
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();
@@ -73,7 +79,8 @@ bool CDepotApp::InitInstance() {
     // 10. Login.
     {
         CLoginDlg login(state_);
-        if (login.exec() != QDialog::Accepted) return false;
+        if (login.exec() != QDialog::Accepted)
+            return false;
         emptyPasswordLogin_ = login.EmptyPasswordLogin();
     }
 
@@ -93,10 +100,9 @@ bool CDepotApp::InitInstance() {
 
 bool CDepotApp::ApplySkin() {
     CSkin& skin = CSkin::Instance();
-    const QString setting =
-        ini_.Has(ini::kSection, ini::kSkin)
-            ? QString::fromStdString(ini_.Get(ini::kSection, ini::kSkin, ""))
-            : CSkin::DefaultSkinFileName();
+    const QString setting = ini_.Has(ini::kSection, ini::kSkin)
+                                ? QString::fromStdString(ini_.Get(ini::kSection, ini::kSkin, ""))
+                                : CSkin::DefaultSkinFileName();
     const SkinFileEntry choice = skin.ChooseStartupSkin(setting);
     if (choice.path.isEmpty()) {
         MessageService::Warn(nullptr, QString::fromUtf8(kNoSkinText));
@@ -118,7 +124,8 @@ bool CDepotApp::LocateDatabase() {
     }
     if (state_.configuredPath.empty()) {
         CPathDlg dialog(state_, ini_);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
         if (dialog.Result() == CPathDlg::Outcome::NewLocalDatabase) {
             localMode_ = true;
             state_.databasePath = kLocalDatabase;
@@ -133,7 +140,8 @@ bool CDepotApp::LocateDatabase() {
 void CDepotApp::CompactLocalDatabase(const std::string& targetConnection) {
     // A compaction target left over from an earlier start is refused by the compaction; the
     // database file is never touched then. A failure is not reported.
-    if (!CompactDatabaseFile(state_.connectionText, targetConnection)) return;
+    if (!CompactDatabaseFile(state_.connectionText, targetConnection))
+        return;
     if (!ReplaceDatabaseFile(kCompactTarget, state_.databasePath)) {
         // The copy just made is of no use; removing it keeps later compactions possible.
         QFile::remove(QString::fromUtf8(kCompactTarget));
@@ -141,11 +149,13 @@ void CDepotApp::CompactLocalDatabase(const std::string& targetConnection) {
 }
 
 void CDepotApp::OfferPasswordAfterEmptyLogin() {
-    if (!frame_) return;
-    if (!MessageService::AskYesNo(frame_.get(),
-                                  QStringLiteral("管理员的登陆密码还是空的，任何人都可以用它登陆。\n"
-                                                 "现在设置一个密码吗？"),
-                                  QStringLiteral("警告"))) {
+    if (!frame_)
+        return;
+    if (!MessageService::AskYesNo(
+            frame_.get(),
+            QStringLiteral("管理员的登陆密码还是空的，任何人都可以用它登陆。\n"
+                           "现在设置一个密码吗？"),
+            QStringLiteral("警告"))) {
         return;
     }
     CPasswordDlg dialog(state_, frame_.get());
@@ -153,13 +163,16 @@ void CDepotApp::OfferPasswordAfterEmptyLogin() {
 }
 
 int CDepotApp::ExitInstance() {
-    if (exited_) return 0;
+    if (exited_)
+        return 0;
     exited_ = true;
     frame_.reset();
     CSkin::Instance().Exit();
-    if (state_.databaseOpen && database_ && database_->IsConnected()) database_->Disconnect();
+    if (state_.databaseOpen && database_ && database_->IsConnected())
+        database_->Disconnect();
     state_.databaseOpen = false;
-    if (catalog_) catalog_->CloseCatalog();
+    if (catalog_)
+        catalog_->CloseCatalog();
     state_.database = nullptr;
     state_.catalog = nullptr;
     return 0;

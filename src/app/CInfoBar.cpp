@@ -25,7 +25,8 @@ CInfoBar::CInfoBar(QWidget* parent) : QFrame(parent) {
 }
 
 void CInfoBar::SetText(const QString& text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = text;
     updateGeometry();
     update();
@@ -44,19 +45,22 @@ void CInfoBar::SetBitmap(const QPixmap& bitmap) {
 
 QRect CInfoBar::TextRect() const {
     QRect r = contentsRect().adjusted(kBorder, 2, -kBorder, -2);
-    if (!bitmap_.isNull()) r.setRight(r.right() - bitmap_.width() - kBorder);
+    if (!bitmap_.isNull())
+        r.setRight(r.right() - bitmap_.width() - kBorder);
     return r;
 }
 
 int CInfoBar::heightForWidth(int width) const {
     const int frame = frameWidth() * 2;
     int inner = width - frame - 2 * kBorder;
-    if (!bitmap_.isNull()) inner -= bitmap_.width() + kBorder;
+    if (!bitmap_.isNull())
+        inner -= bitmap_.width() + kBorder;
     inner = std::max(inner, 1);
     const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, inner, 32767),
                                                     Qt::TextWordWrap | Qt::AlignLeft, text_);
     int height = std::max(bounds.height(), fontMetrics().height());
-    if (!bitmap_.isNull()) height = std::max(height, bitmap_.height());
+    if (!bitmap_.isNull())
+        height = std::max(height, bitmap_.height());
     return height + frame + 4;
 }
 
@@ -65,7 +69,9 @@ QSize CInfoBar::sizeHint() const {
     return QSize(width, heightForWidth(width));
 }
 
-QSize CInfoBar::minimumSizeHint() const { return QSize(50, heightForWidth(std::max(width(), 200))); }
+QSize CInfoBar::minimumSizeHint() const {
+    return QSize(50, heightForWidth(std::max(width(), 200)));
+}
 
 void CInfoBar::paintEvent(QPaintEvent* event) {
     {

@@ -104,8 +104,8 @@ void CLoginDlg::LoadUsers() {
 }
 
 void CLoginDlg::OnLogin() {
-    const LoginAttempt attempt =
-        AttemptLogin(state_, userName_->currentText().toStdString(), password_->text().toStdString());
+    const LoginAttempt attempt = AttemptLogin(state_, userName_->currentText().toStdString(),
+                                              password_->text().toStdString());
     if (!attempt.accepted) {
         MessageService::Warn(this, QString::fromStdString(attempt.text));
         password_->selectAll();

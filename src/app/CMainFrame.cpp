@@ -42,7 +42,9 @@ using ui::MessageService;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 bool IsChartTypeCommand(int id) {
     switch (id) {
@@ -94,7 +96,8 @@ bool LockLedOn(const char* name) {
         }
         std::ifstream in(entry.path() / "brightness");
         int value = 0;
-        if (in >> value && value > 0) return true;
+        if (in >> value && value > 0)
+            return true;
     }
     return false;
 }
@@ -146,8 +149,12 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
-CDepotView* CMainFrame::ReportView() const { return reportView_; }
-CGraphView* CMainFrame::ChartView() const { return chartView_; }
+CDepotView* CMainFrame::ReportView() const {
+    return reportView_;
+}
+CGraphView* CMainFrame::ChartView() const {
+    return chartView_;
+}
 
 void CMainFrame::CreateActions() {
     for (const CommandInfo& command : Commands()) {
@@ -155,7 +162,8 @@ void CMainFrame::CreateActions() {
         action->setProperty("commandId", command.id);
         QString plain = Q(command.text);
         plain.remove(QStringLiteral("(&")).remove(QStringLiteral("..."));
-        if (const int paren = plain.indexOf(QLatin1Char(')')); paren >= 0 && paren == plain.size() - 1) {
+        if (const int paren = plain.indexOf(QLatin1Char(')'));
+            paren >= 0 && paren == plain.size() - 1) {
             plain.chop(2);
         }
         action->setToolTip(plain.trimmed());
@@ -238,7 +246,8 @@ void CMainFrame::UpdateLockIndicators() {
     const std::pair<QLabel*, const char*> leds[] = {
         {capsIndicator_, "capslock"}, {numIndicator_, "numlock"}, {scrollIndicator_, "scrolllock"}};
     for (const auto& [label, name] : leds) {
-        if (!label) continue;
+        if (!label)
+            continue;
         const bool on = LockLedOn(name);
         label->setEnabled(on);
     }
@@ -300,10 +309,13 @@ void CMainFrame::LayOutSplitter() {
 }
 
 bool CMainFrame::ShowRightPane(int type) {
-    if (type != kChartPane) type = kReportPane;
-    if (type == paneType_ && splitter_->count() > 1) return true;
+    if (type != kChartPane)
+        type = kReportPane;
+    if (type == paneType_ && splitter_->count() > 1)
+        return true;
     QWidget* view = MakeRightView(type);
-    if (!view) return false;
+    if (!view)
+        return false;
     QWidget* old = splitter_->count() > 1 ? splitter_->widget(1) : nullptr;
     if (old) {
         splitter_->replaceWidget(1, view);
@@ -327,15 +339,19 @@ bool CMainFrame::ShowRightPane(int type) {
     return true;
 }
 
-void CMainFrame::UpdateTitle() { setWindowTitle(TitleFor(Q(state_.loginName))); }
+void CMainFrame::UpdateTitle() {
+    setWindowTitle(TitleFor(Q(state_.loginName)));
+}
 
 bool CMainFrame::IsCommandAvailable(int commandId) const {
-    if (IsBuiltIn(commandId)) return true;
+    if (IsBuiltIn(commandId))
+        return true;
     if (IsChartTypeCommand(commandId)) {
         return paneType_ == kChartPane && chartView_ && chartView_->CanChangeChartType();
     }
     if (commandId == cmd::ExportExcel) {
-        if (paneType_ != kReportPane) return false;
+        if (paneType_ != kReportPane)
+            return false;
         return FindFormOpener(commandId) != nullptr ||
                (reportView_ && reportView_->HasRequestHandler(CDepotView::RequestExport));
     }
@@ -348,24 +364,29 @@ void CMainFrame::UpdateCommandStates() {
 
 void CMainFrame::OnCommand(int commandId) {
     const CommandInfo* command = FindCommand(commandId);
-    if (!command) return;
+    if (!command)
+        return;
     if (!CommandAllowed(*command, state_)) {
         MessageService::Warn(this, QString::fromUtf8(kNoRightText),
                              QString::fromUtf8(kNoRightCaption));
         return;
     }
     if (!IsCommandAvailable(commandId)) {
-        statusBar()->showMessage(QStringLiteral("“%1”在这个版本中还不能使用。")
-                                     .arg(CommandName(commandId)), 4000);
+        statusBar()->showMessage(
+            QStringLiteral("“%1”在这个版本中还不能使用。").arg(CommandName(commandId)), 4000);
         return;
     }
-    if (RunBuiltIn(*command)) return;
+    if (RunBuiltIn(*command))
+        return;
     if (IsChartTypeCommand(commandId)) {
-        if (chartView_) chartView_->OnChartTypeCommand(commandId);
+        if (chartView_)
+            chartView_->OnChartTypeCommand(commandId);
         return;
     }
-    if (command->pane == Pane::Report) ShowRightPane(kReportPane);
-    if (command->pane == Pane::Chart) ShowRightPane(kChartPane);
+    if (command->pane == Pane::Report)
+        ShowRightPane(kReportPane);
+    if (command->pane == Pane::Chart)
+        ShowRightPane(kChartPane);
     if (const FormOpener* opener = FindFormOpener(commandId)) {
         (*opener)(*context_);
     } else if (commandId == cmd::ExportExcel && reportView_) {
@@ -419,7 +440,8 @@ bool CMainFrame::RunBuiltIn(const CommandInfo& command) {
         case cmd::WebPage: {
             const ExternalSettings s = ReadExternalSettings(ini_, HelpPagePath().toStdString());
             if (s.webPage.empty()) {
-                MessageService::Warn(this, QStringLiteral("还没有设置站点地址（setup.ini [Settings] WebPage）！"));
+                MessageService::Warn(
+                    this, QStringLiteral("还没有设置站点地址（setup.ini [Settings] WebPage）！"));
             } else {
                 openUrl(QUrl::fromUserInput(Q(s.webPage)));
             }
@@ -476,7 +498,8 @@ void CMainFrame::StartHelper(const std::string& configured,
 
 void CMainFrame::SwitchOperator() {
     CLoginDlg dialog(state_, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     // The login name is now the new user's; an unknown row leaves the rights as they were.
     LoadRightsOnSwitch(state_);
     UpdateTitle();
@@ -493,15 +516,18 @@ void CMainFrame::UpgradeDatabase() {
     } else {
         QStringList names;
         for (const auto& name : added) names << Q(name);
-        MessageService::Inform(this, QStringLiteral("数据库升级成功！增加了：\n%1")
-                                         .arg(names.join(QStringLiteral("，"))));
+        MessageService::Inform(
+            this,
+            QStringLiteral("数据库升级成功！增加了：\n%1").arg(names.join(QStringLiteral("，"))));
     }
-    if (!added.empty()) LoadSettings();
+    if (!added.empty())
+        LoadSettings();
 }
 
 void CMainFrame::PostNavigationCommand(int folder, int item) {
     const NavItem* entry = FindNavItem(folder, item);
-    if (!entry) return;
+    if (!entry)
+        return;
     lastNavFolder_ = folder;
     lastNavItem_ = item;
     const int message = entry->message;
@@ -518,13 +544,15 @@ void CMainFrame::OnNavigationMessage(int message) {
         OnCommand(cmd::ExportExcel);
         return;
     }
-    if (const int id = CommandOfNavMessage(message)) OnCommand(id);
+    if (const int id = CommandOfNavMessage(message))
+        OnCommand(id);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // Open forms close with the main window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != this && w->isVisible() && w->parentWidget() == this) w->close();
+        if (w != this && w->isVisible() && w->parentWidget() == this)
+            w->close();
     }
     event->accept();
 }

@@ -23,13 +23,16 @@ using ui::MessageService;
 using ui::SetControlId;
 
 bool IsWritableDatabaseFile(const QString& path) {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     const QFileInfo info(path);
-    if (!info.isFile()) return false;
+    if (!info.isFile())
+        return false;
     // Opened for reading and writing without creating or truncating, as another machine's
     // program would open it.
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "r+b");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::fclose(f);
     return true;
 }
@@ -103,7 +106,8 @@ void CPathDlg::OnBrowse() {
     const QString chosen = MessageService::ChooseOpenFile(
         this, QStringLiteral("打开"), QDir::current().filePath(QString::fromUtf8(kLocalDatabase)),
         QStringLiteral("数据库文件 (*.mdb)"));
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     path_->setText(QFileInfo(chosen).absoluteFilePath());
 }
 
@@ -116,8 +120,8 @@ void CPathDlg::OnNewLocal() {
     }
     std::string error;
     if (!CreateNewDatabase(QFile::encodeName(path).toStdString(), &error)) {
-        MessageService::Warn(this, QStringLiteral("新建数据库失败！\n%1")
-                                       .arg(QString::fromStdString(error)));
+        MessageService::Warn(
+            this, QStringLiteral("新建数据库失败！\n%1").arg(QString::fromStdString(error)));
         return;
     }
     MessageService::Inform(this, QStringLiteral("已在当前文件夹中新建数据库 Depot.mdb。\n"
@@ -133,8 +137,9 @@ void CPathDlg::OnOk() {
         return;
     }
     if (!ini_.Set(ini::kSection, ini::kPath, path.toStdString())) {
-        MessageService::Warn(this, QStringLiteral("配置文件 %1 无法写入，本次设置只在这次运行中有效！")
-                                       .arg(QString::fromStdString(ini_.Path())));
+        MessageService::Warn(this,
+                             QStringLiteral("配置文件 %1 无法写入，本次设置只在这次运行中有效！")
+                                 .arg(QString::fromStdString(ini_.Path())));
     }
     state_.configuredPath = path.toStdString();
     outcome_ = Outcome::ClientPath;

@@ -17,8 +17,8 @@ public:
     enum ControlIds {
         kDialogId = 168,
         kDatabaseFile = 1185,
-        kBrowse = 1184,     // 本机设置为客户端
-        kNewLocal = 1186,   // 新建本地数据库
+        kBrowse = 1184,    // 本机设置为客户端
+        kNewLocal = 1186,  // 新建本地数据库
         kHint = 1187,
         kOk = 1,
         kCancel = 2,

@@ -79,10 +79,10 @@ const std::vector<CommandInfo>& Commands() {
         Report(cmd::CustomerGainDetail, "客户销售毛利明细表", RightGainclientdetail, 12),
         Report(cmd::GoodsGainSummary, "货品销售毛利汇总表", RightGaingoodsgather, 9),
         Report(cmd::GoodsGainDetail, "货品销售毛利明细表", RightGaingoodsdetail, 13),
-        Report(cmd::CustomerGoodsGainSummary, "客户货品销售毛利汇总表",
-               RightGainclientgoodsgather, 19),
-        Report(cmd::CustomerGoodsGainDetail, "客户货品销售毛利明细表",
-               RightGainclientgoodsdetail, 20),
+        Report(cmd::CustomerGoodsGainSummary, "客户货品销售毛利汇总表", RightGainclientgoodsgather,
+               19),
+        Report(cmd::CustomerGoodsGainDetail, "客户货品销售毛利明细表", RightGainclientgoodsdetail,
+               20),
         Report(cmd::DaySales, "日销售对比表", RightGainday, 0),
         Report(cmd::MonthSales, "月销售对比表", RightGainmonth, 1),
         Report(cmd::YearSales, "年销售对比表", RightGainyear, 2),
@@ -148,42 +148,38 @@ const std::vector<MenuDef>& MainMenu() {
           E{cmd::History}, E{cmd::SuperAdmin}, E{0}, E{cmd::UpgradeDatabase}}},
         {"报表(&T)",
          {E{cmd::StockReport}, E{cmd::OverLimitReport}, E{cmd::Inquire}, E{cmd::Stocktaking},
-          E{cmd::VoucherQuery}, E{cmd::FlowCompare}, E{cmd::GoodsFlowDetail},
-          E{cmd::SellerReport}, E{0},
-          sub("入库报表",
-              {E{cmd::SupplierSupplySummary}, E{cmd::SupplierSupplyDetail},
-               E{cmd::GoodsPurchaseSummary}, E{cmd::GoodsPurchaseDetail},
-               E{cmd::SupplierGoodsSummary}, E{cmd::SupplierGoodsDetail}, E{0},
-               E{cmd::StockInJournal}}),
+          E{cmd::VoucherQuery}, E{cmd::FlowCompare}, E{cmd::GoodsFlowDetail}, E{cmd::SellerReport},
+          E{0},
+          sub("入库报表", {E{cmd::SupplierSupplySummary}, E{cmd::SupplierSupplyDetail},
+                           E{cmd::GoodsPurchaseSummary}, E{cmd::GoodsPurchaseDetail},
+                           E{cmd::SupplierGoodsSummary}, E{cmd::SupplierGoodsDetail}, E{0},
+                           E{cmd::StockInJournal}}),
           sub("出库报表",
-              {E{cmd::CustomerSalesSummary}, E{cmd::CustomerSalesDetail},
-               E{cmd::GoodsSalesSummary}, E{cmd::GoodsSalesDetail},
-               E{cmd::CustomerGoodsSummary}, E{cmd::CustomerGoodsDetail}, E{0},
-               E{cmd::StockOutJournal}}),
-          sub("毛利报表",
-              {E{cmd::CustomerGainSummary}, E{cmd::CustomerGainDetail},
-               E{cmd::GoodsGainSummary}, E{cmd::GoodsGainDetail},
-               E{cmd::CustomerGoodsGainSummary}, E{cmd::CustomerGoodsGainDetail}}),
+              {E{cmd::CustomerSalesSummary}, E{cmd::CustomerSalesDetail}, E{cmd::GoodsSalesSummary},
+               E{cmd::GoodsSalesDetail}, E{cmd::CustomerGoodsSummary}, E{cmd::CustomerGoodsDetail},
+               E{0}, E{cmd::StockOutJournal}}),
+          sub("毛利报表", {E{cmd::CustomerGainSummary}, E{cmd::CustomerGainDetail},
+                           E{cmd::GoodsGainSummary}, E{cmd::GoodsGainDetail},
+                           E{cmd::CustomerGoodsGainSummary}, E{cmd::CustomerGoodsGainDetail}}),
           sub("销售对比表", {E{cmd::DaySales}, E{cmd::MonthSales}, E{cmd::YearSales}})}},
         {"图表(&G)",
          {E{cmd::StockQuantityChart}, E{cmd::StockValueChart}, E{0}, E{cmd::DaySalesChart},
           E{cmd::MonthSalesChart}, E{cmd::YearSalesChart}}},
         {"图表类型(&S)",
-         {E{cmd::ChartBars2D}, E{cmd::ChartLines2D}, E{cmd::ChartPie2D},
-          E{cmd::ChartStacked2D}, E{0}, E{cmd::ChartBars3D}, E{cmd::ChartLines3D},
-          E{cmd::ChartPie3D}, E{cmd::ChartStacked3D}}},
-        {"帮助(&H)",
-         {E{cmd::Help}, E{0}, E{cmd::WebPage}, E{cmd::Mail}, E{0}, E{cmd::About}}},
+         {E{cmd::ChartBars2D}, E{cmd::ChartLines2D}, E{cmd::ChartPie2D}, E{cmd::ChartStacked2D},
+          E{0}, E{cmd::ChartBars3D}, E{cmd::ChartLines3D}, E{cmd::ChartPie3D},
+          E{cmd::ChartStacked3D}}},
+        {"帮助(&H)", {E{cmd::Help}, E{0}, E{cmd::WebPage}, E{cmd::Mail}, E{0}, E{cmd::About}}},
     };
     return menu;
 }
 
 const std::vector<int>& ToolbarCommands() {
     static const std::vector<int> toolbar = {
-        cmd::Print,       cmd::PrintPreview,  0,
-        cmd::ChartBars2D, cmd::ChartLines2D,  cmd::ChartPie2D, cmd::ChartStacked2D, 0,
-        cmd::ChartBars3D, cmd::ChartLines3D,  cmd::ChartPie3D, cmd::ChartStacked3D, 0,
-        cmd::Calculator,  cmd::Editor,        cmd::About,
+        cmd::Print,      cmd::PrintPreview,   0, cmd::ChartBars2D, cmd::ChartLines2D,
+        cmd::ChartPie2D, cmd::ChartStacked2D, 0, cmd::ChartBars3D, cmd::ChartLines3D,
+        cmd::ChartPie3D, cmd::ChartStacked3D, 0, cmd::Calculator,  cmd::Editor,
+        cmd::About,
     };
     return toolbar;
 }
@@ -259,16 +255,19 @@ const std::vector<NavFolder>& NavigationFolders() {
 
 const NavItem* FindNavItem(int folder, int item) {
     const auto& folders = NavigationFolders();
-    if (folder < 0 || folder >= static_cast<int>(folders.size())) return nullptr;
+    if (folder < 0 || folder >= static_cast<int>(folders.size()))
+        return nullptr;
     const auto& items = folders[folder].items;
-    if (item < 0 || item >= static_cast<int>(items.size())) return nullptr;
+    if (item < 0 || item >= static_cast<int>(items.size()))
+        return nullptr;
     return &items[item];
 }
 
 int CommandOfNavMessage(int message) {
     for (const auto& folder : NavigationFolders()) {
         for (const auto& item : folder.items) {
-            if (item.message == message) return item.commandId;
+            if (item.message == message)
+                return item.commandId;
         }
     }
     return 0;

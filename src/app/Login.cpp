@@ -7,18 +7,22 @@
 namespace kestrel {
 
 std::optional<std::vector<std::string>> ListLoginUsers(AppState& state) {
-    if (!state.database) return std::nullopt;
+    if (!state.database)
+        return std::nullopt;
     std::vector<std::string> users;
-    if (!UserAdmin(*state.database).ListUsers(users)) return std::nullopt;
+    if (!UserAdmin(*state.database).ListUsers(users))
+        return std::nullopt;
     return users;
 }
 
 LoginAttempt AttemptLogin(AppState& state, const std::string& name, const std::string& password) {
     LoginAttempt attempt;
     attempt.text = kLoginFailedText;
-    if (!state.database) return attempt;
+    if (!state.database)
+        return attempt;
     const LoginResult result = UserAdmin(*state.database).CheckLogin(name, password);
-    if (result.status != LoginStatus::Accepted) return attempt;
+    if (result.status != LoginStatus::Accepted)
+        return attempt;
     state.loginName = name;
     attempt.accepted = true;
     attempt.emptyPassword = result.emptyPassword;
@@ -32,7 +36,8 @@ void LoadRightsAtStartup(AppState& state) {
         rights.fill(true);
     } else if (state.database) {
         Rights loaded{};
-        if (UserAdmin(*state.database).LoadLoginRights(state.loginName, loaded)) rights = loaded;
+        if (UserAdmin(*state.database).LoadLoginRights(state.loginName, loaded))
+            rights = loaded;
     }
     state.rights = rights;
 }
@@ -42,9 +47,11 @@ bool LoadRightsOnSwitch(AppState& state) {
         state.rights.fill(true);
         return true;
     }
-    if (!state.database) return false;
+    if (!state.database)
+        return false;
     Rights loaded{};
-    if (!UserAdmin(*state.database).LoadLoginRights(state.loginName, loaded)) return false;
+    if (!UserAdmin(*state.database).LoadLoginRights(state.loginName, loaded))
+        return false;
     state.rights = loaded;
     return true;
 }

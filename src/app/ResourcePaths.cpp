@@ -10,7 +10,8 @@ namespace kestrel {
 
 QString ResourceFile(const QString& relative) {
     const QString compiled = QStringLiteral(":/") + relative;
-    if (QFileInfo::exists(compiled)) return compiled;
+    if (QFileInfo::exists(compiled))
+        return compiled;
     return FindDataFile(relative);
 }
 
@@ -30,16 +31,20 @@ QIcon ToolbarIcon(int commandId) {
         {cmd::About, "about"},
     };
     const auto it = names.find(commandId);
-    if (it == names.end()) return {};
+    if (it == names.end())
+        return {};
     for (const char* ext : {".svg", ".png"}) {
         QIcon icon = ResourceIcon(QStringLiteral("icons/toolbar/") + QLatin1String(it->second) +
                                   QLatin1String(ext));
-        if (!icon.isNull()) return icon;
+        if (!icon.isNull())
+            return icon;
     }
     return {};
 }
 
-QIcon ProgramIcon() { return ResourceIcon(QStringLiteral("icons/kestrel.svg")); }
+QIcon ProgramIcon() {
+    return ResourceIcon(QStringLiteral("icons/kestrel.svg"));
+}
 
 QString HelpPagePath() {
     const QString onDisk = FindDataFile(QStringLiteral("help/index.html"));

@@ -33,23 +33,30 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameName(const std::string& a, const std::string& b) {
+    return Lower(a) == Lower(b);
+}
 
 }  // namespace
 
 // ---- IniFile ----------------------------------------------------------------------------
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) { Reload(); }
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    Reload();
+}
 
 void IniFile::Reload() {
     lines_.clear();
     std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
+    if (!in)
+        return;
     std::string text, section;
     bool first = true;
     while (std::getline(in, text)) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (first && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (first && text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
         first = false;
         Line line{text, section, {}, {}};
         const std::string t = Trim(text);
@@ -100,7 +107,8 @@ bool IniFile::Set(const std::string& section, const std::string& key, const std:
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (SameName(lines_[i].section, section)) {
             sectionFound = true;
-            if (!Trim(lines_[i].text).empty()) insertAt = i + 1;
+            if (!Trim(lines_[i].text).empty())
+                insertAt = i + 1;
         }
     }
     if (!sectionFound) {
@@ -116,14 +124,17 @@ bool IniFile::Set(const std::string& section, const std::string& key, const std:
 }
 
 bool IniFile::Save() const {
-    if (path_.empty()) return false;
+    if (path_.empty())
+        return false;
     std::error_code ec;
     const fs::path target(path_);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
     const std::string temp = path_ + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         for (const Line& l : lines_) out << l.text << "\n";
         out.flush();
         if (!out) {
@@ -172,18 +183,20 @@ const std::vector<std::string>& CalculatorCandidates() {
 
 const std::vector<std::string>& EditorCandidates() {
     static const std::vector<std::string> names = {
-        "gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed",
-        "featherpad", "leafpad"};
+        "gnome-text-editor", "gedit",  "kate", "kwrite", "mousepad", "pluma", "xed",
+        "featherpad",        "leafpad"};
     return names;
 }
 
 std::string FindProgramOnPath(const std::vector<std::string>& names) {
     const char* pathEnv = std::getenv("PATH");
-    if (!pathEnv) return {};
+    if (!pathEnv)
+        return {};
     std::vector<std::string> dirs;
     std::stringstream ss(pathEnv);
     for (std::string dir; std::getline(ss, dir, ':');) {
-        if (!dir.empty()) dirs.push_back(dir);
+        if (!dir.empty())
+            dirs.push_back(dir);
     }
     for (const auto& name : names) {
         for (const auto& dir : dirs) {
@@ -201,7 +214,8 @@ ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& hel
     ExternalSettings s;
     // Until a site is configured, the web page command opens the local help's contact page.
     std::string fallbackPage;
-    if (!helpPage.empty()) fallbackPage = "file://" + helpPage + "#contact";
+    if (!helpPage.empty())
+        fallbackPage = "file://" + helpPage + "#contact";
     s.webPage = ini.Get(ini::kSection, ini::kWebPage, fallbackPage);
     s.mail = ini.Get(ini::kSection, ini::kMail, "kestrel-support@localhost");
     s.calculator = ini.Get(ini::kSection, ini::kCalculator, "");
@@ -216,7 +230,8 @@ namespace {
 bool TableHasColumn(const CADOXTable& table, const std::string& column) {
     const long count = table.ColumnCount();
     for (long i = 0; i < count; ++i) {
-        if (Lower(table.ColumnNameAt(i)) == Lower(column)) return true;
+        if (Lower(table.ColumnNameAt(i)) == Lower(column))
+            return true;
     }
     return false;
 }
@@ -224,8 +239,10 @@ bool TableHasColumn(const CADOXTable& table, const std::string& column) {
 // Adds column to an opened table when the table has at least one column and none of that name.
 bool AddMissingColumn(CADOXTable& table, const std::string& column, ColumnType type,
                       bool* added = nullptr) {
-    if (added) *added = false;
-    if (table.ColumnCount() < 1 || TableHasColumn(table, column)) return true;
+    if (added)
+        *added = false;
+    if (table.ColumnCount() < 1 || TableHasColumn(table, column))
+        return true;
     CADOXField field(table);
     field.SetFieldName(column);
     field.SetFieldType(type);
@@ -234,24 +251,28 @@ bool AddMissingColumn(CADOXTable& table, const std::string& column, ColumnType t
         field.SetAllowZeroLength(true);
     }
     const bool ok = table.AppendField(field);
-    if (added) *added = ok;
+    if (added)
+        *added = ok;
     return ok;
 }
 
 std::string ReadText(CADORecordset& rs, const std::string& column) {
     std::string value;
-    if (!rs.ReadField(column, value)) value.clear();
+    if (!rs.ReadField(column, value))
+        value.clear();
     return value;
 }
 
 bool ReadFlag(CADORecordset& rs, const std::string& column, bool fallback) {
     int value = 0;
-    if (!rs.ReadField(column, value)) return fallback;
+    if (!rs.ReadField(column, value))
+        return fallback;
     return value != 0;
 }
 
 void Reconnect(AppState& state) {
-    if (!state.database) return;
+    if (!state.database)
+        return;
     state.database->Disconnect();
     state.database->Connect(state.connectionText);
 }
@@ -260,7 +281,8 @@ void Reconnect(AppState& state) {
 
 std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFile& ini) {
     std::vector<std::string> messages;
-    if (!state.database || !state.catalog) return messages;
+    if (!state.database || !state.catalog)
+        return messages;
     CADOXCatalog& catalog = *state.catalog;
     CADODataBase& db = *state.database;
 
@@ -270,7 +292,8 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
         if (table.OpenTable("name")) {
             for (const char* column : {"address", "zip", "phone"}) {
                 CADOXTable fresh(catalog);
-                if (fresh.OpenTable("name")) AddMissingColumn(fresh, column, ColumnType::Text);
+                if (fresh.OpenTable("name"))
+                    AddMissingColumn(fresh, column, ColumnType::Text);
             }
         }
     }
@@ -296,19 +319,23 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
                                "stocks_location", "stocks_minus", "havepaper"}) {
         CADOXTable table(catalog);
         bool added = false;
-        if (table.OpenTable("decimal")) AddMissingColumn(table, column, ColumnType::YesNo, &added);
+        if (table.OpenTable("decimal"))
+            AddMissingColumn(table, column, ColumnType::YesNo, &added);
         columnsAdded = columnsAdded || added;
     }
     // Columns added over the catalog's connection are read through a fresh connection.
-    if (columnsAdded) Reconnect(state);
+    if (columnsAdded)
+        Reconnect(state);
     // 10. Decimal places and voucher settings.
     {
         CADORecordset rs(db);
         if (rs.OpenQuery("SELECT * FROM [decimal]") && rs.RowCount() > 0) {
             rs.ToFirst();
             int places = 0;
-            if (rs.ReadField("amount", places)) state.quantityDecimals = places;
-            if (rs.ReadField("price", places)) state.priceDecimals = places;
+            if (rs.ReadField("amount", places))
+                state.quantityDecimals = places;
+            if (rs.ReadField("price", places))
+                state.priceDecimals = places;
             state.batchNumbers = ReadFlag(rs, "spec", state.batchNumbers);
             state.userVoucherNumbers = ReadFlag(rs, "paper1", state.userVoucherNumbers);
             state.loginIsOperator = ReadFlag(rs, "user", state.loginIsOperator);
@@ -369,7 +396,8 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok) {
             CADOXTable table(catalog);
             bool made = table.DefineTable(def.name);
             for (const ColumnDef& column : def.columns) {
-                if (!made) break;
+                if (!made)
+                    break;
                 CADOXField field(table);
                 field.SetFieldName(column.name);
                 field.SetFieldType(column.type);
@@ -377,10 +405,12 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok) {
                     field.SetFieldSize(255);
                     field.SetAllowZeroLength(true);
                 }
-                if (column.type == ColumnType::AutoNumber) field.SetAutoIncrement(true);
+                if (column.type == ColumnType::AutoNumber)
+                    field.SetAutoIncrement(true);
                 made = table.AppendField(field);
             }
-            if (made) made = catalog.AppendTable(table);
+            if (made)
+                made = catalog.AppendTable(table);
             if (made) {
                 added.push_back(def.name);
             } else {
@@ -395,8 +425,10 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok) {
                 break;
             }
             bool columnAdded = false;
-            if (!AddMissingColumn(table, column.name, column.type, &columnAdded)) ok = false;
-            if (columnAdded) added.push_back(def.name + "." + column.name);
+            if (!AddMissingColumn(table, column.name, column.type, &columnAdded))
+                ok = false;
+            if (columnAdded)
+                added.push_back(def.name + "." + column.name);
         }
     }
     // The administrator must be able to log in to an upgraded file that had no users table.

@@ -19,9 +19,13 @@ CGraphView::CGraphView(AppState& state, QWidget* parent) : QWidget(parent), stat
 
 CGraphView::~CGraphView() = default;
 
-bool CGraphView::OnChartTypeCommand(int /*commandId*/) { return chartBuilt_; }
+bool CGraphView::OnChartTypeCommand(int /*commandId*/) {
+    return chartBuilt_;
+}
 
-int CGraphView::LastChartKind() { return lastChartKind; }
+int CGraphView::LastChartKind() {
+    return lastChartKind;
+}
 
 void CGraphView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

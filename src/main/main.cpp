@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     }
 
     kestrel::CDepotApp depot;
-    if (!depot.InitInstance()) return depot.ExitInstance();
+    if (!depot.InitInstance())
+        return depot.ExitInstance();
     const int code = QApplication::exec();
     const int exitCode = depot.ExitInstance();
     return code != 0 ? code : exitCode;

@@ -31,20 +31,25 @@ std::vector<std::string> ToCells(const QStringList& cells) {
 
 // Plays a WAV file and returns when it has finished (or could not be played).
 void PlaySoundSynchronously(const QString& path) {
-    if (!QFileInfo(path).isFile()) return;
+    if (!QFileInfo(path).isFile())
+        return;
     QSoundEffect effect;
     QEventLoop loop;
     QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
-        if (!effect.isPlaying()) loop.quit();
+        if (!effect.isPlaying())
+            loop.quit();
     });
     QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
-        if (effect.status() == QSoundEffect::Error) loop.quit();
-        if (effect.status() == QSoundEffect::Ready && !effect.isPlaying()) effect.play();
+        if (effect.status() == QSoundEffect::Error)
+            loop.quit();
+        if (effect.status() == QSoundEffect::Ready && !effect.isPlaying())
+            effect.play();
     });
     // A sound that never reports its end does not hold the program up for long.
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     effect.setSource(QUrl::fromLocalFile(path));
-    if (effect.status() == QSoundEffect::Error) return;
+    if (effect.status() == QSoundEffect::Error)
+        return;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -88,18 +93,23 @@ void CDepotView::ResetToStart() {
     SetReportTitle(QString::fromUtf8(kStartTitle));
 }
 
-void CDepotView::ClearReport() { model_->Clear(); }
+void CDepotView::ClearReport() {
+    model_->Clear();
+}
 
 void CDepotView::AddColumn(const QString& heading, Align align, int width) {
     model_->AddColumn(ReportColumn{heading.toStdString(), align, width});
     horizontalHeader()->resizeSection(model_->columnCount() - 1, width);
 }
 
-int CDepotView::ColumnCountShown() const { return model_->columnCount(); }
+int CDepotView::ColumnCountShown() const {
+    return model_->columnCount();
+}
 
 QString CDepotView::ColumnHeading(int column) const {
     const auto& columns = model_->Table().columns;
-    if (column < 0 || column >= static_cast<int>(columns.size())) return {};
+    if (column < 0 || column >= static_cast<int>(columns.size()))
+        return {};
     QString heading = QString::fromStdString(columns[static_cast<size_t>(column)].heading);
     // At most 1024 bytes, cut on a character boundary.
     while (heading.toUtf8().size() > 1024) heading.chop(1);
@@ -108,17 +118,22 @@ QString CDepotView::ColumnHeading(int column) const {
 
 Align CDepotView::ColumnAlignment(int column) const {
     const auto& columns = model_->Table().columns;
-    if (column < 0 || column >= static_cast<int>(columns.size())) return Align::Left;
+    if (column < 0 || column >= static_cast<int>(columns.size()))
+        return Align::Left;
     return columns[static_cast<size_t>(column)].align;
 }
 
-void CDepotView::AddRow(const QStringList& cells) { model_->AddRow(ToCells(cells)); }
+void CDepotView::AddRow(const QStringList& cells) {
+    model_->AddRow(ToCells(cells));
+}
 
 void CDepotView::SetCellText(int row, int column, const QString& text) {
     model_->SetCell(row, column, text.toStdString());
 }
 
-int CDepotView::RowCountShown() const { return model_->rowCount(); }
+int CDepotView::RowCountShown() const {
+    return model_->rowCount();
+}
 
 QString CDepotView::CellText(int row, int column) const {
     return model_->data(model_->index(row, column), Qt::DisplayRole).toString();
@@ -140,16 +155,22 @@ void CDepotView::ApplyColumnWidths() {
     }
 }
 
-const ReportTable& CDepotView::Report() const { return model_->Table(); }
+const ReportTable& CDepotView::Report() const {
+    return model_->Table();
+}
 
 void CDepotView::SetReportTitle(const QString& title) {
     model_->MutableTable().title = title.toStdString();
     Q_EMIT reportTitleChanged(title);
 }
 
-QString CDepotView::ReportTitle() const { return QString::fromStdString(model_->Table().title); }
+QString CDepotView::ReportTitle() const {
+    return QString::fromStdString(model_->Table().title);
+}
 
-int CDepotView::PrintMode() const { return printMode_; }
+int CDepotView::PrintMode() const {
+    return printMode_;
+}
 
 void CDepotView::SetPrintMode(int mode) {
     printMode_ = mode;
@@ -171,7 +192,8 @@ bool CDepotView::HasRequestHandler(int request) const {
 
 bool CDepotView::SendRequest(int request, long param1, long param2) {
     const auto it = handlers_.find(request);
-    if (it == handlers_.end() || !it->second) return false;
+    if (it == handlers_.end() || !it->second)
+        return false;
     // A copy: the handler may replace handlers of this view while it runs.
     RequestHandler handler = it->second;
     handler(*this, param1, param2);
@@ -187,14 +209,17 @@ void CDepotView::PostRequest(int request, long param1, long param2) {
 
 void CDepotView::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
-    if (shownOnce_) return;
+    if (shownOnce_)
+        return;
     shownOnce_ = true;
     QTimer::singleShot(kAlarmDelayMs, this, &CDepotView::RunStartupAlarm);
 }
 
 void CDepotView::RunStartupAlarm() {
-    if (!state_.alarmAtStartup || state_.alarmShown || !state_.HasRight(RightAlarm)) return;
-    if (!SendRequest(RequestOverLimit)) return;
+    if (!state_.alarmAtStartup || state_.alarmShown || !state_.HasRight(RightAlarm))
+        return;
+    if (!SendRequest(RequestOverLimit))
+        return;
     state_.alarmShown = true;
     // The over-limit report has three rows of its own; more means a goods line is outside
     // its limits.

@@ -35,7 +35,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole: {
             const auto& row = table_.rows[static_cast<size_t>(index.row())];
             const auto column = static_cast<size_t>(index.column());
-            if (column >= row.size()) return QString();
+            if (column >= row.size())
+                return QString();
             const std::string& text = row[column];
             return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         }
@@ -52,8 +53,10 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     const ReportColumn& column = table_.columns[static_cast<size_t>(section)];
-    if (role == Qt::DisplayRole) return QString::fromStdString(column.heading);
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(QtAlignment(column.align));
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(column.heading);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(QtAlignment(column.align));
     return {};
 }
 
@@ -79,9 +82,11 @@ void ReportModel::AddRow(std::vector<std::string> cells) {
 }
 
 bool ReportModel::SetCell(int row, int column, std::string text) {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return false;
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return false;
     auto& cells = table_.rows[static_cast<size_t>(row)];
-    if (cells.size() <= static_cast<size_t>(column)) cells.resize(static_cast<size_t>(column) + 1);
+    if (cells.size() <= static_cast<size_t>(column))
+        cells.resize(static_cast<size_t>(column) + 1);
     cells[static_cast<size_t>(column)] = std::move(text);
     const QModelIndex at = index(row, column);
     Q_EMIT dataChanged(at, at, {Qt::DisplayRole});

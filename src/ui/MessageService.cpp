@@ -25,13 +25,15 @@ QString CaptionOr(const QString& caption) {
 
 // Only a script keeps what was shown.
 void Record(ShownMessage::Kind kind, const QString& text, const QString& caption) {
-    if (!TheScript().active) return;
+    if (!TheScript().active)
+        return;
     TheScript().shown.push_back(ShownMessage{kind, text, caption});
 }
 
 QString NextPath() {
     Script& s = TheScript();
-    if (s.paths.empty()) return {};
+    if (s.paths.empty())
+        return {};
     QString path = s.paths.front();
     s.paths.pop_front();
     return path;
@@ -41,7 +43,8 @@ QString NextPath() {
 
 void MessageService::Inform(QWidget* parent, const QString& text, const QString& caption) {
     Record(ShownMessage::Information, text, caption);
-    if (TheScript().active) return;
+    if (TheScript().active)
+        return;
     QMessageBox box(QMessageBox::Information, CaptionOr(caption), text, QMessageBox::Ok, parent);
     box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
     box.exec();
@@ -49,7 +52,8 @@ void MessageService::Inform(QWidget* parent, const QString& text, const QString&
 
 void MessageService::Warn(QWidget* parent, const QString& text, const QString& caption) {
     Record(ShownMessage::Warning, text, caption);
-    if (TheScript().active) return;
+    if (TheScript().active)
+        return;
     QMessageBox box(QMessageBox::Warning, CaptionOr(caption), text, QMessageBox::Ok, parent);
     box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
     box.exec();
@@ -59,7 +63,8 @@ bool MessageService::AskYesNo(QWidget* parent, const QString& text, const QStrin
     Record(ShownMessage::Question, text, caption);
     Script& s = TheScript();
     if (s.active) {
-        if (s.answers.empty()) return false;
+        if (s.answers.empty())
+            return false;
         const bool yes = s.answers.front();
         s.answers.pop_front();
         return yes;
@@ -75,20 +80,23 @@ bool MessageService::AskYesNo(QWidget* parent, const QString& text, const QStrin
 QString MessageService::ChooseOpenFile(QWidget* parent, const QString& caption, const QString& dir,
                                        const QString& filter) {
     Record(ShownMessage::OpenFile, dir, caption);
-    if (TheScript().active) return NextPath();
+    if (TheScript().active)
+        return NextPath();
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QString MessageService::ChooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
                                        const QString& filter) {
     Record(ShownMessage::SaveFile, dir, caption);
-    if (TheScript().active) return NextPath();
+    if (TheScript().active)
+        return NextPath();
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 QString MessageService::ChooseFolder(QWidget* parent, const QString& caption, const QString& dir) {
     Record(ShownMessage::Folder, dir, caption);
-    if (TheScript().active) return NextPath();
+    if (TheScript().active)
+        return NextPath();
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
@@ -98,17 +106,29 @@ void MessageService::BeginScript() {
     s.active = true;
 }
 
-void MessageService::EndScript() { TheScript() = Script{}; }
+void MessageService::EndScript() {
+    TheScript() = Script{};
+}
 
-bool MessageService::IsScripted() { return TheScript().active; }
+bool MessageService::IsScripted() {
+    return TheScript().active;
+}
 
-void MessageService::QueueAnswer(bool yes) { TheScript().answers.push_back(yes); }
+void MessageService::QueueAnswer(bool yes) {
+    TheScript().answers.push_back(yes);
+}
 
-void MessageService::QueuePath(const QString& path) { TheScript().paths.push_back(path); }
+void MessageService::QueuePath(const QString& path) {
+    TheScript().paths.push_back(path);
+}
 
-const std::deque<ShownMessage>& MessageService::Shown() { return TheScript().shown; }
+const std::deque<ShownMessage>& MessageService::Shown() {
+    return TheScript().shown;
+}
 
-void MessageService::ClearShown() { TheScript().shown.clear(); }
+void MessageService::ClearShown() {
+    TheScript().shown.clear();
+}
 
 QString MessageService::LastText() {
     const auto& shown = TheScript().shown;

@@ -36,7 +36,8 @@ void WhenModal(std::function<void(T*)> act) {
 
 // Clicks the button with that control id.
 inline void ClickControl(QWidget* parent, int id) {
-    if (auto* button = ui::FindControl<QAbstractButton>(parent, id)) button->click();
+    if (auto* button = ui::FindControl<QAbstractButton>(parent, id))
+        button->click();
 }
 
 // Runs the posted events (queued commands and requests).

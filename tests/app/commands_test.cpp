@@ -12,8 +12,10 @@ namespace {
 
 void CollectMenuIds(const std::vector<MenuEntry>& entries, std::multiset<int>& ids) {
     for (const MenuEntry& e : entries) {
-        if (e.id > 0) ids.insert(e.id);
-        if (e.id < 0) CollectMenuIds(e.entries, ids);
+        if (e.id > 0)
+            ids.insert(e.id);
+        if (e.id < 0)
+            CollectMenuIds(e.entries, ids);
     }
 }
 
@@ -28,7 +30,8 @@ TEST(CommandTableTest, EveryCommandIsInTheMenusOnceExceptTheToolbarTools) {
     }
     EXPECT_EQ(ids.size(), Commands().size() - 2);
     for (int id : ToolbarCommands()) {
-        if (id != 0) EXPECT_NE(FindCommand(id), nullptr) << id;
+        if (id != 0)
+            EXPECT_NE(FindCommand(id), nullptr) << id;
     }
 }
 
@@ -36,10 +39,14 @@ TEST(CommandTableTest, NavigationItemsPostTheirCommandsMessages) {
     const auto& folders = NavigationFolders();
     ASSERT_EQ(folders.size(), 9u);
     const std::map<std::pair<int, int>, std::pair<int, int>> samples = {
-        {{0, 0}, {0x504, cmd::StockIn}},       {{0, 3}, {0x508, cmd::ExportExcel}},
-        {{0, 5}, {0x507, cmd::SwitchOperator}}, {{1, 8}, {0x513, cmd::Misc}},
-        {{2, 5}, {0x56b, cmd::SupplierGoodsDetail}}, {{4, 5}, {0x57d, cmd::CustomerGoodsGainDetail}},
-        {{6, 5}, {0x563, cmd::GoodsFlowDetail}}, {{7, 0}, {0x52c, cmd::StockQuantityChart}},
+        {{0, 0}, {0x504, cmd::StockIn}},
+        {{0, 3}, {0x508, cmd::ExportExcel}},
+        {{0, 5}, {0x507, cmd::SwitchOperator}},
+        {{1, 8}, {0x513, cmd::Misc}},
+        {{2, 5}, {0x56b, cmd::SupplierGoodsDetail}},
+        {{4, 5}, {0x57d, cmd::CustomerGoodsGainDetail}},
+        {{6, 5}, {0x563, cmd::GoodsFlowDetail}},
+        {{7, 0}, {0x52c, cmd::StockQuantityChart}},
         {{8, 3}, {0x53a, cmd::Help}},
     };
     for (const auto& [pos, expected] : samples) {

@@ -1,9 +1,9 @@
 // The report view: its model (checked with QAbstractItemModelTester), the reset to the start
 // page, the report conventions' building blocks, requests sent and posted, and a report of a
 // million rows.
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
-#include <gtest/gtest.h>
 
 #include "app/AppState.h"
 #include "app/ShellTestHelpers.h"
@@ -140,7 +140,8 @@ TEST(DepotViewTest, StartupAlarmRunsOnceWhenSetAndAllowed) {
     AppState other;
     other.alarmAtStartup = true;
     CDepotView noRight(other);
-    noRight.SetRequestHandler(CDepotView::RequestOverLimit, [&](CDepotView&, long, long) { ++runs; });
+    noRight.SetRequestHandler(CDepotView::RequestOverLimit,
+                              [&](CDepotView&, long, long) { ++runs; });
     noRight.RunStartupAlarm();
     other.rights[RightAlarm] = true;
     other.alarmAtStartup = false;
@@ -154,8 +155,8 @@ TEST(DepotViewTest, AMillionRowsAreShownWithoutCopyingIntoTheView) {
     CDepotView view(state);
     view.resize(800, 600);
     ReportTable table;
-    table.columns = {{"日期", Align::Left, 120}, {"货品名称", Align::Left, 160},
-                     {"数量", Align::Right, 80}};
+    table.columns = {
+        {"日期", Align::Left, 120}, {"货品名称", Align::Left, 160}, {"数量", Align::Right, 80}};
     table.rows.reserve(1000000);
     for (int i = 0; i < 1000000; ++i) {
         table.rows.push_back({"2012年03月15日", "货品" + std::to_string(i), "1.00"});

@@ -26,7 +26,8 @@ protected:
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM power"));
         ASSERT_TRUE(rs.BeginAppend());
         rs.WriteField("user", user);
-        if (!password.empty()) rs.WriteField("password", password);
+        if (!password.empty())
+            rs.WriteField("password", password);
         for (const auto& r : rights) rs.WriteField(r, 1);
         ASSERT_TRUE(rs.SaveRow());
     }

@@ -1,12 +1,12 @@
 // The main window on a real database: rights check of every command, right-pane switching,
 // navigation clicks, switch of operator, and the upgrades of window creation.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
-#include <gtest/gtest.h>
 
 #include "app/AppState.h"
 #include "app/CInfoBar.h"
@@ -25,8 +25,8 @@
 #include "ui/CGfxOutBarCtrl.h"
 #include "ui/MessageService.h"
 
-using kestrel::ui::MessageService;
 using kestrel::ui::FindControl;
+using kestrel::ui::MessageService;
 
 namespace kestrel {
 namespace {
@@ -91,29 +91,52 @@ struct RightCase {
     Right right;
 };
 const RightCase kRightCases[] = {
-    {32771, RightInput},           {32772, RightOutput},
-    {32775, RightName},            {32776, RightClient},
-    {32777, RightGoods},           {32829, RightTaster},
-    {32845, RightFund},            {32778, RightMode},
-    {32831, RightPrnt},            {32779, RightPower},
-    {32780, RightMisc},            {32781, RightStocks},
-    {32782, RightAlarm},           {32834, RightInquire},
-    {32835, RightGather},          {32836, RightPaper},
-    {32844, RightWasteaccount},    {32846, RightGoodsFlowDetail},
-    {32843, RightSeller},          {32795, RightIndetail},
-    {32793, RightOutdetail},       {32783, RightInclientgather},
-    {32784, RightInclientdetail},  {32785, RightIngoodsgather},
-    {32786, RightIngoodsdetail},   {32838, RightInclientgoodsgather},
-    {32839, RightInclientgoodsdetail}, {32787, RightOutclientgather},
-    {32788, RightOutclientdetail}, {32789, RightOutgoodsgather},
-    {32790, RightOutgoodsdetail},  {32837, RightOutclientgoodsgather},
-    {32840, RightOutclientgoodsdetail}, {32791, RightGainclientgather},
-    {32801, RightGainclientdetail}, {32792, RightGaingoodsgather},
-    {32802, RightGaingoodsdetail}, {32841, RightGainclientgoodsgather},
-    {32842, RightGainclientgoodsdetail}, {32822, RightGainday},
-    {32823, RightGainmonth},       {32794, RightGainyear},
-    {32820, RightStocksnum},       {32821, RightStocksvalue},
-    {32824, RightGraphday},        {32825, RightGraphmonth},
+    {32771, RightInput},
+    {32772, RightOutput},
+    {32775, RightName},
+    {32776, RightClient},
+    {32777, RightGoods},
+    {32829, RightTaster},
+    {32845, RightFund},
+    {32778, RightMode},
+    {32831, RightPrnt},
+    {32779, RightPower},
+    {32780, RightMisc},
+    {32781, RightStocks},
+    {32782, RightAlarm},
+    {32834, RightInquire},
+    {32835, RightGather},
+    {32836, RightPaper},
+    {32844, RightWasteaccount},
+    {32846, RightGoodsFlowDetail},
+    {32843, RightSeller},
+    {32795, RightIndetail},
+    {32793, RightOutdetail},
+    {32783, RightInclientgather},
+    {32784, RightInclientdetail},
+    {32785, RightIngoodsgather},
+    {32786, RightIngoodsdetail},
+    {32838, RightInclientgoodsgather},
+    {32839, RightInclientgoodsdetail},
+    {32787, RightOutclientgather},
+    {32788, RightOutclientdetail},
+    {32789, RightOutgoodsgather},
+    {32790, RightOutgoodsdetail},
+    {32837, RightOutclientgoodsgather},
+    {32840, RightOutclientgoodsdetail},
+    {32791, RightGainclientgather},
+    {32801, RightGainclientdetail},
+    {32792, RightGaingoodsgather},
+    {32802, RightGaingoodsdetail},
+    {32841, RightGainclientgoodsgather},
+    {32842, RightGainclientgoodsdetail},
+    {32822, RightGainday},
+    {32823, RightGainmonth},
+    {32794, RightGainyear},
+    {32820, RightStocksnum},
+    {32821, RightStocksvalue},
+    {32824, RightGraphday},
+    {32825, RightGraphmonth},
     {32826, RightGraphyear},
 };
 
@@ -122,7 +145,8 @@ TEST_F(MainFrameTest, EveryCommandWithARightIsRefusedWithoutItAndThePaneStays) {
     Open("clerk", All());
     int checked = 0;
     for (const CommandInfo& command : Commands()) {
-        if (command.access != Access::Right) continue;
+        if (command.access != Access::Right)
+            continue;
         ++checked;
         state_.rights = All();
         state_.rights[command.right] = false;
@@ -176,8 +200,10 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
     QStringList menuTexts;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
         for (QAction* a : menu->actions()) {
-            if (a->menu()) walk(a->menu());
-            else if (!a->isSeparator()) menuTexts << a->text();
+            if (a->menu())
+                walk(a->menu());
+            else if (!a->isSeparator())
+                menuTexts << a->text();
         }
     };
     for (QAction* top : frame_->menuBar()->actions()) walk(top->menu());
@@ -187,9 +213,10 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
         if (command.id != cmd::Calculator && command.id != cmd::Editor) {
             EXPECT_TRUE(menuTexts.contains(QString::fromStdString(command.text))) << command.id;
         }
-        const bool hasForm = FindFormOpener(command.id) != nullptr ||
-                             command.id == cmd::Power || command.id == cmd::Misc;
-        if (command.access == Access::Right) EXPECT_EQ(action->isEnabled(), hasForm) << command.id;
+        const bool hasForm = FindFormOpener(command.id) != nullptr || command.id == cmd::Power ||
+                             command.id == cmd::Misc;
+        if (command.access == Access::Right)
+            EXPECT_EQ(action->isEnabled(), hasForm) << command.id;
     }
     EXPECT_TRUE(frame_->Action(cmd::SwitchOperator)->isEnabled());
     EXPECT_TRUE(frame_->Action(cmd::About)->isEnabled());
@@ -327,10 +354,12 @@ TEST_F(MainFrameTest, SwitchOperatorReloadsRightsAndTitle) {
 }
 
 TEST_F(MainFrameTest, WindowCreationUpgradesAnOlderDatabaseAndLoadsSettings) {
-    test::MakeOlderDatabase(
-        path_, {{"misc"},
-                {{"name", "address"}, {"name", "zip"}, {"name", "phone"},
-                 {"decimal", "stocks_zero"}, {"decimal", "havepaper"}}});
+    test::MakeOlderDatabase(path_, {{"misc"},
+                                    {{"name", "address"},
+                                     {"name", "zip"},
+                                     {"name", "phone"},
+                                     {"decimal", "stocks_zero"},
+                                     {"decimal", "havepaper"}}});
     {
         test::OpenDatabase open(path_);
         CADORecordset rs(open.db);
@@ -386,8 +415,8 @@ TEST_F(MainFrameTest, DatabaseWithoutDecimalAsksForAnUpgradeAndKeepsDefaults) {
     // 升级数据库 brings the file up to date and loads the settings.
     MessageService::ClearShown();
     frame_->OnCommand(cmd::UpgradeDatabase);
-    EXPECT_TRUE(MessageService::LastText().startsWith("数据库升级成功！")) <<
-        MessageService::LastText().toStdString();
+    EXPECT_TRUE(MessageService::LastText().startsWith("数据库升级成功！"))
+        << MessageService::LastText().toStdString();
     EXPECT_TRUE(db_->catalog.HasTable("decimal"));
     EXPECT_TRUE(db_->catalog.HasTable("misc"));
     EXPECT_EQ(state_.picturePath, "/srv/pictures/");

@@ -68,7 +68,8 @@ TEST(ConfigPathTest, BesideTheProgramWhenWritableElseInTheUserFolder) {
     fs::create_directories(program);
     EXPECT_EQ(ChooseConfigPath(program), program + "/setup.ini");
 
-    if (geteuid() == 0) GTEST_SKIP() << "root may write everywhere";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write everywhere";
     chmod(program.c_str(), 0555);
     setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
     EXPECT_EQ(ChooseConfigPath(program), dir.File("config") + "/kestrel/setup.ini");
@@ -128,9 +129,16 @@ protected:
 TEST_F(MainSettingsTest, CurrentDatabaseLoadsEverySetting) {
     test::MakeDatabase(path_);
     Open();
-    WriteRow("decimal", {{"amount", 0}, {"price", 3}, {"spec", 1}, {"paper1", 1}, {"user", 1},
-                         {"stocks_minus", 1}, {"havepaper", 1}, {"stocks_zero", 1},
-                         {"stocks_location", 1}, {"stocks_close", 0}});
+    WriteRow("decimal", {{"amount", 0},
+                         {"price", 3},
+                         {"spec", 1},
+                         {"paper1", 1},
+                         {"user", 1},
+                         {"stocks_minus", 1},
+                         {"havepaper", 1},
+                         {"stocks_zero", 1},
+                         {"stocks_location", 1},
+                         {"stocks_close", 0}});
     WriteRow("misc", {{"alarmstartup", 1}}, {{"soundpath", "/usr/share/sounds/alarm.wav"}});
     WriteRow("name", {}, {{"name", "星光五金"}, {"phone", "010-1234"}});
     ini_.Set("Settings", "PicPath", "/srv/Pictures/");
@@ -163,8 +171,8 @@ TEST_F(MainSettingsTest, EmptySettingsTablesKeepTheDefaults) {
 }
 
 TEST_F(MainSettingsTest, UpgradeCommandCompletesAnOlderFileOnceAndLetsTheAdministratorIn) {
-    test::MakeOlderDatabase(path_, {{"decimal", "misc", "power", "log"},
-                                    {{"name", "zip"}, {"goods", "remark"}}});
+    test::MakeOlderDatabase(
+        path_, {{"decimal", "misc", "power", "log"}, {{"name", "zip"}, {"goods", "remark"}}});
     Open();
     bool ok = false;
     std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok);

@@ -1,10 +1,10 @@
 // Start-up of the program: skin, database location, compaction, connection, login, main window,
 // and each way start-up ends early.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -25,8 +25,8 @@
 #include "ui/MessageService.h"
 
 namespace fs = std::filesystem;
-using kestrel::ui::MessageService;
 using kestrel::ui::FindControl;
+using kestrel::ui::MessageService;
 
 namespace kestrel {
 namespace {
