@@ -2,6 +2,7 @@
 // navigation clicks, switch of operator, and the upgrades of window creation.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
@@ -9,6 +10,7 @@
 #include <QToolBar>
 
 #include "app/AppState.h"
+#include "app/CAboutDlg.h"
 #include "app/CInfoBar.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
@@ -422,6 +424,23 @@ TEST_F(MainFrameTest, DatabaseWithoutDecimalAsksForAnUpgradeAndKeepsDefaults) {
     EXPECT_EQ(state_.picturePath, "/srv/pictures/");
     frame_->OnCommand(cmd::UpgradeDatabase);
     EXPECT_EQ(MessageService::LastText(), "数据库已经是最新的结构，不需要升级。");
+}
+
+TEST_F(MainFrameTest, AboutShowsProductAndVersion) {
+    test::MakeDatabase(path_);
+    Rights none{};
+    Open("clerk", none);
+    QString product, version;
+    test::WhenModal<CAboutDlg>([&](CAboutDlg* dlg) {
+        product = FindControl<QLabel>(dlg, CAboutDlg::kProduct)->text();
+        version = FindControl<QLabel>(dlg, CAboutDlg::kVersion)->text();
+        test::SaveScreenshot(dlg, "about_dialog");
+        test::ClickControl(dlg, CAboutDlg::kOk);
+    });
+    frame_->PostNavigationCommand(8, 0);
+    test::RunPosted();
+    EXPECT_EQ(product, "Kestrel");
+    EXPECT_EQ(version, "版本 6.00");
 }
 
 TEST_F(MainFrameTest, MaximisedMainWindowScreenshot) {
