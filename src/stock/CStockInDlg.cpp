@@ -35,9 +35,13 @@ CStockInDlg::CStockInDlg(AppState& state, CDepotView* view, std::function<void()
     BuildForm();
 }
 
-QWidget* CStockInDlg::BatchField() const { return batch_; }
+QWidget* CStockInDlg::BatchField() const {
+    return batch_;
+}
 
-QString CStockInDlg::BatchText() const { return batch_->text(); }
+QString CStockInDlg::BatchText() const {
+    return batch_->text();
+}
 
 void CStockInDlg::AddDirectionFields(QGridLayout* grid) {
     auto label = [](const QString& text, QWidget* buddy) {
@@ -60,16 +64,19 @@ void CStockInDlg::TakeGoodsEntry(const GoodsEntry& goods) {
 }
 
 void CStockInDlg::PostLine() {
-    if (!ledger_) return;
+    if (!ledger_)
+        return;
     JournalLine line;
-    if (!ReadLine(line)) return;
+    if (!ReadLine(line))
+        return;
     const VoucherCheckResult check =
         CheckStockInLine(line, goods_, VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;
     }
-    if (!ConfirmFutureDate(check)) return;
+    if (!ConfirmFutureDate(check))
+        return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
     const PostResult result = ledger_->PostStockInLine(line);
     TakeVoucherNumber(result.voucher);
@@ -77,7 +84,8 @@ void CStockInDlg::PostLine() {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty()) line.voucher = result.voucher;
+    if (!result.voucher.empty())
+        line.voucher = result.voucher;
     AppendPostedRow(PostedRow(direction_, line, result.lineNumber, 0, Decimals()));
     SetStatus(Text(result.text));
     ResetAfterPosting();

@@ -37,8 +37,8 @@ QLineEdit* ShownNumber(int id) {
 
 }  // namespace
 
-CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view,
-                           std::function<void()> showReportView, QWidget* parent)
+CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+                           QWidget* parent)
     : StockVoucherForm(StockDirection::Out, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QComboBox;
     ui::SetControlId(batch_, IdBatch);
@@ -50,9 +50,13 @@ CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view,
     });
 }
 
-QWidget* CStockOutDlg::BatchField() const { return batch_; }
+QWidget* CStockOutDlg::BatchField() const {
+    return batch_;
+}
 
-QString CStockOutDlg::BatchText() const { return batch_->currentText(); }
+QString CStockOutDlg::BatchText() const {
+    return batch_->currentText();
+}
 
 void CStockOutDlg::AddDirectionFields(QGridLayout* grid) {
     auto label = [](const QString& text, QWidget* buddy) {
@@ -73,10 +77,13 @@ void CStockOutDlg::AddDirectionFields(QGridLayout* grid) {
     grid->addWidget(voucher_, kFieldRowRemark, 7);
 }
 
-void CStockOutDlg::AfterOpening() { ReadStockList(); }
+void CStockOutDlg::AfterOpening() {
+    ReadStockList();
+}
 
 void CStockOutDlg::ReadStockList() {
-    if (state_.database) stock_ = LoadStockList(*state_.database);
+    if (state_.database)
+        stock_ = LoadStockList(*state_.database);
 }
 
 void CStockOutDlg::TakeGoodsEntry(const GoodsEntry& goods) {
@@ -88,7 +95,8 @@ void CStockOutDlg::TakeGoodsEntry(const GoodsEntry& goods) {
         for (const StockEntry& s : stock_)
             if (s.goods == goods.name && s.category == goods.category)
                 batch_->addItem(Text(s.batch));
-        if (batch_->count() > 0) batch_->setCurrentIndex(0);
+        if (batch_->count() > 0)
+            batch_->setCurrentIndex(0);
     }
     ShowStock(Text(goods.category), Text(goods.name), batch_->currentText());
 }
@@ -102,9 +110,11 @@ void CStockOutDlg::ShowStock(const QString& category, const QString& goods, cons
 }
 
 void CStockOutDlg::PostLine() {
-    if (!ledger_) return;
+    if (!ledger_)
+        return;
     JournalLine line;
-    if (!ReadLine(line)) return;
+    if (!ReadLine(line))
+        return;
     ReadStockList();
     const VoucherCheckResult check = CheckStockOutLine(
         line, goods_, stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
@@ -113,7 +123,8 @@ void CStockOutDlg::PostLine() {
         return;
     }
     line.defaultInPrice = check.defaultInPrice;
-    if (!ConfirmFutureDate(check)) return;
+    if (!ConfirmFutureDate(check))
+        return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
     const PostResult result = ledger_->PostStockOutLine(line);
     TakeVoucherNumber(result.voucher);
@@ -121,7 +132,8 @@ void CStockOutDlg::PostLine() {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty()) line.voucher = result.voucher;
+    if (!result.voucher.empty())
+        line.voucher = result.voucher;
     AppendPostedRow(PostedRow(direction_, line, result.lineNumber, result.costTotal, Decimals()));
     SetStatus(Text(result.text));
     ResetAfterPosting();
@@ -130,7 +142,8 @@ void CStockOutDlg::PostLine() {
 }
 
 void CStockOutDlg::AfterUndo() {
-    if (goodsName_->currentText().isEmpty()) return;
+    if (goodsName_->currentText().isEmpty())
+        return;
     ReadStockList();
     ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
 }

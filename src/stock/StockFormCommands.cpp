@@ -18,12 +18,10 @@ void OpenStockForm(FormContext& context) {
     form->activateWindow();
 }
 
-const FormRegistrar kStockIn(CStockInDlg::kCommandId, [](FormContext& c) {
-    OpenStockForm<CStockInDlg>(c);
-});
-const FormRegistrar kStockOut(CStockOutDlg::kCommandId, [](FormContext& c) {
-    OpenStockForm<CStockOutDlg>(c);
-});
+const FormRegistrar kStockIn(CStockInDlg::kCommandId,
+                             [](FormContext& c) { OpenStockForm<CStockInDlg>(c); });
+const FormRegistrar kStockOut(CStockOutDlg::kCommandId,
+                              [](FormContext& c) { OpenStockForm<CStockOutDlg>(c); });
 
 }  // namespace
 }  // namespace kestrel

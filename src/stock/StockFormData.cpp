@@ -30,7 +30,8 @@ std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection
     CADORecordset rs(database);
     const char* query = direction == StockDirection::In ? "SELECT * FROM clientin ORDER BY name"
                                                         : "SELECT * FROM clientout ORDER BY name";
-    if (!rs.OpenQuery(query)) return partners;
+    if (!rs.OpenQuery(query))
+        return partners;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         PartnerEntry p;
         rs.ReadField("name", p.name);
@@ -46,7 +47,8 @@ std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection
 const PartnerEntry* FindPartner(const std::vector<PartnerEntry>& partners,
                                 const std::string& name) {
     for (const PartnerEntry& p : partners)
-        if (p.name == name) return &p;
+        if (p.name == name)
+            return &p;
     return nullptr;
 }
 
@@ -75,7 +77,8 @@ std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role) 
     char query[128];
     std::snprintf(query, sizeof query, "SELECT * FROM taster WHERE [person] = %d ORDER BY name",
                   int(role));
-    if (!rs.OpenQuery(query)) return names;
+    if (!rs.OpenQuery(query))
+        return names;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
         rs.ReadField("name", name);
@@ -86,16 +89,22 @@ std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role) 
 }
 
 std::string FormatWithDecimals(double value, int decimals) {
-    if (decimals < 0) decimals = 0;
-    if (decimals > 15) decimals = 15;
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 15)
+        decimals = 15;
     char format[16];
     std::snprintf(format, sizeof format, "%%.0%dlf", decimals);
     return Printf(format, value);
 }
 
-std::string FormatAmountText(double value) { return Printf("%.02lf", value); }
+std::string FormatAmountText(double value) {
+    return Printf("%.02lf", value);
+}
 
-std::string FormatCostTotal(double value) { return Printf("%lf", value); }
+std::string FormatCostTotal(double value) {
+    return Printf("%lf", value);
+}
 
 std::string ListDateText(const DateTime& date) {
     char buffer[64];
@@ -103,25 +112,32 @@ std::string ListDateText(const DateTime& date) {
     return buffer;
 }
 
-double NumberOfText(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double NumberOfText(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
 
 bool IsNumberText(const std::string& text) {
     size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return true;
+    if (first == std::string::npos)
+        return true;
     const char* begin = text.c_str() + first;
     char* end = nullptr;
     std::strtod(begin, &end);
-    if (end == begin) return false;
+    if (end == begin)
+        return false;
     // Hexadecimal, infinity and NaN forms are not numbers a user types.
     for (const char* p = begin; p != end; ++p)
-        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E') return false;
+        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E')
+            return false;
     for (const char* p = end; *p; ++p)
-        if (*p != ' ' && *p != '\t') return false;
+        if (*p != ' ' && *p != '\t')
+            return false;
     return true;
 }
 
 std::string FieldNumberText(double value) {
-    if (CountsAsZero(value) && value == 0) return "0";
+    if (CountsAsZero(value) && value == 0)
+        return "0";
     return Printf("%.15g", value);
 }
 
@@ -146,15 +162,18 @@ VoucherRow PostedRow(StockDirection direction, const JournalLine& line, long lin
     row[Remark] = line.remark;
     row[Voucher] = line.voucher;
     row[LineNumber] = std::to_string(lineNumber);
-    if (direction == StockDirection::Out) row[OutCostTotal] = FormatCostTotal(costTotal);
+    if (direction == StockDirection::Out)
+        row[OutCostTotal] = FormatCostTotal(costTotal);
     return row;
 }
 
 void FillPartnerColumns(StockDirection direction, VoucherRow& row,
                         const std::vector<PartnerEntry>& partners) {
-    if (row.size() < size_t(VoucherColumnCount(direction))) return;
+    if (row.size() < size_t(VoucherColumnCount(direction)))
+        return;
     const PartnerEntry* p = FindPartner(partners, row[voucher_col::Partner]);
-    if (!p) return;
+    if (!p)
+        return;
     row[size_t(AddressColumn(direction))] = p->address;
     row[size_t(PhonesColumn(direction))] = JoinPhones(direction, *p);
 }
@@ -187,7 +206,8 @@ std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& ca
     for (long i = 0; i < count; ++i) {
         std::string name;
         catalog.TableNameAt(i, name);
-        if (LowerAscii(name).rfind(prefix, 0) == 0) tables.push_back(name);
+        if (LowerAscii(name).rfind(prefix, 0) == 0)
+            tables.push_back(name);
     }
     for (const std::string& table : tables) {
         // The name comes from the catalog; the number typed by the user is a parameter value.
@@ -216,12 +236,14 @@ std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& ca
             long no = 0;
             rs.ReadField("no", no);
             double costTotal = 0;
-            if (direction == StockDirection::Out) rs.ReadField("intotal", costTotal);
+            if (direction == StockDirection::Out)
+                rs.ReadField("intotal", costTotal);
             rows.push_back(PostedRow(direction, line, no, costTotal, decimals));
         }
         rs.CloseQuery();
     }
-    if (!rows.empty()) FillPartnerColumns(direction, rows.front(), partners);
+    if (!rows.empty())
+        FillPartnerColumns(direction, rows.front(), partners);
     return rows;
 }
 
@@ -240,20 +262,25 @@ UndoRow UndoRowOf(StockDirection direction, const VoucherRow& row) {
     u.amountText = cell(Amount);
     u.lineNumberText = cell(LineNumber);
     u.unit = cell(Unit);
-    if (direction == StockDirection::Out) u.costTotalText = cell(OutCostTotal);
+    if (direction == StockDirection::Out)
+        u.costTotalText = cell(OutCostTotal);
     return u;
 }
 
-ShownStock StockToShow(const StockEntry* entry, const DisplayDecimals& decimals,
-                       bool mayShowAmount, bool mayShowPrice) {
+ShownStock StockToShow(const StockEntry* entry, const DisplayDecimals& decimals, bool mayShowAmount,
+                       bool mayShowPrice) {
     ShownStock shown;
-    if (!(mayShowAmount || mayShowPrice) || !entry) return shown;
+    if (!(mayShowAmount || mayShowPrice) || !entry)
+        return shown;
     shown.quantity = NumberOfText(FormatWithDecimals(entry->amount, decimals.quantity));
-    shown.costPrice = CountsAsZero(entry->amount)
-                          ? 0
-                          : NumberOfText(FormatWithDecimals(entry->total / entry->amount, decimals.price));
-    if (!mayShowAmount) shown.quantity = 0;
-    if (!mayShowPrice) shown.costPrice = 0;
+    shown.costPrice =
+        CountsAsZero(entry->amount)
+            ? 0
+            : NumberOfText(FormatWithDecimals(entry->total / entry->amount, decimals.price));
+    if (!mayShowAmount)
+        shown.quantity = 0;
+    if (!mayShowPrice)
+        shown.costPrice = 0;
     return shown;
 }
 

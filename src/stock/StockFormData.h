@@ -19,8 +19,8 @@ class CADOXCatalog;
 // address and phones, stock-out the line's cost total and then the customer's address and phones.
 namespace voucher_col {
 inline constexpr int Date = 0, Category = 1, Goods = 2, Code = 3, Batch = 4, Mode = 5, Unit = 6,
-                     Price = 7, Quantity = 8, Amount = 9, Partner = 10, Operator = 11,
-                     Person1 = 12, Approver = 13, Remark = 14, Voucher = 15, LineNumber = 16;
+                     Price = 7, Quantity = 8, Amount = 9, Partner = 10, Operator = 11, Person1 = 12,
+                     Approver = 13, Remark = 14, Voucher = 15, LineNumber = 16;
 // Stock-in.
 inline constexpr int InAddress = 17, InPhones = 18, InCount = 19;
 // Stock-out.
@@ -46,8 +46,7 @@ struct PartnerEntry {
 
 // "SELECT * FROM clientin ORDER BY name" (stock-in) or clientout (stock-out).
 std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection direction);
-const PartnerEntry* FindPartner(const std::vector<PartnerEntry>& partners,
-                                const std::string& name);
+const PartnerEntry* FindPartner(const std::vector<PartnerEntry>& partners, const std::string& name);
 // The two phones joined as the voucher prints them: three blanks on stock-in, two on stock-out.
 std::string JoinPhones(StockDirection direction, const PartnerEntry& partner);
 
@@ -109,7 +108,7 @@ struct ShownStock {
     double quantity = 0;
     double costPrice = 0;
 };
-ShownStock StockToShow(const StockEntry* entry, const DisplayDecimals& decimals,
-                       bool mayShowAmount, bool mayShowPrice);
+ShownStock StockToShow(const StockEntry* entry, const DisplayDecimals& decimals, bool mayShowAmount,
+                       bool mayShowPrice);
 
 }  // namespace kestrel

@@ -1,7 +1,6 @@
 #include "stock/StockVoucherForm.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -15,6 +14,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AppState.h"
 #include "reports/CDepotView.h"
@@ -120,17 +120,20 @@ StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormId
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setSizeGripEnabled(true);
-    if (state_.database && state_.catalog) ledger_ = std::make_unique<StockLedger>(state_);
+    if (state_.database && state_.catalog)
+        ledger_ = std::make_unique<StockLedger>(state_);
 }
 
 StockVoucherForm::~StockVoucherForm() {
     // Hiding the window at destruction makes the goods fields report a last edit; nothing of
     // the form may run any more by then.
-    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     QObject::disconnect(&nameAuto_, nullptr, this, nullptr);
     QObject::disconnect(&codeAuto_, nullptr, this, nullptr);
     // Put back the print mode the report view had when the form opened.
-    if (view_ && rememberedPrintMode_ >= 0) view_->SetPrintMode(rememberedPrintMode_);
+    if (view_ && rememberedPrintMode_ >= 0)
+        view_->SetPrintMode(rememberedPrintMode_);
 }
 
 void StockVoucherForm::BuildForm() {
@@ -273,7 +276,8 @@ void StockVoucherForm::BuildControls() {
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
 
     auto* loadRow = new QHBoxLayout;
-    auto* listCaption = new QLabel(in ? QStringLiteral("入库单明细") : QStringLiteral("出库单明细"));
+    auto* listCaption =
+        new QLabel(in ? QStringLiteral("入库单明细") : QStringLiteral("出库单明细"));
     QFont captionFont = listCaption->font();
     captionFont.setBold(true);
     listCaption->setFont(captionFont);
@@ -286,8 +290,8 @@ void StockVoucherForm::BuildControls() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
-    for (QPushButton* b : {postButton_, undoButton_, printButton_, previewButton_,
-                           exportButton_, closeButton_})
+    for (QPushButton* b :
+         {postButton_, undoButton_, printButton_, previewButton_, exportButton_, closeButton_})
         buttons->addWidget(b);
 
     auto* root = new QVBoxLayout(this);
@@ -300,9 +304,9 @@ void StockVoucherForm::BuildControls() {
     root->addLayout(buttons);
 
     // Keyboard order follows the form: the voucher fields row by row, the list, the buttons.
-    std::vector<QWidget*> order = {date_, mode_, partner_, category_, goodsName_, goodsCode_,
-                                   BatchField(), price_, quantity_, amount_, operator_,
-                                   person1_, approver_};
+    std::vector<QWidget*> order = {date_,      mode_,        partner_, category_, goodsName_,
+                                   goodsCode_, BatchField(), price_,   quantity_, amount_,
+                                   operator_,  person1_,     approver_};
     if (in) {
         order.push_back(voucher_);
         order.push_back(remark_);
@@ -335,8 +339,10 @@ void StockVoucherForm::BuildControls() {
             [this](const QString& text) { TakeGoodsByCode(text); });
     connect(price_, &QLineEdit::textChanged, this, [this] { RecomputeAmount(); });
     connect(quantity_, &QLineEdit::textChanged, this, [this] { RecomputeAmount(); });
-    connect(&nameAuto_, &ui::CAutoCombo::typeAheadMatch, this, [this](int tag) { OnTypeAhead(tag); });
-    connect(&codeAuto_, &ui::CAutoCombo::typeAheadMatch, this, [this](int tag) { OnTypeAhead(tag); });
+    connect(&nameAuto_, &ui::CAutoCombo::typeAheadMatch, this,
+            [this](int tag) { OnTypeAhead(tag); });
+    connect(&codeAuto_, &ui::CAutoCombo::typeAheadMatch, this,
+            [this](int tag) { OnTypeAhead(tag); });
 
     // The type-ahead fields take over the two goods combos.
     nameAuto_.SubclassControl(goodsName_);
@@ -370,10 +376,12 @@ void StockVoucherForm::BuildList() {
         int width = columns[size_t(c)].width;
         // The date column keeps its whole text in the font in use.
         if (c == voucher_col::Date)
-            width = std::max(width, list_->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("0000年00月00日")) + 12);
+            width = std::max(
+                width,
+                list_->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日")) + 12);
         list_->setColumnWidth(c, width);
-        if (columns[size_t(c)].width == 0) list_->setColumnHidden(c, true);
+        if (columns[size_t(c)].width == 0)
+            list_->setColumnHidden(c, true);
     }
 }
 
@@ -426,10 +434,12 @@ void StockVoucherForm::OpenForm() {
 
     // 7, 8. Date, hint, centring; the report view's print mode to restore at closing.
     date_->setDate(QDate::currentDate());
-    if (view_) rememberedPrintMode_ = view_->PrintMode();
+    if (view_)
+        rememberedPrintMode_ = view_->PrintMode();
 
     // 9. Settings.
-    if (!state_.batchNumbers) BatchField()->setEnabled(false);
+    if (!state_.batchNumbers)
+        BatchField()->setEnabled(false);
     voucher_->setReadOnly(!state_.userVoucherNumbers);
     if (state_.loginIsOperator) {
         operator_->setReadOnly(true);
@@ -439,10 +449,13 @@ void StockVoucherForm::OpenForm() {
         operator_->clear();
     }
     // 10. First mode and first partner.
-    if (mode_->count() > 0) mode_->setCurrentIndex(0);
-    if (partner_->count() > 0) partner_->setCurrentIndex(0);
+    if (mode_->count() > 0)
+        mode_->setCurrentIndex(0);
+    if (partner_->count() > 0)
+        partner_->setCurrentIndex(0);
 
-    if (!ledger_) SetStatus(QStringLiteral("数据库没有打开，不能录入单据！"));
+    if (!ledger_)
+        SetStatus(QStringLiteral("数据库没有打开，不能录入单据！"));
 
     resize(1040, 660);
     CentreOverOwner();
@@ -452,8 +465,10 @@ void StockVoucherForm::OpenForm() {
 void StockVoucherForm::CentreOverOwner() {
     QWidget* owner = parentWidget();
     QRect area = owner ? owner->frameGeometry() : QRect();
-    if (area.isEmpty() && screen()) area = screen()->availableGeometry();
-    if (area.isEmpty()) return;
+    if (area.isEmpty() && screen())
+        area = screen()->availableGeometry();
+    if (area.isEmpty())
+        return;
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
@@ -470,7 +485,8 @@ void StockVoucherForm::RefillGoods() {
     goodsName_->setEditText(QString());
     goodsCode_->setEditText(QString());
     for (const GoodsEntry& g : goods_) {
-        if (Text(g.category) != category) continue;
+        if (Text(g.category) != category)
+            continue;
         nameAuto_.AddString(Text(g.name));
         nameAuto_.AddCandidate(Text(g.name));
         codeAuto_.AddString(Text(g.code));
@@ -484,10 +500,12 @@ void StockVoucherForm::RefillGoods() {
 
 void StockVoucherForm::TakeGoodsByName(const QString& name) {
     const GoodsEntry* g = FindGoods(goods_, Utf8(category_->currentText()), Utf8(name));
-    if (!g) return;
+    if (!g)
+        return;
     unit_->setText(Text(g->unit));
     const int code = goodsCode_->findText(Text(g->code), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (code >= 0) codeAuto_.SetCurSel(code);
+    if (code >= 0)
+        codeAuto_.SetCurSel(code);
     TakeGoodsEntry(*g);
 }
 
@@ -495,11 +513,13 @@ void StockVoucherForm::TakeGoodsByCode(const QString& code) {
     const std::string category = Utf8(category_->currentText());
     const std::string wanted = Utf8(code);
     for (const GoodsEntry& g : goods_) {
-        if (g.category != category || g.code != wanted) continue;
+        if (g.category != category || g.code != wanted)
+            continue;
         unit_->setText(Text(g.unit));
         const int name =
             goodsName_->findText(Text(g.name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (name >= 0) nameAuto_.SetCurSel(name);
+        if (name >= 0)
+            nameAuto_.SetCurSel(name);
         TakeGoodsEntry(g);
         return;
     }
@@ -555,7 +575,8 @@ bool StockVoucherForm::ReadLine(JournalLine& line) {
 }
 
 bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {
-    if (!check.askFutureDate) return true;
+    if (!check.askFutureDate)
+        return true;
     if (MessageService::AskYesNo(this, Text(check.futureDateQuestion),
                                  QString::fromUtf8(kFutureDateCaption)))
         return true;
@@ -565,12 +586,14 @@ bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {
 }
 
 void StockVoucherForm::TakeVoucherNumber(const std::string& number) {
-    if (!number.empty()) voucher_->setText(Text(number));
+    if (!number.empty())
+        voucher_->setText(Text(number));
 }
 
 void StockVoucherForm::AppendPostedRow(VoucherRow row) {
     std::vector<VoucherRow> rows = ListRows(false);
-    if (rows.empty()) FillPartnerColumns(direction_, row, partners_);
+    if (rows.empty())
+        FillPartnerColumns(direction_, row, partners_);
     rows.push_back(std::move(row));
     SetListRows(rows);
     list_->scrollToBottom();
@@ -582,11 +605,17 @@ void StockVoucherForm::ResetAfterPosting() {
     goodsName_->lineEdit()->selectAll();
 }
 
-void StockVoucherForm::SetStatus(const QString& text) { status_->setText(text); }
+void StockVoucherForm::SetStatus(const QString& text) {
+    status_->setText(text);
+}
 
-QString StockVoucherForm::StatusText() const { return status_->text(); }
+QString StockVoucherForm::StatusText() const {
+    return status_->text();
+}
 
-int StockVoucherForm::ListRowCount() const { return list_->rowCount(); }
+int StockVoucherForm::ListRowCount() const {
+    return list_->rowCount();
+}
 
 QString StockVoucherForm::ListText(int row, int column) const {
     const QTableWidgetItem* item = list_->item(row, column);
@@ -627,7 +656,8 @@ void StockVoucherForm::SetListRows(const std::vector<VoucherRow>& rows) {
 
 void StockVoucherForm::RecomputeTotals() {
     const int last = list_->rowCount() - 1;
-    if (last < 0) return;
+    if (last < 0)
+        return;
     SetRow(last, TotalsRow(direction_, ListRows(false), Decimals()));
     for (int c = 0; c < list_->columnCount(); ++c) {
         QTableWidgetItem* item = list_->item(last, c);
@@ -637,7 +667,9 @@ void StockVoucherForm::RecomputeTotals() {
     }
 }
 
-bool StockVoucherForm::IsTotalsRow(int row) const { return row == list_->rowCount() - 1; }
+bool StockVoucherForm::IsTotalsRow(int row) const {
+    return row == list_->rowCount() - 1;
+}
 
 void StockVoucherForm::OnUndo() {
     const bool in = direction_ == StockDirection::In;
@@ -656,7 +688,8 @@ void StockVoucherForm::OnUndo() {
         SetStatus(QStringLiteral("合计行不能删除！"));
         return;
     }
-    if (!ledger_) return;
+    if (!ledger_)
+        return;
     std::vector<VoucherRow> rows = ListRows(false);
     const UndoRow undo = UndoRowOf(direction_, rows[size_t(row)]);
     const ConfirmQuestion confirm = [this](const std::string& question) {
@@ -700,7 +733,8 @@ void StockVoucherForm::OnLoad() {
 }
 
 void StockVoucherForm::OnNewVoucher() {
-    if (!MessageService::AskYesNo(this, QStringLiteral("您要开新单据吗？"))) return;
+    if (!MessageService::AskYesNo(this, QStringLiteral("您要开新单据吗？")))
+        return;
     SetListRows({});
     voucher_->clear();
     quantity_->setText(QStringLiteral("0"));
@@ -709,12 +743,17 @@ void StockVoucherForm::OnNewVoucher() {
 }
 
 void StockVoucherForm::OnClose() {
-    if (showReportView_) showReportView_();
+    if (showReportView_)
+        showReportView_();
     close();
 }
 
-void StockVoucherForm::reject() { close(); }
+void StockVoucherForm::reject() {
+    close();
+}
 
-void StockVoucherForm::closeEvent(QCloseEvent* event) { event->accept(); }
+void StockVoucherForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+}
 
 }  // namespace kestrel

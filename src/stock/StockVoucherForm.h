@@ -39,8 +39,8 @@ struct VoucherFormIds {
 
 // The optional columns of a printed voucher, all printed until the print format is read.
 struct VoucherPrintFlags {
-    bool category = true, goods = true, code = true, batch = true, price = true,
-         quantity = true, unit = true, amount = true, remark = true;
+    bool category = true, goods = true, code = true, batch = true, price = true, quantity = true,
+         unit = true, amount = true, remark = true;
 };
 
 class StockVoucherForm : public QDialog {

@@ -16,7 +16,8 @@ QString UpperLatin(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
         const char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z') c = QChar(char16_t(u - u'a' + u'A'));
+        if (u >= u'a' && u <= u'z')
+            c = QChar(char16_t(u - u'a' + u'A'));
     }
     return out;
 }
@@ -33,7 +34,8 @@ CAutoCombo::CAutoCombo() = default;
 
 CAutoCombo::~CAutoCombo() {
     // The list is a window of the form; it goes with this control.
-    if (dropList_) delete dropList_.data();
+    if (dropList_)
+        delete dropList_.data();
 }
 
 void CAutoCombo::SubclassControl(QWidget* control) {
@@ -45,7 +47,8 @@ QComboBox* CAutoCombo::Combo() const {
 }
 
 void CAutoCombo::SetupDropList() {
-    if (!control_ || dropList_) return;
+    if (!control_ || dropList_)
+        return;
     dropList_ = new CAutoComboList(control_->window());
     dropList_->SetOwner(this);
 
@@ -65,29 +68,36 @@ void CAutoCombo::SetupDropList() {
             editField_->installEventFilter(this);
         }
         // Opening the combo box's own drop-down hides the list.
-        if (combo->view()) combo->view()->installEventFilter(this);
+        if (combo->view())
+            combo->view()->installEventFilter(this);
     }
-    if (mode_ == ModeNone) return;
+    if (mode_ == ModeNone)
+        return;
     dropList_->PrepareRows();
     // Switching to another application, or back, hides the list.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { HideList(); });
 }
 
-bool CAutoCombo::IsListShown() const { return dropList_ && dropList_->isVisible(); }
+bool CAutoCombo::IsListShown() const {
+    return dropList_ && dropList_->isVisible();
+}
 
 void CAutoCombo::ClearCandidates() {
-    if (mode_ == ModeNone || !dropList_) return;
+    if (mode_ == ModeNone || !dropList_)
+        return;
     dropList_->ClearCandidates();
 }
 
 void CAutoCombo::AddCandidate(const QString& text) {
-    if (mode_ == ModeNone || !dropList_) return;
+    if (mode_ == ModeNone || !dropList_)
+        return;
     dropList_->AddCandidate(text);
 }
 
 int CAutoCombo::AddString(const QString& text) {
     QComboBox* combo = Combo();
-    if (!combo) return -1;
+    if (!combo)
+        return -1;
     int index = combo->count();
     if (sortedList_) {
         // Sorted combo boxes order without regard to case.
@@ -103,7 +113,8 @@ int CAutoCombo::AddString(const QString& text) {
 
 int CAutoCombo::ResetContent() {
     QComboBox* combo = Combo();
-    if (!combo) return 0;
+    if (!combo)
+        return 0;
     combo->clear();
     return 0;
 }
@@ -115,7 +126,8 @@ int CAutoCombo::GetCurSel() const {
 
 int CAutoCombo::SetCurSel(int index) {
     QComboBox* combo = Combo();
-    if (!combo) return -1;
+    if (!combo)
+        return -1;
     if (index < 0 || index >= combo->count()) {
         combo->setCurrentIndex(-1);
         return -1;
@@ -126,7 +138,8 @@ int CAutoCombo::SetCurSel(int index) {
 
 int CAutoCombo::GetLBText(int index, QString& text) const {
     QComboBox* combo = Combo();
-    if (!combo || index < 0 || index >= combo->count()) return -1;
+    if (!combo || index < 0 || index >= combo->count())
+        return -1;
     text = combo->itemText(index);
     return int(text.size());
 }
@@ -136,17 +149,23 @@ int CAutoCombo::GetCount() const {
     return combo ? combo->count() : -1;
 }
 
-QString CAutoCombo::FieldText() const { return editField_ ? editField_->text() : QString(); }
+QString CAutoCombo::FieldText() const {
+    return editField_ ? editField_->text() : QString();
+}
 
 QRect CAutoCombo::FieldScreenRect() const {
-    if (!control_) return {};
+    if (!control_)
+        return {};
     return QRect(control_->mapToGlobal(QPoint(0, 0)), control_->size());
 }
 
-void CAutoCombo::SendMatch() { Q_EMIT typeAheadMatch(notificationTag_, 0); }
+void CAutoCombo::SendMatch() {
+    Q_EMIT typeAheadMatch(notificationTag_, 0);
+}
 
 void CAutoCombo::OnFieldTextChanged() {
-    if (mode_ == ModeNone || !dropList_) return;
+    if (mode_ == ModeNone || !dropList_)
+        return;
     if (ownChange_) {
         SendMatch();
         return;
@@ -165,15 +184,18 @@ void CAutoCombo::RunFilter() {
 }
 
 void CAutoCombo::HideList() {
-    if (dropList_) dropList_->HideList();
+    if (dropList_)
+        dropList_->HideList();
 }
 
 void CAutoCombo::OnListMessage(int param) {
-    if (param == CAutoComboList::kTakeSelectionParam) TakeSelection();
+    if (param == CAutoComboList::kTakeSelectionParam)
+        TakeSelection();
 }
 
 void CAutoCombo::TakeSelection() {
-    if (!dropList_ || !editField_ || dropList_->MatchCount() <= 0) return;
+    if (!dropList_ || !editField_ || dropList_->MatchCount() <= 0)
+        return;
     const QString text = dropList_->TextToTake();
     dropList_->ScrollToSelection(false);
     dropList_->repaint();
@@ -182,70 +204,80 @@ void CAutoCombo::TakeSelection() {
     editField_->setCursorPosition(int(text.size()));
     editField_->setModified(true);
     currentText_ = text;
-    if (mode_ == ModeComboBox) SendMatch();
+    if (mode_ == ModeComboBox)
+        SendMatch();
     ownChange_ = false;
 }
 
 bool CAutoCombo::HandleListKey(int key) {
-    if (!IsListShown()) return false;
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        HideList();
-        if (mode_ == ModeComboBox) SendMatch();
-        return true;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (mode_ != ModeEdit) return false;
-        [[fallthrough]];
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int next = dropList_->SelectionAfterKey(key);
-        if (next < 0) return true;
-        dropList_->SetSelectedRow(next);
-        dropList_->ScrollToSelection(true);
-        TakeSelection();
-        return true;
-    }
-    default:
+    if (!IsListShown())
         return false;
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            HideList();
+            if (mode_ == ModeComboBox)
+                SendMatch();
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (mode_ != ModeEdit)
+                return false;
+            [[fallthrough]];
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int next = dropList_->SelectionAfterKey(key);
+            if (next < 0)
+                return true;
+            dropList_->SetSelectedRow(next);
+            dropList_->ScrollToSelection(true);
+            TakeSelection();
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
 bool CAutoCombo::eventFilter(QObject* watched, QEvent* event) {
-    if (mode_ == ModeNone) return QObject::eventFilter(watched, event);
+    if (mode_ == ModeNone)
+        return QObject::eventFilter(watched, event);
     QComboBox* combo = Combo();
     if (combo && watched == combo->view()) {
-        if (event->type() == QEvent::Show) HideList();
+        if (event->type() == QEvent::Show)
+            HideList();
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-        if (!IsListShown()) break;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int k = key->key();
-        const bool listKey = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Return ||
-                             k == Qt::Key_Enter || k == Qt::Key_Escape ||
-                             (mode_ == ModeEdit && (k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
-                                                    k == Qt::Key_Home || k == Qt::Key_End));
-        if (!listKey) break;
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Keep these keys from acting as shortcuts of the form while the list is shown.
-            event->accept();
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            if (!IsListShown())
+                break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int k = key->key();
+            const bool listKey =
+                k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Return || k == Qt::Key_Enter ||
+                k == Qt::Key_Escape ||
+                (mode_ == ModeEdit && (k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+                                       k == Qt::Key_Home || k == Qt::Key_End));
+            if (!listKey)
+                break;
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Keep these keys from acting as shortcuts of the form while the list is shown.
+                event->accept();
+                return true;
+            }
+            HandleListKey(k);
             return true;
         }
-        HandleListKey(k);
-        return true;
-    }
-    case QEvent::FocusOut:
-        HideList();
-        break;
-    default:
-        break;
+        case QEvent::FocusOut:
+            HideList();
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

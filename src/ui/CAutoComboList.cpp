@@ -38,20 +38,25 @@ void CAutoComboList::PrepareRows() {
         SetControlId(scrollBar_, kScrollBarControlId);
         scrollBar_->hide();
         connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-            if (adjusting_) return;
+            if (adjusting_)
+                return;
             SetFirstVisibleRow(value);
         });
     }
     // The height of "Hg" in the default GUI font, with two pixels of air so that Chinese
     // glyphs, which fill the whole cell, do not touch the next row.
     const QFontMetrics metrics(QApplication::font());
-    rowHeight_ = std::max({1, metrics.boundingRect(QStringLiteral("Hg")).height(),
-                           metrics.height()}) + 2;
+    rowHeight_ =
+        std::max({1, metrics.boundingRect(QStringLiteral("Hg")).height(), metrics.height()}) + 2;
 }
 
-void CAutoComboList::ClearCandidates() { candidates_.clear(); }
+void CAutoComboList::ClearCandidates() {
+    candidates_.clear();
+}
 
-void CAutoComboList::AddCandidate(const QString& text) { candidates_.append(text); }
+void CAutoComboList::AddCandidate(const QString& text) {
+    candidates_.append(text);
+}
 
 int CAutoComboList::ScrollBarExtent() const {
     return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -71,7 +76,8 @@ int CAutoComboList::Filter(const QString& typed, const QRect& fieldScreenRect) {
     const int before = matchCount_;
     QStringList found;
     for (const QString& candidate : candidates_) {
-        if (StartsWithLatinNoCase(candidate, typed)) found.append(candidate);
+        if (StartsWithLatinNoCase(candidate, typed))
+            found.append(candidate);
     }
     if (found.isEmpty()) {
         matches_.clear();
@@ -86,7 +92,8 @@ int CAutoComboList::Filter(const QString& typed, const QRect& fieldScreenRect) {
     const int border = BorderWidth();
     const int shownRows = std::min(matchCount_, kMaxShownRows);
     QSize size(fieldScreenRect.width(), shownRows * rowHeight_ + 2 * border);
-    if (HasUserSize()) size = userSize_.size();
+    if (HasUserSize())
+        size = userSize_.size();
     adjusting_ = true;
     setGeometry(QRect(QPoint(fieldScreenRect.left(), fieldScreenRect.bottom() + 1), size));
     adjusting_ = false;
@@ -94,7 +101,8 @@ int CAutoComboList::Filter(const QString& typed, const QRect& fieldScreenRect) {
     ClampFirstVisibleRow();
     PlaceScrollBar();
 
-    if (matchCount_ != before) selectedRow_ = -1;
+    if (matchCount_ != before)
+        selectedRow_ = -1;
     std::stable_sort(matches_.begin(), matches_.end(), LessLatinNoCase);
 
     if (!isVisible()) {
@@ -119,7 +127,8 @@ void CAutoComboList::ClampFirstVisibleRow() {
 }
 
 void CAutoComboList::PlaceScrollBar() {
-    if (!scrollBar_) return;
+    if (!scrollBar_)
+        return;
     const QRect client = ClientRect();
     const int extent = ScrollBarExtent();
     const bool needed = matchCount_ > visibleRows_;
@@ -135,7 +144,8 @@ void CAutoComboList::PlaceScrollBar() {
 }
 
 void CAutoComboList::UpdateScrollBar() {
-    if (!scrollBar_) return;
+    if (!scrollBar_)
+        return;
     adjusting_ = true;
     scrollBar_->setRange(0, std::max(0, matchCount_ - visibleRows_));
     scrollBar_->setPageStep(std::max(1, visibleRows_));
@@ -146,7 +156,8 @@ void CAutoComboList::UpdateScrollBar() {
 
 void CAutoComboList::SetFirstVisibleRow(int row) {
     row = std::clamp(row, 0, std::max(0, matchCount_ - visibleRows_));
-    if (row == firstVisibleRow_) return;
+    if (row == firstVisibleRow_)
+        return;
     firstVisibleRow_ = row;
     UpdateScrollBar();
     update();
@@ -156,24 +167,41 @@ int CAutoComboList::SelectionAfterKey(int key) const {
     const int n = matchCount_;
     const int v = std::max(1, visibleRows_);
     const int s = selectedRow_;
-    if (n <= 0) return -1;
+    if (n <= 0)
+        return -1;
     int next;
     switch (key) {
-    case Qt::Key_Up: next = s - 1; break;
-    case Qt::Key_Down: next = s + 1; break;
-    case Qt::Key_PageUp: next = std::max(0, s - v); break;
-    case Qt::Key_PageDown: next = s + v >= n - 1 ? n - 1 : s + v; break;
-    case Qt::Key_Home: next = 0; break;
-    case Qt::Key_End: next = n - 1; break;
-    default: return -1;
+        case Qt::Key_Up:
+            next = s - 1;
+            break;
+        case Qt::Key_Down:
+            next = s + 1;
+            break;
+        case Qt::Key_PageUp:
+            next = std::max(0, s - v);
+            break;
+        case Qt::Key_PageDown:
+            next = s + v >= n - 1 ? n - 1 : s + v;
+            break;
+        case Qt::Key_Home:
+            next = 0;
+            break;
+        case Qt::Key_End:
+            next = n - 1;
+            break;
+        default:
+            return -1;
     }
-    if (next < 0) next = n - 1;
-    if (next >= n) next = 0;
+    if (next < 0)
+        next = n - 1;
+    if (next >= n)
+        next = 0;
     return next;
 }
 
 void CAutoComboList::ScrollToSelection(bool withPauses) {
-    if (selectedRow_ < 0 || matchCount_ <= 0) return;
+    if (selectedRow_ < 0 || matchCount_ <= 0)
+        return;
     const bool stepped = withPauses && matchCount_ <= kSteppedScrollLimit && isVisible();
     const int last = std::max(0, matchCount_ - visibleRows_);
     auto step = [&](int row) {
@@ -196,8 +224,10 @@ void CAutoComboList::ScrollToSelection(bool withPauses) {
 }
 
 QString CAutoComboList::TextToTake() const {
-    if (matchCount_ <= 0) return {};
-    if (selectedRow_ >= 0 && selectedRow_ < matchCount_) return matches_.at(selectedRow_);
+    if (matchCount_ <= 0)
+        return {};
+    if (selectedRow_ >= 0 && selectedRow_ < matchCount_)
+        return matches_.at(selectedRow_);
     return matches_.first();
 }
 
@@ -206,7 +236,8 @@ void CAutoComboList::HideList() {
     selectedRow_ = -1;
     firstVisibleRow_ = 0;
     resizing_ = false;
-    if (isVisible()) hide();
+    if (isVisible())
+        hide();
 }
 
 void CAutoComboList::hideEvent(QHideEvent* event) {
@@ -228,7 +259,8 @@ void CAutoComboList::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
-    if (FormRect() != dialogRect_) HideList();
+    if (FormRect() != dialogRect_)
+        HideList();
 }
 
 QRect CAutoComboList::SizeGripRect() const {
@@ -240,7 +272,8 @@ QRect CAutoComboList::SizeGripRect() const {
 QSize CAutoComboList::MinimumUserSize() const {
     const int extent = ScrollBarExtent();
     int width = 4 * extent;
-    if (owner_ && owner_->Control()) width = owner_->Control()->width();
+    if (owner_ && owner_->Control())
+        width = owner_->Control()->width();
     const int border = BorderWidth();
     const int content = matchCount_ * rowHeight_ + 2 * border;
     const int thumb = style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, this);
@@ -253,20 +286,25 @@ QSize CAutoComboList::MinimumUserSize() const {
 
 int CAutoComboList::RowAt(const QPoint& pos) const {
     const QRect client = ClientRect();
-    if (!client.contains(pos)) return -1;
+    if (!client.contains(pos))
+        return -1;
     if (scrollBar_ && scrollBar_->isVisible() && pos.x() >= scrollBar_->geometry().left()) {
         return -1;
     }
     const int row = firstVisibleRow_ + (pos.y() - client.top()) / rowHeight_;
-    if (row < firstVisibleRow_ || row >= matchCount_) return -1;
-    if (row >= firstVisibleRow_ + visibleRows_) return -1;
+    if (row < firstVisibleRow_ || row >= matchCount_)
+        return -1;
+    if (row >= firstVisibleRow_ + visibleRows_)
+        return -1;
     return row;
 }
 
 void CAutoComboList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (adjusting_) return;
-    if (!userSize_.isEmpty() || resizing_) userSize_ = geometry();
+    if (adjusting_)
+        return;
+    if (!userSize_.isEmpty() || resizing_)
+        userSize_ = geometry();
     ComputeVisibleRows();
     ClampFirstVisibleRow();
     PlaceScrollBar();
@@ -297,7 +335,8 @@ void CAutoComboList::mousePressEvent(QMouseEvent* event) {
         HideList();
         return;
     }
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton)
+        return;
     if (SizeGripRect().contains(pos)) {
         resizing_ = true;
         resizeStartGlobal_ = event->globalPosition().toPoint();
@@ -306,17 +345,20 @@ void CAutoComboList::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const int row = RowAt(pos);
-    if (row < 0) return;
+    if (row < 0)
+        return;
     selectedRow_ = row;
     ScrollToSelection(true);
-    if (owner_) owner_->OnListMessage(kTakeSelectionParam);
+    if (owner_)
+        owner_->OnListMessage(kTakeSelectionParam);
     repaint();  // let the choice be drawn before the pause
     QThread::msleep(kClickPauseMs);
     HideList();
 }
 
 void CAutoComboList::mouseReleaseEvent(QMouseEvent* event) {
-    if (resizing_ && event->button() == Qt::LeftButton) resizing_ = false;
+    if (resizing_ && event->button() == Qt::LeftButton)
+        resizing_ = false;
 }
 
 void CAutoComboList::DrawRows(QPixmap& target) {
@@ -328,7 +370,8 @@ void CAutoComboList::DrawRows(QPixmap& target) {
     const int textWidth = std::max(0, target.width() - 2);
     for (int i = firstVisibleRow_; i < matchCount_; ++i) {
         const int top = (i - firstVisibleRow_) * rowHeight_;
-        if (top >= target.height()) break;
+        if (top >= target.height())
+            break;
         const QRect rowRect(0, top, target.width(), rowHeight_);
         if (i == selectedRow_) {
             painter.fillRect(rowRect, palette().color(QPalette::Highlight));
@@ -344,7 +387,8 @@ void CAutoComboList::DrawRows(QPixmap& target) {
 
 void CAutoComboList::DrawSizeGrip(QPainter& painter, bool scrollBarShown) {
     const QRect grip = SizeGripRect();
-    if (scrollBarShown) painter.fillRect(grip, palette().color(QPalette::Button));
+    if (scrollBarShown)
+        painter.fillRect(grip, palette().color(QPalette::Button));
     const QColor colours[4] = {palette().color(QPalette::Base), palette().color(QPalette::Button),
                                palette().color(QPalette::Dark), palette().color(QPalette::Dark)};
     const int size = grip.width();

@@ -78,8 +78,8 @@ protected:
     }
     void AddPartner(const std::string& table, const std::string& name, const std::string& address,
                     const std::string& phone1, const std::string& phone2) {
-        Append(table, {{"name", name}, {"address", address}, {"phone1", phone1},
-                       {"phone2", phone2}});
+        Append(table,
+               {{"name", name}, {"address", address}, {"phone1", phone1}, {"phone2", phone2}});
     }
     void AddName(const std::string& table, const std::string& name) {
         Append(table, {{"name", name}});
@@ -95,9 +95,11 @@ protected:
 
     // Rows of a table (-1 when it does not exist).
     long Rows(const std::string& table) {
-        if (!open_->catalog.HasTable(table)) return -1;
+        if (!open_->catalog.HasTable(table))
+            return -1;
         CADORecordset rs(open_->db);
-        if (!rs.OpenQuery("SELECT * FROM " + table)) return -1;
+        if (!rs.OpenQuery("SELECT * FROM " + table))
+            return -1;
         return rs.RowCount();
     }
     // Quantity and value of a stock line; rows = 0 when there is none.
@@ -169,7 +171,8 @@ protected:
     }
     static void SaveScreenshot(QWidget* w, const QString& name) {
         const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-        if (bin.isEmpty()) return;
+        if (bin.isEmpty())
+            return;
         const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
         w->show();
@@ -179,7 +182,8 @@ protected:
     static QStringList Questions() {
         QStringList out;
         for (const ui::ShownMessage& m : MessageService::Shown())
-            if (m.kind == ui::ShownMessage::Question) out << m.text;
+            if (m.kind == ui::ShownMessage::Question)
+                out << m.text;
         return out;
     }
 

@@ -30,7 +30,8 @@ protected:
                          const QString& quantity, const QString& price = {}) {
         Choose(f, D::IdCategory, category);
         Choose(f, D::IdGoodsName, goods);
-        if (!price.isEmpty()) SetText(f, D::IdPrice, price);
+        if (!price.isEmpty())
+            SetText(f, D::IdPrice, price);
         SetText(f, D::IdQuantity, quantity);
         Click(f, D::IdPost);
     }
@@ -190,8 +191,8 @@ TEST_F(StockInFormTest, PostsSeveralLinesOfOneVoucher) {
                                  .arg(today.year(), 4, 10, QLatin1Char('0'))
                                  .arg(today.month(), 2, 10, QLatin1Char('0'))
                                  .arg(today.day(), 2, 10, QLatin1Char('0'));
-    const QStringList first = {dateText, "五金", "螺丝", "A001", "", "采购入库", "个", "0.50",
-                               "10.00", "5.00", "甲公司", "小刘", "", "王审批", "", "1"};
+    const QStringList first = {dateText, "五金", "螺丝",   "A001", "", "采购入库", "个", "0.50",
+                               "10.00",  "5.00", "甲公司", "小刘", "", "王审批",   "",   "1"};
     for (int c = 0; c < first.size(); ++c) EXPECT_EQ(Cell(f.get(), 0, c), first[c]) << c;
     EXPECT_EQ(Cell(f.get(), 1, 7), QStringLiteral("0.35"));
     EXPECT_EQ(Cell(f.get(), 1, 9), QStringLiteral("7.00"));
@@ -417,18 +418,19 @@ TEST_F(StockInFormTest, KeyboardOrderFollowsTheForm) {
     auto f = Open();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    const std::vector<int> order = {D::IdDate,     D::IdMode,      D::IdSupplier, D::IdCategory,
-                                    D::IdGoodsName, D::IdGoodsCode, D::IdPrice,   D::IdQuantity,
-                                    D::IdAmount,   D::IdOperator,  D::IdPurchaser, D::IdApprover,
-                                    D::IdVoucher,  D::IdRemark,    D::IdLoadNumber, D::IdLoad,
-                                    D::IdNewVoucher, D::IdList,    D::IdPost,     D::IdUndo};
+    const std::vector<int> order = {D::IdDate,       D::IdMode,      D::IdSupplier,   D::IdCategory,
+                                    D::IdGoodsName,  D::IdGoodsCode, D::IdPrice,      D::IdQuantity,
+                                    D::IdAmount,     D::IdOperator,  D::IdPurchaser,  D::IdApprover,
+                                    D::IdVoucher,    D::IdRemark,    D::IdLoadNumber, D::IdLoad,
+                                    D::IdNewVoucher, D::IdList,      D::IdPost,       D::IdUndo};
     // The batch number is disabled (no batch numbers), the print buttons too: Tab skips them.
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
     Control(f.get(), order[0])->setFocus();
     auto focusedId = [] {
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (ui::ControlIdOf(w) >= 0) return ui::ControlIdOf(w);
+            if (ui::ControlIdOf(w) >= 0)
+                return ui::ControlIdOf(w);
         return -1;
     };
     ASSERT_EQ(focusedId(), order[0]);
@@ -495,7 +497,8 @@ TEST_F(StockInFormTest, Screenshot) {
     auto* list = f->findChild<ui::CAutoComboList*>();
     ASSERT_TRUE(list && list->isVisible());
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty()) return;
+    if (bin.isEmpty())
+        return;
     QPixmap shot = f->grab();
     {
         QPainter p(&shot);

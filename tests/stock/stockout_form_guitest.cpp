@@ -15,7 +15,8 @@ using D = CStockOutDlg;
 class StockOutFormTest : public StockFormTest {
 protected:
     // Receives goods through the stock-in form: (category, goods, quantity, price, batch).
-    void Receive(const std::vector<std::tuple<QString, QString, QString, QString, QString>>& lines) {
+    void Receive(
+        const std::vector<std::tuple<QString, QString, QString, QString, QString>>& lines) {
         CStockInDlg in(state_, nullptr, nullptr);
         in.setAttribute(Qt::WA_DeleteOnClose, false);
         for (const auto& [category, goods, quantity, price, batch] : lines) {
@@ -37,7 +38,8 @@ protected:
                       const QString& quantity, const QString& price = {}) {
         Choose(f, D::IdCategory, category);
         Choose(f, D::IdGoodsName, goods);
-        if (!price.isEmpty()) SetText(f, D::IdPrice, price);
+        if (!price.isEmpty())
+            SetText(f, D::IdPrice, price);
         SetText(f, D::IdQuantity, quantity);
         Click(f, D::IdPost);
     }

@@ -352,7 +352,8 @@ TEST(AutoCombo, Screenshot) {
     QTest::keyClick(form.combo, Qt::Key_Down);
     QTest::keyClick(form.combo, Qt::Key_Down);
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty()) return;
+    if (bin.isEmpty())
+        return;
     const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     form.List()->grab().save(dir + QStringLiteral("/autocombo_list.png"));
