@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/CLoginDlg.h"
@@ -90,6 +91,10 @@ bool CDepotApp::InitInstance() {
     // 12. and 13. The main window, skinned and shown maximised.
     frame_ = std::make_unique<CMainFrame>(state_, ini_);
     CSkin::Instance().SkinWindow(frame_.get(), QStringLiteral("MainFrame"));
+    // Without a window manager (a bare X server) nothing maximises the window: give it the
+    // screen's working area first, so it fills the screen either way.
+    if (QScreen* screen = frame_->screen())
+        frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
     frame_->update();
     if (emptyPasswordLogin_ && state_.loginName == kAdministrator) {
