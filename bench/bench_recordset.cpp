@@ -91,7 +91,8 @@ void Fill(const std::string& path, long rows) {
 double RawLoop(const std::string& path, double& checksum) {
     auto t0 = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // The same open flags as the data layer's connections.
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM output202601", -1, &st, nullptr);
     const int n = sqlite3_column_count(st);

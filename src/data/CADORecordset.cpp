@@ -76,7 +76,9 @@ struct RowSetData {
     bool updatable = false;
 
     size_t width = 0;
-    std::vector<Cell> cells;    // rows * width
+    // Rows are kept in blocks of kBlockRows, so a large result is never copied to grow.
+    static constexpr size_t kBlockRows = 4096;
+    std::vector<std::unique_ptr<Cell[]>> blocks;
     std::vector<int64_t> rowid;  // per row
     std::vector<uint8_t> deleted;
     std::string arena;
@@ -89,8 +91,19 @@ struct RowSetData {
     size_t beforeAppend = 0;
 
     size_t Rows() const { return rowid.size(); }
-    const Cell* Row(size_t r) const { return &cells[r * width]; }
-    Cell* Row(size_t r) { return &cells[r * width]; }
+    const Cell* Row(size_t r) const {
+        return blocks[r / kBlockRows].get() + (r % kBlockRows) * width;
+    }
+    Cell* Row(size_t r) { return blocks[r / kBlockRows].get() + (r % kBlockRows) * width; }
+    // Makes room for one more row (index Rows()) and returns it, all values null.
+    Cell* NewRow() {
+        const size_t r = rowid.size();
+        if (r / kBlockRows >= blocks.size())
+            blocks.emplace_back(new Cell[kBlockRows * (width ? width : 1)]);
+        Cell* row = Row(r);
+        for (size_t c = 0; c < width; ++c) row[c] = Cell();
+        return row;
+    }
     std::string_view Text(const Cell& c) const {
         return std::string_view(arena.data() + c.s.offset, c.s.length);
     }
@@ -428,10 +441,9 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
 
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        size_t base = data->cells.size();
-        data->cells.resize(base + data->width);
+        Cell* row = data->NewRow();
         for (size_t c = 0; c < data->width; ++c)
-            data->StoreCell(data->cells[base + c], st.get(), static_cast<int>(c) + firstData);
+            data->StoreCell(row[c], st.get(), static_cast<int>(c) + firstData);
         data->rowid.push_back(firstData ? sqlite3_column_int64(st.get(), 0) : 0);
     }
     if (rc != SQLITE_DONE) {
@@ -685,7 +697,7 @@ bool CADORecordset::BeginAppend() {
     }
     for (auto& p : data_->pending) p = Pending{};
     data_->beforeAppend = data_->current;
-    data_->cells.resize(data_->cells.size() + data_->width);
+    data_->NewRow();
     data_->rowid.push_back(0);
     data_->deleted.push_back(0);
     data_->appendedRow = data_->Rows() - 1;
@@ -700,7 +712,6 @@ void CADORecordset::CancelRow() {
         for (auto& p : data_->pending) p = Pending{};
         if (data_->appendedRow != SIZE_MAX) {
             // Drop the row that was never saved and return to the row before it.
-            data_->cells.resize(data_->cells.size() - data_->width);
             data_->rowid.pop_back();
             data_->deleted.pop_back();
             --data_->liveRows;

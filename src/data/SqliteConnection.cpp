@@ -76,7 +76,7 @@ int ConfigureConnection(sqlite3* db, std::string* error) {
 int Connection::Open(const std::string& path, Connection** out, std::string* error) {
     *out = nullptr;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (db) rc = sqlite3_extended_errcode(db);

@@ -62,6 +62,11 @@ private:
     int schemaVersion_ = -1;
 };
 
+// Every connection opens an existing file read-write. A connection is used by one thread at a
+// time (the user-interface thread; a test or tool thread has connections of its own), so the
+// engine's per-call locking is not needed.
+inline constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+
 // The settings every connection runs with. See the comment in the .cpp for why.
 int ConfigureConnection(sqlite3* db, std::string* error);
 
