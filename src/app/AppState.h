@@ -22,7 +22,9 @@ struct AppState {
     std::string configuredPath;      // setup.ini [Settings] Path
     std::string skinFile;            // current skin file name
     std::string configPath;          // full path of setup.ini
-    std::string databasePassword = "plover815";  // completes the connection text
+    // setup.ini [Settings] DatabasePassword; completes the connection text. No built-in value:
+    // the embedded engine keeps no file password, and a secret does not belong in the program.
+    std::string databasePassword;
     std::string connectionText;      // of the database
     std::string loginName;
     Rights rights{};

@@ -167,8 +167,8 @@ TEST(Compaction, CompactsIntoANewFileAndReplacesAtomically) {
             ASSERT_TRUE(rs.SaveRow());
         }
     }
-    const auto dbText = MakeConnectionText(db, "plover815");
-    const auto tmpText = MakeConnectionText(tmp, "plover815");
+    const auto dbText = MakeConnectionText(db, "file-password");
+    const auto tmpText = MakeConnectionText(tmp, "file-password");
     const auto sizeBefore = std::filesystem::file_size(db);
     ASSERT_TRUE(CompactDatabaseFile(dbText, tmpText));
     EXPECT_EQ(std::filesystem::file_size(db), sizeBefore);  // source unchanged

@@ -259,7 +259,7 @@ TEST_F(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
 
 TEST_F(RecordsetTest, ConnectFailures) {
     CADODataBase missing;
-    EXPECT_FALSE(missing.Connect(MakeConnectionText(dir.File("nothere.mdb"), "plover815")));
+    EXPECT_FALSE(missing.Connect(MakeConnectionText(dir.File("nothere.mdb"), "file-password")));
     EXPECT_FALSE(missing.IsConnected());
     EXPECT_NE(missing.LastErrorText().find("Connection String = "), std::string::npos);
     EXPECT_NE(missing.LastErrorText().find("CADODataBase Error\n\tCode = "), std::string::npos);

@@ -17,18 +17,10 @@ int Check(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin check --db PATH\n";
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(dbPath, ec)) {
-        std::cerr << "kestrel-admin check: no database file \"" << dbPath << "\"\n";
-        return 2;
-    }
-    const std::string connection = MakeConnectionText(dbPath, "");
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!db.Connect(connection) || !catalog.OpenCatalog(connection)) {
-        std::cerr << "kestrel-admin check: cannot open the database \"" << dbPath << "\"\n";
+    if (!OpenExistingDatabase(dbPath, "check", db, &catalog))
         return 2;
-    }
     const LedgerCheckReport report = CheckLedger(db, catalog);
     for (const std::string& problem : report.problems) std::cout << problem << "\n";
     std::cout << (report.Agrees() ? "ok" : "DISAGREES") << ": " << report.journalTables

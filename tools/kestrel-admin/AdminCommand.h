@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace kestrel {
+class CADODataBase;
+class CADOXCatalog;
+}  // namespace kestrel
+
 namespace kestrel::admin {
 
 struct Command {
@@ -23,5 +28,10 @@ struct RegisterCommand {
 
 // "--db PATH" style option: removes it from args and returns its value (empty when absent).
 std::string TakeOption(std::vector<std::string>& args, const std::string& name);
+
+// Connects db (and opens catalog when given) on an existing database file; a missing file is
+// never created. On failure says why on standard error, prefixed "kestrel-admin COMMAND: ".
+bool OpenExistingDatabase(const std::string& path, const char* command, CADODataBase& db,
+                          CADOXCatalog* catalog = nullptr);
 
 }  // namespace kestrel::admin

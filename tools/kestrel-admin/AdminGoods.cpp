@@ -11,25 +11,6 @@
 namespace kestrel::admin {
 namespace {
 
-// Opens an existing database file; a missing file is never created here.
-bool OpenExisting(CADODataBase& db, const std::string& path, const char* command) {
-    std::error_code ec;
-    if (path.empty()) {
-        std::cerr << "kestrel-admin " << command << ": --db PATH is required\n";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cerr << "kestrel-admin " << command << ": no database file \"" << path << "\"\n";
-        return false;
-    }
-    if (!db.Connect(MakeConnectionText(path, ""))) {
-        std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
-                  << "\"\n";
-        return false;
-    }
-    return true;
-}
-
 int ImportGoods(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const std::string dbPath = TakeOption(args, "--db");
@@ -43,7 +24,7 @@ int ImportGoods(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExisting(db, dbPath, "import goods")) return 2;
+    if (!OpenExistingDatabase(dbPath, "import goods", db)) return 2;
     const GoodsImportSummary summary = ImportGoodsCsv(db, in, args[0], std::cerr);
     std::cout << "goods added: " << summary.added << ", refused: " << summary.refused << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;
@@ -57,7 +38,7 @@ int ExportGoods(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExisting(db, dbPath, "export goods")) return 2;
+    if (!OpenExistingDatabase(dbPath, "export goods", db)) return 2;
     // Written beside the target and renamed into place, so a failed export leaves no half file.
     const std::string partial = args[0] + ".partial";
     long written = 0;

@@ -23,19 +23,10 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
         std::cerr << "kestrel-admin import vouchers: cannot read \"" << args[0] << "\"\n";
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(dbPath, ec)) {
-        std::cerr << "kestrel-admin import vouchers: no database file \"" << dbPath << "\"\n";
-        return 2;
-    }
-    const std::string connection = MakeConnectionText(dbPath, "");
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!db.Connect(connection) || !catalog.OpenCatalog(connection)) {
-        std::cerr << "kestrel-admin import vouchers: cannot open the database \"" << dbPath
-                  << "\"\n";
+    if (!OpenExistingDatabase(dbPath, "import vouchers", db, &catalog))
         return 2;
-    }
     const StockFormSettings settings = LoadStockFormSettings(db, catalog);
     if (!settings.batchNumbers)
         std::cerr << "note: batch numbers are not in use in this database (setting spec): "

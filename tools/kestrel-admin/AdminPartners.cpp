@@ -13,25 +13,6 @@
 namespace kestrel::admin {
 namespace {
 
-// Opens an existing database file; a missing file is never created here.
-bool OpenExistingDatabase(CADODataBase& db, const std::string& path, const char* command) {
-    std::error_code ec;
-    if (path.empty()) {
-        std::cerr << "kestrel-admin " << command << ": --db PATH is required\n";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::cerr << "kestrel-admin " << command << ": no database file \"" << path << "\"\n";
-        return false;
-    }
-    if (!db.Connect(MakeConnectionText(path, ""))) {
-        std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
-                  << "\"\n";
-        return false;
-    }
-    return true;
-}
-
 int ImportPartners(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const std::string dbPath = TakeOption(args, "--db");
@@ -45,14 +26,9 @@ int ImportPartners(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(db, dbPath, "import partners"))
-        return 2;
     CADOXCatalog catalog;
-    if (!catalog.OpenCatalog(db.ConnectionText())) {
-        std::cerr << "kestrel-admin import partners: cannot open the database \"" << dbPath
-                  << "\"\n";
+    if (!OpenExistingDatabase(dbPath, "import partners", db, &catalog))
         return 2;
-    }
     const bool fund = HasFundTables(catalog);
     catalog.CloseCatalog();
     const PartnerImportSummary summary = ImportPartnersCsv(db, fund, in, args[0], std::cerr);
@@ -68,7 +44,7 @@ int ExportPartners(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(db, dbPath, "export partners"))
+    if (!OpenExistingDatabase(dbPath, "export partners", db))
         return 2;
     // Written beside the target and renamed into place, so a failed export leaves no half file.
     const std::string partial = args[0] + ".partial";

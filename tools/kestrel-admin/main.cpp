@@ -1,8 +1,11 @@
 // kestrel-admin: the command-line tool over the Kestrel core.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "AdminCommand.h"
+#include "data/CADODataBase.h"
+#include "data/CADOXCatalog.h"
 
 namespace kestrel::admin {
 
@@ -20,6 +23,26 @@ std::string TakeOption(std::vector<std::string>& args, const std::string& name) 
         }
     }
     return {};
+}
+
+bool OpenExistingDatabase(const std::string& path, const char* command, CADODataBase& db,
+                          CADOXCatalog* catalog) {
+    std::error_code ec;
+    if (path.empty()) {
+        std::cerr << "kestrel-admin " << command << ": --db PATH is required\n";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        std::cerr << "kestrel-admin " << command << ": no database file \"" << path << "\"\n";
+        return false;
+    }
+    const std::string connection = MakeConnectionText(path, "");
+    if (!db.Connect(connection) || (catalog && !catalog->OpenCatalog(connection))) {
+        std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
+                  << "\"\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kestrel::admin
