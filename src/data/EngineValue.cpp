@@ -86,7 +86,7 @@ bool ConvertToText(const EngineValue& v, std::string& out, const std::string& da
         case ValueKind::Real32: out = FormatGeneral(v.real, 10); return true;
         case ValueKind::Real64: out = FormatGeneral(v.real, 20); return true;
         case ValueKind::Decimal: out = FormatGeneral(DecimalValue(v), 20); return true;
-        case ValueKind::Bool: out = v.integer ? "T" : "F"; return true;
+        case ValueKind::Bool: out.assign(1, v.integer ? 'T' : 'F'); return true;
         case ValueKind::Date: out = DateTime::FromDays(v.real).Format(dateFormat); return true;
         case ValueKind::Text: out = v.text; return true;
         default:

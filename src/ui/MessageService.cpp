@@ -1,6 +1,7 @@
 #include "ui/MessageService.h"
 
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace kestrel::ui {
@@ -46,7 +47,7 @@ void MessageService::Inform(QWidget* parent, const QString& text, const QString&
     if (TheScript().active)
         return;
     QMessageBox box(QMessageBox::Information, CaptionOr(caption), text, QMessageBox::Ok, parent);
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
 
@@ -55,7 +56,7 @@ void MessageService::Warn(QWidget* parent, const QString& text, const QString& c
     if (TheScript().active)
         return;
     QMessageBox box(QMessageBox::Warning, CaptionOr(caption), text, QMessageBox::Ok, parent);
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
 
@@ -71,8 +72,8 @@ bool MessageService::AskYesNo(QWidget* parent, const QString& text, const QStrin
     }
     QMessageBox box(QMessageBox::Question, CaptionOr(caption), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -30,8 +30,9 @@ TEST(CommandTableTest, EveryCommandIsInTheMenusOnceExceptTheToolbarTools) {
     }
     EXPECT_EQ(ids.size(), Commands().size() - 2);
     for (int id : ToolbarCommands()) {
-        if (id != 0)
+        if (id != 0) {
             EXPECT_NE(FindCommand(id), nullptr) << id;
+        }
     }
 }
 

@@ -217,8 +217,9 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
         }
         const bool hasForm = FindFormOpener(command.id) != nullptr || command.id == cmd::Power ||
                              command.id == cmd::Misc;
-        if (command.access == Access::Right)
+        if (command.access == Access::Right) {
             EXPECT_EQ(action->isEnabled(), hasForm) << command.id;
+        }
     }
     EXPECT_TRUE(frame_->Action(cmd::SwitchOperator)->isEnabled());
     EXPECT_TRUE(frame_->Action(cmd::About)->isEnabled());

@@ -54,9 +54,13 @@ TEST(Values, ConversionTable) {
         long l = 99;
         std::string t = "unchanged";
         EXPECT_EQ(ConvertToDouble(c.value, d), c.hasDouble) << c.what;
-        if (c.hasDouble) EXPECT_DOUBLE_EQ(d, c.asDouble) << c.what;
+        if (c.hasDouble) {
+            EXPECT_DOUBLE_EQ(d, c.asDouble) << c.what;
+        }
         EXPECT_EQ(ConvertToLong(c.value, l), c.hasLong) << c.what;
-        if (c.hasLong) EXPECT_EQ(l, c.asLong) << c.what;
+        if (c.hasLong) {
+            EXPECT_EQ(l, c.asLong) << c.what;
+        }
         EXPECT_EQ(ConvertToText(c.value, t), c.hasText) << c.what;
         EXPECT_EQ(t, c.asText) << c.what;
     }

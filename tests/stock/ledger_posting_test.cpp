@@ -125,8 +125,9 @@ TEST_P(LedgerNegativeStock, StockInOfANegativeQuantity) {
     const NegativeCase& c = GetParam();
     LedgerDatabase d;
     StockLedger ledger = d.Ledger(c.allowed);
-    if (c.inStock != 0)
+    if (c.inStock != 0) {
         ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", c.inStock, 2)).ok);
+    }
     long journal = std::max(0L, d.Rows("input202403"));
     PostResult r = ledger.PostStockInLine(Line(kMarch, "A", "g", c.quantity, 2, "1"));
     EXPECT_EQ(r.ok, c.ok) << r.text;
@@ -247,8 +248,9 @@ TEST(LedgerPosting, AFailedLineLeavesJournalsStockAndCountersAsTheyWere) {
     for (long i = 0; i < catalog.TableCount(); ++i) {
         std::string name;
         catalog.TableNameAt(i, name);
-        if (name == "warehouse")
+        if (name == "warehouse") {
             ASSERT_TRUE(catalog.DropTableAt(i));
+        }
     }
     ASSERT_TRUE(d.Db().Connect(""));
     PostResult broken = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 2, "1"));

@@ -50,8 +50,9 @@ TEST(LedgerVoucher, ANumberTakenInARolledBackLineIsNeverGivenToAnotherVoucher) {
         SCOPED_TRACE(firstEver ? "paper row made by the failing line" : "paper row present");
         LedgerDatabase d;
         StockLedger ledger = d.Ledger();
-        if (!firstEver)
+        if (!firstEver) {
             ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 1)).ok);
+        }
         const std::string expected = firstEver ? "1" : "2";
         // The line takes a number, then is refused for negative stock and rolled back.
         PostResult failed = ledger.PostStockInLine(Line(kMarch, "A", "other", -1, 1));

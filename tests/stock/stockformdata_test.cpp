@@ -66,8 +66,9 @@ TEST(StockFormData, DecimalNumberFields) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsNumberText(c.text), c.number) << c.text;
-        if (c.number || c.value != 0)
+        if (c.number || c.value != 0) {
             EXPECT_DOUBLE_EQ(NumberOfText(c.text), c.value) << c.text;
+        }
     }
     EXPECT_EQ(FieldNumberText(0), "0");
     EXPECT_EQ(FieldNumberText(2.5), "2.5");

@@ -67,7 +67,7 @@ void WriteRunFile(const std::string& path, int run, int vouchers) {
     std::ofstream out(path, std::ios::binary);
     WriteCsvRecord(out, {"direction", "date", "voucher", "mode", "partner", "category", "goods",
                          "batch", "quantity", "price", "remark"});
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2020 + run / 12, 1 + run % 12, 1 + run % 28);
     for (int v = 0; v < vouchers; ++v) {
         const std::string in = "I" + std::to_string(v), outV = "O" + std::to_string(v);
