@@ -152,12 +152,12 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
     WriteRunFile(dir.File("run0.csv"), 0, kVouchers);
     ASSERT_EQ(RunToEnd({admin, "import", "vouchers", dir.File("run0.csv"), "--db", dbPath}, log),
               0);
-    const auto full =
+    auto full =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
             .count();
 
     // Until 55 imports were killed in the middle (a kill may also come after the end).
-    const int kKills = 55, kMaxRounds = 120;
+    const int kKills = 55, kMaxRounds = 400;
     int killed = 0;
     for (int round = 1; round <= kMaxRounds && killed < kKills; ++round) {
         const std::string file = dir.File("run" + std::to_string(round) + ".csv");
@@ -171,6 +171,10 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
         if (WIFSIGNALED(status)) {
             EXPECT_EQ(WTERMSIG(status), SIGKILL) << "the import crashed by itself";
             ++killed;
+        } else {
+            // The import ended before the kill: runs are quicker now than the first one (the
+            // machine got less busy), so aim the kills earlier.
+            full = full * 3 / 4 + 1;
         }
 
         ASSERT_EQ(RunToEnd({admin, "check", "--db", dbPath}, log), 0)
