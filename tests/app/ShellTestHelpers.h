@@ -19,16 +19,20 @@ namespace kestrel::test {
 // loop). After 10 seconds without one the test's exec() would hang, so the helper gives up.
 template <typename T>
 void WhenModal(std::function<void(T*)> act) {
-    auto timer = std::make_shared<QTimer>();
+    // The timer belongs to the application and deletes itself when done (a timer owned by
+    // its own slot would never be freed).
+    auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer, clock, act] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, act] {
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
+            timer->deleteLater();
             act(dialog);
         } else if (clock->elapsed() > 10000) {
             timer->stop();
+            timer->deleteLater();
         }
     });
     timer->start();
