@@ -3,7 +3,8 @@
 // 200,000 journal lines, against raw SQLite making the same insert and update per transaction
 // on a copy of the same file, in the same run.
 //
-// Usage: bench_posting [FOLDER] [LINES]   (default folder ./bench-posting-data, 2000 lines)
+// Usage: bench_posting [FOLDER] [LINES]   (default: a folder under the system temp folder,
+// 2000 lines)
 #include <sqlite3.h>
 
 #include <chrono>
@@ -228,7 +229,7 @@ double RawBlock(Raw& r, int first, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path folder = argc > 1 ? argv[1] : "bench-posting-data";
+    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kestrel-bench-posting";
     const int lines = argc > 2 ? std::atoi(argv[2]) : 2000;
     std::error_code ec;
     fs::remove_all(folder, ec);
