@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AppState.h"
 #include "master/CPictureDlg.h"
@@ -136,7 +137,10 @@ void CGoodsDlg::BuildControls() {
         auto* header = new QTableWidgetItem(QString::fromUtf8(kGoodsColumns[c].heading));
         header->setTextAlignment(ToQt(kGoodsColumns[c].align));
         goodsList_->setHorizontalHeaderItem(c, header);
-        goodsList_->setColumnWidth(c, kGoodsColumns[c].width);
+        // The given width, or wider where this font needs it for the heading.
+        const int headingWidth =
+            goodsList_->horizontalHeader()->fontMetrics().horizontalAdvance(header->text()) + 16;
+        goodsList_->setColumnWidth(c, std::max(kGoodsColumns[c].width, headingWidth));
     }
     goodsList_->setColumnHidden(kIdColumn, true);
 
