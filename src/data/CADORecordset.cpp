@@ -523,6 +523,20 @@ bool CADORecordset::ReadValue(const std::string& column, EngineValue& out) {
     return true;
 }
 
+template <typename T, typename Convert>
+bool CADORecordset::ReadConverted(const std::string& column, T& out, Convert convert,
+                                  const char* what) {
+    EngineValue v;
+    if (!ReadValue(column, v)) return false;
+    T converted;
+    if (!convert(v, converted)) {
+        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not " + what);
+        return false;
+    }
+    out = converted;
+    return true;
+}
+
 bool CADORecordset::ReadField(const std::string& column, double& out) {
     // Fast path: a stored real or integer in a number column.
     if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
@@ -540,39 +554,15 @@ bool CADORecordset::ReadField(const std::string& column, double& out) {
             }
         }
     }
-    EngineValue v;
-    if (!ReadValue(column, v)) return false;
-    double d;
-    if (!ConvertToDouble(v, d)) {
-        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not a number");
-        return false;
-    }
-    out = d;
-    return true;
+    return ReadConverted(column, out, ConvertToDouble, "a number");
 }
 
 bool CADORecordset::ReadField(const std::string& column, long& out) {
-    EngineValue v;
-    if (!ReadValue(column, v)) return false;
-    long l;
-    if (!ConvertToLong(v, l)) {
-        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not an integer");
-        return false;
-    }
-    out = l;
-    return true;
+    return ReadConverted(column, out, ConvertToLong, "an integer");
 }
 
 bool CADORecordset::ReadField(const std::string& column, int& out) {
-    EngineValue v;
-    if (!ReadValue(column, v)) return false;
-    int i;
-    if (!ConvertToInt(v, i)) {
-        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not an integer");
-        return false;
-    }
-    out = i;
-    return true;
+    return ReadConverted(column, out, ConvertToInt, "an integer");
 }
 
 bool CADORecordset::ReadField(const std::string& column, std::string& out,
@@ -614,15 +604,7 @@ bool CADORecordset::ReadField(const std::string& column, DateTime& out) {
             }
         }
     }
-    EngineValue v;
-    if (!ReadValue(column, v)) return false;
-    DateTime d;
-    if (!ConvertToDate(v, d)) {
-        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not a date");
-        return false;
-    }
-    out = d;
-    return true;
+    return ReadConverted(column, out, ConvertToDate, "a date");
 }
 
 bool CADORecordset::WriteFieldValue(const std::string& column, const EngineValue& value) {

@@ -73,6 +73,10 @@ public:
 
 private:
     bool WriteFieldValue(const std::string& column, const EngineValue& value);
+    // Reads the column's engine value and converts it; records a type error when it has no
+    // conversion to T (the output is then unchanged).
+    template <typename T, typename Convert>
+    bool ReadConverted(const std::string& column, T& out, Convert convert, const char* what);
     void RecordEngineError(int code, const std::string& description);
 
     CADODataBase& database_;

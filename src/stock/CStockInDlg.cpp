@@ -44,17 +44,11 @@ QString CStockInDlg::BatchText() const {
 }
 
 void CStockInDlg::AddDirectionFields(QGridLayout* grid) {
-    auto label = [](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(buddy);
-        return l;
-    };
-    grid->addWidget(label(QStringLiteral("批次号："), batch_), 1, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("批次号："), batch_), 1, 6);
     grid->addWidget(batch_, 1, 7);
-    grid->addWidget(label(QStringLiteral("单号："), voucher_), kFieldRowStaff, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("单号："), voucher_), kFieldRowStaff, 6);
     grid->addWidget(voucher_, kFieldRowStaff, 7);
-    grid->addWidget(label(QStringLiteral("备注："), remark_), kFieldRowRemark, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("备注："), remark_), kFieldRowRemark, 0);
     grid->addWidget(remark_, kFieldRowRemark, 1, 1, 7);
 }
 

@@ -59,21 +59,15 @@ QString CStockOutDlg::BatchText() const {
 }
 
 void CStockOutDlg::AddDirectionFields(QGridLayout* grid) {
-    auto label = [](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(buddy);
-        return l;
-    };
-    grid->addWidget(label(QStringLiteral("批次号："), batch_), 1, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("批次号："), batch_), 1, 6);
     grid->addWidget(batch_, 1, 7);
-    grid->addWidget(label(QStringLiteral("当前库存："), stockShown_), kFieldRowPrice, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("当前库存："), stockShown_), kFieldRowPrice, 6);
     grid->addWidget(stockShown_, kFieldRowPrice, 7);
-    grid->addWidget(label(QStringLiteral("成本单价："), costShown_), kFieldRowStaff, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("成本单价："), costShown_), kFieldRowStaff, 6);
     grid->addWidget(costShown_, kFieldRowStaff, 7);
-    grid->addWidget(label(QStringLiteral("备注："), remark_), kFieldRowRemark, 0);
+    grid->addWidget(FieldLabel(QStringLiteral("备注："), remark_), kFieldRowRemark, 0);
     grid->addWidget(remark_, kFieldRowRemark, 1, 1, 5);
-    grid->addWidget(label(QStringLiteral("单号："), voucher_), kFieldRowRemark, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("单号："), voucher_), kFieldRowRemark, 6);
     grid->addWidget(voucher_, kFieldRowRemark, 7);
 }
 

@@ -89,16 +89,12 @@ void MarkShownOnly(QLineEdit* edit) {
     edit->setPalette(p);
 }
 
-namespace {
-
 QLabel* FieldLabel(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(buddy);
     return label;
 }
-
-}  // namespace
 
 void AddSortedItem(QComboBox* combo, const QString& text) {
     int index = 0;

@@ -168,6 +168,8 @@ private:
 
 // Gives a read-only edit the look of a shown value.
 void MarkShownOnly(QLineEdit* edit);
+// A right-aligned field label that gives its field the focus through its shortcut.
+QLabel* FieldLabel(const QString& text, QWidget* buddy);
 // Adds an entry to a sorted drop-down list in its place (without regard to case).
 void AddSortedItem(QComboBox* combo, const QString& text);
 
