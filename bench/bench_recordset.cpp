@@ -158,7 +158,7 @@ double RecordsetLoop(CADODataBase& db, double& checksum) {
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 200000;
-    const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int repeats = argc > 2 ? std::atoi(argv[2]) : 9;
     const auto dir = std::filesystem::temp_directory_path() / "kestrel-bench-recordset";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -16,7 +16,9 @@ namespace {
 
 // One stored value as the engine keeps it. Text lives in the row set's arena.
 struct Cell {
-    uint8_t type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, NULL
+    // Trivial on purpose: a block of rows is not cleared before the query's values are
+    // stored into it (a null cell is made with Null()).
+    uint8_t type;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
     union {
         int64_t i;
         double r;
@@ -24,7 +26,12 @@ struct Cell {
             uint32_t offset, length;
         } s;
     };
-    Cell() : i(0) {}
+    static Cell Null() {
+        Cell c;
+        c.type = SQLITE_NULL;
+        c.i = 0;
+        return c;
+    }
 };
 
 // A value to be written, already converted to the column's type.
@@ -95,14 +102,13 @@ struct RowSetData {
         return blocks[r / kBlockRows].get() + (r % kBlockRows) * width;
     }
     Cell* Row(size_t r) { return blocks[r / kBlockRows].get() + (r % kBlockRows) * width; }
-    // Makes room for one more row (index Rows()) and returns it, all values null.
+    // Makes room for one more row (index Rows()) and returns it, its values unset: the
+    // caller stores every column.
     Cell* NewRow() {
         const size_t r = rowid.size();
         if (r / kBlockRows >= blocks.size())
             blocks.emplace_back(new Cell[kBlockRows * (width ? width : 1)]);
-        Cell* row = Row(r);
-        for (size_t c = 0; c < width; ++c) row[c] = Cell();
-        return row;
+        return Row(r);
     }
     std::string_view Text(const Cell& c) const {
         return std::string_view(arena.data() + c.s.offset, c.s.length);
@@ -500,7 +506,7 @@ bool CADORecordset::ReadValue(const std::string& column, EngineValue& out) {
         return false;
     }
     if (editState_ != EditNone && data_->pending[col].written) {
-        Cell c;
+        Cell c = Cell::Null();
         const Pending& p = data_->pending[col];
         c.type = p.type;
         if (p.type == SQLITE_INTEGER) c.i = p.i;
@@ -679,7 +685,8 @@ bool CADORecordset::BeginAppend() {
     }
     for (auto& p : data_->pending) p = Pending{};
     data_->beforeAppend = data_->current;
-    data_->NewRow();
+    Cell* row = data_->NewRow();
+    for (size_t c = 0; c < data_->width; ++c) row[c] = Cell::Null();
     data_->rowid.push_back(0);
     data_->deleted.push_back(0);
     data_->appendedRow = data_->Rows() - 1;
