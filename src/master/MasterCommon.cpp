@@ -1,5 +1,7 @@
 #include "master/MasterCommon.h"
 
+#include "data/CADORecordset.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,16 @@ std::string Format(const char* format, ...) {
     }
     va_end(args);
     return out;
+}
+
+bool SeekName(CADORecordset& rs, const std::string& name) {
+    for (; !rs.AtEnd(); rs.ToNext()) {
+        std::string stored;
+        rs.ReadField("name", stored);
+        if (stored == name)
+            return true;
+    }
+    return false;
 }
 
 bool ContainsName(const std::vector<std::string>& names, const std::string& name) {

@@ -5,6 +5,10 @@
 
 #include "data/DateTime.h"
 
+namespace kestrel {
+class CADORecordset;
+}
+
 namespace kestrel::master {
 
 // printf into a std::string.
@@ -14,6 +18,10 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 bool ContainsName(const std::vector<std::string>& names, const std::string& name);
 // Whether any of names other than the one at index skip equals name.
 bool ContainsNameExcept(const std::vector<std::string>& names, const std::string& name, int skip);
+
+// Moves an open row set, from its current row on, to the first row whose name column equals
+// name byte for byte (the engine's own comparison may fold case); false at the end.
+bool SeekName(CADORecordset& rs, const std::string& name);
 
 // Whether text contains part, letters A-Z compared without regard to case (the engine's LIKE
 // does the same); every other byte, including % _ [ ] ' ", is plain text.

@@ -81,24 +81,17 @@ ModeResult ChangeMode(CADODataBase& db, ModeTable table, const std::string& oldN
     CADORecordset rs(db);
     if (!rs.OpenQuery(TableQuery(table)))
         return r;
-    const long n = rs.RowCount();
-    if (n <= 0)
+    if (rs.RowCount() <= 0)
         return r;
-    rs.ToFirst();
-    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
-        std::string stored;
-        rs.ReadField("name", stored);
-        if (stored == oldName) {
-            rs.BeginEdit();
-            rs.WriteField("name", name);
-            if (rs.SaveRow()) {
-                rs.CloseQuery();
-                r.ok = true;
-                r.text = kChanged;
-                return r;
-            }
+    for (rs.ToFirst(); master::SeekName(rs, oldName); rs.ToNext()) {
+        rs.BeginEdit();
+        rs.WriteField("name", name);
+        if (rs.SaveRow()) {
+            rs.CloseQuery();
+            r.ok = true;
+            r.text = kChanged;
+            return r;
         }
-        rs.ToNext();
     }
     return r;
 }
@@ -117,20 +110,15 @@ ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name
     CADORecordset rs(db);
     if (!rs.OpenQuery(TableQuery(table)))
         return r;
-    const long n = rs.RowCount();
-    if (n <= 0)
+    if (rs.RowCount() <= 0)
         return r;
-    rs.ToFirst();
-    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
-        std::string stored;
-        rs.ReadField("name", stored);
-        if (stored == name && rs.DeleteRow()) {
+    for (rs.ToFirst(); master::SeekName(rs, name); rs.ToNext()) {
+        if (rs.DeleteRow()) {
             rs.CloseQuery();
             r.ok = true;
             r.text = kDeleted;
             return r;
         }
-        rs.ToNext();
     }
     return r;
 }

@@ -288,22 +288,10 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
         std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
     if (!rs.OpenQuery(query, 0, {oldName}))
         return r;
-    const long n = rs.RowCount();
-    if (n <= 0)
+    if (rs.RowCount() <= 0)
         return r;
     rs.ToFirst();
-    // The first row of exactly the old name (the engine's comparison may fold case).
-    bool positioned = false;
-    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
-        std::string stored;
-        rs.ReadField("name", stored);
-        if (stored == oldName) {
-            positioned = true;
-            break;
-        }
-        rs.ToNext();
-    }
-    if (!positioned)
+    if (!master::SeekName(rs, oldName))
         return r;
     rs.BeginEdit();
     const auto& columns = PartnerColumns();
@@ -341,20 +329,15 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
         std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
     if (!rs.OpenQuery(query, 0, {name}))
         return r;
-    const long n = rs.RowCount();
-    if (n <= 0)
+    if (rs.RowCount() <= 0)
         return r;
-    rs.ToFirst();
-    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
-        std::string stored;
-        rs.ReadField("name", stored);
-        if (stored == name && rs.DeleteRow()) {
+    for (rs.ToFirst(); master::SeekName(rs, name); rs.ToNext()) {
+        if (rs.DeleteRow()) {
             rs.CloseQuery();
             r.ok = true;
             r.text = kDeleted;
             return r;
         }
-        rs.ToNext();
     }
     return r;
 }

@@ -75,18 +75,10 @@ StaffResult AddStaff(CADODataBase& db, StaffKind kind, const StaffMember& member
 static bool FindMember(CADORecordset& rs, StaffKind kind, const std::string& name) {
     if (!rs.OpenQuery(KindQuery(kind) + " AND [name] = ?", 0, {name}))
         return false;
-    const long n = rs.RowCount();
-    if (n <= 0)
+    if (rs.RowCount() <= 0)
         return false;
     rs.ToFirst();
-    for (long i = 0; i < n && !rs.AtEnd(); ++i) {
-        std::string stored;
-        rs.ReadField("name", stored);
-        if (stored == name)
-            return true;
-        rs.ToNext();
-    }
-    return false;
+    return master::SeekName(rs, name);
 }
 
 StaffResult ChangeStaff(CADODataBase& db, StaffKind kind, const std::string& oldName,
