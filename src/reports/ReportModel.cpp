@@ -63,6 +63,7 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
 void ReportModel::Clear() {
     beginResetModel();
     table_.rows.clear();
+    table_.totalRows.clear();
     table_.columns.clear();
     endResetModel();
 }
