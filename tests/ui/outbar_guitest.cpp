@@ -228,15 +228,29 @@ TEST_F(OutBarTest, ClickOnAFolderButtonOpensItAndNotifies) {
 TEST_F(OutBarTest, FolderSwitchSlidesWithTheStepDelay) {
     bar->SetStepDelay(20);
     // Down (opening a later folder), then up; the state changes at once, the picture follows.
+    // The picture each folder shows when opened without a slide, to compare the frames with.
+    const auto still = [&](int folder) {
+        const auto flags = bar->Flags();
+        bar->SetFlags(flags & ~CGfxOutBarCtrl::fAnimation);
+        bar->SelectFolder(folder);
+        const QImage image = bar->grab().toImage();
+        bar->SetFlags(flags);
+        return image;
+    };
+    int from = 0;
     for (int target : {8, 2}) {
         SCOPED_TRACE(target);
+        const QImage start = still(from);
+        const QImage end = still(target);
+        ASSERT_NE(start, end);
+        bar->SelectFolder(from);
         Click(bar.get(), FolderPoint(target));
         EXPECT_EQ(bar->CurrentFolder(), target);
         EXPECT_TRUE(bar->IsAnimating());
-        QTest::qWait(40);
-        const QImage frame = bar->grab().toImage();
-        EXPECT_FALSE(frame.isNull());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->IsAnimating(); }, 3000));
+        // The slide ends on exactly the picture of the folder opened at once.
+        EXPECT_EQ(bar->grab().toImage(), end);
+        from = target;
     }
     // Without the animation flag, or to the same folder, nothing slides.
     bar->SelectFolder(2);
