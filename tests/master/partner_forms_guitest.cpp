@@ -17,6 +17,7 @@
 #include "app/CSkin.h"
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
+#include "fixtures/FormChecks.h"
 #include "fixtures/TempDir.h"
 #include "master/CClientDlg.h"
 #include "master/CCompanyDlg.h"
@@ -34,6 +35,9 @@
 #include "ui/MessageService.h"
 
 namespace kestrel {
+using test::ExpectNoCutTexts;
+using test::ExpectShownAndEnabled;
+
 namespace {
 
 using ui::FindControl;
@@ -423,6 +427,11 @@ TEST_F(ClientFormTest, Screenshot) {
     SetEdit(*d, CClientDlg::IDC_SEARCH_TEXT, QString());
     Click(*d, CClientDlg::IDC_CHANGE);
     SaveScreenshot(*d, QStringLiteral("partner_form.png"));
+    ExpectNoCutTexts(d.get());
+    ExpectShownAndEnabled(d.get(),
+                          {CClientDlg::IDC_SUPPLIER, CClientDlg::IDC_CUSTOMER, CClientDlg::IDC_LIST,
+                           CClientDlg::IDC_NAME, CClientDlg::IDC_ADD, CClientDlg::IDC_CHANGE,
+                           CClientDlg::IDC_DELETE, CClientDlg::IDC_BROWSE, CClientDlg::IDC_SEARCH});
 }
 
 // ---- staff -------------------------------------------------------------------------------

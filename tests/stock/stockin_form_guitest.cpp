@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/FormRegistry.h"
+#include "fixtures/FormChecks.h"
 #include "reports/CDepotView.h"
 #include "stock/CStockInDlg.h"
 #include "stock/StockFormFixture.h"
@@ -484,6 +485,10 @@ TEST_F(StockInFormTest, Screenshot) {
     PostLine(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("150"),
              QStringLiteral("2.2"));
     SaveScreenshot(f.get(), QStringLiteral("stock_in_form.png"));
+    ExpectNoCutTexts(f.get());
+    ExpectShownAndEnabled(f.get(), {D::IdDate, D::IdMode, D::IdSupplier, D::IdCategory,
+                                    D::IdGoodsName, D::IdBatch, D::IdPrice, D::IdQuantity,
+                                    D::IdList, D::IdPost, D::IdUndo, D::IdNewVoucher, D::IdLoad});
 
     // The form with the goods name's drop list open, drawn where it shows on the screen.
     f->activateWindow();

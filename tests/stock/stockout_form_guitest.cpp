@@ -3,6 +3,7 @@
 // undo with its refresh of the shown stock, loading a voucher, and the rights to see stock.
 #include <QTest>
 
+#include "fixtures/FormChecks.h"
 #include "stock/CStockInDlg.h"
 #include "stock/CStockOutDlg.h"
 #include "stock/StockFormFixture.h"
@@ -250,6 +251,10 @@ TEST_F(StockOutFormTest, Screenshot) {
     Issue(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("25.5"));
     Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
     SaveScreenshot(f.get(), QStringLiteral("stock_out_form.png"));
+    ExpectNoCutTexts(f.get());
+    ExpectShownAndEnabled(f.get(), {D::IdDate, D::IdMode, D::IdCustomer, D::IdCategory,
+                                    D::IdGoodsName, D::IdBatch, D::IdPrice, D::IdQuantity,
+                                    D::IdList, D::IdPost, D::IdUndo, D::IdNewVoucher, D::IdLoad});
 }
 
 }  // namespace
