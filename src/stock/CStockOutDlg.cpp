@@ -120,15 +120,15 @@ void CStockOutDlg::PostLine() {
     if (!ConfirmFutureDate(check))
         return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
+    if (!ReserveLoadedNumber(line))
+        return;
     const PostResult result = ledger_->PostStockOutLine(line);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty())
-        line.voucher = result.voucher;
-    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, result.costTotal, Decimals()));
+    AppendPostedLine(PostedVoucherLine(line, result));
     SetStatus(Text(result.text));
     ResetAfterPosting();
     ReadStockList();

@@ -22,6 +22,7 @@
 #include "data/CADORecordset.h"
 #include "data/Schema.h"
 #include "fixtures/Databases.h"
+#include "fixtures/FormChecks.h"
 #include "fixtures/TempDir.h"
 #include "reports/CDepotView.h"
 #include "ui/CGfxOutBarCtrl.h"
@@ -468,6 +469,9 @@ TEST_F(MainFrameTest, MaximisedMainWindowScreenshot) {
     test::RunPosted();
     EXPECT_EQ(frame_->InfoBar()->Text(), "库存报表");
     test::SaveScreenshot(frame_.get(), "main_window_reports");
+    EXPECT_EQ(view->model()->rowCount(), 4);
+    EXPECT_TRUE(view->isVisible());
+    test::ExpectNoCutTexts(frame_.get());
 }
 
 }  // namespace
