@@ -58,7 +58,7 @@ void CStockInDlg::TakeGoodsEntry(const GoodsEntry& goods) {
 }
 
 void CStockInDlg::PostLine() {
-    if (!ledger_)
+    if (!ledger_ || !MayPost())
         return;
     JournalLine line;
     if (!ReadLine(line))

@@ -104,7 +104,7 @@ void CStockOutDlg::ShowStock(const QString& category, const QString& goods, cons
 }
 
 void CStockOutDlg::PostLine() {
-    if (!ledger_)
+    if (!ledger_ || !MayPost())
         return;
     JournalLine line;
     if (!ReadLine(line))
@@ -132,6 +132,11 @@ void CStockOutDlg::PostLine() {
     SetStatus(Text(result.text));
     ResetAfterPosting();
     ReadStockList();
+    ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
+}
+
+void CStockOutDlg::AfterOperatorChanged() {
+    // The shown stock and cost price depend on the new user's rights.
     ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
 }
 

@@ -605,8 +605,23 @@ bool StockVoucherForm::IsTotalsRow(int row) const {
     return model_->IsTotalsRow(row);
 }
 
+bool StockVoucherForm::MayPost() {
+    if (state_.HasRight(direction_ == StockDirection::In ? RightInput : RightOutput))
+        return true;
+    MessageService::Warn(this, QStringLiteral("您还没有这个权限！"), QStringLiteral("无权限"));
+    return false;
+}
+
+void StockVoucherForm::OperatorChanged() {
+    if (state_.loginIsOperator)
+        operator_->setText(Text(state_.loginName));
+    AfterOperatorChanged();
+}
+
 void StockVoucherForm::OnUndo() {
     const bool in = direction_ == StockDirection::In;
+    if (!MayPost())
+        return;
     if (loadedVoucher_ && !state_.HasRight(in ? RightInputundo : RightOutputundo)) {
         MessageService::Warn(this, QStringLiteral("您还没有这个权限！"), QStringLiteral("无权限"));
         return;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/FormRegistry.h"
 #include "stock/StockFormData.h"
 #include "stock/StockLedger.h"
 #include "stock/VoucherChecks.h"
@@ -44,7 +45,7 @@ struct VoucherPrintFlags {
          unit = true, amount = true, remark = true;
 };
 
-class StockVoucherForm : public QDialog {
+class StockVoucherForm : public QDialog, public OperatorFollower {
     Q_OBJECT
 public:
     static constexpr int kCloseId = 1;
@@ -65,6 +66,9 @@ public:
     // The status text shown last.
     QString StatusText() const;
 
+    // The operator field follows the new login user (when the operator is the login user).
+    void OperatorChanged() override;
+
 protected:
     StockVoucherForm(StockDirection direction, const VoucherFormIds& ids, AppState& state,
                      CDepotView* view, std::function<void()> showReportView, QWidget* parent);
@@ -78,6 +82,10 @@ protected:
     virtual void AfterOpening() {}
     virtual void PostLine() = 0;
     virtual void AfterUndo() {}
+    virtual void AfterOperatorChanged() {}
+    // Whether the login user may post on this form now (the right `input` / `output`); without
+    // it the missing-right message is shown. Rights can change while the form is open.
+    bool MayPost();
     virtual QWidget* BatchField() const = 0;
     virtual QString BatchText() const = 0;
 
