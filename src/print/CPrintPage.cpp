@@ -324,7 +324,9 @@ void CPrintPage::DrawTable(CPrintTable& table) {
         DrawBox(left, top, right, headerBottom, FillNone, table.lineWidth);
         double sum = 0;
         for (const CPrintColumn& c : table.columns) sum += c.width;
-        table.columns.back().width += (table.unitRight - table.unitLeft) - sum;
+        // Never below zero: widths far beyond the table leave the last column empty.
+        table.columns.back().width =
+            std::max(0.0, table.columns.back().width + (table.unitRight - table.unitLeft) - sum);
         double x = left;
         for (int i = 0; i < table.ColumnCount(); ++i) {
             const CPrintColumn& c = table.columns[size_t(i)];

@@ -58,14 +58,9 @@ int PrintJob::ListRows() const {
     return 0;
 }
 
-RenderResult RenderJob(const PrintJob& job, QPagedPaintDevice& device) {
+RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation,
+                         const std::function<bool()>& newPage) {
     RenderResult result;
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        result.error = QStringLiteral("无法开始打印输出");
-        return result;
-    }
-    const int orientation = CPrintPage::OrientationOf(&device);
     const std::vector<Partner> partners =
         job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
     int perPage = 1;
@@ -77,19 +72,32 @@ RenderResult RenderJob(const PrintJob& job, QPagedPaintDevice& device) {
                        job.mode == printmode::PartnerList || printmode::IsReport(job.mode);
     const int pages = paged ? PageCount(job.ListRows(), perPage) : 1;
     for (int p = 1; p <= pages; ++p) {
-        if (p > 1 && !device.newPage()) {
+        if (p > 1 && !newPage()) {
             result.error = QStringLiteral("无法开始新的一页");
-            painter.end();
             return result;
         }
         CPrintPage page(painter, orientation);
         RenderPage(job, page, p, pages, perPage, partners);
     }
-    result.ok = painter.end();
-    if (!result.ok)
-        result.error = QStringLiteral("打印输出未能完成");
+    result.ok = true;
     result.pages = pages;
     result.perPage = perPage;
+    return result;
+}
+
+RenderResult RenderJob(const PrintJob& job, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        RenderResult result;
+        result.error = QStringLiteral("无法开始打印输出");
+        return result;
+    }
+    RenderResult result = RenderPages(job, painter, CPrintPage::OrientationOf(&device),
+                                      [&device] { return device.newPage(); });
+    if (!painter.end() && result.ok) {
+        result.ok = false;
+        result.error = QStringLiteral("打印输出未能完成");
+    }
     return result;
 }
 

@@ -4,10 +4,12 @@
 // buttons and kestrel-admin print all go through RenderJob.
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 
 #include "print/PageRoutines.h"
 
 class QPagedPaintDevice;
+class QPainter;
 class QWidget;
 
 namespace kestrel {
@@ -35,6 +37,9 @@ struct RenderResult {
 // device's page layout (orientation and printable height) and serve both the page count and
 // the slices.
 RenderResult RenderJob(const PrintJob& job, QPagedPaintDevice& device);
+// The same on an active painter of any device; newPage starts the next page (false: failed).
+RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation,
+                         const std::function<bool()>& newPage);
 
 // A4 portrait with no margins: the layout of PDF files and of the preview without a printer.
 QPageLayout DefaultPageLayout();
