@@ -128,19 +128,11 @@ CDepotView* CurrentReportView(QWidget* widget) {
 }
 
 VoucherPrintValue VoucherOfForm(const StockVoucherForm& form) {
-    VoucherPrintValue v;
-    v.direction = form.Direction();
-    const int columns = VoucherColumnCount(v.direction);
-    for (int r = 0; r < form.ListRowCount(); ++r) {
-        VoucherRow row;
-        for (int c = 0; c < columns; ++c) row.push_back(form.ListText(r, c).toStdString());
-        v.rows.push_back(std::move(row));
-    }
-    for (int c = 0; c < columns; ++c) v.columnWidths.push_back(form.ListColumnWidth(c));
     const VoucherPrintFlags& f = form.printFlags;
-    v.items.on = {f.category, f.goods, f.code,   f.batch, f.price,
-                  f.quantity, f.unit,  f.amount, f.remark};
-    return v;
+    PrintItems items;
+    items.on = {f.category, f.goods, f.code,   f.batch, f.price,
+                f.quantity, f.unit,  f.amount, f.remark};
+    return VoucherPrintOf(form.Voucher(), items);
 }
 
 PrintJob JobOfView(const CDepotView& view, AppState& state) {

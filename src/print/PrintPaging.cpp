@@ -46,6 +46,17 @@ const std::string& VoucherPrintValue::Cell(size_t row, int column) const {
     return rows[row][size_t(column)];
 }
 
+VoucherPrintValue VoucherPrintOf(const VoucherValue& voucher, const PrintItems& items) {
+    VoucherPrintValue v;
+    v.direction = voucher.Direction();
+    v.rows.reserve(voucher.LineCount() + 1);
+    for (size_t i = 0; i < voucher.LineCount(); ++i) v.rows.push_back(voucher.RowTexts(i));
+    v.rows.push_back(voucher.TotalsTexts());
+    v.columnWidths = VoucherListWidths(v.direction);
+    v.items = items;
+    return v;
+}
+
 std::vector<VoucherPrintColumn> VoucherPrintColumns(const VoucherPrintValue& voucher) {
     auto widthOf = [&](int column) {
         if (column < 0 || size_t(column) >= voucher.columnWidths.size())

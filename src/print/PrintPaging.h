@@ -9,6 +9,7 @@
 #include "print/PrintFormat.h"
 #include "reports/ReportTable.h"
 #include "stock/StockFormData.h"
+#include "stock/VoucherValue.h"
 
 namespace kestrel {
 
@@ -48,6 +49,10 @@ struct VoucherPrintValue {
     // The text of a row's column; empty beyond the row.
     const std::string& Cell(size_t row, int column) const;
 };
+
+// An open voucher as it prints: its rows and totals row as the form's list shows them, the
+// list's column widths, and the chosen columns.
+VoucherPrintValue VoucherPrintOf(const VoucherValue& voucher, const PrintItems& items);
 
 // One printed column of a voucher's line table.
 struct VoucherPrintColumn {

@@ -18,6 +18,7 @@
 #include "master/Partners.h"
 #include "print/PrintJob.h"
 #include "stock/StockFormData.h"
+#include "stock/VoucherValue.h"
 
 namespace kestrel::admin {
 namespace {
@@ -119,17 +120,15 @@ int PrintVoucher(const std::vector<std::string>& arguments) {
     job.mode = d == StockDirection::In ? printmode::StockIn : printmode::StockOut;
     job.heading.company = LoadCompany(db);
     job.heading.today = PrintDate::Today();
-    job.voucher.direction = d;
-    job.voucher.rows = LoadVoucherRows(db, catalog, d, number, LoadPartnerList(db, d), decimals);
-    if (job.voucher.rows.empty()) {
+    const VoucherValue voucher =
+        LoadVoucher(db, catalog, d, number, LoadPartnerList(db, d), decimals);
+    if (voucher.Empty()) {
         std::cerr << "kestrel-admin " << command << ": no "
                   << (d == StockDirection::In ? "stock-in" : "stock-out") << " voucher \"" << number
                   << "\"\n";
         return 1;
     }
-    job.voucher.rows.push_back(TotalsRow(d, job.voucher.rows, decimals));
-    job.voucher.columnWidths = VoucherListWidths(d);
-    job.voucher.items = LoadPrintItems(db, catalog, d).items;
+    job.voucher = VoucherPrintOf(voucher, LoadPrintItems(db, catalog, d).items);
     return Write(job, options, command);
 }
 
