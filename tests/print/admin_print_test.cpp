@@ -78,6 +78,14 @@ protected:
         v.close();
         ASSERT_EQ(Admin({"import", "goods", goods, "--db", db_}, *dir_).status, 0);
         ASSERT_EQ(Admin({"import", "partners", partners, "--db", db_}, *dir_).status, 0);
+        {
+            test::OpenDatabase open(db_);
+            CADORecordset modes(open.db);
+            ASSERT_TRUE(modes.OpenQuery("SELECT * FROM modein"));
+            ASSERT_TRUE(modes.BeginAppend());
+            modes.WriteField("name", "采购入库");
+            ASSERT_TRUE(modes.SaveRow());
+        }
         const Outcome posted = Admin({"import", "vouchers", vouchers, "--db", db_}, *dir_);
         ASSERT_EQ(posted.status, 0) << posted.output;
         test::OpenDatabase open(db_);
