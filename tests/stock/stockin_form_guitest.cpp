@@ -292,6 +292,7 @@ TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
     SetText(f.get(), D::IdQuantity, QStringLiteral("3"));
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QString::fromUtf8(voucher_text::kInCodeMismatch));
+    SaveScreenshot(f.get(), QStringLiteral("stock_in_code_mismatch.png"));
     EXPECT_EQ(f->ListRowCount(), 1);
     EXPECT_EQ(Stock("五金", "螺丝").rows, 0);
     // The goods' own code goes in.
