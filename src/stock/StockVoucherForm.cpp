@@ -68,7 +68,7 @@ void AddSortedItem(QComboBox* combo, const QString& text) {
 }
 
 StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormIds& ids,
-                                   AppState& state, CDepotView* view,
+                                   AppState& state, ReportViewRef view,
                                    std::function<void()> showReportView, QWidget* parent)
     : QDialog(parent),
       direction_(direction),
@@ -532,6 +532,13 @@ bool StockVoucherForm::ReadLine(JournalLine& line) {
     line.remark = Utf8(remark_->text());
     line.voucher = Utf8(voucher_->text());
     return true;
+}
+
+VoucherChoices StockVoucherForm::Choices() const {
+    VoucherChoices c;
+    for (int i = 0; i < mode_->count(); ++i) c.modes.push_back(Utf8(mode_->itemText(i)));
+    for (const PartnerEntry& p : partners_) c.partners.push_back(p.name);
+    return c;
 }
 
 bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {
