@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "master/Partners.h"
+#include "reports/PrintModeMark.h"
 
 class QComboBox;
 class QLineEdit;
@@ -87,7 +88,7 @@ private:
     AppState& state_;
     QPointer<CDepotView> view_;  // the report view at opening (the main window may replace it)
     std::function<void()> showReportView_;
-    int printModeAtOpening_ = -1;
+    PrintModeMark printModeAtOpening_;
     bool madeViewForPrinting_ = false;
     Partner card_;
 
