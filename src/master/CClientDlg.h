@@ -9,6 +9,7 @@
 
 #include "master/Partners.h"
 #include "reports/PrintModeMark.h"
+#include "reports/ReportViewRef.h"
 
 class QComboBox;
 class QLineEdit;
@@ -44,7 +45,7 @@ public:
         IDC_CLOSE = 1,
     };
 
-    CClientDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+    CClientDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                QWidget* parent = nullptr);
     ~CClientDlg() override;
 
@@ -86,7 +87,7 @@ private:
     static QStringList Cells(const Partner& p);
 
     AppState& state_;
-    QPointer<CDepotView> view_;  // the report view at opening (the main window may replace it)
+    ReportViewRef view_;  // the report view shown now (the main window replaces it)
     std::function<void()> showReportView_;
     PrintModeMark printModeAtOpening_;
     bool madeViewForPrinting_ = false;
