@@ -55,6 +55,8 @@ public:
     // it. A report that cannot be made leaves the start page and says why in a message.
     bool RunReportRequest(ReportRequest request);
     const ReportTable& Report() const;
+    // The application state the view works on (printing reads the company profile from it).
+    AppState& State() const { return state_; }
 
     void SetReportTitle(const QString& title);
     QString ReportTitle() const;
