@@ -27,7 +27,7 @@ const VoucherFormIds kIds = {
 
 }  // namespace
 
-CStockInDlg::CStockInDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+CStockInDlg::CStockInDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                          QWidget* parent)
     : StockVoucherForm(StockDirection::In, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QLineEdit;
@@ -63,8 +63,8 @@ void CStockInDlg::PostLine() {
     JournalLine line;
     if (!ReadLine(line))
         return;
-    const VoucherCheckResult check =
-        CheckStockInLine(line, goods_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+    const VoucherCheckResult check = CheckStockInLine(
+        line, goods_, Choices(), VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;

@@ -37,8 +37,8 @@ QLineEdit* ShownNumber(int id) {
 
 }  // namespace
 
-CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
-                           QWidget* parent)
+CStockOutDlg::CStockOutDlg(AppState& state, ReportViewRef view,
+                           std::function<void()> showReportView, QWidget* parent)
     : StockVoucherForm(StockDirection::Out, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QComboBox;
     ui::SetControlId(batch_, IdBatch);
@@ -111,7 +111,7 @@ void CStockOutDlg::PostLine() {
         return;
     ReadStockList();
     const VoucherCheckResult check = CheckStockOutLine(
-        line, goods_, stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+        line, goods_, Choices(), stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;

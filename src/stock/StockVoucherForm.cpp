@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
 #include "stock/VoucherTableModel.h"
 #include "ui/ControlId.h"
@@ -68,7 +69,7 @@ void AddSortedItem(QComboBox* combo, const QString& text) {
 }
 
 StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormIds& ids,
-                                   AppState& state, CDepotView* view,
+                                   AppState& state, ReportViewRef view,
                                    std::function<void()> showReportView, QWidget* parent)
     : QDialog(parent),
       direction_(direction),
@@ -187,9 +188,7 @@ void StockVoucherForm::BuildControls() {
     SetControlId(exportButton_, ids_.exportButton);
     closeButton_ = new QPushButton(QStringLiteral("关闭"));
     SetControlId(closeButton_, ids_.close);
-    // Printing, preview and export are connected by the printing and export parts.
-    printButton_->setEnabled(false);
-    previewButton_->setEnabled(false);
+    // Export is connected by the export part.
     exportButton_->setEnabled(false);
     for (QPushButton* b : {loadButton_, newVoucherButton_, undoButton_, printButton_,
                            previewButton_, exportButton_, closeButton_})
@@ -288,6 +287,10 @@ void StockVoucherForm::BuildControls() {
     connect(loadButton_, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(newVoucherButton_, &QPushButton::clicked, this, [this] { OnNewVoucher(); });
     connect(closeButton_, &QPushButton::clicked, this, [this] { OnClose(); });
+    connect(printButton_, &QPushButton::clicked, this,
+            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, false); });
+    connect(previewButton_, &QPushButton::clicked, this,
+            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, true); });
     connect(category_, &QComboBox::currentIndexChanged, this, [this] { RefillGoods(); });
     connect(goodsName_, &QComboBox::activated, this,
             [this](int index) { TakeGoodsByName(goodsName_->itemText(index)); });
@@ -532,6 +535,13 @@ bool StockVoucherForm::ReadLine(JournalLine& line) {
     line.remark = Utf8(remark_->text());
     line.voucher = Utf8(voucher_->text());
     return true;
+}
+
+VoucherChoices StockVoucherForm::Choices() const {
+    VoucherChoices c;
+    for (int i = 0; i < mode_->count(); ++i) c.modes.push_back(Utf8(mode_->itemText(i)));
+    for (const PartnerEntry& p : partners_) c.partners.push_back(p.name);
+    return c;
 }
 
 bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {

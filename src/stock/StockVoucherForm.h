@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/FormRegistry.h"
+#include "reports/ReportViewRef.h"
 #include "stock/StockFormData.h"
 #include "stock/StockLedger.h"
 #include "stock/VoucherChecks.h"
@@ -71,7 +72,7 @@ public:
 
 protected:
     StockVoucherForm(StockDirection direction, const VoucherFormIds& ids, AppState& state,
-                     CDepotView* view, std::function<void()> showReportView, QWidget* parent);
+                     ReportViewRef view, std::function<void()> showReportView, QWidget* parent);
 
     // Builds the controls and runs the opening steps; called by the derived constructor.
     void BuildForm();
@@ -92,6 +93,8 @@ protected:
     // Reads the voucher fields into a line; false (with the data exchange message shown and the
     // offending field focused) when a decimal-number field does not hold a number.
     bool ReadLine(JournalLine& line);
+    // The modes and partners the form's lists offer, for the posting checks.
+    VoucherChoices Choices() const;
     // Asks the future-date question when the check says so; false when the answer is No.
     bool ConfirmFutureDate(const VoucherCheckResult& check);
     // Puts a posted line into the voucher (the list shows it before the totals row); the
@@ -115,7 +118,7 @@ protected:
     StockDirection direction_;
     VoucherFormIds ids_;
     AppState& state_;
-    QPointer<CDepotView> view_;
+    ReportViewRef view_;
     std::function<void()> showReportView_;
     std::unique_ptr<StockLedger> ledger_;
 
