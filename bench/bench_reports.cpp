@@ -69,7 +69,12 @@ long Populate(const std::string& path, const std::string& vouchers) {
         }
     }
     std::ifstream in(vouchers);
-    CsvReader csv(in);
+    std::vector<CsvColumn> columns;
+    for (const char* c :
+         {"direction", "date", "voucher", "mode", "partner", "category", "goods", "code", "batch",
+          "unit", "price", "quantity", "amount", "operator", "person1", "approver", "remark"})
+        columns.push_back({c, 1000});
+    CsvReader csv(in, columns);
     if (!in || !csv.ReadHeader())
         Die("cannot read " + vouchers);
     sqlite3* db = nullptr;
@@ -82,7 +87,9 @@ long Populate(const std::string& path, const std::string& vouchers) {
     };
     std::map<std::string, Stock> stock;
     long lines = 0;
-    while (csv.Next()) {
+    for (CsvReader::Status status; (status = csv.Next()) != CsvReader::Status::End;) {
+        if (status != CsvReader::Status::Record)
+            Die("vouchers.csv line " + std::to_string(csv.LineNumber()) + ": " + csv.Error());
         const bool out = csv.Field("direction") == "out";
         const std::string date = csv.Field("date");
         const std::string table =
