@@ -393,19 +393,14 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
         RecordEngineError(SQLITE_MISUSE, "unsupported open option " + std::to_string(option));
         return false;
     }
-    auto lister = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
-        const sqlite::TableColumns* c = connection_->Columns(table);
-        if (!c) return std::nullopt;
-        return c->names;
-    };
     std::string error;
-    auto translated = TranslateJetQuery(text, lister, &error);
+    auto translated = connection_->Translate(text, &error);
     if (!translated) {
         RecordEngineError(SQLITE_ERROR, error);
         return false;
     }
     sqlite3* db = connection_->handle();
-    sqlite::Statement st(db, translated->sql);
+    sqlite::CachedStatement st = connection_->Prepare(translated->sql);
     if (!st.ok()) {
         RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         return false;
@@ -427,7 +422,9 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     const int firstData = translated->updatable ? 1 : 0;
     data->updatable = translated->updatable;
     if (translated->updatable) {
-        data->table = connection_->TableName(translated->tables[0]);
+        // The table's name as the schema spells it, from the prepared statement itself.
+        const char* real = total > 1 ? sqlite3_column_table_name(st.get(), 1) : nullptr;
+        data->table = real ? std::string(real) : connection_->TableName(translated->tables[0]);
         if (data->table.empty()) data->table = translated->tables[0];
     }
     for (int c = firstData; c < total; ++c) {
@@ -735,35 +732,35 @@ bool CADORecordset::SaveRow() {
             cols += sqlite::QuoteIdentifier(d.names[c]);
             vals += "?";
         }
+        // The stored row comes back from the insert itself, so the autonumber and column
+        // defaults are visible at once.
         std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                        : "INSERT INTO " + table + " (" + cols + ") VALUES (" +
                                              vals + ")";
-        sqlite::Statement st(db, sql);
+        sql += " RETURNING *";
+        sqlite::CachedStatement st = connection_->Prepare(sql);
+        size_t r = d.appendedRow;
+        bool reread = false;
         if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
                 if (d.pending[c].written) BindPending(st.get(), at++, d.pending[c]);
-            ok = sqlite3_step(st.get()) == SQLITE_DONE;
+            int rc = sqlite3_step(st.get());
+            if (rc == SQLITE_ROW) {
+                d.rowid[r] = sqlite3_last_insert_rowid(db);
+                if (sqlite3_column_count(st.get()) == static_cast<int>(d.width)) {
+                    for (size_t c = 0; c < d.width; ++c)
+                        d.StoreCell(d.Row(r)[c], st.get(), static_cast<int>(c));
+                    reread = true;
+                }
+                rc = sqlite3_step(st.get());
+            }
+            ok = rc == SQLITE_DONE;
         }
         if (!ok) {
             RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
             CancelRow();
             return false;
-        }
-        // Read the stored row back: the autonumber and column defaults become visible.
-        const int64_t id = sqlite3_last_insert_rowid(db);
-        size_t r = d.appendedRow;
-        d.rowid[r] = id;
-        sqlite::Statement back(db, "SELECT * FROM " + table + " WHERE rowid = ?1");
-        bool reread = false;
-        if (back.ok()) {
-            sqlite3_bind_int64(back.get(), 1, id);
-            if (sqlite3_step(back.get()) == SQLITE_ROW &&
-                sqlite3_column_count(back.get()) == static_cast<int>(d.width)) {
-                for (size_t c = 0; c < d.width; ++c)
-                    d.StoreCell(d.Row(r)[c], back.get(), static_cast<int>(c));
-                reread = true;
-            }
         }
         if (!reread) {
             for (size_t c = 0; c < d.width; ++c)
@@ -793,7 +790,8 @@ bool CADORecordset::SaveRow() {
         std::string where = "rowid = ?";
         for (size_t c = 0; c < d.width; ++c)
             where += " AND " + sqlite::QuoteIdentifier(d.names[c]) + " IS ?";
-        sqlite::Statement st(db, "UPDATE " + table + " SET " + sets + " WHERE " + where);
+        sqlite::CachedStatement st =
+            connection_->Prepare("UPDATE " + table + " SET " + sets + " WHERE " + where);
         int changed = -1;
         if (st.ok()) {
             int at = 1;
@@ -844,7 +842,8 @@ bool CADORecordset::DeleteRow() {
     std::string where = "rowid = ?";
     for (size_t c = 0; c < d.width; ++c)
         where += " AND " + sqlite::QuoteIdentifier(d.names[c]) + " IS ?";
-    sqlite::Statement st(db, "DELETE FROM " + sqlite::QuoteIdentifier(d.table) + " WHERE " + where);
+    sqlite::CachedStatement st =
+        connection_->Prepare("DELETE FROM " + sqlite::QuoteIdentifier(d.table) + " WHERE " + where);
     int changed = -1;
     if (st.ok()) {
         sqlite3_bind_int64(st.get(), 1, d.rowid[d.current]);

@@ -44,6 +44,88 @@ Statement& Statement::operator=(Statement&& o) noexcept {
     return *this;
 }
 
+struct CachedStatement::Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool lent = false;
+    ~Entry() { sqlite3_finalize(stmt); }
+};
+
+CachedStatement::~CachedStatement() { Release(); }
+
+CachedStatement& CachedStatement::operator=(CachedStatement&& o) noexcept {
+    if (this != &o) {
+        Release();
+        entry_ = std::move(o.entry_);
+    }
+    return *this;
+}
+
+bool CachedStatement::ok() const { return entry_ && entry_->stmt; }
+sqlite3_stmt* CachedStatement::get() const { return entry_ ? entry_->stmt : nullptr; }
+
+void CachedStatement::Release() {
+    if (!entry_) return;
+    sqlite3_reset(entry_->stmt);
+    sqlite3_clear_bindings(entry_->stmt);
+    entry_->lent = false;
+    entry_.reset();
+}
+
+namespace {
+// Enough for every text a form, a posting or an import uses; a report that builds many
+// distinct texts only empties the cache now and then.
+constexpr size_t kCachedStatements = 256;
+constexpr size_t kCachedTranslations = 512;
+}  // namespace
+
+CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end() && !it->second->lent) {
+        it->second->lent = true;
+        if (rc) *rc = SQLITE_OK;
+        return CachedStatement(it->second);
+    }
+    auto entry = std::make_shared<CachedStatement::Entry>();
+    int result =
+        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &entry->stmt, nullptr);
+    if (rc) *rc = result;
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(entry->stmt);
+        entry->stmt = nullptr;
+        return CachedStatement();
+    }
+    entry->lent = true;
+    if (it == statements_.end()) {
+        if (statements_.size() >= kCachedStatements) statements_.clear();
+        statements_.emplace(sql, entry);
+    }
+    return CachedStatement(std::move(entry));
+}
+
+std::optional<TranslatedQuery> Connection::Translate(const std::string& jet, std::string* error) {
+    auto it = translations_.find(jet);
+    if (it != translations_.end()) return it->second;
+    bool listed = false;
+    auto lister = [this, &listed](const std::string& table) -> std::optional<std::vector<std::string>> {
+        listed = true;
+        const TableColumns* c = Columns(table);
+        if (!c) return std::nullopt;
+        return c->names;
+    };
+    auto translated = TranslateJetQuery(jet, lister, error);
+    if (translated && !listed) {
+        if (translations_.size() >= kCachedTranslations) translations_.clear();
+        translations_.emplace(jet, *translated);
+    }
+    return translated;
+}
+
+void Connection::SchemaChanged() {
+    columns_.clear();
+    // Statements lent out stay valid until their lease ends; the rest are made anew.
+    statements_.clear();
+}
+
 int TableColumns::Find(const std::string& column) const {
     for (size_t i = 0; i < names.size(); ++i) {
         if (EqualsNoCase(names[i], column)) return static_cast<int>(i);
@@ -114,7 +196,7 @@ int Connection::Exec(const std::string& sql, std::string* error) {
 }
 
 std::string Connection::TableName(const std::string& table) {
-    Statement st(db_,
+    CachedStatement st = Prepare(
                  "SELECT name FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
     if (!st.ok()) return {};
     sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -127,11 +209,11 @@ std::string Connection::TableName(const std::string& table) {
 const TableColumns* Connection::Columns(const std::string& table) {
     // Another connection (the catalog, another machine) may have changed the schema.
     {
-        Statement sv(db_, "PRAGMA schema_version");
+        CachedStatement sv = Prepare("PRAGMA schema_version");
         if (sv.ok() && sqlite3_step(sv.get()) == SQLITE_ROW) {
             int version = sqlite3_column_int(sv.get(), 0);
             if (version != schemaVersion_) {
-                columns_.clear();
+                SchemaChanged();
                 schemaVersion_ = version;
             }
         }
@@ -139,7 +221,7 @@ const TableColumns* Connection::Columns(const std::string& table) {
     const std::string key = Lower(table);
     auto it = columns_.find(key);
     if (it != columns_.end()) return &it->second;
-    Statement st(db_, "SELECT name, type, pk FROM pragma_table_info(?1)");
+    CachedStatement st = Prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
     if (!st.ok()) return nullptr;
     sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     TableColumns cols;

@@ -4,10 +4,13 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/ColumnType.h"
+#include "data/JetTranslator.h"
 
 namespace kestrel::sqlite {
 
@@ -28,6 +31,28 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
+};
+
+// A statement lent from a connection's cache: reset and cleared of its values when the lease
+// ends, ready for the next caller with the same text. A text already lent out (a statement
+// used inside the loop of another with the same text) gets a statement of its own.
+class CachedStatement {
+public:
+    struct Entry;
+    CachedStatement() = default;
+    ~CachedStatement();
+    CachedStatement(CachedStatement&& o) noexcept : entry_(std::move(o.entry_)) {}
+    CachedStatement& operator=(CachedStatement&& o) noexcept;
+    CachedStatement(const CachedStatement&) = delete;
+
+    bool ok() const;
+    sqlite3_stmt* get() const;
+
+private:
+    friend class Connection;
+    explicit CachedStatement(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+    void Release();
+    std::shared_ptr<Entry> entry_;
 };
 
 // Declared columns of one table, in order.
@@ -52,7 +77,18 @@ public:
     const TableColumns* Columns(const std::string& table);
     // The real name of a table, matched without regard to case; empty when absent.
     std::string TableName(const std::string& table);
-    void SchemaChanged() { columns_.clear(); }
+    // Called after this connection changed the schema: drops what was learnt about tables
+    // and the statements prepared on the old schema.
+    void SchemaChanged();
+
+    // A prepared statement for the text, from the cache when it was prepared before. On
+    // failure the result is not ok() and rc (when given) holds the engine's code.
+    CachedStatement Prepare(const std::string& sql, int* rc = nullptr);
+
+    // The engine text for a Jet-dialect text, from the cache when it was translated before.
+    // Texts whose translation depends on the tables' columns ("SELECT *" over several tables)
+    // are translated each time. Nullopt with a message when the text does not translate.
+    std::optional<TranslatedQuery> Translate(const std::string& jet, std::string* error);
 
 private:
     explicit Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
@@ -60,6 +96,8 @@ private:
     std::string path_;
     std::map<std::string, TableColumns> columns_;  // key: lower-case table name
     int schemaVersion_ = -1;
+    std::unordered_map<std::string, std::shared_ptr<CachedStatement::Entry>> statements_;
+    std::unordered_map<std::string, TranslatedQuery> translations_;
 };
 
 // Every connection opens an existing file read-write. A connection is used by one thread at a

@@ -144,4 +144,36 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
         << refused.output;
 }
 
+// A new database has no modes: the modes file makes a voucher file importable.
+TEST(AdminLedger, ModesImportedFirstLetANewDatabaseTakeVouchers) {
+    TempDir dir;
+    const std::string db = dir.File("Depot.mdb");
+    ASSERT_EQ(Admin({"init", db}, dir).status, 0);
+    const std::string goods = dir.File("goods.csv"), partners = dir.File("partners.csv"),
+                      modes = dir.File("modes.csv"), vouchers = dir.File("vouchers.csv");
+    std::ofstream(goods) << "category,name,inprice\n饮料,可乐,2\n";
+    std::ofstream(partners) << "type,name\nsupplier,甲公司\ncustomer,乙商店\n";
+    std::ofstream(modes) << "direction,name\nin,采购入库\nout,销售出库\nin,采购入库\n";
+    std::ofstream(vouchers) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
+                               "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2\n"
+                               "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,4,3\n";
+    ASSERT_EQ(Admin({"import", "goods", goods, "--db", db}, dir).status, 0);
+    ASSERT_EQ(Admin({"import", "partners", partners, "--db", db}, dir).status, 0);
+    Outcome before = Admin({"import", "vouchers", vouchers, "--db", db}, dir);
+    EXPECT_EQ(before.status, 1);
+    EXPECT_NE(before.output.find("voucher lines posted: 0, refused: 2"), std::string::npos)
+        << before.output;
+
+    Outcome m = Admin({"import", "modes", modes, "--db", db}, dir);
+    EXPECT_EQ(m.status, 1);  // the repeated line
+    EXPECT_NE(m.output.find(modes + ":4: "), std::string::npos) << m.output;
+    EXPECT_NE(m.output.find("modes added: 2, refused: 1"), std::string::npos) << m.output;
+    Outcome after = Admin({"import", "vouchers", vouchers, "--db", db}, dir);
+    EXPECT_EQ(after.status, 0) << after.output;
+    EXPECT_NE(after.output.find("voucher lines posted: 2, refused: 0"), std::string::npos)
+        << after.output;
+    EXPECT_EQ(Admin({"check", "--db", db}, dir).status, 0);
+    EXPECT_EQ(Admin({"import", "modes", modes}, dir).status, 2);  // no --db
+}
+
 }  // namespace

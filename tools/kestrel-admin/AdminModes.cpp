@@ -1,0 +1,40 @@
+// kestrel-admin import modes FILE.csv --db PATH
+#include <fstream>
+#include <iostream>
+
+#include "AdminSubcommand.h"
+#include "data/CADODataBase.h"
+#include "master/ModeCsv.h"
+
+namespace kestrel::admin {
+namespace {
+
+int ImportModes(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    if (args.size() != 1) {
+        std::cerr << "usage: kestrel-admin import modes FILE.csv --db PATH\n";
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        std::cerr << "kestrel-admin import modes: cannot read \"" << args[0] << "\"\n";
+        return 2;
+    }
+    CADODataBase db;
+    if (!OpenDatabaseForWriting(dbPath, "import modes", db))
+        return 2;
+    const ModeImportSummary summary = ImportModesCsv(db, in, args[0], std::cerr);
+    std::cout << "modes added: " << summary.added << ", refused: " << summary.refused << "\n";
+    return summary.refused > 0 || summary.malformed ? 1 : 0;
+}
+
+const RegisterSubcommand importModes(
+    "import", "modes",
+    {"import modes FILE.csv --db PATH",
+     "Adds the stock-in and stock-out modes of a CSV file (direction,name) through the modes "
+     "form's checks; refused lines are listed and the exit status is 1 when any was refused.",
+     ImportModes});
+
+}  // namespace
+}  // namespace kestrel::admin
