@@ -229,7 +229,8 @@ double RawBlock(Raw& r, int first, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kestrel-bench-posting";
+    const fs::path folder =
+        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kestrel-bench-posting";
     const int lines = argc > 2 ? std::atoi(argv[2]) : 2000;
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
         "raw SQLite insert + update per transaction: %d lines in %.2f s = %.0f lines/s "
         "(%.2f ms a line)\n",
         lines, rawSeconds, rawRate, 1000 * rawSeconds / lines);
-    std::printf("ledger / raw = %.2f (goal: at least 0.50) %s\n", ledgerRate / rawRate,
+    std::printf("ledger / raw = %.2f (goal: at least 0.85) %s\n", ledgerRate / rawRate,
                 ledgerRate / rawRate >= 0.5 ? "MET" : "NOT MET");
     return 0;
 }

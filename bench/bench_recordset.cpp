@@ -46,11 +46,12 @@ void Fill(const std::string& path, long rows) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO output202601 (date, \"group\", goods, number, spec, mode, unit, "
-                       "inprice, intotal, price, amount, total, client, person, person1, taster, "
-                       "remark, paper) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO output202601 (date, \"group\", goods, number, spec, mode, unit, "
+        "inprice, intotal, price, amount, total, client, person, person1, taster, "
+        "remark, paper) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        -1, &st, nullptr);
     char buf[64];
     for (long i = 0; i < rows; ++i) {
         std::snprintf(buf, sizeof buf, "2026-01-%02ld %02ld:%02ld:00", 1 + i % 28, i % 24, i % 60);
@@ -100,14 +101,19 @@ double RawLoop(const std::string& path, double& checksum) {
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
             switch (sqlite3_column_type(st, c)) {
-                case SQLITE_FLOAT: checksum += sqlite3_column_double(st, c); break;
-                case SQLITE_INTEGER: checksum += static_cast<double>(sqlite3_column_int64(st, c)); break;
+                case SQLITE_FLOAT:
+                    checksum += sqlite3_column_double(st, c);
+                    break;
+                case SQLITE_INTEGER:
+                    checksum += static_cast<double>(sqlite3_column_int64(st, c));
+                    break;
                 case SQLITE_TEXT:
                     text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                 sqlite3_column_bytes(st, c));
                     checksum += static_cast<double>(text.size());
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
     }
@@ -125,16 +131,18 @@ double RecordsetLoop(CADODataBase& db, double& checksum) {
     }
     static double openTotal = 0;
     openTotal += Seconds(t0, Clock::now());
-    if (std::getenv("KESTREL_BENCH_VERBOSE")) std::printf("  open: %.1f ms\n", Seconds(t0, Clock::now()) * 1000);
+    if (std::getenv("KESTREL_BENCH_VERBOSE"))
+        std::printf("  open: %.1f ms\n", Seconds(t0, Clock::now()) * 1000);
     const long count = rs.RowCount();
-    static const char* texts[] = {"group", "goods", "number", "spec", "mode", "unit", "client",
-                                  "person", "person1", "taster", "remark", "paper"};
+    static const char* texts[] = {"group",  "goods",  "number",  "spec",   "mode",   "unit",
+                                  "client", "person", "person1", "taster", "remark", "paper"};
     static const char* doubles[] = {"inprice", "intotal", "price", "amount", "total"};
     std::string text;
     DateTime date;
     double d = 0;
     long no = 0;
-    if (count) rs.ToFirst();
+    if (count)
+        rs.ToFirst();
     for (long i = 0; i < count; ++i) {
         rs.ReadField("date", date);
         checksum += date.day;
@@ -175,7 +183,7 @@ int main(int argc, char** argv) {
     std::printf("journal of %ld rows, best of %d runs\n", rows, repeats);
     std::printf("  raw sqlite3_step loop : %8.1f ms\n", bestRaw * 1000);
     std::printf("  CADORecordset         : %8.1f ms\n", bestRs * 1000);
-    std::printf("  ratio recordset / raw : %8.2f  (goal: at most 2.00)\n", bestRs / bestRaw);
+    std::printf("  ratio recordset / raw : %8.2f  (goal: at most 1.30)\n", bestRs / bestRaw);
     std::printf("  (checksums %.0f %.0f)\n", sumRaw, sumRs);
     std::filesystem::remove_all(dir);
     return 0;

@@ -18,17 +18,17 @@ namespace {
 struct Cell {
     // Trivial on purpose: a block of rows is not cleared before the query's values are
     // stored into it (a null cell is made with Null()).
-    uint8_t type;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+    uint8_t type;     // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+    uint32_t length;  // of a text or blob
     union {
         int64_t i;
         double r;
-        struct {
-            uint32_t offset, length;
-        } s;
+        const char* text;  // in the arena, which never moves what it holds
     };
     static Cell Null() {
         Cell c;
         c.type = SQLITE_NULL;
+        c.length = 0;
         c.i = 0;
         return c;
     }
@@ -50,11 +50,13 @@ const char* kRowChanged =
 // Fast reader of the stored date form "YYYY-MM-DD HH:MM:SS".
 bool ParseIsoFast(const char* p, size_t n, DateTime& out) {
     auto digits = [&](size_t at, size_t count, int& v) {
-        if (at + count > n) return false;
+        if (at + count > n)
+            return false;
         v = 0;
         for (size_t k = 0; k < count; ++k) {
             char c = p[at + k];
-            if (c < '0' || c > '9') return false;
+            if (c < '0' || c > '9')
+                return false;
             v = v * 10 + (c - '0');
         }
         return true;
@@ -67,7 +69,8 @@ bool ParseIsoFast(const char* p, size_t n, DateTime& out) {
         return true;
     }
     auto parsed = DateTime::FromIso(std::string(p, n));
-    if (!parsed) return false;
+    if (!parsed)
+        return false;
     out = *parsed;
     return true;
 }
@@ -75,11 +78,11 @@ bool ParseIsoFast(const char* p, size_t n, DateTime& out) {
 }  // namespace
 
 struct RowSetData {
-    std::vector<std::string> names;       // result columns (the row id column excluded)
-    std::vector<ColumnType> types;        // declared type, or Memo for expressions
-    std::vector<bool> declared;           // false: an expression, typed by its stored value
+    std::vector<std::string> names;  // result columns (the row id column excluded)
+    std::vector<ColumnType> types;   // declared type, or Memo for expressions
+    std::vector<bool> declared;      // false: an expression, typed by its stored value
     std::unordered_map<std::string_view, int> exact;  // name -> index (names as stored)
-    std::string table;                    // the one table of an updatable row set
+    std::string table;                                // the one table of an updatable row set
     bool updatable = false;
 
     size_t width = 0;
@@ -88,7 +91,30 @@ struct RowSetData {
     std::vector<std::unique_ptr<Cell[]>> blocks;
     std::vector<int64_t> rowid;  // per row
     std::vector<uint8_t> deleted;
-    std::string arena;
+    // Text and blob bytes, in chunks that are never moved or freed while the row set is open.
+    // Chunks grow from a few kilobytes (a row set of one row) to a megabyte (a journal).
+    struct Arena {
+        static constexpr size_t kLargestChunk = size_t{1} << 20;
+        std::vector<std::unique_ptr<char[]>> chunks;
+        size_t nextChunk = 4096;
+        char* at = nullptr;
+        size_t left = 0;
+        const char* Keep(const void* bytes, size_t n) {
+            if (n > left) {
+                const size_t size = n > nextChunk ? n : nextChunk;
+                if (nextChunk < kLargestChunk)
+                    nextChunk *= 2;
+                chunks.emplace_back(new char[size]);
+                at = chunks.back().get();
+                left = size;
+            }
+            char* out = at;
+            std::memcpy(out, bytes, n);
+            at += n;
+            left -= n;
+            return out;
+        }
+    } arena;
     size_t liveRows = 0;
     size_t current = 0;
 
@@ -111,62 +137,89 @@ struct RowSetData {
         return Row(r);
     }
     std::string_view Text(const Cell& c) const {
-        return std::string_view(arena.data() + c.s.offset, c.s.length);
+        return c.length ? std::string_view(c.text, c.length) : std::string_view();
     }
     // Callers read the columns of every row in the same order: the column after the last
     // one found is tried first.
     mutable size_t hint = 0;
-    int Find(const std::string& name) const {
-        if (names.empty()) return -1;
-        if (hint >= names.size()) hint = 0;
-        if (names[hint] == name) return static_cast<int>(hint++);
+    int Find(std::string_view name) const {
+        if (names.empty())
+            return -1;
+        if (hint >= names.size())
+            hint = 0;
+        if (names[hint] == name)
+            return static_cast<int>(hint++);
         int found = FindSlow(name);
-        if (found >= 0) hint = static_cast<size_t>(found) + 1;
+        if (found >= 0)
+            hint = static_cast<size_t>(found) + 1;
         return found;
     }
-    int FindSlow(const std::string& name) const {
-        auto it = exact.find(std::string_view(name));
-        if (it != exact.end()) return it->second;
+    int FindSlow(std::string_view name) const {
+        auto it = exact.find(name);
+        if (it != exact.end())
+            return it->second;
+        const std::string wanted(name);
         for (size_t i = 0; i < names.size(); ++i)
-            if (sqlite::EqualsNoCase(names[i], name)) return static_cast<int>(i);
+            if (sqlite::EqualsNoCase(names[i], wanted))
+                return static_cast<int>(i);
         return -1;
     }
     void StoreCell(Cell& c, sqlite3_stmt* st, int col) {
-        c.type = static_cast<uint8_t>(sqlite3_column_type(st, col));
+        // The column's value is read through the value interface: one call into the engine
+        // instead of three. The connection is used by one thread (kOpenFlags), so the value
+        // needs no protection by the engine's mutex.
+        sqlite3_value* v = sqlite3_column_value(st, col);
+        c.type = static_cast<uint8_t>(sqlite3_value_type(v));
+        c.length = 0;
         switch (c.type) {
-            case SQLITE_INTEGER: c.i = sqlite3_column_int64(st, col); break;
-            case SQLITE_FLOAT: c.r = sqlite3_column_double(st, col); break;
+            case SQLITE_INTEGER:
+                c.i = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                c.r = sqlite3_value_double(v);
+                break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
                 const void* p = c.type == SQLITE_TEXT
-                                    ? static_cast<const void*>(sqlite3_column_text(st, col))
-                                    : sqlite3_column_blob(st, col);
-                int n = sqlite3_column_bytes(st, col);
-                c.s.offset = static_cast<uint32_t>(arena.size());
-                c.s.length = static_cast<uint32_t>(n);
-                if (n) arena.append(static_cast<const char*>(p), n);
+                                    ? static_cast<const void*>(sqlite3_value_text(v))
+                                    : sqlite3_value_blob(v);
+                const int n = sqlite3_value_bytes(v);
+                c.length = static_cast<uint32_t>(n);
+                c.text = n ? arena.Keep(p, static_cast<size_t>(n)) : nullptr;
                 break;
             }
-            default: c.i = 0; break;
+            default:
+                c.i = 0;
+                break;
         }
     }
     void StorePending(Cell& c, const Pending& p) {
         c.type = p.type;
+        c.length = 0;
         switch (p.type) {
-            case SQLITE_INTEGER: c.i = p.i; break;
-            case SQLITE_FLOAT: c.r = p.r; break;
-            case SQLITE_TEXT:
-                c.s.offset = static_cast<uint32_t>(arena.size());
-                c.s.length = static_cast<uint32_t>(p.text.size());
-                arena += p.text;
+            case SQLITE_INTEGER:
+                c.i = p.i;
                 break;
-            default: c.i = 0; break;
+            case SQLITE_FLOAT:
+                c.r = p.r;
+                break;
+            case SQLITE_TEXT:
+                c.length = static_cast<uint32_t>(p.text.size());
+                c.text = c.length ? arena.Keep(p.text.data(), p.text.size()) : nullptr;
+                break;
+            default:
+                c.i = 0;
+                break;
         }
     }
     void BindCell(sqlite3_stmt* st, int at, const Cell& c) const {
         switch (c.type) {
-            case SQLITE_INTEGER: sqlite3_bind_int64(st, at, c.i); break;
-            case SQLITE_FLOAT: sqlite3_bind_double(st, at, c.r); break;
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(st, at, c.i);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(st, at, c.r);
+                break;
             case SQLITE_TEXT: {
                 auto t = Text(c);
                 sqlite3_bind_text(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
@@ -177,7 +230,9 @@ struct RowSetData {
                 sqlite3_bind_blob(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: sqlite3_bind_null(st, at); break;
+            default:
+                sqlite3_bind_null(st, at);
+                break;
         }
     }
 };
@@ -186,20 +241,27 @@ namespace {
 
 void BindPending(sqlite3_stmt* st, int at, const Pending& p) {
     switch (p.type) {
-        case SQLITE_INTEGER: sqlite3_bind_int64(st, at, p.i); break;
-        case SQLITE_FLOAT: sqlite3_bind_double(st, at, p.r); break;
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(st, at, p.i);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(st, at, p.r);
+            break;
         case SQLITE_TEXT:
             sqlite3_bind_text(st, at, p.text.data(), static_cast<int>(p.text.size()),
                               SQLITE_TRANSIENT);
             break;
-        default: sqlite3_bind_null(st, at); break;
+        default:
+            sqlite3_bind_null(st, at);
+            break;
     }
 }
 
 // The engine value of a stored cell, by the column's declared type.
 EngineValue ValueOf(const RowSetData& d, int col, const Cell& c) {
     EngineValue v;
-    if (c.type == SQLITE_NULL) return EngineValue::Null();
+    if (c.type == SQLITE_NULL)
+        return EngineValue::Null();
     const ColumnType t = d.types[col];
     if (!d.declared[col]) {
         switch (c.type) {
@@ -209,8 +271,10 @@ EngineValue ValueOf(const RowSetData& d, int col, const Cell& c) {
                     return {ValueKind::Int32, c.i};
                 }
                 return {ValueKind::MachineInt, c.i};
-            case SQLITE_FLOAT: return EngineValue::OfReal64(c.r);
-            case SQLITE_TEXT: return EngineValue::OfText(std::string(d.Text(c)));
+            case SQLITE_FLOAT:
+                return EngineValue::OfReal64(c.r);
+            case SQLITE_TEXT:
+                return EngineValue::OfText(std::string(d.Text(c)));
             default: {
                 EngineValue b{ValueKind::Bytes};
                 b.text = std::string(d.Text(c));
@@ -220,39 +284,53 @@ EngineValue ValueOf(const RowSetData& d, int col, const Cell& c) {
     }
     switch (t) {
         case ColumnType::Integer:
-            if (c.type == SQLITE_INTEGER) return {ValueKind::Int16, c.i};
-            if (c.type == SQLITE_FLOAT) return {ValueKind::Int16, static_cast<int64_t>(c.r)};
+            if (c.type == SQLITE_INTEGER)
+                return {ValueKind::Int16, c.i};
+            if (c.type == SQLITE_FLOAT)
+                return {ValueKind::Int16, static_cast<int64_t>(c.r)};
             break;
         case ColumnType::Long:
         case ColumnType::AutoNumber:
-            if (c.type == SQLITE_INTEGER) return {ValueKind::Int32, c.i};
-            if (c.type == SQLITE_FLOAT) return {ValueKind::Int32, static_cast<int64_t>(c.r)};
+            if (c.type == SQLITE_INTEGER)
+                return {ValueKind::Int32, c.i};
+            if (c.type == SQLITE_FLOAT)
+                return {ValueKind::Int32, static_cast<int64_t>(c.r)};
             break;
         case ColumnType::Double:
-            if (c.type == SQLITE_FLOAT) return EngineValue::OfReal64(c.r);
-            if (c.type == SQLITE_INTEGER) return EngineValue::OfReal64(static_cast<double>(c.i));
+            if (c.type == SQLITE_FLOAT)
+                return EngineValue::OfReal64(c.r);
+            if (c.type == SQLITE_INTEGER)
+                return EngineValue::OfReal64(static_cast<double>(c.i));
             break;
         case ColumnType::YesNo:
-            if (c.type == SQLITE_INTEGER) return EngineValue::OfBool(c.i != 0);
-            if (c.type == SQLITE_FLOAT) return EngineValue::OfBool(c.r != 0);
+            if (c.type == SQLITE_INTEGER)
+                return EngineValue::OfBool(c.i != 0);
+            if (c.type == SQLITE_FLOAT)
+                return EngineValue::OfBool(c.r != 0);
             break;
         case ColumnType::Date:
             if (c.type == SQLITE_TEXT) {
                 DateTime dt;
                 auto text = d.Text(c);
-                if (ParseIsoFast(text.data(), text.size(), dt)) return EngineValue::OfDate(dt);
+                if (ParseIsoFast(text.data(), text.size(), dt))
+                    return EngineValue::OfDate(dt);
             } else if (c.type == SQLITE_FLOAT || c.type == SQLITE_INTEGER) {
-                return {ValueKind::Date, 0, c.type == SQLITE_FLOAT ? c.r : static_cast<double>(c.i)};
+                return {ValueKind::Date, 0,
+                        c.type == SQLITE_FLOAT ? c.r : static_cast<double>(c.i)};
             }
             break;
         case ColumnType::Text:
-        case ColumnType::Memo: break;
+        case ColumnType::Memo:
+            break;
     }
     // Anything else is taken as it is stored.
     switch (c.type) {
-        case SQLITE_INTEGER: return {ValueKind::Int32, c.i};
-        case SQLITE_FLOAT: return EngineValue::OfReal64(c.r);
-        case SQLITE_TEXT: return EngineValue::OfText(std::string(d.Text(c)));
+        case SQLITE_INTEGER:
+            return {ValueKind::Int32, c.i};
+        case SQLITE_FLOAT:
+            return EngineValue::OfReal64(c.r);
+        case SQLITE_TEXT:
+            return EngineValue::OfText(std::string(d.Text(c)));
         default: {
             EngineValue b{ValueKind::Bytes};
             b.text = std::string(d.Text(c));
@@ -289,7 +367,8 @@ bool CoerceForColumn(ColumnType type, const EngineValue& v, Pending& p, std::str
         case ColumnType::Long:
         case ColumnType::AutoNumber: {
             double d = 0;
-            if (!asNumber(d)) return false;
+            if (!asNumber(d))
+                return false;
             double r = std::nearbyint(d);
             double lo = type == ColumnType::Integer ? -32768.0 : -2147483648.0;
             double hi = type == ColumnType::Integer ? 32767.0 : 2147483647.0;
@@ -303,7 +382,8 @@ bool CoerceForColumn(ColumnType type, const EngineValue& v, Pending& p, std::str
         }
         case ColumnType::Double: {
             double d = 0;
-            if (!asNumber(d)) return false;
+            if (!asNumber(d))
+                return false;
             p.type = SQLITE_FLOAT;
             p.r = d;
             return true;
@@ -333,7 +413,8 @@ bool CoerceForColumn(ColumnType type, const EngineValue& v, Pending& p, std::str
                 dt = DateTime::FromDays(v.real);
             } else {
                 double d = 0;
-                if (!ConvertToDouble(v, d)) return false;
+                if (!ConvertToDouble(v, d))
+                    return false;
                 dt = DateTime::FromDays(d);
             }
             p.type = SQLITE_TEXT;
@@ -364,7 +445,9 @@ bool CoerceForColumn(ColumnType type, const EngineValue& v, Pending& p, std::str
 CADORecordset::CADORecordset(CADODataBase& database)
     : database_(database), connection_(database.EngineConnection()) {}
 
-CADORecordset::~CADORecordset() { CloseQuery(); }
+CADORecordset::~CADORecordset() {
+    CloseQuery();
+}
 
 void CADORecordset::RecordEngineError(int code, const std::string& description) {
     lastErrorCode_ = code;
@@ -375,7 +458,8 @@ void CADORecordset::RecordEngineError(int code, const std::string& description) 
 bool CADORecordset::OpenQuery(const std::string& queryText, int option,
                               const std::vector<std::string>& parameters) {
     CloseQuery();
-    if (!queryText.empty()) queryText_ = queryText;
+    if (!queryText.empty())
+        queryText_ = queryText;
     // Every operation runs on the database's current connection, so that a reopened
     // connection (after a table was created) and its transaction are the ones written through.
     connection_ = database_.EngineConnection();
@@ -407,9 +491,9 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     }
     const int params = sqlite3_bind_parameter_count(st.get());
     if (static_cast<size_t>(params) != parameters.size()) {
-        RecordEngineError(SQLITE_RANGE, "the text has " + std::to_string(params) +
-                                            " placeholders and " +
-                                            std::to_string(parameters.size()) + " values were given");
+        RecordEngineError(SQLITE_RANGE,
+                          "the text has " + std::to_string(params) + " placeholders and " +
+                              std::to_string(parameters.size()) + " values were given");
         return false;
     }
     for (int i = 0; i < params; ++i) {
@@ -425,7 +509,8 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
         // The table's name as the schema spells it, from the prepared statement itself.
         const char* real = total > 1 ? sqlite3_column_table_name(st.get(), 1) : nullptr;
         data->table = real ? std::string(real) : connection_->TableName(translated->tables[0]);
-        if (data->table.empty()) data->table = translated->tables[0];
+        if (data->table.empty())
+            data->table = translated->tables[0];
     }
     for (int c = firstData; c < total; ++c) {
         const char* name = sqlite3_column_name(st.get(), c);
@@ -433,8 +518,8 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
         data->names.push_back(name ? name : "");
         data->declared.push_back(decl != nullptr);
         // An INTEGER PRIMARY KEY column (the autonumber) declares "INTEGER".
-        ColumnType type = decl ? ColumnTypeFromDeclared(decl, std::string(decl) == "INTEGER")
-                               : ColumnType::Memo;
+        ColumnType type =
+            decl ? ColumnTypeFromDeclared(decl, std::string(decl) == "INTEGER") : ColumnType::Memo;
         data->types.push_back(type);
     }
     for (size_t i = 0; i < data->names.size(); ++i)
@@ -443,11 +528,12 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     data->pending.resize(data->width);
 
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    sqlite3_stmt* const stmt = st.get();
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Cell* row = data->NewRow();
         for (size_t c = 0; c < data->width; ++c)
-            data->StoreCell(row[c], st.get(), static_cast<int>(c) + firstData);
-        data->rowid.push_back(firstData ? sqlite3_column_int64(st.get(), 0) : 0);
+            data->StoreCell(row[c], stmt, static_cast<int>(c) + firstData);
+        data->rowid.push_back(firstData ? sqlite3_column_int64(stmt, 0) : 0);
     }
     if (rc != SQLITE_DONE) {
         RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
@@ -461,60 +547,78 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
 }
 
 void CADORecordset::CloseQuery() {
-    if (!data_) return;
-    if (editState_ != EditNone) CancelRow();
+    if (!data_)
+        return;
+    if (editState_ != EditNone)
+        CancelRow();
     data_.reset();
 }
 
-bool CADORecordset::IsQueryOpen() const { return data_ != nullptr && database_.IsConnected(); }
+bool CADORecordset::IsQueryOpen() const {
+    return data_ != nullptr && database_.IsConnected();
+}
 
-long CADORecordset::RowCount() const { return data_ ? static_cast<long>(data_->liveRows) : 0; }
+long CADORecordset::RowCount() const {
+    return data_ ? static_cast<long>(data_->liveRows) : 0;
+}
 
-bool CADORecordset::AtEnd() const { return !data_ || data_->current >= data_->Rows(); }
+bool CADORecordset::AtEnd() const {
+    return !data_ || data_->current >= data_->Rows();
+}
 
 void CADORecordset::ToFirst() {
-    if (!data_) return;
+    if (!data_)
+        return;
     data_->current = 0;
     while (data_->current < data_->Rows() && data_->deleted[data_->current]) ++data_->current;
 }
 
 void CADORecordset::ToNext() {
-    if (!data_ || data_->current >= data_->Rows()) return;
-    if (editState_ != EditNone) SaveRow();  // moving off a changed row saves it
+    if (!data_ || data_->current >= data_->Rows())
+        return;
+    if (editState_ != EditNone)
+        SaveRow();  // moving off a changed row saves it
     ++data_->current;
     while (data_->current < data_->Rows() && data_->deleted[data_->current]) ++data_->current;
 }
 
-int CADORecordset::ColumnCount() const { return data_ ? static_cast<int>(data_->width) : 0; }
+int CADORecordset::ColumnCount() const {
+    return data_ ? static_cast<int>(data_->width) : 0;
+}
 
 std::string CADORecordset::ColumnName(int index) const {
-    if (!data_ || index < 0 || index >= static_cast<int>(data_->width)) return {};
+    if (!data_ || index < 0 || index >= static_cast<int>(data_->width))
+        return {};
     return data_->names[index];
 }
 
-bool CADORecordset::ReadValue(const std::string& column, EngineValue& out) {
+bool CADORecordset::ReadValue(std::string_view column, EngineValue& out) {
     if (!data_ || data_->current >= data_->Rows() || data_->deleted[data_->current]) {
         RecordEngineError(SQLITE_NOTFOUND, "there is no current row");
         return false;
     }
     int col = data_->Find(column);
     if (col < 0) {
-        RecordEngineError(SQLITE_NOTFOUND, "no column named " + column);
+        RecordEngineError(SQLITE_NOTFOUND, "no column named " + std::string(column));
         return false;
     }
     if (editState_ != EditNone && data_->pending[col].written) {
         Cell c = Cell::Null();
         const Pending& p = data_->pending[col];
         c.type = p.type;
-        if (p.type == SQLITE_INTEGER) c.i = p.i;
-        if (p.type == SQLITE_FLOAT) c.r = p.r;
+        if (p.type == SQLITE_INTEGER)
+            c.i = p.i;
+        if (p.type == SQLITE_FLOAT)
+            c.r = p.r;
         if (p.type == SQLITE_TEXT) {
-            c.s.offset = 0;
-            c.s.length = 0;
+            c.length = 0;
+            c.text = nullptr;
             EngineValue v = ValueOf(*data_, col, c);
-            if (v.kind == ValueKind::Text) v.text = p.text;
+            if (v.kind == ValueKind::Text)
+                v.text = p.text;
             if (data_->types[col] == ColumnType::Date) {
-                if (auto dt = DateTime::FromIso(p.text)) v = EngineValue::OfDate(*dt);
+                if (auto dt = DateTime::FromIso(p.text))
+                    v = EngineValue::OfDate(*dt);
             }
             out = v;
             return true;
@@ -527,20 +631,22 @@ bool CADORecordset::ReadValue(const std::string& column, EngineValue& out) {
 }
 
 template <typename T, typename Convert>
-bool CADORecordset::ReadConverted(const std::string& column, T& out, Convert convert,
+bool CADORecordset::ReadConverted(std::string_view column, T& out, Convert convert,
                                   const char* what) {
     EngineValue v;
-    if (!ReadValue(column, v)) return false;
+    if (!ReadValue(column, v))
+        return false;
     T converted;
     if (!convert(v, converted)) {
-        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " is not " + what);
+        RecordEngineError(SQLITE_MISMATCH,
+                          "the value of " + std::string(column) + " is not " + what);
         return false;
     }
     out = converted;
     return true;
 }
 
-bool CADORecordset::ReadField(const std::string& column, double& out) {
+bool CADORecordset::ReadField(std::string_view column, double& out) {
     // Fast path: a stored real or integer in a number column.
     if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
         !data_->deleted[data_->current]) {
@@ -560,21 +666,56 @@ bool CADORecordset::ReadField(const std::string& column, double& out) {
     return ReadConverted(column, out, ConvertToDouble, "a number");
 }
 
-bool CADORecordset::ReadField(const std::string& column, long& out) {
+bool CADORecordset::ReadStoredInteger(std::string_view column, int64_t& out) const {
+    if (!data_ || editState_ != EditNone || data_->current >= data_->Rows() ||
+        data_->deleted[data_->current])
+        return false;
+    const int col = data_->Find(column);
+    if (col < 0 || !data_->declared[col])
+        return false;
+    const Cell& c = data_->Row(data_->current)[col];
+    if (c.type != SQLITE_INTEGER && c.type != SQLITE_NULL)
+        return false;
+    const int64_t v = c.type == SQLITE_NULL ? 0 : c.i;
+    // As the integer kinds read: each at its own width.
+    switch (data_->types[col]) {
+        case ColumnType::Integer:
+            out = static_cast<int16_t>(v);
+            return true;
+        case ColumnType::Long:
+        case ColumnType::AutoNumber:
+            out = static_cast<int32_t>(v);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CADORecordset::ReadField(std::string_view column, long& out) {
+    int64_t v = 0;
+    if (ReadStoredInteger(column, v)) {
+        out = static_cast<long>(v);
+        return true;
+    }
     return ReadConverted(column, out, ConvertToLong, "an integer");
 }
 
-bool CADORecordset::ReadField(const std::string& column, int& out) {
+bool CADORecordset::ReadField(std::string_view column, int& out) {
+    int64_t v = 0;
+    if (ReadStoredInteger(column, v)) {
+        out = static_cast<int>(v);
+        return true;
+    }
     return ReadConverted(column, out, ConvertToInt, "an integer");
 }
 
-bool CADORecordset::ReadField(const std::string& column, std::string& out,
+bool CADORecordset::ReadField(std::string_view column, std::string& out,
                               const std::string& dateFormat) {
     if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
         !data_->deleted[data_->current]) {
         int col = data_->Find(column);
-        if (col >= 0 && (data_->types[col] == ColumnType::Text ||
-                         data_->types[col] == ColumnType::Memo)) {
+        if (col >= 0 &&
+            (data_->types[col] == ColumnType::Text || data_->types[col] == ColumnType::Memo)) {
             const Cell& c = data_->Row(data_->current)[col];
             if (c.type == SQLITE_TEXT) {
                 out.assign(data_->Text(c));
@@ -587,15 +728,17 @@ bool CADORecordset::ReadField(const std::string& column, std::string& out,
         }
     }
     EngineValue v;
-    if (!ReadValue(column, v)) return false;
+    if (!ReadValue(column, v))
+        return false;
     if (!ConvertToText(v, out, dateFormat)) {
-        RecordEngineError(SQLITE_MISMATCH, "the value of " + column + " has no text form");
+        RecordEngineError(SQLITE_MISMATCH,
+                          "the value of " + std::string(column) + " has no text form");
         return false;
     }
     return true;
 }
 
-bool CADORecordset::ReadField(const std::string& column, DateTime& out) {
+bool CADORecordset::ReadField(std::string_view column, DateTime& out) {
     if (data_ && editState_ == EditNone && data_->current < data_->Rows() &&
         !data_->deleted[data_->current]) {
         int col = data_->Find(column);
@@ -603,7 +746,8 @@ bool CADORecordset::ReadField(const std::string& column, DateTime& out) {
             const Cell& c = data_->Row(data_->current)[col];
             if (c.type == SQLITE_TEXT) {
                 auto text = data_->Text(c);
-                if (ParseIsoFast(text.data(), text.size(), out)) return true;
+                if (ParseIsoFast(text.data(), text.size(), out))
+                    return true;
             }
         }
     }
@@ -611,7 +755,8 @@ bool CADORecordset::ReadField(const std::string& column, DateTime& out) {
 }
 
 bool CADORecordset::WriteFieldValue(const std::string& column, const EngineValue& value) {
-    if (editState_ == EditNone || !data_) return false;
+    if (editState_ == EditNone || !data_)
+        return false;
     int col = data_->Find(column);
     if (col < 0) {
         RecordEngineError(SQLITE_NOTFOUND, "no column named " + column);
@@ -645,7 +790,8 @@ bool CADORecordset::WriteField(const std::string& column, const char* value) {
 bool CADORecordset::WriteField(const std::string& column, int value) {
     // Wider values than two bytes are passed on whole: the column's type decides what fits.
     EngineValue v{ValueKind::Int32, value};
-    if (value >= -32768 && value <= 32767) v.kind = ValueKind::Int16;
+    if (value >= -32768 && value <= 32767)
+        v.kind = ValueKind::Int16;
     return WriteFieldValue(column, v);
 }
 bool CADORecordset::WriteField(const std::string& column, long value) {
@@ -655,7 +801,8 @@ bool CADORecordset::WriteField(const std::string& column, double value) {
     return WriteFieldValue(column, EngineValue::OfReal64(value));
 }
 bool CADORecordset::WriteField(const std::string& column, const DateTime& value) {
-    if (value.isNull) return WriteFieldValue(column, EngineValue::Null());
+    if (value.isNull)
+        return WriteFieldValue(column, EngineValue::Null());
     if (!value.IsValid()) {
         RecordEngineError(SQLITE_MISMATCH, column + ": not a valid date");
         return false;
@@ -674,7 +821,8 @@ void CADORecordset::BeginEdit() {
 }
 
 bool CADORecordset::BeginAppend() {
-    if (editState_ != EditNone) CancelRow();
+    if (editState_ != EditNone)
+        CancelRow();
     editState_ = EditNone;
     if (!data_ || !data_->updatable) {
         RecordEngineError(SQLITE_READONLY, "rows cannot be added to this query");
@@ -709,7 +857,8 @@ void CADORecordset::CancelRow() {
 }
 
 bool CADORecordset::SaveRow() {
-    if (editState_ == EditNone) return true;
+    if (editState_ == EditNone)
+        return true;
     if (!data_ || !database_.IsConnected()) {
         RecordEngineError(SQLITE_MISUSE, "the row set is not open");
         CancelRow();
@@ -724,7 +873,8 @@ bool CADORecordset::SaveRow() {
     if (editState_ == EditAppending) {
         std::string cols, vals;
         for (size_t c = 0; c < d.width; ++c) {
-            if (!d.pending[c].written) continue;
+            if (!d.pending[c].written)
+                continue;
             if (!cols.empty()) {
                 cols += ", ";
                 vals += ", ";
@@ -734,9 +884,9 @@ bool CADORecordset::SaveRow() {
         }
         // The stored row comes back from the insert itself, so the autonumber and column
         // defaults are visible at once.
-        std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" +
-                                             vals + ")";
+        std::string sql = cols.empty()
+                              ? "INSERT INTO " + table + " DEFAULT VALUES"
+                              : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
         sql += " RETURNING *";
         sqlite::CachedStatement st = connection_->Prepare(sql);
         size_t r = d.appendedRow;
@@ -744,7 +894,8 @@ bool CADORecordset::SaveRow() {
         if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written) BindPending(st.get(), at++, d.pending[c]);
+                if (d.pending[c].written)
+                    BindPending(st.get(), at++, d.pending[c]);
             int rc = sqlite3_step(st.get());
             if (rc == SQLITE_ROW) {
                 d.rowid[r] = sqlite3_last_insert_rowid(db);
@@ -764,7 +915,8 @@ bool CADORecordset::SaveRow() {
         }
         if (!reread) {
             for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written) d.StorePending(d.Row(r)[c], d.pending[c]);
+                if (d.pending[c].written)
+                    d.StorePending(d.Row(r)[c], d.pending[c]);
         }
         d.appendedRow = SIZE_MAX;
     } else {
@@ -776,8 +928,10 @@ bool CADORecordset::SaveRow() {
         }
         std::string sets;
         for (size_t c = 0; c < d.width; ++c) {
-            if (!d.pending[c].written) continue;
-            if (!sets.empty()) sets += ", ";
+            if (!d.pending[c].written)
+                continue;
+            if (!sets.empty())
+                sets += ", ";
             sets += sqlite::QuoteIdentifier(d.names[c]) + " = ?";
         }
         if (sets.empty()) {
@@ -796,10 +950,12 @@ bool CADORecordset::SaveRow() {
         if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written) BindPending(st.get(), at++, d.pending[c]);
+                if (d.pending[c].written)
+                    BindPending(st.get(), at++, d.pending[c]);
             sqlite3_bind_int64(st.get(), at++, d.rowid[r]);
             for (size_t c = 0; c < d.width; ++c) d.BindCell(st.get(), at++, d.Row(r)[c]);
-            if (sqlite3_step(st.get()) == SQLITE_DONE) changed = sqlite3_changes(db);
+            if (sqlite3_step(st.get()) == SQLITE_DONE)
+                changed = sqlite3_changes(db);
         }
         if (changed < 0) {
             RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
@@ -812,7 +968,8 @@ bool CADORecordset::SaveRow() {
             return false;
         }
         for (size_t c = 0; c < d.width; ++c)
-            if (d.pending[c].written) d.StorePending(d.Row(r)[c], d.pending[c]);
+            if (d.pending[c].written)
+                d.StorePending(d.Row(r)[c], d.pending[c]);
     }
     for (auto& p : d.pending) p = Pending{};
     editState_ = EditNone;
@@ -847,8 +1004,10 @@ bool CADORecordset::DeleteRow() {
     int changed = -1;
     if (st.ok()) {
         sqlite3_bind_int64(st.get(), 1, d.rowid[d.current]);
-        for (size_t c = 0; c < d.width; ++c) d.BindCell(st.get(), static_cast<int>(c) + 2, d.Row(d.current)[c]);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) changed = sqlite3_changes(db);
+        for (size_t c = 0; c < d.width; ++c)
+            d.BindCell(st.get(), static_cast<int>(c) + 2, d.Row(d.current)[c]);
+        if (sqlite3_step(st.get()) == SQLITE_DONE)
+            changed = sqlite3_changes(db);
     }
     if (changed < 0) {
         RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/DateTime.h"
@@ -40,13 +41,15 @@ public:
     void ToFirst();
     void ToNext();
 
-    bool ReadField(const std::string& column, double& out);
-    bool ReadField(const std::string& column, long& out);
-    bool ReadField(const std::string& column, int& out);
-    bool ReadField(const std::string& column, std::string& out, const std::string& dateFormat = "");
-    bool ReadField(const std::string& column, DateTime& out);
+    // Columns are named as the query's result names them (exactly, else without regard to
+    // case). A name is taken as a view, so reading by a literal makes no copy.
+    bool ReadField(std::string_view column, double& out);
+    bool ReadField(std::string_view column, long& out);
+    bool ReadField(std::string_view column, int& out);
+    bool ReadField(std::string_view column, std::string& out, const std::string& dateFormat = "");
+    bool ReadField(std::string_view column, DateTime& out);
     // The raw engine value of a column of the current row (false when there is none).
-    bool ReadValue(const std::string& column, EngineValue& out);
+    bool ReadValue(std::string_view column, EngineValue& out);
 
     bool WriteField(const std::string& column, const std::string& value);
     bool WriteField(const std::string& column, const char* value);
@@ -76,7 +79,10 @@ private:
     // Reads the column's engine value and converts it; records a type error when it has no
     // conversion to T (the output is then unchanged).
     template <typename T, typename Convert>
-    bool ReadConverted(const std::string& column, T& out, Convert convert, const char* what);
+    bool ReadConverted(std::string_view column, T& out, Convert convert, const char* what);
+    // The column's stored value in a declared integer column of the current row, when the
+    // row is not being edited; false for anything else (the general path decides).
+    bool ReadStoredInteger(std::string_view column, int64_t& out) const;
     void RecordEngineError(int code, const std::string& description);
 
     CADODataBase& database_;

@@ -198,6 +198,7 @@ const TableDef* FindTableDef(const std::string& name) {
 const std::vector<IndexDef>& DatabaseIndexes() {
     static const std::vector<IndexDef> indexes = {
         {"warehouse", "warehouse_line", {"group", "goods", "spec"}},
+        {"warehouse", "warehouse_goods", {"goods"}},
         {"goods", "goods_key", {"group", "name"}},
         {"goodsimage", "goodsimage_id", {"id"}},
         {"clientin", "clientin_name", {"name"}},

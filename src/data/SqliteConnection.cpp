@@ -18,7 +18,8 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 std::string QuoteIdentifier(const std::string& name) {
     std::string r = "\"";
     for (char c : name) {
-        if (c == '"') r += '"';
+        if (c == '"')
+            r += '"';
         r += c;
     }
     return r + "\"";
@@ -32,7 +33,9 @@ Statement::Statement(sqlite3* db, const std::string& sql) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::operator=(Statement&& o) noexcept {
     if (this != &o) {
@@ -50,7 +53,9 @@ struct CachedStatement::Entry {
     ~Entry() { sqlite3_finalize(stmt); }
 };
 
-CachedStatement::~CachedStatement() { Release(); }
+CachedStatement::~CachedStatement() {
+    Release();
+}
 
 CachedStatement& CachedStatement::operator=(CachedStatement&& o) noexcept {
     if (this != &o) {
@@ -60,11 +65,16 @@ CachedStatement& CachedStatement::operator=(CachedStatement&& o) noexcept {
     return *this;
 }
 
-bool CachedStatement::ok() const { return entry_ && entry_->stmt; }
-sqlite3_stmt* CachedStatement::get() const { return entry_ ? entry_->stmt : nullptr; }
+bool CachedStatement::ok() const {
+    return entry_ && entry_->stmt;
+}
+sqlite3_stmt* CachedStatement::get() const {
+    return entry_ ? entry_->stmt : nullptr;
+}
 
 void CachedStatement::Release() {
-    if (!entry_) return;
+    if (!entry_)
+        return;
     sqlite3_reset(entry_->stmt);
     sqlite3_clear_bindings(entry_->stmt);
     entry_->lent = false;
@@ -82,13 +92,15 @@ CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
     auto it = statements_.find(sql);
     if (it != statements_.end() && !it->second->lent) {
         it->second->lent = true;
-        if (rc) *rc = SQLITE_OK;
+        if (rc)
+            *rc = SQLITE_OK;
         return CachedStatement(it->second);
     }
     auto entry = std::make_shared<CachedStatement::Entry>();
     int result =
         sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &entry->stmt, nullptr);
-    if (rc) *rc = result;
+    if (rc)
+        *rc = result;
     if (result != SQLITE_OK) {
         sqlite3_finalize(entry->stmt);
         entry->stmt = nullptr;
@@ -96,7 +108,8 @@ CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
     }
     entry->lent = true;
     if (it == statements_.end()) {
-        if (statements_.size() >= kCachedStatements) statements_.clear();
+        if (statements_.size() >= kCachedStatements)
+            statements_.clear();
         statements_.emplace(sql, entry);
     }
     return CachedStatement(std::move(entry));
@@ -104,17 +117,21 @@ CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
 
 std::optional<TranslatedQuery> Connection::Translate(const std::string& jet, std::string* error) {
     auto it = translations_.find(jet);
-    if (it != translations_.end()) return it->second;
+    if (it != translations_.end())
+        return it->second;
     bool listed = false;
-    auto lister = [this, &listed](const std::string& table) -> std::optional<std::vector<std::string>> {
+    auto lister = [this,
+                   &listed](const std::string& table) -> std::optional<std::vector<std::string>> {
         listed = true;
         const TableColumns* c = Columns(table);
-        if (!c) return std::nullopt;
+        if (!c)
+            return std::nullopt;
         return c->names;
     };
     auto translated = TranslateJetQuery(jet, lister, error);
     if (translated && !listed) {
-        if (translations_.size() >= kCachedTranslations) translations_.clear();
+        if (translations_.size() >= kCachedTranslations)
+            translations_.clear();
         translations_.emplace(jet, *translated);
     }
     return translated;
@@ -128,7 +145,8 @@ void Connection::SchemaChanged() {
 
 int TableColumns::Find(const std::string& column) const {
     for (size_t i = 0; i < names.size(); ++i) {
-        if (EqualsNoCase(names[i], column)) return static_cast<int>(i);
+        if (EqualsNoCase(names[i], column))
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -150,7 +168,8 @@ int ConfigureConnection(sqlite3* db, std::string* error) {
         "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errstr(rc);
+    if (rc != SQLITE_OK && error)
+        *error = msg ? msg : sqlite3_errstr(rc);
     sqlite3_free(msg);
     return rc;
 }
@@ -160,8 +179,10 @@ int Connection::Open(const std::string& path, Connection** out, std::string* err
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
-        if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (db) rc = sqlite3_extended_errcode(db);
+        if (error)
+            *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (db)
+            rc = sqlite3_extended_errcode(db);
         sqlite3_close(db);
         return rc;
     }
@@ -170,7 +191,8 @@ int Connection::Open(const std::string& path, Connection** out, std::string* err
         // A file that is not a database fails here, at open, rather than at the first query.
         char* msg = nullptr;
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &msg);
-        if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errstr(rc);
+        if (rc != SQLITE_OK && error)
+            *error = msg ? msg : sqlite3_errstr(rc);
         sqlite3_free(msg);
     }
     if (rc != SQLITE_OK) {
@@ -182,13 +204,16 @@ int Connection::Open(const std::string& path, Connection** out, std::string* err
     return SQLITE_OK;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+    sqlite3_close_v2(db_);
+}
 
 int Connection::Exec(const std::string& sql, std::string* error) {
     char* msg = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
-        if (error) *error = msg ? msg : sqlite3_errmsg(db_);
+        if (error)
+            *error = msg ? msg : sqlite3_errmsg(db_);
         rc = sqlite3_extended_errcode(db_);
     }
     sqlite3_free(msg);
@@ -196,9 +221,10 @@ int Connection::Exec(const std::string& sql, std::string* error) {
 }
 
 std::string Connection::TableName(const std::string& table) {
-    CachedStatement st = Prepare(
-                 "SELECT name FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
-    if (!st.ok()) return {};
+    CachedStatement st =
+        Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
+    if (!st.ok())
+        return {};
     sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(st.get()) == SQLITE_ROW) {
         return reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
@@ -220,18 +246,22 @@ const TableColumns* Connection::Columns(const std::string& table) {
     }
     const std::string key = Lower(table);
     auto it = columns_.find(key);
-    if (it != columns_.end()) return &it->second;
+    if (it != columns_.end())
+        return &it->second;
     CachedStatement st = Prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
-    if (!st.ok()) return nullptr;
+    if (!st.ok())
+        return nullptr;
     sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     TableColumns cols;
     while (sqlite3_step(st.get()) == SQLITE_ROW) {
         const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
         cols.names.push_back(name ? name : "");
-        cols.types.push_back(ColumnTypeFromDeclared(type ? type : "", sqlite3_column_int(st.get(), 2) != 0));
+        cols.types.push_back(
+            ColumnTypeFromDeclared(type ? type : "", sqlite3_column_int(st.get(), 2) != 0));
     }
-    if (cols.names.empty()) return nullptr;
+    if (cols.names.empty())
+        return nullptr;
     return &(columns_[key] = std::move(cols));
 }
 

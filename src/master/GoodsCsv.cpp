@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "data/Csv.h"
+#include "data/ImportBatch.h"
 #include "data/Schema.h"
 #include "master/GoodsCatalog.h"
 
@@ -77,6 +78,19 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
         return summary;
     }
     GoodsCatalog catalog(database);
+    ImportBatch batch(database);
+    std::vector<ImportBatch::Row> lost;
+    std::string lostWhy;
+    // Rows of a batch that could not be committed are not in the file.
+    auto reportLost = [&] {
+        for (const ImportBatch::Row& row : lost) {
+            --summary.added;
+            ++summary.refused;
+            report << fileName << ":" << row.line << ": " << goodstext::kAddFailed << " " << lostWhy
+                   << row.label << "\n";
+        }
+        lost.clear();
+    };
     while (true) {
         const CsvReader::Status status = reader.Next();
         if (status == CsvReader::Status::End)
@@ -114,19 +128,26 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
             }
         }
         bool ok = false;
+        const std::string label = " (" + f.group + " / " + f.name + ")";
         if (text.empty()) {
+            batch.BeforeRow();
             GoodsResult result = catalog.Add(f);
             ok = result.ok;
             text = result.text;
+            if (ok)
+                batch.Added(reader.LineNumber(), label);
         }
         if (ok) {
             ++summary.added;
         } else {
             ++summary.refused;
-            report << fileName << ":" << reader.LineNumber() << ": " << text << " (" << f.group
-                   << " / " << f.name << ")\n";
+            report << fileName << ":" << reader.LineNumber() << ": " << text << label << "\n";
         }
+        batch.AfterRow(false, lost, lostWhy);
+        reportLost();
     }
+    batch.AfterRow(true, lost, lostWhy);
+    reportLost();
     return summary;
 }
 

@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/Csv.h"
+#include "data/ImportBatch.h"
 #include "data/Schema.h"
 #include "master/Partners.h"
 
@@ -49,6 +50,19 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
         summary.malformed = true;
         return summary;
     }
+    ImportBatch batch(database);
+    std::vector<ImportBatch::Row> lost;
+    std::string lostWhy;
+    // Rows of a batch that could not be committed are not in the file.
+    auto reportLost = [&] {
+        for (const ImportBatch::Row& row : lost) {
+            --summary.added;
+            ++summary.refused;
+            report << fileName << ":" << row.line << ": " << partner_text::kAddFailed << " "
+                   << lostWhy << row.label << "\n";
+        }
+        lost.clear();
+    };
     while (true) {
         const CsvReader::Status status = reader.Next();
         if (status == CsvReader::Status::End)
@@ -77,9 +91,12 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
             const PartnerType t =
                 type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
             // No rows are shown here: the whole table is what the name is checked against.
+            batch.BeforeRow();
             const PartnerResult r = AddPartner(database, fundTablesPresent, t, p, {});
             ok = r.ok;
             text = r.text;
+            if (ok)
+                batch.Added(reader.LineNumber(), " (" + type + " / " + p.Name() + ")");
         }
         if (ok) {
             ++summary.added;
@@ -88,7 +105,11 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
             report << fileName << ":" << reader.LineNumber() << ": " << text << " (" << type
                    << " / " << p.Name() << ")\n";
         }
+        batch.AfterRow(false, lost, lostWhy);
+        reportLost();
     }
+    batch.AfterRow(true, lost, lostWhy);
+    reportLost();
     return summary;
 }
 

@@ -207,8 +207,10 @@ std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::strin
     return id;
 }
 
-PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
-                         const Partner& partner, const std::vector<std::string>& shownNames) {
+namespace {
+
+PartnerResult AddPartnerRow(CADODataBase& db, bool fundTablesPresent, PartnerType type,
+                            const Partner& partner, const std::vector<std::string>& shownNames) {
     PartnerResult r;
     const std::string& name = partner.Name();
     if (name.empty()) {
@@ -246,8 +248,11 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
     }
     r.newId = *id;
 
+    // The row is appended through the rows of its own name, none as just checked: the table
+    // is not read for it.
     CADORecordset rs(db);
-    if (!rs.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(type))) {
+    if (!rs.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?",
+                      0, {name})) {
         r.text = kAddFailed;
         return r;
     }
@@ -270,6 +275,25 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
     rs.CloseQuery();
     r.ok = true;
     r.text = kAdded;
+    return r;
+}
+
+}  // namespace
+
+PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
+                         const Partner& partner, const std::vector<std::string>& shownNames) {
+    // One transaction: the name is checked, the id taken and the row added under the write
+    // lock, so two machines never add the same name, and the add is one durable commit.
+    const bool began = db.BeginWork() != 0;
+    PartnerResult r = AddPartnerRow(db, fundTablesPresent, type, partner, shownNames);
+    if (!began)
+        return r;
+    if (!r.ok) {
+        db.RollbackWork();
+    } else if (!db.CommitWork()) {
+        r.ok = false;
+        r.text = kAddFailed;
+    }
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <ostream>
+#include <unordered_map>
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
@@ -109,6 +110,14 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
 
     // The forms read their lists when they open; so does the import.
     const std::vector<GoodsEntry> goodsList = LoadGoodsList(database);
+    // The first entry of each category and name, as the list is searched: a line's goods are
+    // found at once however large the catalogue.
+    std::unordered_map<std::string, size_t> goodsIndex;
+    goodsIndex.reserve(goodsList.size());
+    for (size_t i = 0; i < goodsList.size(); ++i)
+        goodsIndex.emplace(goodsList[i].category + '\x1f' + goodsList[i].name, i);
+    // The checks see the one entry that matches (or none).
+    std::vector<GoodsEntry> lineGoods;
     const VoucherChoices inChoices = LoadVoucherChoices(database, StockDirection::In);
     const VoucherChoices outChoices = LoadVoucherChoices(database, StockDirection::Out);
     StockLedger ledger(database, catalog, settings.ledger);
@@ -205,15 +214,18 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
 
         // What choosing the goods fills in on the form: unit and code, where the file leaves
         // them out; the checks then hold them to the goods' own.
-        if (const GoodsEntry* chosen = FindGoods(goodsList, line.category, line.goods)) {
+        lineGoods.clear();
+        if (auto it = goodsIndex.find(line.category + '\x1f' + line.goods); it != goodsIndex.end())
+            lineGoods.push_back(goodsList[it->second]);
+        if (const GoodsEntry* chosen = FindGoods(lineGoods, line.category, line.goods)) {
             if (line.unit.empty())
                 line.unit = chosen->unit;
             if (line.code.empty())
                 line.code = chosen->code;
         }
         VoucherCheckResult check =
-            isIn ? CheckStockInLine(line, goodsList, inChoices, settings.checks, today)
-                 : CheckStockOutLine(line, goodsList, outChoices, stock, settings.checks, today);
+            isIn ? CheckStockInLine(line, lineGoods, inChoices, settings.checks, today)
+                 : CheckStockOutLine(line, lineGoods, outChoices, stock, settings.checks, today);
         if (!check.ok) {
             refuse(lineNumber, check.failureText);
             continue;

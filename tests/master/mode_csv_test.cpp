@@ -34,10 +34,11 @@ TEST(ModeCsv, AddsEachDirectionsModesAndRefusesWhatTheFormRefuses) {
     EXPECT_EQ(s.added, 4);
     EXPECT_EQ(s.refused, 4);
     EXPECT_FALSE(s.malformed);
-    EXPECT_EQ(report.str(), std::string("m.csv:5: ") + mode_text::kDuplicate + " (in / 采购入库)\n" +
-                                "m.csv:6: " + mode_text::kDuplicate + " (in / 调拨入库)\n" +
-                                "m.csv:7: " + mode_text::kNameRequired + " (out / )\n" +
-                                "m.csv:8: direction 必须是 in 或 out：\"sideways\" (sideways / 退货)\n");
+    EXPECT_EQ(report.str(),
+              std::string("m.csv:5: ") + mode_text::kDuplicate + " (in / 采购入库)\n" +
+                  "m.csv:6: " + mode_text::kDuplicate + " (in / 调拨入库)\n" +
+                  "m.csv:7: " + mode_text::kNameRequired + " (out / )\n" +
+                  "m.csv:8: direction 必须是 in 或 out：\"sideways\" (sideways / 退货)\n");
     EXPECT_EQ(ListModes(d.db, ModeTable::StockIn),
               (std::vector<std::string>{"调拨入库", "采购入库", "盘盈, 入库"}));
     EXPECT_EQ(ListModes(d.db, ModeTable::StockOut),

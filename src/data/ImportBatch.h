@@ -1,0 +1,44 @@
+#pragma once
+// The rows of an import committed together, up to a batch's worth at a time, instead of one
+// durable commit per row. Each row's own transaction (a form's write) nests inside the batch as
+// a savepoint, so a refused row is rolled back alone. A row counts as added once its batch is
+// committed: when a commit fails, the batch's rows are handed back as not added, with the
+// engine's reason, and nothing of them is in the file.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class CADODataBase;
+
+class ImportBatch {
+public:
+    static constexpr size_t kDefaultRows = 1000;
+    explicit ImportBatch(CADODataBase& database, size_t rows = kDefaultRows);
+    ~ImportBatch();  // an open batch is committed
+    ImportBatch(const ImportBatch&) = delete;
+    ImportBatch& operator=(const ImportBatch&) = delete;
+
+    struct Row {
+        long line = 0;
+        std::string label;
+    };
+    // Before a row: opens a batch when none is open. When no transaction can be begun, the row's
+    // own transaction commits it alone, as without a batch.
+    void BeforeRow();
+    // A row added in the open batch (or committed alone).
+    void Added(long line, std::string label);
+    // Commits when the batch has had its rows (added or refused), or always when last is set. The
+    // rows a failed commit lost are appended to lost, and why says why.
+    void AfterRow(bool last, std::vector<Row>& lost, std::string& why);
+
+private:
+    CADODataBase& database_;
+    size_t rows_;
+    bool open_ = false;
+    size_t tried_ = 0;  // rows of the open batch, added or refused
+    std::vector<Row> pending_;
+};
+
+}  // namespace kestrel
