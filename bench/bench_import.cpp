@@ -5,7 +5,7 @@
 //
 // Usage: bench_import [GOODS] [PARTNERS] [VOUCHER_LINES]   (default 50000 2500 4000)
 // The data comes from the workload generator (KESTREL_WORKLOAD, default
-// ../shared/bench/gen_workload.py beside the source tree).
+// shared/bench/gen_workload.py beside the source tree).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -91,8 +91,21 @@ void MakeDatabase(const std::string& path) {
 std::vector<std::vector<std::string>> ReadCsv(const std::string& path,
                                               const std::vector<std::string>& columns) {
     std::ifstream in(path, std::ios::binary);
+    // Every column of the file's header is known; the wanted ones are kept.
+    std::string header;
+    {
+        std::ifstream first(path, std::ios::binary);
+        std::getline(first, header);
+    }
+    if (header.rfind("\xEF\xBB\xBF", 0) == 0)
+        header.erase(0, 3);
     std::vector<CsvColumn> cs;
-    for (const auto& c : columns) cs.push_back({c, 65535});
+    std::stringstream names(header);
+    for (std::string c; std::getline(names, c, ',');) {
+        if (!c.empty() && c.back() == '\r')
+            c.pop_back();
+        cs.push_back({c, 65535});
+    }
     CsvReader reader(in, cs);
     std::vector<std::vector<std::string>> rows;
     if (!reader.ReadHeader())
@@ -209,10 +222,21 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / "kestrel-bench-import";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const char* generator = std::getenv("KESTREL_WORKLOAD");
-    const std::string gen =
-        generator ? generator
-                  : std::string(KESTREL_SOURCE_DIR) + "/../shared/bench/gen_workload.py";
+    // The generator sits in the shared folder beside the source tree (or beside the folder of
+    // worktrees that holds it).
+    std::string gen;
+    if (const char* given = std::getenv("KESTREL_WORKLOAD")) {
+        gen = given;
+    } else {
+        for (const char* up : {"/..", "/../.."}) {
+            const std::string candidate =
+                std::string(KESTREL_SOURCE_DIR) + up + "/shared/bench/gen_workload.py";
+            if (fs::exists(candidate)) {
+                gen = candidate;
+                break;
+            }
+        }
+    }
     const std::string command =
         "python3 '" + gen + "' --out '" + dir.string() + "' --goods " + std::to_string(goods) +
         " --suppliers " + std::to_string(partners / 5) + " --customers " +

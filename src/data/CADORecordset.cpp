@@ -86,7 +86,9 @@ struct RowSetData {
     bool updatable = false;
 
     size_t width = 0;
-    // Rows are kept in blocks of kBlockRows, so a large result is never copied to grow.
+    // Rows are kept in blocks, so a large result is never copied to grow: a small first block
+    // (most queries find a row or a few), then blocks of kBlockRows.
+    static constexpr size_t kFirstRows = 16;
     static constexpr size_t kBlockRows = 4096;
     std::vector<std::unique_ptr<Cell[]>> blocks;
     std::vector<int64_t> rowid;  // per row
@@ -124,16 +126,20 @@ struct RowSetData {
     size_t beforeAppend = 0;
 
     size_t Rows() const { return rowid.size(); }
-    const Cell* Row(size_t r) const {
-        return blocks[r / kBlockRows].get() + (r % kBlockRows) * width;
+    static size_t BlockOf(size_t r) {
+        return r < kFirstRows ? 0 : 1 + (r - kFirstRows) / kBlockRows;
     }
-    Cell* Row(size_t r) { return blocks[r / kBlockRows].get() + (r % kBlockRows) * width; }
+    static size_t PlaceIn(size_t r) { return r < kFirstRows ? r : (r - kFirstRows) % kBlockRows; }
+    const Cell* Row(size_t r) const { return blocks[BlockOf(r)].get() + PlaceIn(r) * width; }
+    Cell* Row(size_t r) { return blocks[BlockOf(r)].get() + PlaceIn(r) * width; }
     // Makes room for one more row (index Rows()) and returns it, its values unset: the
     // caller stores every column.
     Cell* NewRow() {
         const size_t r = rowid.size();
-        if (r / kBlockRows >= blocks.size())
-            blocks.emplace_back(new Cell[kBlockRows * (width ? width : 1)]);
+        const size_t block = BlockOf(r);
+        if (block >= blocks.size())
+            blocks.emplace_back(
+                new Cell[(block == 0 ? kFirstRows : kBlockRows) * (width ? width : 1)]);
         return Row(r);
     }
     std::string_view Text(const Cell& c) const {

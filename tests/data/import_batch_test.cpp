@@ -39,8 +39,9 @@ TEST(ImportBatch, RowsCommitTogetherAndARefusedRowIsRolledBackAlone) {
             EXPECT_EQ(r.ok, i != 1) << r.text;
             if (r.ok)
                 batch.Added(i + 2, f.name);
-            if (i < 2)
+            if (i < 2) {
                 EXPECT_EQ(GoodsCount(reader.db), 0) << "visible before the batch committed";
+            }
             batch.AfterRow(false, lost, why);
         }
         // The first batch is committed; the fourth row waits in the next.
