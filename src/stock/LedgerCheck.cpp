@@ -45,23 +45,6 @@ std::string Number(double v) {
 
 }  // namespace
 
-std::vector<std::string> JournalTables(CADOXCatalog& catalog, bool stockOut) {
-    const std::string prefix = stockOut ? "output" : "input";
-    std::vector<std::string> out;
-    long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string name;
-        catalog.TableNameAt(i, name);
-        std::string lower = Lower(name);
-        if (lower.size() != prefix.size() + 6 || lower.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        if (std::all_of(lower.begin() + prefix.size(), lower.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-            out.push_back(name);
-    }
-    return out;
-}
-
 LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
     LedgerCheckReport report;
     std::map<Key, Balance> balances;

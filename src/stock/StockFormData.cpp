@@ -18,11 +18,6 @@ std::string Printf(const char* format, double value) {
     return buffer;
 }
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection direction) {
@@ -200,16 +195,7 @@ std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& ca
                                         const DisplayDecimals& decimals) {
     using namespace voucher_col;
     std::vector<VoucherRow> rows;
-    const std::string prefix = direction == StockDirection::In ? "input" : "output";
-    std::vector<std::string> tables;
-    const long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string name;
-        catalog.TableNameAt(i, name);
-        if (LowerAscii(name).rfind(prefix, 0) == 0)
-            tables.push_back(name);
-    }
-    for (const std::string& table : tables) {
+    for (const std::string& table : JournalTables(catalog, direction)) {
         // The name comes from the catalog; the number typed by the user is a parameter value.
         CADORecordset rs(database);
         if (!rs.OpenQuery("SELECT * FROM " + table + " WHERE [paper] = ? ORDER BY [no]", 0,

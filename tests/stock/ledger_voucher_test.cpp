@@ -58,7 +58,7 @@ TEST(LedgerVoucher, ANumberTakenInARolledBackLineIsNeverGivenToAnotherVoucher) {
         PostResult failed = ledger.PostStockInLine(Line(kMarch, "A", "other", -1, 1));
         ASSERT_FALSE(failed.ok);
         EXPECT_EQ(failed.voucher, expected);  // kept for the voucher's next attempt
-        EXPECT_EQ(d.Rows("input202403"), firstEver ? 0 : 1);
+        EXPECT_EQ(d.Rows("input202403"), firstEver ? -1 : 1);  // -1: no table was left
         // Another voucher, from this or another connection, gets the next number.
         OpenDatabase other(d.Path());
         StockLedger second(other.db, other.catalog);
@@ -83,7 +83,7 @@ TEST(LedgerVoucher, AStockOutRefusedAfterTakingItsNumberKeepsItReserved) {
     // The paper row made by the stock-in holds output = 2.
     EXPECT_EQ(refused.voucher, "2");
     EXPECT_EQ(d.Counter("output"), 3);
-    EXPECT_EQ(d.Rows("output202403"), 0);
+    EXPECT_FALSE(d.Catalog().HasTable("output202403"));
 }
 
 }  // namespace
