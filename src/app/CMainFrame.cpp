@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,9 @@ namespace kestrel {
 using ui::MessageService;
 
 namespace {
+
+// The property of a modeless form that holds the command it was opened by.
+const char* const kFormCommandProperty = "formCommand";
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -388,7 +392,14 @@ void CMainFrame::OnCommand(int commandId) {
     if (command->pane == Pane::Chart)
         ShowRightPane(kChartPane);
     if (const FormOpener* opener = FindFormOpener(commandId)) {
+        // A modeless form keeps the command it was opened by, so that a switch of operator can
+        // check the new user's right to it.
+        const QList<QDialog*> before = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
         (*opener)(*context_);
+        for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(form))
+                form->setProperty(kFormCommandProperty, commandId);
+        }
     } else if (commandId == cmd::ExportExcel && reportView_) {
         reportView_->PostRequest(CDepotView::RequestExport);
     }
@@ -502,8 +513,28 @@ void CMainFrame::SwitchOperator() {
         return;
     // The login name is now the new user's; an unknown row leaves the rights as they were.
     LoadRightsOnSwitch(state_);
+    FollowOperatorSwitch();
     UpdateTitle();
     UpdateCommandStates();
+}
+
+void CMainFrame::FollowOperatorSwitch() {
+    for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant command = form->property(kFormCommandProperty);
+        if (!command.isValid() || !form->isVisible())
+            continue;
+        const CommandInfo* info = FindCommand(command.toInt());
+        if (info && !CommandAllowed(*info, state_)) {
+            form->close();
+            continue;
+        }
+        if (auto* follower = dynamic_cast<OperatorFollower*>(form))
+            follower->OperatorChanged();
+    }
+    // What the report view shows was asked for by the previous user.
+    ShowRightPane(kReportPane);
+    if (reportView_)
+        reportView_->ResetToStart();
 }
 
 void CMainFrame::UpgradeDatabase() {

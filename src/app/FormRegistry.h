@@ -20,6 +20,15 @@ struct FormContext {
 
 using FormOpener = std::function<void(FormContext& context)>;
 
+// A modeless form that follows a switch of operator: after the new user's rights are loaded the
+// main window closes every form the new user has no right to and tells the others.
+class OperatorFollower {
+public:
+    virtual ~OperatorFollower() = default;
+    // The login user (and so the rights) changed.
+    virtual void OperatorChanged() = 0;
+};
+
 void RegisterFormOpener(int commandId, FormOpener opener);
 const FormOpener* FindFormOpener(int commandId);
 

@@ -281,6 +281,8 @@ void CClientDlg::ClearEdits() {
 void CClientDlg::OnTypeChanged() {
     ReadEdits();
     Fill(ListPartners(*state_.database, Type()));
+    // The fields showed a partner of the other side: nothing of it may be added or changed here.
+    ClearEdits();
 }
 
 void CClientDlg::OnSearch() {
@@ -347,7 +349,9 @@ void CClientDlg::OnDelete() {
             }
         }
         if (shown >= 0)
-            list_->removeRow(shown);
+            list_->RemoveRow(shown);
+        list_->Deselect();
+        ClearEdits();
     }
     SetStatus(r.text);
 }

@@ -58,7 +58,7 @@ void CStockInDlg::TakeGoodsEntry(const GoodsEntry& goods) {
 }
 
 void CStockInDlg::PostLine() {
-    if (!ledger_)
+    if (!ledger_ || !MayPost())
         return;
     JournalLine line;
     if (!ReadLine(line))
@@ -72,15 +72,15 @@ void CStockInDlg::PostLine() {
     if (!ConfirmFutureDate(check))
         return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
+    if (!ReserveLoadedNumber(line))
+        return;
     const PostResult result = ledger_->PostStockInLine(line);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty())
-        line.voucher = result.voucher;
-    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, 0, Decimals()));
+    AppendPostedLine(PostedVoucherLine(line, result));
     SetStatus(Text(result.text));
     ResetAfterPosting();
 }

@@ -104,7 +104,7 @@ void CStockOutDlg::ShowStock(const QString& category, const QString& goods, cons
 }
 
 void CStockOutDlg::PostLine() {
-    if (!ledger_)
+    if (!ledger_ || !MayPost())
         return;
     JournalLine line;
     if (!ReadLine(line))
@@ -120,18 +120,23 @@ void CStockOutDlg::PostLine() {
     if (!ConfirmFutureDate(check))
         return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
+    if (!ReserveLoadedNumber(line))
+        return;
     const PostResult result = ledger_->PostStockOutLine(line);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty())
-        line.voucher = result.voucher;
-    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, result.costTotal, Decimals()));
+    AppendPostedLine(PostedVoucherLine(line, result));
     SetStatus(Text(result.text));
     ResetAfterPosting();
     ReadStockList();
+    ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
+}
+
+void CStockOutDlg::AfterOperatorChanged() {
+    // The shown stock and cost price depend on the new user's rights.
     ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
 }
 

@@ -58,6 +58,7 @@ protected:
     void AfterOpening() override;
     void PostLine() override;
     void AfterUndo() override;
+    void AfterOperatorChanged() override;
     QWidget* BatchField() const override;
     QString BatchText() const override;
 

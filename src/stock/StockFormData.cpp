@@ -189,50 +189,6 @@ VoucherRow TotalsRow(StockDirection direction, const std::vector<VoucherRow>& ro
     return totals;
 }
 
-std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& catalog,
-                                        StockDirection direction, const std::string& number,
-                                        const std::vector<PartnerEntry>& partners,
-                                        const DisplayDecimals& decimals) {
-    using namespace voucher_col;
-    std::vector<VoucherRow> rows;
-    for (const std::string& table : JournalTables(catalog, direction)) {
-        // The name comes from the catalog; the number typed by the user is a parameter value.
-        CADORecordset rs(database);
-        if (!rs.OpenQuery("SELECT * FROM " + table + " WHERE [paper] = ? ORDER BY [no]", 0,
-                          {number}))
-            continue;
-        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
-            JournalLine line;
-            rs.ReadField("date", line.date);
-            rs.ReadField("group", line.category);
-            rs.ReadField("goods", line.goods);
-            rs.ReadField("number", line.code);
-            rs.ReadField("spec", line.batch);
-            rs.ReadField("mode", line.mode);
-            rs.ReadField("unit", line.unit);
-            rs.ReadField("price", line.price);
-            rs.ReadField("amount", line.quantity);
-            rs.ReadField("total", line.amount);
-            rs.ReadField("client", line.partner);
-            rs.ReadField("person", line.operatorName);
-            rs.ReadField("person1", line.person1);
-            rs.ReadField("taster", line.approver);
-            rs.ReadField("remark", line.remark);
-            line.voucher = number;
-            long no = 0;
-            rs.ReadField("no", no);
-            double costTotal = 0;
-            if (direction == StockDirection::Out)
-                rs.ReadField("intotal", costTotal);
-            rows.push_back(PostedRow(direction, line, no, costTotal, decimals));
-        }
-        rs.CloseQuery();
-    }
-    if (!rows.empty())
-        FillPartnerColumns(direction, rows.front(), partners);
-    return rows;
-}
-
 UndoRow UndoRowOf(StockDirection direction, const VoucherRow& row) {
     using namespace voucher_col;
     UndoRow u;

@@ -399,6 +399,9 @@ std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
 // the counter must have passed the number (it is raised when it has not, so that it never gives
 // the number out again).
 bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine& line) {
+    const std::optional<long> number = PlainVoucherNumber(line.voucher);
+    if (!number)
+        return true;  // not a number the counter gives out (a loaded voucher of other days)
     for (const std::string& table : JournalTables(catalog_, direction)) {
         CADORecordset rs(db_);
         if (!rs.OpenQuery("SELECT [client], [date] FROM " + table + " WHERE [paper] = ?", 0,
@@ -412,9 +415,6 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
                 return false;
         }
     }
-    const std::optional<long> number = PlainVoucherNumber(line.voucher);
-    if (!number)
-        return true;  // not a number the counter gives out
     CADORecordset paper(db_);
     const long next = NextVoucherNumber(direction, paper);
     if (next <= 0)
@@ -430,7 +430,7 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
 // handed back (the result's voucher number is left empty, so the next attempt takes a new one).
 // Lines that succeed pay nothing extra. A process killed inside the transaction needs no claim:
 // the engine rolls the counter back and nobody holds the number.
-bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::string& number) {
+bool StockLedger::ClaimVoucherNumber(StockDirection direction, const std::string& number) {
     const std::optional<long> n = PlainVoucherNumber(number);
     if (!n)
         return false;
@@ -442,6 +442,22 @@ bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::stri
     if (next <= 0 || next > *n || !SetVoucherCounter(direction, paper, *n + 1))
         return false;
     return tx.Commit();
+}
+
+bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::string& number) {
+    const std::optional<long> n = PlainVoucherNumber(number);
+    if (!n)
+        return false;
+    TransactionGuard tx(db_);
+    if (!tx.Active())
+        return false;
+    CADORecordset paper(db_);
+    const long next = NextVoucherNumber(direction, paper);
+    if (next <= 0)
+        return false;
+    if (next > *n)
+        return true;
+    return SetVoucherCounter(direction, paper, *n + 1) && tx.Commit();
 }
 
 bool StockLedger::AddToStock(const std::string& category, const std::string& goods,
@@ -677,7 +693,7 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     }
     result.ok = false;
     result.lineNumber = 0;
-    if (!allocated.empty() && !ReserveVoucherNumber(direction, allocated))
+    if (!allocated.empty() && !ClaimVoucherNumber(direction, allocated))
         result.voucher.clear();
     return result;
 }
@@ -705,7 +721,8 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
         return result;
     };
 
-    std::string table = JournalTableOfDateText(direction, row.dateText);
+    std::string table = row.journalTable.empty() ? JournalTableOfDateText(direction, row.dateText)
+                                                 : row.journalTable;
     if (table.empty())
         return result;  // not a date text: nothing happens
     if (!catalog_.HasTable(table))
@@ -717,7 +734,7 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
     if (confirm && !confirm(question))
         return fail("用户停止撤消！");
 
-    long lineNumber = std::atol(row.lineNumberText.c_str());
+    long lineNumber = row.lineNumber > 0 ? row.lineNumber : std::atol(row.lineNumberText.c_str());
 
     TransactionGuard tx(db_);
     if (!tx.Active())

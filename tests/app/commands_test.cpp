@@ -36,32 +36,16 @@ TEST(CommandTableTest, EveryCommandIsInTheMenusOnceExceptTheToolbarTools) {
     }
 }
 
-TEST(CommandTableTest, NavigationItemsPostTheirCommandsMessages) {
+TEST(CommandTableTest, EveryNavigationItemReachesItsCommand) {
     const auto& folders = NavigationFolders();
     ASSERT_EQ(folders.size(), 9u);
-    const std::map<std::pair<int, int>, std::pair<int, int>> samples = {
-        {{0, 0}, {0x504, cmd::StockIn}},
-        {{0, 3}, {0x508, cmd::ExportExcel}},
-        {{0, 5}, {0x507, cmd::SwitchOperator}},
-        {{1, 8}, {0x513, cmd::Misc}},
-        {{2, 5}, {0x56b, cmd::SupplierGoodsDetail}},
-        {{4, 5}, {0x57d, cmd::CustomerGoodsGainDetail}},
-        {{6, 5}, {0x563, cmd::GoodsFlowDetail}},
-        {{7, 0}, {0x52c, cmd::StockQuantityChart}},
-        {{8, 3}, {0x53a, cmd::Help}},
-    };
-    for (const auto& [pos, expected] : samples) {
-        const NavItem* item = FindNavItem(pos.first, pos.second);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->message, expected.first);
-        EXPECT_EQ(item->commandId, expected.second);
-        EXPECT_EQ(CommandOfNavMessage(item->message), expected.second);
-    }
     std::set<int> messages;
     for (const auto& folder : folders) {
         for (const auto& item : folder.items) {
             EXPECT_TRUE(messages.insert(item.message).second) << item.message;
             EXPECT_NE(FindCommand(item.commandId), nullptr) << item.caption;
+            // The bar posts the message; the main window turns it back into the command.
+            EXPECT_EQ(CommandOfNavMessage(item.message), item.commandId) << item.caption;
             EXPECT_GE(item.image, 0);
             EXPECT_LE(item.image, 12);
         }
@@ -71,26 +55,99 @@ TEST(CommandTableTest, NavigationItemsPostTheirCommandsMessages) {
     EXPECT_EQ(CommandOfNavMessage(0x509), 0);
 }
 
-TEST(CommandTableTest, RightsCheck) {
-    AppState state;
-    state.loginName = "clerk";
-    const CommandInfo* stockIn = FindCommand(cmd::StockIn);
-    const CommandInfo* detail = FindCommand(cmd::GoodsFlowDetail);
-    const CommandInfo* about = FindCommand(cmd::About);
-    const CommandInfo* history = FindCommand(cmd::History);
-    EXPECT_FALSE(CommandAllowed(*stockIn, state));
-    EXPECT_TRUE(CommandAllowed(*about, state));
-    EXPECT_FALSE(CommandAllowed(*history, state));
-    state.rights[RightInput] = true;
-    state.rights[RightGoodsFlowDetail] = true;
-    EXPECT_TRUE(CommandAllowed(*stockIn, state));
-    EXPECT_TRUE(CommandAllowed(*detail, state));
-    state.loginName = "管理员";
-    EXPECT_TRUE(CommandAllowed(*history, state));
-    EXPECT_EQ(FindCommand(cmd::StockReport)->pane, Pane::Report);
-    EXPECT_EQ(FindCommand(cmd::StockReport)->request, 1228);
-    EXPECT_EQ(FindCommand(cmd::YearSalesChart)->pane, Pane::Chart);
-    EXPECT_EQ(FindCommand(cmd::YearSalesChart)->kind, 12);
+// The rights of the rights dialog and the commands each of them allows, as users are told.
+// Rights 44 to 47 allow features inside the stock forms, not commands.
+const std::map<Right, std::set<int>> kGuarded = {
+    {RightInput, {32771}},
+    {RightOutput, {32772}},
+    {RightName, {32775}},
+    {RightClient, {32776}},
+    {RightGoods, {32777}},
+    {RightTaster, {32829}},
+    {RightFund, {32845}},
+    {RightMode, {32778}},
+    {RightPrnt, {32831}},
+    {RightPower, {32779}},
+    {RightMisc, {32780}},
+    {RightStocks, {32781}},
+    {RightAlarm, {32782}},
+    {RightInquire, {32834}},
+    {RightGather, {32835}},
+    {RightGoodsFlowDetail, {32846}},
+    {RightPaper, {32836}},
+    {RightIndetail, {32795}},
+    {RightOutdetail, {32793}},
+    {RightInclientgather, {32783}},
+    {RightInclientdetail, {32784}},
+    {RightIngoodsgather, {32785}},
+    {RightIngoodsdetail, {32786}},
+    {RightInclientgoodsgather, {32838}},
+    {RightInclientgoodsdetail, {32839}},
+    {RightOutclientgather, {32787}},
+    {RightOutclientdetail, {32788}},
+    {RightOutgoodsgather, {32789}},
+    {RightOutgoodsdetail, {32790}},
+    {RightOutclientgoodsgather, {32837}},
+    {RightOutclientgoodsdetail, {32840}},
+    {RightGainclientgather, {32791}},
+    {RightGainclientdetail, {32801}},
+    {RightGaingoodsgather, {32792}},
+    {RightGaingoodsdetail, {32802}},
+    {RightGainclientgoodsgather, {32841}},
+    {RightGainclientgoodsdetail, {32842}},
+    {RightGainday, {32822}},
+    {RightGainmonth, {32823}},
+    {RightGainyear, {32794}},
+    {RightStocksnum, {32820}},
+    {RightStocksvalue, {32821}},
+    {RightGraphday, {32824}},
+    {RightGraphmonth, {32825}},
+    {RightGraphyear, {32826}},
+    {RightSeller, {32843}},
+    {RightWasteaccount, {32844}},
+};
+
+TEST(CommandTableTest, EachRightAllowsExactlyItsCommands) {
+    std::set<int> guarded;
+    for (const auto& [right, ids] : kGuarded) guarded.insert(ids.begin(), ids.end());
+    // Every guarded command is one of the table's, and every command of the table is guarded.
+    for (const CommandInfo& c : Commands()) {
+        if (c.access == Access::Right) {
+            EXPECT_TRUE(guarded.count(c.id)) << c.id << " " << c.text << " needs no listed right";
+        }
+    }
+    for (int id : guarded) {
+        ASSERT_NE(FindCommand(id), nullptr) << id;
+        EXPECT_EQ(FindCommand(id)->access, Access::Right) << id;
+    }
+    // A clerk holding one right may run that right's commands and the open ones, nothing else.
+    for (int r = 0; r < RightCount; ++r) {
+        SCOPED_TRACE(r);
+        AppState clerk;
+        clerk.loginName = "clerk";
+        clerk.rights[static_cast<size_t>(r)] = true;
+        const auto it = kGuarded.find(static_cast<Right>(r));
+        for (const CommandInfo& c : Commands()) {
+            const bool expected =
+                c.access == Access::Anyone ||
+                (c.access == Access::Right && it != kGuarded.end() && it->second.count(c.id));
+            EXPECT_EQ(CommandAllowed(c, clerk), expected) << c.id << " " << c.text;
+        }
+    }
+}
+
+TEST(CommandTableTest, MaintenanceIsForTheAdministratorOnly) {
+    AppState clerk;
+    clerk.loginName = "clerk";
+    clerk.rights.fill(true);
+    AppState admin;  // with no right flags: these commands go by the name alone
+    admin.loginName = "管理员";
+    for (int id : {cmd::History, cmd::SuperAdmin, cmd::UpgradeDatabase}) {
+        const CommandInfo* c = FindCommand(id);
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(CommandAllowed(*c, clerk)) << id;
+        EXPECT_TRUE(CommandAllowed(*c, admin)) << id;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/Settings.h"
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
+#include "fixtures/FormChecks.h"
 #include "fixtures/TempDir.h"
 #include "ui/ControlId.h"
 #include "ui/MessageService.h"
@@ -222,7 +223,8 @@ TEST_F(MiscDlgTest, SaveFailureIsShownAsWarning) {
     Control<QPushButton>(CMiscDlg::kSave)->click();
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(MessageService::Shown().back().kind, ShownMessage::Warning);
-    EXPECT_EQ(MessageService::Shown().back().text, QStringLiteral("小数点位数无法打开！保存失败！"));
+    EXPECT_EQ(MessageService::Shown().back().text,
+              QStringLiteral("小数点位数无法打开！保存失败！"));
     EXPECT_EQ(state_.quantityDecimals, 3);
 }
 
@@ -230,7 +232,8 @@ TEST_F(MiscDlgTest, SaveFailureIsShownAsWarning) {
 TEST_F(MiscDlgTest, Screenshots) {
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
     const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
-    if (bin.isEmpty() || src.isEmpty()) GTEST_SKIP() << "not run by CTest";
+    if (bin.isEmpty() || src.isEmpty())
+        GTEST_SKIP() << "not run by CTest";
     const QString shipped = QString::fromUtf8(src) + QStringLiteral("/res/skin");
     CSkin::Instance().SetSearchFolders({shipped});
     CSkin::Instance().Init(qApp);
@@ -242,6 +245,7 @@ TEST_F(MiscDlgTest, Screenshots) {
     QDir().mkpath(out);
     dlg_->show();
     EXPECT_TRUE(dlg_->grab().save(out + QStringLiteral("/misc_dialog.png")));
+    test::ExpectNoCutTexts(dlg_.get());
 }
 
 }  // namespace

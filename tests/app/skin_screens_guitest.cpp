@@ -33,6 +33,7 @@
 #include "app/CSkin.h"
 #include "app/CommandTable.h"
 #include "app/ResourcePaths.h"
+#include "fixtures/FormChecks.h"
 
 using kestrel::CSkin;
 
@@ -208,7 +209,7 @@ QImage Grab(QWidget& w) {
     return w.grab().toImage();
 }
 
-TEST(SkinScreens, EverySkinDrawsTheSampleWindows) {
+TEST(SkinScreens, ScreenshotsOfTheSampleWindowsUnderEverySkin) {
     auto& skin = CSkin::Instance();
     skin.SetSearchFolders({SourceDir() + "/res/skin"});
     const auto skins = skin.ListSkinFiles();
@@ -231,6 +232,8 @@ TEST(SkinScreens, EverySkinDrawsTheSampleWindows) {
         const QImage shot = Grab(*dialog);
         EXPECT_TRUE(shot.save(stem + "_dialog.png"));
         EXPECT_NE(shot, plainDialog);
+        // A skin's fonts and margins must leave every text of the dialog room to show whole.
+        kestrel::test::ExpectNoCutTexts(dialog.get());
 
         QMessageBox question(QMessageBox::Question, QStringLiteral("警告"),
                              QStringLiteral("管理员的登陆密码还是空的，现在设置一个密码吗？"),

@@ -4,7 +4,7 @@
 #include "stock/JournalTables.h"
 #include "stock/LedgerCheck.h"
 #include "stock/LedgerFixture.h"
-#include "stock/StockFormData.h"
+#include "stock/VoucherValue.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -50,10 +50,10 @@ TEST(JournalTables, LookalikeTablesAreNotJournals) {
               (std::vector<std::string>{"input202312", "input202403"}));
     EXPECT_TRUE(JournalTables(d.Catalog(), StockDirection::Out).empty());
 
-    const std::vector<VoucherRow> rows =
-        LoadVoucherRows(d.Db(), d.Catalog(), StockDirection::In, "1", {}, DisplayDecimals{2, 2});
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][voucher_col::Date], "2024年03月05日");
+    const VoucherValue voucher =
+        LoadVoucher(d.Db(), d.Catalog(), StockDirection::In, "1", {}, DisplayDecimals{2, 2});
+    ASSERT_EQ(voucher.LineCount(), 1u);
+    EXPECT_EQ(voucher.Line(0).journalTable, "input202403");
 
     const LedgerCheckReport report = CheckLedger(d.Db(), d.Catalog());
     EXPECT_TRUE(report.Agrees());

@@ -351,6 +351,13 @@ TEST(AutoCombo, Screenshot) {
     QTest::keyClicks(form.combo, QStringLiteral("item"));
     QTest::keyClick(form.combo, Qt::Key_Down);
     QTest::keyClick(form.combo, Qt::Key_Down);
+    // The picture shows the open list under the field: twelve matches, a scroll bar because
+    // they do not all fit, the second one highlighted.
+    ASSERT_TRUE(form.List()->isVisible());
+    EXPECT_EQ(form.List()->MatchCount(), 12);
+    EXPECT_LT(form.List()->VisibleRows(), 12);
+    EXPECT_TRUE(form.List()->ScrollBar()->isVisible());
+    EXPECT_EQ(form.List()->SelectedRow(), 1);
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
     if (bin.isEmpty())
         return;

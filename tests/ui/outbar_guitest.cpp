@@ -228,15 +228,29 @@ TEST_F(OutBarTest, ClickOnAFolderButtonOpensItAndNotifies) {
 TEST_F(OutBarTest, FolderSwitchSlidesWithTheStepDelay) {
     bar->SetStepDelay(20);
     // Down (opening a later folder), then up; the state changes at once, the picture follows.
+    // The picture each folder shows when opened without a slide, to compare the frames with.
+    const auto still = [&](int folder) {
+        const auto flags = bar->Flags();
+        bar->SetFlags(flags & ~CGfxOutBarCtrl::fAnimation);
+        bar->SelectFolder(folder);
+        const QImage image = bar->grab().toImage();
+        bar->SetFlags(flags);
+        return image;
+    };
+    int from = 0;
     for (int target : {8, 2}) {
         SCOPED_TRACE(target);
+        const QImage start = still(from);
+        const QImage end = still(target);
+        ASSERT_NE(start, end);
+        bar->SelectFolder(from);
         Click(bar.get(), FolderPoint(target));
         EXPECT_EQ(bar->CurrentFolder(), target);
         EXPECT_TRUE(bar->IsAnimating());
-        QTest::qWait(40);
-        const QImage frame = bar->grab().toImage();
-        EXPECT_FALSE(frame.isNull());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->IsAnimating(); }, 3000));
+        // The slide ends on exactly the picture of the folder opened at once.
+        EXPECT_EQ(bar->grab().toImage(), end);
+        from = target;
     }
     // Without the animation flag, or to the same folder, nothing slides.
     bar->SelectFolder(2);
@@ -659,21 +673,31 @@ TEST_F(OutBarTest, ScreenshotsOfTheNineFolders) {
     QImage sheet(9 * 136, 520, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
+    std::vector<QImage> pictures;
     for (int f = 0; f < 9; ++f) {
         bar->SelectFolder(f);
+        pictures.push_back(bar->grab().toImage());
         if (f == 0) {
             // The first folder with a hot and a clicked item, as it looks in use.
             Click(bar.get(), ItemPoint(1));
             QCursor::setPos(bar->mapToGlobal(ItemPoint(3)));
             Hover(bar.get(), ItemPoint(3));
         }
-        p.drawImage(f * 136, 0, bar->grab().toImage());
+        const QImage shown = bar->grab().toImage();
+        if (f == 0) {  // the hot and the clicked item change the picture of the folder
+            EXPECT_NE(shown, pictures[0]);
+        }
+        p.drawImage(f * 136, 0, shown);
         if (f == 0) {
             QCursor::setPos(QPoint(-500, -500));
             Hover(bar.get(), QPoint(-5, -5));
         }
     }
     p.end();
+    // Each folder draws a picture of its own (its button in place and its own items).
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_NE(pictures[a], pictures[b]) << "folders " << a << " and " << b;
     const QString path = OutputDir() + QStringLiteral("/navbar_folders.png");
     EXPECT_TRUE(sheet.save(path));
 
