@@ -353,6 +353,14 @@ bool CMainFrame::IsCommandAvailable(int commandId) const {
     if (IsChartTypeCommand(commandId)) {
         return paneType_ == kChartPane && chartView_ && chartView_->CanChangeChartType();
     }
+    // Printing, preview and export go to the chart view while it is shown; the stock charts
+    // are its own requests.
+    if (paneType_ == kChartPane && CGraphView::IsViewCommand(commandId))
+        return chartView_ != nullptr;
+    if (const CommandInfo* command = FindCommand(commandId);
+        command && command->pane == Pane::Chart && command->request != 0) {
+        return true;
+    }
     if (commandId == cmd::ExportExcel) {
         if (paneType_ != kReportPane)
             return false;
@@ -387,10 +395,17 @@ void CMainFrame::OnCommand(int commandId) {
             chartView_->OnChartTypeCommand(commandId);
         return;
     }
+    if (paneType_ == kChartPane && chartView_ && chartView_->RunViewCommand(commandId))
+        return;
     if (command->pane == Pane::Report)
         ShowRightPane(kReportPane);
     if (command->pane == Pane::Chart)
         ShowRightPane(kChartPane);
+    if (command->pane == Pane::Chart && command->request != 0 && chartView_) {
+        chartView_->SendRequest(command->request);
+        UpdateCommandStates();
+        return;
+    }
     if (const FormOpener* opener = FindFormOpener(commandId)) {
         // A modeless form keeps the command it was opened by, so that a switch of operator can
         // check the new user's right to it.

@@ -82,13 +82,6 @@ constexpr long kWidestId = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-std::string FormatFixed(double value, int decimals) {
-    decimals = std::clamp(decimals, 0, 15);
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
 std::vector<std::string> GoodsListCells(const GoodsRow& row, int quantityDecimals,
                                         int priceDecimals) {
     const GoodsFields& f = row.fields;

@@ -216,8 +216,9 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
         if (command.id != cmd::Calculator && command.id != cmd::Editor) {
             EXPECT_TRUE(menuTexts.contains(QString::fromStdString(command.text))) << command.id;
         }
+        const bool chartRequest = command.pane == Pane::Chart && command.request != 0;
         const bool hasForm = FindFormOpener(command.id) != nullptr || command.id == cmd::Power ||
-                             command.id == cmd::Misc;
+                             command.id == cmd::Misc || chartRequest;
         if (command.access == Access::Right) {
             EXPECT_EQ(action->isEnabled(), hasForm) << command.id;
         }
