@@ -63,8 +63,8 @@ void CStockInDlg::PostLine() {
     JournalLine line;
     if (!ReadLine(line))
         return;
-    const VoucherCheckResult check =
-        CheckStockInLine(line, goods_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+    const VoucherCheckResult check = CheckStockInLine(
+        line, goods_, Choices(), VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;

@@ -111,7 +111,7 @@ void CStockOutDlg::PostLine() {
         return;
     ReadStockList();
     const VoucherCheckResult check = CheckStockOutLine(
-        line, goods_, stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+        line, goods_, Choices(), stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;

@@ -534,6 +534,13 @@ bool StockVoucherForm::ReadLine(JournalLine& line) {
     return true;
 }
 
+VoucherChoices StockVoucherForm::Choices() const {
+    VoucherChoices c;
+    for (int i = 0; i < mode_->count(); ++i) c.modes.push_back(Utf8(mode_->itemText(i)));
+    for (const PartnerEntry& p : partners_) c.partners.push_back(p.name);
+    return c;
+}
+
 bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {
     if (!check.askFutureDate)
         return true;

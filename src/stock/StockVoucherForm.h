@@ -92,6 +92,8 @@ protected:
     // Reads the voucher fields into a line; false (with the data exchange message shown and the
     // offending field focused) when a decimal-number field does not hold a number.
     bool ReadLine(JournalLine& line);
+    // The modes and partners the form's lists offer, for the posting checks.
+    VoucherChoices Choices() const;
     // Asks the future-date question when the check says so; false when the answer is No.
     bool ConfirmFutureDate(const VoucherCheckResult& check);
     // Puts a posted line into the voucher (the list shows it before the totals row); the

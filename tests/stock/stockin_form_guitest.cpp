@@ -257,7 +257,7 @@ TEST_F(StockInFormTest, ChecksRunInOrderAndPostNothing) {
         {"还未填写单号！", [&] { SetText(f.get(), D::IdVoucher, QStringLiteral(" R-1 ")); }},
         // 电线 is not goods of the category 五金.
         {"此货品不在您的货品资料列表中，无法入库！",
-         [&] { name->setEditText(QStringLiteral("螺丝")); }},
+         [&] { Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝")); }},
         // A negative quantity without stock.
         {"入库操作将会导致负库存，入库失败！", [] {}},
     };
@@ -278,6 +278,28 @@ TEST_F(StockInFormTest, ChecksRunInOrderAndPostNothing) {
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
     EXPECT_EQ(Cell(f.get(), 0, 15), QStringLiteral(" R-1 "));
+}
+
+TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
+    auto f = Open();
+    Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
+    // 电线's code belongs to another category, so typing it leaves the name as it is.
+    auto* code = Control<QComboBox>(f.get(), D::IdGoodsCode);
+    code->lineEdit()->clear();
+    Type(code, QStringLiteral("B001"));
+    ASSERT_EQ(Control<QComboBox>(f.get(), D::IdGoodsName)->currentText(), QStringLiteral("螺丝"));
+    SetText(f.get(), D::IdQuantity, QStringLiteral("3"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QString::fromUtf8(voucher_text::kInCodeMismatch));
+    SaveScreenshot(f.get(), QStringLiteral("stock_in_code_mismatch.png"));
+    EXPECT_EQ(f->ListRowCount(), 1);
+    EXPECT_EQ(Stock("五金", "螺丝").rows, 0);
+    // The goods' own code goes in.
+    Choose(f.get(), D::IdGoodsCode, QStringLiteral("A001"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    EXPECT_EQ(Cell(f.get(), 0, 3), QStringLiteral("A001"));
 }
 
 TEST_F(StockInFormTest, FutureDateAsksFirst) {

@@ -132,6 +132,14 @@ TEST_F(StockOutFormTest, StockChecksRefuseWhatIsNotThere) {
     SetText(f.get(), D::IdQuantity, QStringLiteral("1"));
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("此货品不在您的货品资料列表中，无法出库！"));
+    // A code of another goods is refused, before the stock is looked at.
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
+    auto* code = Control<QComboBox>(f.get(), D::IdGoodsCode);
+    code->lineEdit()->clear();
+    Type(code, QStringLiteral("B001"));
+    SetText(f.get(), D::IdQuantity, QStringLiteral("1"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QString::fromUtf8(voucher_text::kOutCodeMismatch));
     Control<QComboBox>(f.get(), D::IdMode)->setCurrentIndex(-1);
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("还未填写出库方式！"));
