@@ -117,7 +117,8 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
     context_ = std::make_unique<FormContext>(
-        FormContext{state_, this, nullptr, [this] { ShowRightPane(kReportPane); }});
+        FormContext{state_, this, ReportViewRef([this]() -> CDepotView* { return reportView_; }),
+                    [this] { ShowRightPane(kReportPane); }});
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
@@ -301,7 +302,6 @@ QWidget* CMainFrame::MakeRightView(int type) {
     auto* view = new CDepotView(state_);
     connect(view, &CDepotView::reportTitleChanged, infoBar_, &CInfoBar::SetText);
     reportView_ = view;
-    context_->view = view;
     view->ResetToStart();
     return view;
 }
@@ -331,7 +331,6 @@ bool CMainFrame::ShowRightPane(int type) {
     }
     if (type == kChartPane) {
         reportView_ = nullptr;
-        context_->view = nullptr;
     } else {
         chartView_ = nullptr;
     }

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "reports/ReportViewRef.h"
+
 namespace kestrel {
 
 struct AppState;
@@ -13,7 +15,9 @@ class CDepotView;
 struct FormContext {
     AppState& state;
     QWidget* mainWindow;  // parent for modal dialogs and owner of modeless forms
-    CDepotView* view;     // the report view (print mode, browse lists, report requests)
+    // The report view shown now (print mode, browse lists, report requests); it follows the
+    // right-hand pane, so a form keeps it and still reaches the current view later.
+    ReportViewRef view;
     // Makes the report view the visible view of the right-hand pane.
     std::function<void()> showReportView;
 };

@@ -77,7 +77,7 @@ QPushButton* MakeButton(const char* text, int id, QWidget* parent) {
 
 }  // namespace
 
-CClientDlg::CClientDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+CClientDlg::CClientDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                        QWidget* parent)
     : QDialog(parent), state_(state), view_(view), showReportView_(std::move(showReportView)) {
     setWindowTitle(QStringLiteral("往来客户资料"));

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "master/Partners.h"
+#include "reports/ReportViewRef.h"
 
 class QComboBox;
 class QLineEdit;
@@ -43,7 +44,7 @@ public:
         IDC_CLOSE = 1,
     };
 
-    CClientDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+    CClientDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                QWidget* parent = nullptr);
     ~CClientDlg() override;
 
@@ -85,7 +86,7 @@ private:
     static QStringList Cells(const Partner& p);
 
     AppState& state_;
-    QPointer<CDepotView> view_;  // the report view at opening (the main window may replace it)
+    ReportViewRef view_;  // the report view shown now (the main window replaces it)
     std::function<void()> showReportView_;
     int printModeAtOpening_ = -1;
     bool madeViewForPrinting_ = false;

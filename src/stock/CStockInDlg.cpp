@@ -27,7 +27,7 @@ const VoucherFormIds kIds = {
 
 }  // namespace
 
-CStockInDlg::CStockInDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+CStockInDlg::CStockInDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                          QWidget* parent)
     : StockVoucherForm(StockDirection::In, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QLineEdit;

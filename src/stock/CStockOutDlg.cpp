@@ -37,8 +37,8 @@ QLineEdit* ShownNumber(int id) {
 
 }  // namespace
 
-CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
-                           QWidget* parent)
+CStockOutDlg::CStockOutDlg(AppState& state, ReportViewRef view,
+                           std::function<void()> showReportView, QWidget* parent)
     : StockVoucherForm(StockDirection::Out, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QComboBox;
     ui::SetControlId(batch_, IdBatch);

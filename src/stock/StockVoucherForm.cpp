@@ -68,7 +68,7 @@ void AddSortedItem(QComboBox* combo, const QString& text) {
 }
 
 StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormIds& ids,
-                                   AppState& state, CDepotView* view,
+                                   AppState& state, ReportViewRef view,
                                    std::function<void()> showReportView, QWidget* parent)
     : QDialog(parent),
       direction_(direction),

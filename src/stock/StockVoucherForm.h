@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/FormRegistry.h"
+#include "reports/ReportViewRef.h"
 #include "stock/StockFormData.h"
 #include "stock/StockLedger.h"
 #include "stock/VoucherChecks.h"
@@ -71,7 +72,7 @@ public:
 
 protected:
     StockVoucherForm(StockDirection direction, const VoucherFormIds& ids, AppState& state,
-                     CDepotView* view, std::function<void()> showReportView, QWidget* parent);
+                     ReportViewRef view, std::function<void()> showReportView, QWidget* parent);
 
     // Builds the controls and runs the opening steps; called by the derived constructor.
     void BuildForm();
@@ -117,7 +118,7 @@ protected:
     StockDirection direction_;
     VoucherFormIds ids_;
     AppState& state_;
-    QPointer<CDepotView> view_;
+    ReportViewRef view_;
     std::function<void()> showReportView_;
     std::unique_ptr<StockLedger> ledger_;
 

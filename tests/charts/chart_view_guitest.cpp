@@ -12,12 +12,15 @@
 #include "app/CInfoBar.h"
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
+#include "app/FormRegistry.h"
 #include "app/Settings.h"
 #include "app/ShellTestHelpers.h"
 #include "charts/CGraphView.h"
 #include "charts/ChartFigures.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
+#include "master/CClientDlg.h"
+#include "reports/CDepotView.h"
 #include "stock/LedgerFixture.h"
 #include "ui/MessageService.h"
 
@@ -215,12 +218,32 @@ TEST_F(DemoShopTest, ChartCommandsShowTheChartPaneInEveryType) {
 
     for (int command : kTypeCommands) {
         frame_->OnCommand(command);
+        ASSERT_EQ(view->Chart()->Type(), ChartTypeOfCommand(command));
+    }
+
+    // Back to the report view: no chart types; back to the chart view: no figures.
+    frame_->ShowRightPane(CMainFrame::kReportPane);
+    EXPECT_FALSE(frame_->Action(cmd::ChartBars3D)->isEnabled());
+    frame_->ShowRightPane(CMainFrame::kChartPane);
+    MessageService::ClearShown();
+    frame_->OnCommand(cmd::ChartBars3D);
+    EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
+    EXPECT_FALSE(frame_->ChartView()->ChartBuilt());
+}
+
+// Every chart type over the demo shop in a 1280 x 800 main window: the stock quantity chart
+// and the monthly sales of the demo year.
+TEST_F(DemoShopTest, EveryChartTypeScreenshot) {
+    frame_->OnCommand(cmd::StockQuantityChart);
+    CGraphView* view = frame_->ChartView();
+    ASSERT_TRUE(view && view->ChartBuilt());
+    for (int command : kTypeCommands) {
+        frame_->OnCommand(command);
         test::RunPosted();
         ASSERT_EQ(view->Chart()->Type(), ChartTypeOfCommand(command));
         test::SaveScreenshot(frame_.get(),
                              QStringLiteral("chart_stock_quantity_%1").arg(view->Chart()->Type()));
     }
-
     ChartPeriod year;
     year.year = 2025;
     year.firstMonth = 1;
@@ -233,15 +256,27 @@ TEST_F(DemoShopTest, ChartCommandsShowTheChartPaneInEveryType) {
         test::SaveScreenshot(frame_.get(),
                              QStringLiteral("chart_monthly_sales_%1").arg(view->Chart()->Type()));
     }
+}
 
-    // Back to the report view: no chart types; back to the chart view: no figures.
+TEST_F(DemoShopTest, AFormOpenedBeforeAPaneSwitchReachesTheCurrentReportView) {
+    frame_->OnCommand(cmd::Partners);
+    auto* form = frame_->findChild<CClientDlg*>();
+    ASSERT_NE(form, nullptr);
+    CDepotView* before = frame_->ReportView();
+    frame_->OnCommand(cmd::StockQuantityChart);
+    test::RunPosted();  // the report view of the opening is gone
+    ASSERT_EQ(frame_->RightPaneType(), CMainFrame::kChartPane);
     frame_->ShowRightPane(CMainFrame::kReportPane);
-    EXPECT_FALSE(frame_->Action(cmd::ChartBars3D)->isEnabled());
-    frame_->ShowRightPane(CMainFrame::kChartPane);
-    MessageService::ClearShown();
-    frame_->OnCommand(cmd::ChartBars3D);
-    EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
-    EXPECT_FALSE(frame_->ChartView()->ChartBuilt());
+    CDepotView* now = frame_->ReportView();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, before);
+    EXPECT_EQ(frame_->Context().view, now);
+
+    test::ClickControl(form, CClientDlg::IDC_CUSTOMER);
+    test::ClickControl(form, CClientDlg::IDC_BROWSE);
+    test::RunPosted();
+    ASSERT_EQ(frame_->ReportView(), now);
+    EXPECT_GE(now->RowCountShown(), 20);  // the demo's customers
 }
 
 TEST_F(DemoShopTest, KestrelAdminWritesTheSamePictureAsTheView) {
