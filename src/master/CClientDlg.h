@@ -65,8 +65,7 @@ public:
     void OnClose();
     // Print (1061) or preview (1062) of the partner card: the report view is made the right
     // pane (and emptied) when it was not, then gets request 1235 with the first parameter 1 for
-    // preview, 0 for print, and this form as the second (the view prints CardValues()). The
-    // buttons stay disabled until the report view prints partner cards.
+    // preview, 0 for print, and this form as the second (the view prints CardValues()).
     void OnPrint(bool preview);
     // The form that sent a partner card print request, from the request's second parameter.
     static CClientDlg* FromRequestParameter(long param2) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
 #include "stock/VoucherTableModel.h"
 #include "ui/ControlId.h"
@@ -187,9 +188,7 @@ void StockVoucherForm::BuildControls() {
     SetControlId(exportButton_, ids_.exportButton);
     closeButton_ = new QPushButton(QStringLiteral("关闭"));
     SetControlId(closeButton_, ids_.close);
-    // Printing, preview and export are connected by the printing and export parts.
-    printButton_->setEnabled(false);
-    previewButton_->setEnabled(false);
+    // Export is connected by the export part.
     exportButton_->setEnabled(false);
     for (QPushButton* b : {loadButton_, newVoucherButton_, undoButton_, printButton_,
                            previewButton_, exportButton_, closeButton_})
@@ -288,6 +287,10 @@ void StockVoucherForm::BuildControls() {
     connect(loadButton_, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(newVoucherButton_, &QPushButton::clicked, this, [this] { OnNewVoucher(); });
     connect(closeButton_, &QPushButton::clicked, this, [this] { OnClose(); });
+    connect(printButton_, &QPushButton::clicked, this,
+            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, false); });
+    connect(previewButton_, &QPushButton::clicked, this,
+            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, true); });
     connect(category_, &QComboBox::currentIndexChanged, this, [this] { RefillGoods(); });
     connect(goodsName_, &QComboBox::activated, this,
             [this](int index) { TakeGoodsByName(goodsName_->itemText(index)); });

@@ -152,8 +152,8 @@ TEST_F(ClientFormTest, OpeningShowsSuppliersHintAndSearchFields) {
     EXPECT_EQ(fields->itemText(2), QStringLiteral("电话、传真、小灵通"));
     EXPECT_EQ(FindControl<QPlainTextEdit>(d.get(), CClientDlg::IDC_HINT)->toPlainText(),
               QString::fromUtf8(partner_text::kHint));
-    EXPECT_FALSE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PRINT)->isEnabled());
-    EXPECT_FALSE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PREVIEW)->isEnabled());
+    EXPECT_TRUE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PRINT)->isEnabled());
+    EXPECT_TRUE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PREVIEW)->isEnabled());
     EXPECT_TRUE(MessageService::Shown().empty());
 }
 

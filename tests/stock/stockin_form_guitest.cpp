@@ -68,9 +68,9 @@ TEST_F(StockInFormTest, OpensWithItsListsAndSettings) {
     EXPECT_FALSE(Control<QLineEdit>(f.get(), D::IdBatch)->isEnabled());
     EXPECT_TRUE(Control<QLineEdit>(f.get(), D::IdVoucher)->isReadOnly());
     EXPECT_TRUE(Control<QWidget>(f.get(), D::IdHint) != nullptr);
-    // Print, preview and export wait for the printing and export parts.
-    EXPECT_FALSE(Control<QPushButton>(f.get(), D::IdPrint)->isEnabled());
-    EXPECT_FALSE(Control<QPushButton>(f.get(), D::IdPreview)->isEnabled());
+    // Print and preview are ready; export waits for the export part.
+    EXPECT_TRUE(Control<QPushButton>(f.get(), D::IdPrint)->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(f.get(), D::IdPreview)->isEnabled());
     EXPECT_FALSE(Control<QPushButton>(f.get(), D::IdExport)->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(f.get(), D::IdPost)->isDefault());
 
