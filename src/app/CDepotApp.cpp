@@ -18,6 +18,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Compaction.h"
+#include "data/DatabaseCheck.h"
 #include "data/Schema.h"
 #include "ui/MessageService.h"
 
@@ -71,8 +72,15 @@ bool CDepotApp::InitInstance() {
 
     // 9. The connection.
     database_ = std::make_unique<CADODataBase>();
-    if (!database_->Connect(state_.connectionText, "", "")) {
-        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText));
+    // A failure says why: the engine's reason, or that the file is empty or not ours.
+    const bool connected = database_->Connect(state_.connectionText, "", "");
+    const std::string unusable = UnusableDatabaseText(*database_, connected);
+    if (!unusable.empty()) {
+        std::cerr << "kestrel: cannot open the database " << state_.databasePath << ": "
+                  << UnusableDatabaseLogText(*database_, connected) << "\n";
+        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
+                                          QString::fromStdString(unusable));
+        database_->Disconnect();
         return false;
     }
     state_.database = database_.get();

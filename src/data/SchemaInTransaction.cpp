@@ -1,6 +1,7 @@
 #include "data/SchemaInTransaction.h"
 
 #include "data/CADODataBase.h"
+#include "data/EngineErrors.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
@@ -43,6 +44,16 @@ bool AddColumnOver(CADODataBase& database, const std::string& table, const std::
                    ColumnType type) {
     return Run(database, "ALTER TABLE " + sqlite::QuoteIdentifier(table) + " ADD COLUMN " +
                              sqlite::QuoteIdentifier(column) + " " + DeclaredType(type));
+}
+
+std::string SchemaFailureReason(CADODataBase& database) {
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return {};
+    const int code = sqlite3_extended_errcode(connection->handle());
+    if (code == SQLITE_OK)
+        return {};
+    return EngineReasonText(code, sqlite3_errmsg(connection->handle()));
 }
 
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column) {

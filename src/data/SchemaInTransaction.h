@@ -21,6 +21,8 @@ bool CreateIndexOver(CADODataBase& database, const std::string& table, const std
 // Adds a nullable column of the type at the end of the table.
 bool AddColumnOver(CADODataBase& database, const std::string& table, const std::string& column,
                    ColumnType type);
+// The engine's reason for the last of these that failed (EngineErrors.h), read right after it.
+std::string SchemaFailureReason(CADODataBase& database);
 // Whether the table has the column (compared without regard to case); false for no table.
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column);
 

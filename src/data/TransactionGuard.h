@@ -24,10 +24,6 @@ enum class TransactionFailure {
     Other,
 };
 
-// What the user is told for each reason: one sentence about what happened and what to do.
-// Empty for None. Never carries the connection text.
-std::string TransactionFailureText(TransactionFailure reason);
-
 // The reason of the data connection's last engine error.
 TransactionFailure LastEngineFailure(const CADODataBase& db);
 
@@ -47,13 +43,17 @@ public:
 
     // Why the begin or the commit failed (None while neither did).
     TransactionFailure FailureReason() const { return failure_; }
-    // TransactionFailureText of FailureReason().
-    std::string FailureText() const;
+    // What the user is told: the engine's reason in plain words and what to do (EngineErrors.h),
+    // never the connection text. Empty while nothing failed.
+    const std::string& FailureText() const { return failureText_; }
 
 private:
+    void RecordFailure();
+
     CADODataBase& db_;
     bool active_ = false;
     TransactionFailure failure_ = TransactionFailure::None;
+    std::string failureText_;
 };
 
 }  // namespace kestrel

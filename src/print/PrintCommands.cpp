@@ -75,7 +75,9 @@ const ViewRequestRegistrar kPartnerRequest(CDepotView::RequestPrintPartner, [](C
 // The commands act on the report view; with the chart view shown they do nothing.
 void OnViewCommand(FormContext& context,
                    const std::function<void(const PrintJob&, QWidget*)>& run) {
-    CDepotView* view = context.view ? context.view : CurrentReportView(context.mainWindow);
+    CDepotView* view = context.view.get();
+    if (!view)
+        view = CurrentReportView(context.mainWindow);
     if (!view)
         return;
     run(JobOfView(*view, context.state), context.mainWindow);

@@ -51,8 +51,8 @@ double CheckedNumber(CADORecordset& rs, const char* column, const std::string& w
                      std::vector<std::string>& problems) {
     EngineValue v;
     double d = 0;
-    const bool present = rs.ReadValue(column, v) && v.kind != ValueKind::Null &&
-                         v.kind != ValueKind::Empty;
+    const bool present =
+        rs.ReadValue(column, v) && v.kind != ValueKind::Null && v.kind != ValueKind::Empty;
     if (!present) {
         problems.push_back(where + ": " + column + " is empty (not a number)");
         return 0;

@@ -12,6 +12,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/EngineErrors.h"
 #include "data/Schema.h"
 #include "data/SchemaInTransaction.h"
 #include "data/TransactionGuard.h"
@@ -554,7 +555,10 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     auto attempt = [&]() -> bool {
         TransactionGuard tx(db_);
         if (!tx.Active()) {
-            result.text = stockFailure + tx.FailureText();
+            // The first line of a month fails where its table would be made.
+            result.text =
+                (catalog_.HasTable(result.journalTable) ? stockFailure : "新库创建失败！") +
+                tx.FailureText();
             return false;
         }
         auto rollback = [&](const std::string& text) {
@@ -563,8 +567,11 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             return false;
         };
 
-        if (!EnsureJournalTableIn(direction, result.journalTable))
-            return rollback("新库创建失败！");
+        if (!EnsureJournalTableIn(direction, result.journalTable)) {
+            // Say why: a read-only file or folder, a full disk.
+            const std::string reason = SchemaFailureReason(db_);
+            return rollback("新库创建失败！" + reason);
+        }
         if (!HasJournalColumns(db_, result.journalTable, direction))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");

@@ -3,6 +3,7 @@
 // plot too small for its groups says so instead of drawing inverted shapes.
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -195,6 +196,37 @@ TEST(ChartRender, StackedBarsStayInsideThePlotAndPrintingUsesItsFrame) {
     QPainter painter(&page);
     EXPECT_FALSE(ChartPainter::Draw(unknown, painter, QRect(0, 0, 100, 100)));
     EXPECT_FALSE(ChartPainter::Print(unknown, painter, QRect(0, 0, 1000, 1000)));
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// The print layout on a page of 8.5 x 11 inches at 96 dpi: the chart keeps to its frame of
+// 7 x 4 inches half an inch from the top left corner.
+TEST(ChartRender, PrintLayoutScreenshot) {
+    const QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR")) + "/screenshots";
+    QDir().mkpath(dir);
+    for (int type : {CChart::Bars3D, CChart::Pie, CChart::Lines}) {
+        QImage page(816, 1056, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780);  // 96 dpi
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            ASSERT_TRUE(
+                ChartPainter::Print(*SalesChart(type), painter, QRect(720, 720, 10080, 5760)));
+        }
+        int outside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (!QRect(48, 48, 672, 384).contains(x, y) && page.pixelColor(x, y) != Qt::white)
+                    ++outside;
+        EXPECT_EQ(outside, 0) << type;
+        page.save(dir + QStringLiteral("/chart_print_page_%1.png").arg(type));
+    }
 }
 
 }  // namespace

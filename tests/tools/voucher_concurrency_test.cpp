@@ -65,12 +65,12 @@ void WriteFile(const std::string& path, int writer, int vouchers) {
         std::snprintf(date, sizeof date, "2024-%02d-%02d", 1 + v % 3, 1 + (writer + v) % 28);
         const std::string in = "I" + std::to_string(v), outV = "O" + std::to_string(v);
         const std::string tag = "w" + std::to_string(writer) + "-";
-        WriteCsvRecord(out, {"in", date, in, "采购入库", Partner("供", writer), "零食", "饼干",
-                             "", "-5", "2", tag + in});
+        WriteCsvRecord(out, {"in", date, in, "采购入库", Partner("供", writer), "零食", "饼干", "",
+                             "-5", "2", tag + in});
         for (int l = 0; l < 2; ++l) {
             const auto& g = kGoods[(v + l) % 3];
-            WriteCsvRecord(out, {"in", date, in, "采购入库", Partner("供", writer), g[0], g[1],
-                                 "", "2", "2.5", tag + in});
+            WriteCsvRecord(out, {"in", date, in, "采购入库", Partner("供", writer), g[0], g[1], "",
+                                 "2", "2.5", tag + in});
         }
         WriteCsvRecord(out, {"out", date, outV, "销售出库", Partner("客", writer), "饮料", "可乐",
                              "", "1000", "4", tag + outV});
@@ -125,7 +125,7 @@ void RunWriters(int writers, Figures& figures) {
     TempDir dir;
     const std::string db = dir.File("Depot.mdb");
     MakeShop(db, writers);
-    const int kVouchers = 3;
+    const int kVouchers = 6;
     std::vector<pid_t> pids;
     const auto t0 = std::chrono::steady_clock::now();
     for (int w = 0; w < writers; ++w) {
@@ -140,8 +140,7 @@ void RunWriters(int writers, Figures& figures) {
         // Some lines are refused: exit status 1.
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
-    figures.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     OpenDatabase d(db);
     for (bool stockOut : {false, true}) {
@@ -164,12 +163,12 @@ void RunWriters(int writers, Figures& figures) {
             }
         }
         for (const auto& [paper, vouchers] : vouchersOfNumber)
-            EXPECT_EQ(vouchers.size(), 1u) << writers << " writers: number " << paper
-                                           << " given to " << *vouchers.begin() << " and "
-                                           << *vouchers.rbegin();
+            EXPECT_EQ(vouchers.size(), 1u)
+                << writers << " writers: number " << paper << " given to " << *vouchers.begin()
+                << " and " << *vouchers.rbegin();
         for (const auto& [voucher, papers] : numbersOfVoucher)
-            EXPECT_EQ(papers.size(), 1u) << writers << " writers: voucher " << voucher << " carries "
-                                         << papers.size() << " numbers";
+            EXPECT_EQ(papers.size(), 1u) << writers << " writers: voucher " << voucher
+                                         << " carries " << papers.size() << " numbers";
         figures.vouchers += long(vouchersOfNumber.size());
     }
     const LedgerCheckReport report = CheckLedger(d.db, d.catalog);

@@ -95,6 +95,37 @@ int Chart(const std::vector<std::string>& arguments) {
     if (w < 100 || h < 100 || w > 10000 || h > 10000)
         return Fail("--width and --height must lie between 100 and 10000");
 
+    // Period options the chart does not read are refused, so a mistyped chart name or a
+    // forgotten option never draws some other period than the one asked for.
+    std::vector<std::pair<const char*, std::optional<int>*>> unused;
+    if (kind == ChartKind::StockQuantity || kind == ChartKind::StockValue) {
+        unused = {{"--year", &year},
+                  {"--first-month", &firstMonth},
+                  {"--last-month", &lastMonth},
+                  {"--first-day", &firstDay},
+                  {"--last-day", &lastDay},
+                  {"--first-year", &firstYear},
+                  {"--last-year", &lastYear}};
+    } else if (kind == ChartKind::DailySales) {
+        unused = {
+            {"--last-month", &lastMonth}, {"--first-year", &firstYear}, {"--last-year", &lastYear}};
+    } else if (kind == ChartKind::MonthlySales) {
+        unused = {{"--first-day", &firstDay},
+                  {"--last-day", &lastDay},
+                  {"--first-year", &firstYear},
+                  {"--last-year", &lastYear}};
+    } else {
+        unused = {{"--year", &year},
+                  {"--first-month", &firstMonth},
+                  {"--last-month", &lastMonth},
+                  {"--first-day", &firstDay},
+                  {"--last-day", &lastDay}};
+    }
+    for (const auto& [name, value] : unused) {
+        if (value->has_value())
+            return Fail(std::string(name) + " does not apply to the " + arguments[0] + " chart");
+    }
+
     // The period, checked as the period dialog checks it.
     ChartPeriod period;
     auto need = [&](std::initializer_list<std::pair<const char*, std::optional<int>*>> list) {
