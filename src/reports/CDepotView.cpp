@@ -1,15 +1,18 @@
 #include "reports/CDepotView.h"
 
+#include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMediaPlayer>
 #include <QShowEvent>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/AppState.h"
 #include "reports/ReportModel.h"
+#include "ui/MessageService.h"
 
 namespace kestrel {
 
@@ -29,28 +32,39 @@ std::vector<std::string> ToCells(const QStringList& cells) {
     return out;
 }
 
-// Plays a WAV file and returns when it has finished (or could not be played).
+// Plays a sound file to its end and returns then (or at once when it cannot be played). A
+// player that never reports the end holds the program up no longer than the sound lasts.
 void PlaySoundSynchronously(const QString& path) {
     if (!QFileInfo(path).isFile())
         return;
-    QSoundEffect effect;
+    QMediaPlayer player;
+    QAudioOutput output;
+    player.setAudioOutput(&output);
     QEventLoop loop;
-    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
-        if (!effect.isPlaying())
-            loop.quit();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(
+        &player, &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                loop.quit();
+        });
+    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });
+    QObject::connect(&player, &QMediaPlayer::durationChanged, &guard, [&](qint64 ms) {
+        if (ms > 0)
+            guard.start(static_cast<int>(std::min<qint64>(ms + 5000, 600000)));
     });
-    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
-        if (effect.status() == QSoundEffect::Error)
-            loop.quit();
-        if (effect.status() == QSoundEffect::Ready && !effect.isPlaying())
-            effect.play();
-    });
-    // A sound that never reports its end does not hold the program up for long.
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    effect.setSource(QUrl::fromLocalFile(path));
-    if (effect.status() == QSoundEffect::Error)
+    guard.start(30000);  // until the length of the sound is known
+    player.setSource(QUrl::fromLocalFile(path));
+    if (player.error() != QMediaPlayer::NoError)
         return;
+    player.play();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    player.stop();
+}
+
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
@@ -87,8 +101,7 @@ CDepotView::~CDepotView() {
 }
 
 void CDepotView::ResetToStart() {
-    printMode_ = 100;
-    model_->MutableTable().printMode = 100;
+    SetPrintMode(100);
     ClearReport();
     SetReportTitle(QString::fromUtf8(kStartTitle));
 }
@@ -144,7 +157,7 @@ void CDepotView::ShowReport(ReportTable table) {
     const QString title = QString::fromStdString(table.title);
     model_->SetTable(std::move(table));
     ApplyColumnWidths();
-    printMode_ = mode;
+    SetPrintMode(mode);
     Q_EMIT reportTitleChanged(title);
 }
 
@@ -153,6 +166,25 @@ void CDepotView::ApplyColumnWidths() {
     for (size_t i = 0; i < columns.size(); ++i) {
         horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
     }
+}
+
+bool CDepotView::RunReportRequest(ReportRequest request) {
+    if (!state_.database) {
+        ui::MessageService::Warn(this, QStringLiteral("数据库没有打开，无法生成报表！"));
+        return false;
+    }
+    request.quantityDecimals = state_.quantityDecimals;
+    request.priceDecimals = state_.priceDecimals;
+    ReportResult result = state_.catalog ? RunReport(*state_.database, *state_.catalog, request)
+                                         : RunReport(*state_.database, request);
+    if (!result.ok) {
+        // No plausible empty report: the view goes back to its start page and says why.
+        ResetToStart();
+        ui::MessageService::Warn(this, QStringLiteral("无法生成报表：%1").arg(Q(result.error)));
+        return false;
+    }
+    ShowReport(std::move(result.table));
+    return true;
 }
 
 const ReportTable& CDepotView::Report() const {
@@ -169,12 +201,55 @@ QString CDepotView::ReportTitle() const {
 }
 
 int CDepotView::PrintMode() const {
+    if (IsFormPrintMode(printMode_) && printFormSet_ && !printForm_)
+        return 100;
     return printMode_;
 }
 
 void CDepotView::SetPrintMode(int mode) {
     printMode_ = mode;
     model_->MutableTable().printMode = mode;
+    if (!IsFormPrintMode(mode)) {
+        printForm_ = nullptr;
+        printFormSet_ = false;
+    }
+}
+
+PrintModeMark CDepotView::CurrentPrintMode() const {
+    PrintModeMark mark;
+    mark.mode = PrintMode();
+    if (IsFormPrintMode(mark.mode)) {
+        mark.form = printForm_;
+        mark.formSet = printFormSet_;
+    }
+    return mark;
+}
+
+bool CDepotView::SendPrintRequest(QObject* form, int request, long preview, long parameter) {
+    printForm_ = form;
+    printFormSet_ = form != nullptr;
+    return SendRequest(request, preview, parameter);
+}
+
+bool CDepotView::HoldsPrintMode(const QObject* form) const {
+    return form && IsFormPrintMode(printMode_) && printFormSet_ && printForm_.data() == form;
+}
+
+void CDepotView::PutBackPrintMode(const PrintModeMark& found) {
+    if (IsFormPrintMode(found.mode) && (!found.formSet || !found.form)) {
+        SetPrintMode(100);
+        return;
+    }
+    SetPrintMode(found.mode);
+    printForm_ = found.form;
+    printFormSet_ = found.formSet;
+}
+
+void CDepotView::RestorePrintMode(const PrintModeMark& found, const QObject* closingForm) {
+    // Only the closing form's own voucher or card mode is replaced: a report or another form's
+    // print made since stays.
+    if (HoldsPrintMode(closingForm))
+        PutBackPrintMode(found);
 }
 
 void CDepotView::SetRequestHandler(int request, RequestHandler handler) {
@@ -216,6 +291,11 @@ void CDepotView::showEvent(QShowEvent* event) {
 }
 
 void CDepotView::RunStartupAlarm() {
+    // Timer 20 ticks once per run: a view made later (the pane switched back from the chart
+    // view, another operator logged in) does not try again.
+    if (state_.alarmTimerFired)
+        return;
+    state_.alarmTimerFired = true;
     if (!state_.alarmAtStartup || state_.alarmShown || !state_.HasRight(RightAlarm))
         return;
     if (!SendRequest(RequestOverLimit))

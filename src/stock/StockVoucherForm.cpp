@@ -92,9 +92,10 @@ StockVoucherForm::~StockVoucherForm() {
         QObject::disconnect(child, nullptr, this, nullptr);
     QObject::disconnect(&nameAuto_, nullptr, this, nullptr);
     QObject::disconnect(&codeAuto_, nullptr, this, nullptr);
-    // Put back the print mode the report view had when the form opened.
-    if (view_ && rememberedPrintMode_ >= 0)
-        view_->SetPrintMode(rememberedPrintMode_);
+    // Put back the print mode the report view had when the form opened, if this form's print
+    // is still what the view would print.
+    if (view_)
+        view_->RestorePrintMode(foundPrintMode_, this);
 }
 
 void StockVoucherForm::BuildForm() {
@@ -398,7 +399,7 @@ void StockVoucherForm::OpenForm() {
     // 7, 8. Date, hint, centring; the report view's print mode to restore at closing.
     date_->setDate(QDate::currentDate());
     if (view_)
-        rememberedPrintMode_ = view_->PrintMode();
+        foundPrintMode_ = view_->CurrentPrintMode();
 
     // 9. Settings.
     if (!state_.batchNumbers)

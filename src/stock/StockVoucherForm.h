@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/FormRegistry.h"
+#include "reports/PrintModeMark.h"
 #include "reports/ReportViewRef.h"
 #include "stock/StockFormData.h"
 #include "stock/StockLedger.h"
@@ -127,7 +128,7 @@ protected:
     bool loadedVoucher_ = false;
     VoucherValue openVoucher_;
     class VoucherTableModel* model_ = nullptr;
-    int rememberedPrintMode_ = -1;
+    PrintModeMark foundPrintMode_;  // the report view's print mode at opening
 
     QPlainTextEdit* hint_ = nullptr;
     QLineEdit* loadNumber_ = nullptr;

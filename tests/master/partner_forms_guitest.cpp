@@ -346,19 +346,31 @@ TEST_F(ClientFormTest, BrowseModeListsThePartnersInTheReportView) {
 
 TEST_F(ClientFormTest, CloseRestoresThePrintModeEscDoesNot) {
     CDepotView view(state_);
+    view.SetRequestHandler(CDepotView::RequestPrintPartner,
+                           [](CDepotView& v, long, long) { v.SetPrintMode(1); });
     view.SetPrintMode(17);
     {
         CClientDlg d(state_, &view, [] {});
-        view.SetPrintMode(1);
+        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
         Click(d, CClientDlg::IDC_CLOSE);
         EXPECT_EQ(view.PrintMode(), 17);
     }
     {
         CClientDlg d(state_, &view, [] {});
         d.show();
-        view.SetPrintMode(1);
+        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(view.PrintMode(), 1);
+    }
+    // The card's form is gone: nothing is printed through it.
+    EXPECT_EQ(view.PrintMode(), 100);
+    // A report made while the form was open stays when it closes.
+    {
+        CClientDlg d(state_, &view, [] {});
+        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
+        view.SetPrintMode(5);
+        Click(d, CClientDlg::IDC_CLOSE);
+        EXPECT_EQ(view.PrintMode(), 5);
     }
 }
 

@@ -530,8 +530,10 @@ TEST_F(StockInFormTest, CommandsOpenSeveralFormsAndClosingRestoresThePrintMode) 
     EXPECT_FALSE(forms[0]->isModal());
     EXPECT_TRUE(forms[0]->testAttribute(Qt::WA_DeleteOnClose));
 
-    view.SetPrintMode(0);  // as a print request of the form would
+    view.SetRequestHandler(CDepotView::RequestPrintStockIn,
+                           [](CDepotView& v, long, long) { v.SetPrintMode(0); });
     QPointer<CStockInDlg> first = forms[0];
+    view.SendPrintRequest(first, CDepotView::RequestPrintStockIn, 0);
     Click(first, D::IdClose);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
