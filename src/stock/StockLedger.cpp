@@ -248,10 +248,6 @@ std::optional<long> SaneCounter(const EngineValue& v) {
     }
 }
 
-bool SameDay(const DateTime& a, const DateTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day;
-}
-
 }  // namespace
 
 LedgerSettings LedgerSettings::FromState(const AppState& state) {
@@ -396,23 +392,22 @@ std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
 }
 
 // Inside the line's transaction: whether the voucher still owns the number it carries. Every
-// line already stored under the number must be the voucher's own (its partner and date), and
-// the counter must have passed the number (it is raised when it has not, so that it never gives
-// the number out again).
+// line already stored under the number must be the voucher's own (its partner: a voucher may
+// run over several days and months, but it has one partner), and the counter must have passed
+// the number (it is raised when it has not, so that it never gives the number out again).
 bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine& line) {
     const std::optional<long> number = PlainVoucherNumber(line.voucher);
     if (!number)
         return true;  // not a number the counter gives out (a loaded voucher of other days)
     for (const std::string& table : JournalTables(catalog_, direction)) {
         CADORecordset rs(db_);
-        if (!rs.OpenQuery("SELECT [client], [date] FROM " + table + " WHERE [paper] = ?", 0,
+        if (!rs.OpenQuery("SELECT [client] FROM " + table + " WHERE [paper] = ?", 0,
                           {line.voucher}))
             return false;
         for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
             std::string partner;
-            DateTime date;
             rs.ReadField("client", partner);
-            if (!rs.ReadField("date", date) || partner != line.partner || !SameDay(date, line.date))
+            if (partner != line.partner)
                 return false;
         }
     }

@@ -152,11 +152,15 @@ TEST(LedgerVoucher, AVoucherWhoseNumberWasTakenGoesOnUnderANewOne) {
     EXPECT_EQ(more.voucher, "3");
     EXPECT_EQ(more.lostVoucher, "");
     EXPECT_EQ(more.text, "入库操作成功！");
-    // A voucher of another day is another voucher, even with the same partner.
+    // A voucher may run over several days; a line of another partner is another voucher's.
     PostResult later =
-        ledger.PostStockInLine(Line(DateTime::Make(2024, 3, 6), "A", "g", 1, 1, "3"));
-    EXPECT_EQ(later.lostVoucher, "3");
-    EXPECT_EQ(later.voucher, "4");
+        ledger.PostStockInLine(Line(DateTime::Make(2024, 4, 6), "A", "g", 1, 1, "3"));
+    EXPECT_EQ(later.voucher, "3");
+    JournalLine otherPartner = Line(kMarch, "A", "g", 1, 1, "3");
+    otherPartner.partner = "丙公司";
+    PostResult moved = ledger.PostStockInLine(otherPartner);
+    EXPECT_EQ(moved.lostVoucher, "3");
+    EXPECT_EQ(moved.voucher, "4");
 }
 
 }  // namespace
