@@ -550,10 +550,11 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     auto attempt = [&]() -> bool {
         TransactionGuard tx(db_);
         if (!tx.Active()) {
-            // The first line of a month fails where its table would be made.
-            result.text =
-                (catalog_.HasTable(result.journalTable) ? stockFailure : "新库创建失败！") +
-                tx.FailureText();
+            // The first line of a month fails where its table would be made, unless the database
+            // is only busy for the moment.
+            const bool tableFirst = tx.FailureReason() != TransactionFailure::Busy &&
+                                    !catalog_.HasTable(result.journalTable);
+            result.text = (tableFirst ? "新库创建失败！" : stockFailure) + tx.FailureText();
             return false;
         }
         auto rollback = [&](const std::string& text) {
