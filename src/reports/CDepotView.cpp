@@ -3,9 +3,11 @@
 #include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMediaPlayer>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -162,9 +164,38 @@ void CDepotView::ShowReport(ReportTable table) {
 }
 
 void CDepotView::ApplyColumnWidths() {
-    const auto& columns = model_->Table().columns;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        horizontalHeader()->resizeSection(static_cast<int>(i), columns[i].width);
+    // Each column at least as wide as the report asks, and wide enough for its heading and for
+    // the texts of the first rows and the totals rows in the font in use (a sample, so that a
+    // report of a million rows is not measured cell by cell).
+    constexpr size_t kSampleRows = 200;
+    constexpr int kMaxWidth = 480;
+    const ReportTable& table = model_->Table();
+    const QFontMetrics body(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldBody(bold);
+    const QFontMetrics head(horizontalHeader()->font());
+    const int pad = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+    const auto textWidth = [](const QFontMetrics& m, const std::string& text) {
+        return m.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        int width =
+            std::max(table.columns[i].width, textWidth(head, table.columns[i].heading) + pad + 8);
+        const auto measure = [&](size_t row) {
+            const auto& cells = table.rows[row];
+            if (i < cells.size() && !cells[i].empty()) {
+                const QFontMetrics& m = table.IsTotalRow(row) ? boldBody : body;
+                width = std::max(width, std::min(kMaxWidth, textWidth(m, cells[i]) + pad));
+            }
+        };
+        for (size_t row = 0; row < std::min(kSampleRows, table.rows.size()); ++row) measure(row);
+        for (size_t row : table.totalRows) {
+            if (row < table.rows.size())
+                measure(row);
+        }
+        horizontalHeader()->resizeSection(static_cast<int>(i), width);
     }
 }
 

@@ -144,16 +144,16 @@ TEST_F(ChartViewTest, ExportAndPrintTheChartShown) {
     view.OnExport();
     EXPECT_TRUE(QImage(QString::fromStdString(dir.File("chosen.png"))).width() > 0);
 
+    // 导出为PDF: the printed page as a file; a folder that does not exist leaves nothing.
     const QString pdf = QString::fromStdString(dir.File("chart.pdf"));
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        ASSERT_TRUE(view.PrintOn(writer));
-    }
+    MessageService::QueuePath(pdf);
+    view.OnExportPdf();
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(5).startsWith("%PDF"));
     EXPECT_GT(pdfFile.size(), 1000);
+    EXPECT_FALSE(view.WritePdf(QString::fromStdString(dir.File("no/such/chart.pdf")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("不能写入文件")));
 }
 
 // The main window over the demo shop, made once by kestrel-admin demo.

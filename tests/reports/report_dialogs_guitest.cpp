@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QXmlStreamReader>
@@ -379,6 +381,82 @@ TEST_F(ReportDialogsTest, ExportWritesTheReportShownAsXlsxOrCsv) {
     MessageService::ClearShown();
     view.SendRequest(CDepotView::RequestExport);
     EXPECT_EQ(MessageService::LastText(), "没有可以导出的报表，请先生成一个报表！");
+}
+
+TEST_F(ReportDialogsTest, BusyReportScreenshot) {
+    // A year of a small shop's stock-out journal in the main window (KESTREL_DEMO_DB names a
+    // database made by kestrel-admin demo to look at a larger one).
+    const QByteArray demo = qgetenv("KESTREL_DEMO_DB");
+    int year = 2024;
+    if (!demo.isEmpty()) {
+        db_ = std::make_unique<test::OpenDatabase>(demo.toStdString());
+        state_.database = &db_->db;
+        state_.catalog = &db_->catalog;
+        state_.connectionText = db_->connectionText;
+        state_.databasePath = demo.toStdString();
+        year = 2025;
+    } else {
+        AddMasterData();
+        StockLedger ledger(db_->db, db_->catalog, LedgerSettings{});
+        const char* goods[] = {"螺丝", "Bolt"};
+        const char* customers[] = {"客户甲", "客户乙", ""};
+        PostIn(DateTime::Make(2024, 1, 2), "安达公司", "螺丝", 0.35, 5000);
+        PostIn(DateTime::Make(2024, 1, 2), "Acme", "Bolt", 1.2, 5000);
+        for (int i = 0; i < 60; ++i) {
+            JournalLine line;
+            line.date = DateTime::Make(2024, 1 + i % 12, 1 + i % 28);
+            line.category = "五金";
+            line.goods = goods[i % 2];
+            line.unit = "个";
+            line.mode = "销售";
+            line.partner = customers[i % 3];
+            line.price = 0.8 + 0.05 * (i % 7);
+            line.quantity = 10 + 3 * i;
+            line.amount = line.price * line.quantity;
+            line.operatorName = "小刘";
+            line.person1 = "王销售";
+            ASSERT_TRUE(ledger.PostStockOutLine(line).ok);
+        }
+    }
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1280, 760);
+    frame_->show();
+    ReportRequest request;
+    request.request = 1256;
+    request.from = DateTime::Make(year, 1, 1);
+    request.to = DateTime::Make(year, 12, 31);
+    CDepotView* view = frame_->ReportView();
+    ASSERT_TRUE(view->RunReportRequest(request)) << MessageService::LastText().toStdString();
+    view->scrollToBottom();
+    test::RunPosted();
+    const QString shot = test::SaveScreenshot(frame_.get(), "busy_report_stock_out_journal");
+    EXPECT_FALSE(shot.isEmpty());
+
+    const ReportTable& table = view->Report();
+    ASSERT_GT(table.rows.size(), 40u);
+    // Every heading and every sampled text fits its column; number columns are right-aligned.
+    const QFontMetrics head(view->horizontalHeader()->font());
+    for (int c = 0; c < view->ColumnCountShown(); ++c) {
+        EXPECT_LE(head.horizontalAdvance(view->ColumnHeading(c)) + 8, view->columnWidth(c))
+            << view->ColumnHeading(c).toStdString();
+        for (int r : {0, view->RowCountShown() - 1}) {
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(view->CellText(r, c)),
+                      view->columnWidth(c))
+                << r << "," << c;
+        }
+        const ColumnKind kind = table.columns[static_cast<size_t>(c)].kind;
+        if (kind == ColumnKind::Quantity || kind == ColumnKind::Price ||
+            kind == ColumnKind::Money) {
+            EXPECT_EQ(view->ColumnAlignment(c), Align::Right) << c;
+        }
+    }
+    // The totals row is the last one, visible after scrolling to the end, and bold.
+    const int last = view->RowCountShown() - 1;
+    EXPECT_EQ(view->CellText(last, 0), "合计");
+    const QRect rect = view->visualRect(view->model()->index(last, 0));
+    EXPECT_TRUE(view->viewport()->rect().contains(rect)) << rect.y();
+    EXPECT_TRUE(
+        view->model()->data(view->model()->index(last, 0), Qt::FontRole).value<QFont>().bold());
 }
 
 }  // namespace

@@ -281,6 +281,7 @@ TEST_F(StockInFormTest, ChecksRunInOrderAndPostNothing) {
 }
 
 TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
+    AddGoods("五金", "铁钉", "", "个", 0.1, 0.2);
     auto f = Open();
     Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
     Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
@@ -300,6 +301,12 @@ TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
     EXPECT_EQ(Cell(f.get(), 0, 3), QStringLiteral("A001"));
+    // Goods without a code go in without one.
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("铁钉"));
+    SetText(f.get(), D::IdQuantity, QStringLiteral("5"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    EXPECT_EQ(Cell(f.get(), 1, 3), QString());
 }
 
 TEST_F(StockInFormTest, FutureDateAsksFirst) {
