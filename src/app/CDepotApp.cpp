@@ -19,6 +19,7 @@
 #include "data/CADOXCatalog.h"
 #include "data/Compaction.h"
 #include "data/DatabaseCheck.h"
+#include "data/EngineErrors.h"
 #include "data/Schema.h"
 #include "ui/MessageService.h"
 
@@ -67,7 +68,12 @@ bool CDepotApp::InitInstance() {
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();
-    catalog_->OpenCatalog(state_.connectionText);
+    if (!catalog_->OpenCatalog(state_.connectionText))
+        std::cerr << "kestrel: the schema catalog of " << state_.databasePath
+                  << " cannot be opened: "
+                  << EngineReasonLogText(catalog_->LastErrorCode(),
+                                         catalog_->LastErrorDescription())
+                  << "\n";
     state_.catalog = catalog_.get();
 
     // 9. The connection.

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "data/Collation.h"
 #include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
 #include "stock/VoucherTableModel.h"
@@ -62,9 +63,8 @@ QLabel* FieldLabel(const QString& text, QWidget* buddy) {
 
 void AddSortedItem(QComboBox* combo, const QString& text) {
     int index = 0;
-    while (index < combo->count() &&
-           QString::compare(combo->itemText(index), text, Qt::CaseInsensitive) <= 0)
-        ++index;
+    const std::string key = text.toStdString();
+    while (index < combo->count() && !GbkLess(key, combo->itemText(index).toStdString())) ++index;
     combo->insertItem(index, text);
 }
 

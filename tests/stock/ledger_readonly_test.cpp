@@ -1,76 +1,18 @@
 // A database that cannot be written (a read-only file, a folder where no journal can be made):
 // the first line of a month is refused with the engine's reason, and nothing is written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/Unwritable.h"
 #include "stock/StockLedger.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Makes a file or folder unwritable for this process: by its mode, and for the super-user (whom
-// modes do not stop) by the file system's immutable flag. Undone when it goes out of scope.
-class Unwritable {
-public:
-    explicit Unwritable(const std::string& path) : path_(path) {
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        mode_ = st.st_mode & 07777;
-        ::chmod(path.c_str(), S_ISDIR(st.st_mode) ? 0555 : 0444);
-        if (::geteuid() == 0)
-            immutable_ = SetImmutable(true);
-    }
-    ~Unwritable() {
-        if (immutable_)
-            SetImmutable(false);
-        ::chmod(path_.c_str(), mode_);
-    }
-    // Whether writing is really refused here (some file systems have no immutable flag).
-    bool Holds() const {
-        struct stat st {};
-        ::stat(path_.c_str(), &st);
-        if (S_ISDIR(st.st_mode)) {
-            const std::string probe = path_ + "/probe";
-            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd >= 0) {
-                ::close(fd);
-                ::unlink(probe.c_str());
-                return false;
-            }
-            return true;
-        }
-        const int fd = ::open(path_.c_str(), O_WRONLY);
-        if (fd >= 0)
-            ::close(fd);
-        return fd < 0;
-    }
-
-private:
-    bool SetImmutable(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
-    std::string path_;
-    mode_t mode_ = 0644;
-    bool immutable_ = false;
-};
 
 TEST(LedgerReadOnly, TheFirstLineOfAMonthSaysWhyItsTableCannotBeMade) {
     struct Case {
@@ -89,7 +31,7 @@ TEST(LedgerReadOnly, TheFirstLineOfAMonthSaysWhyItsTableCannotBeMade) {
         test::MakeDatabase(db);
         const auto sizeBefore = fs::file_size(db);
         {
-            Unwritable lock(c.folder ? (dir.Path() / "shop").string() : db);
+            test::Unwritable lock(c.folder ? (dir.Path() / "shop").string() : db);
             if (!lock.Holds())
                 GTEST_SKIP() << "this file system lets this process write anyway";
             test::OpenDatabase open(db);

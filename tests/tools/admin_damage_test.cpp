@@ -1,5 +1,6 @@
 // kestrel-admin on files that are damaged or are no database of ours: check says what is wrong
-// with status 1 (never "DISAGREES"), and the imports write nothing to such a file.
+// with status 1 (never "DISAGREES"), and the imports write nothing to such a file. Files that
+// cannot be made say why.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/Unwritable.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -179,6 +181,23 @@ TEST(AdminCheck, ASoundFileSaysWhichCheckRan) {
     EXPECT_EQ(full.status, 0);
     EXPECT_NE(full.output.find("; integrity_check ok"), std::string::npos) << full.output;
     EXPECT_EQ(Admin({"check", "--db", db, "--fast"}, dir).status, 2);
+}
+
+TEST(AdminInit, AFolderThatCannotBeWrittenSaysWhy) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "shop");
+    const std::string folder = (dir.Path() / "shop").string();
+    Unwritable lock(folder);
+    if (!lock.Holds())
+        GTEST_SKIP() << "this file system lets this process write anyway";
+    const Outcome init = Admin({"init", folder + "/Depot.mdb"}, dir);
+    EXPECT_EQ(init.status, 1);
+    // The system's reason for the folder ("Permission denied", "Operation not permitted").
+    EXPECT_NE(init.output.find("cannot create a file in the folder " + folder + ": "),
+              std::string::npos)
+        << init.output;
+    EXPECT_EQ(init.output.find(".new-"), std::string::npos) << init.output;
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 }  // namespace
