@@ -2,6 +2,7 @@
 // figures, the kind kept across views, printing, export, and the main window's chart
 // commands over the demo shop (with screenshots of every chart type).
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
@@ -21,7 +22,9 @@
 #include "fixtures/TempDir.h"
 #include "master/CClientDlg.h"
 #include "reports/CDepotView.h"
+#include "reports/CPeriodDlg.h"
 #include "stock/LedgerFixture.h"
+#include "ui/ControlId.h"
 #include "ui/MessageService.h"
 
 using kestrel::ui::MessageService;
@@ -229,6 +232,46 @@ TEST_F(DemoShopTest, ChartCommandsShowTheChartPaneInEveryType) {
     frame_->OnCommand(cmd::ChartBars3D);
     EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
     EXPECT_FALSE(frame_->ChartView()->ChartBuilt());
+}
+
+TEST_F(DemoShopTest, SalesChartCommandsAskForThePeriod) {
+    struct Case {
+        int command;
+        std::vector<std::pair<int, QString>> lists;
+        QString title;
+        int groups;
+    } const cases[] = {
+        {cmd::DaySalesChart,
+         {{CPeriodDlg::IdStartYear, "2025"},
+          {CPeriodDlg::IdStartMonth, "3"},
+          {CPeriodDlg::IdStartDay, "1"},
+          {CPeriodDlg::IdEndDay, "31"}},
+         "2025年3月1日——31日 日销售对比图",
+         31},
+        {cmd::MonthSalesChart,
+         {{CPeriodDlg::IdStartYear, "2025"},
+          {CPeriodDlg::IdStartMonth, "1"},
+          {CPeriodDlg::IdEndMonth, "12"}},
+         "2025年1月——12月 月销售对比图",
+         12},
+        {cmd::YearSalesChart,
+         {{CPeriodDlg::IdStartYear, "2024"}, {CPeriodDlg::IdEndYear, "2025"}},
+         "2024年——2025年 年销售对比图",
+         2},
+    };
+    for (const Case& c : cases) {
+        test::WhenModal<CPeriodDlg>([&c](CPeriodDlg* d) {
+            for (const auto& [id, text] : c.lists)
+                ui::FindControl<QComboBox>(d, id)->setCurrentText(text);
+            test::ClickControl(d, CPeriodDlg::IdOk);
+        });
+        frame_->OnCommand(c.command);
+        ASSERT_EQ(frame_->RightPaneType(), CMainFrame::kChartPane);
+        CGraphView* view = frame_->ChartView();
+        ASSERT_TRUE(view && view->ChartBuilt()) << c.command;
+        EXPECT_EQ(frame_->InfoBar()->Text(), c.title);
+        EXPECT_EQ(view->Chart()->SeriesCount(), c.groups);
+    }
 }
 
 // Every chart type over the demo shop in a 1280 x 800 main window: the stock quantity chart
