@@ -120,6 +120,28 @@ TEST_F(ChartViewTest, RequestsBuildChartsAndAnEmptyPeriodKeepsThePreviousOne) {
     EXPECT_FALSE(next.PrintOn(*std::make_unique<QPdfWriter>(QString()).get()));
 }
 
+TEST_F(ChartViewTest, TheChartFillsTheViewAtEverySize) {
+    Post(false, 1, 2, 30, 90);
+    CGraphView view(state_);
+    view.resize(400, 300);
+    const QImage empty = view.grab().toImage();
+    ASSERT_TRUE(view.SendRequest(CGraphView::RequestStockQuantity));
+    auto greenPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(0, 192, 0);
+        return n;
+    };
+    EXPECT_EQ(greenPixels(empty), 0);  // nothing before a chart is built
+    const QImage small = view.grab().toImage();
+    view.resize(800, 600);
+    const QImage large = view.grab().toImage();
+    EXPECT_EQ(large.size(), QSize(800, 600));
+    EXPECT_GT(greenPixels(small), 500);
+    EXPECT_GT(greenPixels(large), 3 * greenPixels(small));
+}
+
 TEST_F(ChartViewTest, ExportAndPrintTheChartShown) {
     Post(false, 1, 2, 30, 90);
     test::TempDir dir;
