@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "AdminCommand.h"
+#include "AdminReportOptions.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "reports/ReportExport.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kWho = "kestrel-admin report: ";
 
-// Options that take a value, and the two flags of the partner list.
+// Options that take a value, and the flags of the partner list and the stock report.
 const std::set<std::string>& ValueOptions() {
     static const std::set<std::string> options = {
         "--db",       "--from",       "--to",          "--partner",    "--category",
@@ -27,7 +28,9 @@ const std::set<std::string>& ValueOptions() {
         "--last-day", "--first-year", "--last-year",   "--format",     "--output"};
     return options;
 }
-const std::set<std::string> kFlags = {"--customers", "--suppliers"};
+const std::set<std::string> kFlags = {"--customers", "--suppliers", "--all", "--ignore-zero",
+                                      "--location"};
+constexpr int kPartnerList = 1234, kStock = 1228;
 
 std::string RequestList() {
     std::string list;
@@ -41,7 +44,8 @@ std::string Summary() {
     return "Writes a report as CSV (standard output or --output FILE) or XLSX (--output FILE).\n"
            "      Periods: --from --to YYYY-MM-DD; daily sales --year --first-month --first-day\n"
            "      --last-day; monthly sales --year --first-month --last-month; yearly sales\n"
-           "      --first-year --last-year; partner list --customers or --suppliers.\n"
+           "      --first-year --last-year; partner list --customers or --suppliers; stock\n"
+           "      --category C [--goods G] or --all, with --ignore-zero and --location.\n"
            "      Conditions (where the report reads them): --partner, --category, --goods.\n"
            "      REQUEST is a number or a name:" +
            RequestList();
@@ -73,12 +77,14 @@ std::optional<DateTime> ParseDate(const std::string& text) {
     return date;
 }
 
-int Report(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << "usage: kestrel-admin report REQUEST --db PATH [OPTIONS]\n      " << Summary()
-                  << "\n";
-        return 0;
-    }
+}  // namespace
+
+int ParseReportArguments(const std::vector<std::string>& args, const std::string& who,
+                         bool withOutput, ReportArguments& out) {
+    auto Fail = [&who](const std::string& message) {
+        std::cerr << who << message << "\n";
+        return 2;
+    };
     if (args.empty())
         return Fail("which report? (kestrel-admin report --help lists them)");
 
@@ -110,7 +116,9 @@ int Report(const std::vector<std::string>& args) {
     auto has = [&](const char* o) { return values.count(o) != 0; };
 
     // Which options this report reads.
-    std::set<std::string> allowed = {"--db", "--format", "--output"};
+    std::set<std::string> allowed = {"--db"};
+    if (withOutput)
+        allowed.insert({"--format", "--output"});
     switch (kind->period) {
         case ReportPeriod::Dates:
             allowed.insert({"--from", "--to"});
@@ -136,11 +144,39 @@ int Report(const std::vector<std::string>& args) {
     for (const auto& [option, value] : values)
         if (!allowed.count(option))
             return Fail(option + " is not an option of " + kind->name);
-    if (kind->period != ReportPeriod::None && !flags.empty())
-        return Fail(*flags.begin() + " is not an option of " + kind->name);
+    const std::set<std::string> allowedFlags =
+        kind->request == kPartnerList ? std::set<std::string>{"--customers", "--suppliers"}
+        : kind->request == kStock ? std::set<std::string>{"--all", "--ignore-zero", "--location"}
+                                  : std::set<std::string>{};
+    for (const auto& flag : flags)
+        if (!allowedFlags.count(flag))
+            return Fail(flag + " is not an option of " + kind->name);
+    // The reports that need their category (and goods) to be named.
+    const bool needsCategory = kind->request == 1315 || kind->request == 1316 ||
+                               kind->request == 1317 || kind->request == 1318;
+    const bool needsGoods = kind->request == 1317 || kind->request == 1318;
+    if (needsCategory && (!has("--category") || values["--category"].empty()))
+        return Fail(std::string(kind->name) + " needs --category");
+    if (needsGoods && (!has("--goods") || values["--goods"].empty()))
+        return Fail(std::string(kind->name) + " needs --goods");
+    if (kind->request == kStock) {
+        if (flags.count("--all") && (has("--category") || has("--goods")))
+            return Fail("stock takes --all or --category, not both");
+        if (!flags.count("--all") && !has("--category"))
+            return Fail("stock needs --category C [--goods G] or --all");
+        if (has("--category") && values["--category"].empty())
+            return Fail("stock needs a category (--category C)");
+    }
 
     ReportRequest request;
     request.request = kind->request;
+    if (kind->request == kStock) {
+        request.stockScope = flags.count("--all") ? ReportRequest::StockScope::All
+                             : has("--goods")     ? ReportRequest::StockScope::Goods
+                                                  : ReportRequest::StockScope::Category;
+        request.ignoreZeroStock = flags.count("--ignore-zero") != 0;
+        request.showLocation = flags.count("--location") != 0;
+    }
     request.partner = values["--partner"];
     request.category = values["--category"];
     request.goods = values["--goods"];
@@ -151,7 +187,7 @@ int Report(const std::vector<std::string>& args) {
     auto integer = [&](const char* option, int low, int high, int& out) -> bool {
         auto v = ParseInt(values[option]);
         if (!v || *v < low || *v > high) {
-            std::cerr << kWho << "bad " << option << " \"" << values[option] << "\"\n";
+            std::cerr << who << "bad " << option << " \"" << values[option] << "\"\n";
             return false;
         }
         out = *v;
@@ -160,7 +196,7 @@ int Report(const std::vector<std::string>& args) {
     auto require = [&](std::initializer_list<const char*> options) -> bool {
         for (const char* o : options) {
             if (!has(o)) {
-                std::cerr << kWho << kind->name << " needs " << o << "\n";
+                std::cerr << who << kind->name << " needs " << o << "\n";
                 return false;
             }
         }
@@ -203,34 +239,57 @@ int Report(const std::vector<std::string>& args) {
                 return 2;
             break;
         case ReportPeriod::None:
-            if (flags.size() != 1)
-                return Fail(std::string(kind->name) + " needs one of --customers and --suppliers");
-            request.customers = flags.count("--customers") != 0;
+            if (kind->request == kPartnerList) {
+                if (flags.size() != 1)
+                    return Fail(std::string(kind->name) +
+                                " needs one of --customers and --suppliers");
+                request.customers = flags.count("--customers") != 0;
+            }
             break;
     }
 
-    const std::string output = values["--output"];
+    if (!has("--db") || values["--db"].empty())
+        return Fail("--db PATH is required");
+    out.kind = kind;
+    out.request = request;
+    out.db = values["--db"];
+    out.output = values["--output"];
+    out.format = values["--format"];
+    return 0;
+}
+
+namespace {
+
+int Report(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << "usage: kestrel-admin report REQUEST --db PATH [OPTIONS]\n      " << Summary()
+                  << "\n";
+        return 0;
+    }
+    ReportArguments parsed;
+    if (const int status = ParseReportArguments(args, kWho, true, parsed))
+        return status;
+    ReportRequest request = parsed.request;
+    const std::string output = parsed.output;
     ExportFormat format = output.empty() ? ExportFormat::Csv : ExportFormatOfPath(output);
-    if (has("--format")) {
-        if (values["--format"] == "csv") {
+    if (!parsed.format.empty()) {
+        if (parsed.format == "csv") {
             format = ExportFormat::Csv;
-        } else if (values["--format"] == "xlsx") {
+        } else if (parsed.format == "xlsx") {
             format = ExportFormat::Xlsx;
         } else {
-            return Fail("bad --format \"" + values["--format"] + "\" (csv or xlsx)");
+            return Fail("bad --format \"" + parsed.format + "\" (csv or xlsx)");
         }
     }
     if (format == ExportFormat::Xlsx && output.empty())
         return Fail("--format xlsx needs --output FILE");
-    if (!has("--db") || values["--db"].empty())
-        return Fail("--db PATH is required");
 
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenExistingDatabase(values["--db"], "report", db, &catalog))
+    if (!OpenExistingDatabase(parsed.db, "report", db, &catalog))
         return 1;
     if (!LoadDecimalPlaces(db, request)) {
-        std::cerr << kWho << "cannot read the decimal places of \"" << values["--db"] << "\"\n";
+        std::cerr << kWho << "cannot read the decimal places of \"" << parsed.db << "\"\n";
         return 1;
     }
     const ReportResult result = RunReport(db, catalog, request);
