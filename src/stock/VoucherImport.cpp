@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <unordered_map>
 
@@ -130,6 +131,56 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         report << fileName << ":" << lineNumber << ": " << text << "\n";
     };
 
+    // The lines of one voucher (consecutive lines of one direction and voucher number) commit
+    // together in one transaction; each line's posting nests in it as a savepoint, so a
+    // refused line is rolled back alone. A line without a voucher number is a voucher of its
+    // own. A line counts as posted once its voucher is committed.
+    struct OpenVoucher {
+        bool open = false;
+        bool isIn = false;
+        std::string number;        // the file's voucher number
+        std::vector<long> posted;  // lines posted in it
+        // The number the file's voucher had before this transaction (only its own can change).
+        std::optional<std::string> numberBefore;
+    } voucher;
+    auto endVoucher = [&] {
+        if (!voucher.open)
+            return;
+        voucher.open = false;
+        if (database.CommitWork())
+            return;
+        // Nothing of the voucher is in the file: its lines are refused, and the numbers it took
+        // are not the file's any more.
+        const std::string why =
+            "the voucher could not be saved: " + database.LastErrorDescription();
+        for (long posted : voucher.posted) {
+            --summary.posted;
+            refuse(posted, why);
+        }
+        if (!voucher.number.empty()) {
+            if (voucher.numberBefore)
+                allocated[{voucher.isIn, voucher.number}] = *voucher.numberBefore;
+            else
+                allocated.erase({voucher.isIn, voucher.number});
+        }
+    };
+    auto beginVoucher = [&](bool isIn, const std::string& number) {
+        if (voucher.open && !number.empty() && voucher.isIn == isIn && voucher.number == number)
+            return;
+        endVoucher();
+        // Inside a caller's transaction the lines are the caller's; when none can be begun,
+        // each line's posting commits alone.
+        if (database.TransactionLevel() != 0 || database.BeginWork() != 1)
+            return;
+        voucher.open = true;
+        voucher.isIn = isIn;
+        voucher.number = number;
+        voucher.posted.clear();
+        voucher.numberBefore.reset();
+        if (auto it = allocated.find({isIn, number}); it != allocated.end())
+            voucher.numberBefore = it->second;
+    };
+
     while (true) {
         const CsvReader::Status status = csv.Next();
         if (status == CsvReader::Status::End)
@@ -181,6 +232,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         if (!numbersOk)
             continue;
         line.quantity = quantity;
+
+        beginVoucher(isIn, fileVoucher);
 
         // The voucher number field: the file's number when the user manages voucher numbers,
         // else the number this voucher got at its first posted line (empty until then).
@@ -261,7 +314,10 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             continue;
         }
         ++summary.posted;
+        if (voucher.open)
+            voucher.posted.push_back(lineNumber);
     }
+    endVoucher();
     return summary;
 }
 
