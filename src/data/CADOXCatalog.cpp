@@ -87,17 +87,9 @@ void CADOXCatalog::RecordError(int code, const std::string& description) {
 }
 
 std::vector<std::string> CADOXCatalog::TableNames() {
-    std::vector<std::string> names;
     if (!connection_)
-        return names;
-    sqlite::Statement st(connection_->handle(),
-                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE, name");
-    if (!st.ok())
-        return names;
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    return names;
+        return {};
+    return connection_->TableNames();
 }
 
 bool CADOXCatalog::HasTable(const std::string& name) {

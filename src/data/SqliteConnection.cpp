@@ -139,6 +139,8 @@ std::optional<TranslatedQuery> Connection::Translate(const std::string& jet, std
 
 void Connection::SchemaChanged() {
     columns_.clear();
+    tableNames_.clear();
+    tableNamesKnown_ = false;
     // Statements lent out stay valid until their lease ends; the rest are made anew.
     statements_.clear();
 }
@@ -232,18 +234,41 @@ std::string Connection::TableName(const std::string& table) {
     return {};
 }
 
-const TableColumns* Connection::Columns(const std::string& table) {
+void Connection::CheckSchemaVersion() {
     // Another connection (the catalog, another machine) may have changed the schema.
-    {
-        CachedStatement sv = Prepare("PRAGMA schema_version");
-        if (sv.ok() && sqlite3_step(sv.get()) == SQLITE_ROW) {
-            int version = sqlite3_column_int(sv.get(), 0);
-            if (version != schemaVersion_) {
-                SchemaChanged();
-                schemaVersion_ = version;
-            }
+    CachedStatement sv = Prepare("PRAGMA schema_version");
+    if (sv.ok() && sqlite3_step(sv.get()) == SQLITE_ROW) {
+        const int version = sqlite3_column_int(sv.get(), 0);
+        if (version != schemaVersion_) {
+            SchemaChanged();
+            schemaVersion_ = version;
         }
+    } else {
+        SchemaChanged();
+        schemaVersion_ = -1;
     }
+}
+
+const std::vector<std::string>& Connection::TableNames() {
+    CheckSchemaVersion();
+    if (tableNamesKnown_)
+        return tableNames_;
+    tableNames_.clear();
+    CachedStatement st = Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+        "'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE, name");
+    if (!st.ok())
+        return tableNames_;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        tableNames_.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    // A list that could not be read whole is read again next time.
+    tableNamesKnown_ = rc == SQLITE_DONE && schemaVersion_ != -1;
+    return tableNames_;
+}
+
+const TableColumns* Connection::Columns(const std::string& table) {
+    CheckSchemaVersion();
     const std::string key = Lower(table);
     auto it = columns_.find(key);
     if (it != columns_.end())

@@ -75,6 +75,9 @@ public:
     int Exec(const std::string& sql, std::string* error = nullptr);
     // The declared columns of a table (cached; the cache is dropped after a schema change).
     const TableColumns* Columns(const std::string& table);
+    // The names of the tables in catalog order (case-insensitive, then exact), the engine's
+    // own left out. Kept until the schema changes (by any connection).
+    const std::vector<std::string>& TableNames();
     // The real name of a table, matched without regard to case; empty when absent.
     std::string TableName(const std::string& table);
     // Called after this connection changed the schema: drops what was learnt about tables
@@ -94,7 +97,11 @@ private:
     explicit Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
     sqlite3* db_;
     std::string path_;
+    // Drops what was learnt about the schema when another connection has changed it.
+    void CheckSchemaVersion();
     std::map<std::string, TableColumns> columns_;  // key: lower-case table name
+    std::vector<std::string> tableNames_;
+    bool tableNamesKnown_ = false;
     int schemaVersion_ = -1;
     std::unordered_map<std::string, std::shared_ptr<CachedStatement::Entry>> statements_;
     std::unordered_map<std::string, TranslatedQuery> translations_;
