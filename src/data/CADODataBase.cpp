@@ -134,9 +134,9 @@ long CADODataBase::BeginWork() {
     if (transactionLevel_ == 0) {
         // Take the write lock now: a second machine waits here (busy timeout) rather than
         // failing half-way through a posting.
-        rc = connection_->Exec("BEGIN IMMEDIATE", &error);
+        rc = connection_->Run("BEGIN IMMEDIATE", &error);
     } else {
-        rc = connection_->Exec("SAVEPOINT kestrel_" + std::to_string(transactionLevel_), &error);
+        rc = connection_->Run("SAVEPOINT kestrel_" + std::to_string(transactionLevel_), &error);
     }
     if (rc != SQLITE_OK) {
         RecordEngineError(rc, error);
@@ -151,16 +151,16 @@ bool CADODataBase::CommitWork() {
     std::string error;
     int rc;
     if (transactionLevel_ == 1) {
-        rc = connection_->Exec("COMMIT", &error);
+        rc = connection_->Run("COMMIT", &error);
         if (rc != SQLITE_OK) {
             // A commit that cannot be made is rolled back, never left open.
             RecordEngineError(rc, error);
-            connection_->Exec("ROLLBACK");
+            connection_->Run("ROLLBACK");
             transactionLevel_ = 0;
             return false;
         }
     } else {
-        rc = connection_->Exec("RELEASE kestrel_" + std::to_string(transactionLevel_ - 1), &error);
+        rc = connection_->Run("RELEASE kestrel_" + std::to_string(transactionLevel_ - 1), &error);
         if (rc != SQLITE_OK) {
             RecordEngineError(rc, error);
             return false;
@@ -176,11 +176,11 @@ void CADODataBase::RollbackWork() {
     // A table or column made inside the transaction goes with it: forget what was read of it.
     connection_->SchemaChanged();
     if (transactionLevel_ == 1) {
-        connection_->Exec("ROLLBACK");
+        connection_->Run("ROLLBACK");
     } else {
         const std::string name = "kestrel_" + std::to_string(transactionLevel_ - 1);
-        connection_->Exec("ROLLBACK TO " + name);
-        connection_->Exec("RELEASE " + name);
+        connection_->Run("ROLLBACK TO " + name);
+        connection_->Run("RELEASE " + name);
     }
     --transactionLevel_;
 }

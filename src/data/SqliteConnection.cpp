@@ -222,6 +222,19 @@ int Connection::Exec(const std::string& sql, std::string* error) {
     return rc;
 }
 
+int Connection::Run(const std::string& sql, std::string* error) {
+    int rc = SQLITE_OK;
+    CachedStatement st = Prepare(sql, &rc);
+    if (st.ok()) {
+        rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+            return SQLITE_OK;
+    }
+    if (error)
+        *error = sqlite3_errmsg(db_);
+    return sqlite3_extended_errcode(db_);
+}
+
 std::string Connection::TableName(const std::string& table) {
     CachedStatement st =
         Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");

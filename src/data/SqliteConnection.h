@@ -73,6 +73,9 @@ public:
     const std::string& path() const { return path_; }
 
     int Exec(const std::string& sql, std::string* error = nullptr);
+    // Runs one statement without results through the statement cache (the transaction
+    // statements a posting runs again and again); the engine's code, its message in error.
+    int Run(const std::string& sql, std::string* error = nullptr);
     // The declared columns of a table (cached; the cache is dropped after a schema change).
     const TableColumns* Columns(const std::string& table);
     // The names of the tables in catalog order (case-insensitive, then exact), the engine's
