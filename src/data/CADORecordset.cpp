@@ -143,7 +143,8 @@ struct RowSetData {
         return Row(r);
     }
     std::string_view Text(const Cell& c) const {
-        return c.length ? std::string_view(c.text, c.length) : std::string_view();
+        // An empty text is a text, never a null pointer (which the engine would bind as null).
+        return c.length ? std::string_view(c.text, c.length) : std::string_view("", 0);
     }
     // Callers read the columns of every row in the same order: the column after the last
     // one found is tried first.
