@@ -15,6 +15,7 @@
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportGenerators.h"
+#include "stock/JournalTables.h"
 
 namespace kestrel {
 
@@ -281,25 +282,6 @@ ReportResult SellerSummary(const ReportContext& context) {
 }
 
 // ---- voucher and batch lookup ----------------------------------------------------------------
-
-// TEMPORARY until the shared journal-table rule is on main.
-std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection direction) {
-    const std::string prefix = direction == StockDirection::In ? "input" : "output";
-    std::vector<std::string> out;
-    const long count = catalog.TableCount();
-    for (long t = 0; t < count; ++t) {
-        std::string name;
-        catalog.TableNameAt(t, name);
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool digits = true;
-        for (size_t i = prefix.size(); i < name.size(); ++i)
-            digits = digits && name[i] >= '0' && name[i] <= '9';
-        if (digits)
-            out.push_back(name);
-    }
-    return out;
-}
 
 ReportResult Lookup(const ReportContext& context) {
     const ReportRequest& r = context.request;
