@@ -80,9 +80,10 @@ inline constexpr const char* kMiscNotAddedText = "杂项配置表无法增加！
 // state.catalog. Returns the messages to show, in order; failures leave defaults in place.
 std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFile& ini);
 
-// The command "升级数据库": creates every missing table of the current schema (except the
-// monthly journals) and adds every missing column, then reconnects. Returns the names of
-// what was added ("table" or "table.column"); ok is false when a step failed.
-std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok);
+// The command "升级数据库": after a backup of the database, creates every missing table of the
+// current schema, adds every missing column (the monthly journals' too) and index, in one
+// transaction, then reconnects. Returns what was added ("table", "table.column",
+// "index name"); ok is false (with the reason in why) when nothing could be changed.
+std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why = nullptr);
 
 }  // namespace kestrel
