@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
+#include <iostream>
 
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
@@ -16,6 +17,7 @@
 #include "app/ResourcePaths.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
+#include "data/Compaction.h"
 #include "data/Schema.h"
 #include "ui/MessageService.h"
 
@@ -54,14 +56,13 @@ bool CDepotApp::InitInstance() {
     if (!LocateDatabase())
         return false;
 
-    // 6. Connection texts.
+    // 6. The connection text.
     state_.connectionText = MakeConnectionText(state_.databasePath, state_.databasePassword);
-    const std::string targetConnection =
-        MakeConnectionText(kCompactTarget, state_.databasePassword);
 
-    // 7. Local mode: compaction into Depot.tmp, which then replaces the database file.
+    // 7. Local mode: the database is compacted in place when that is worth it; what was done
+    // goes to the log. Start-up goes on whatever the result.
     if (localMode_)
-        CompactLocalDatabase(targetConnection);
+        CompactAtStartUp(state_.databasePath, kCompactTarget, std::cerr);
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();
@@ -140,17 +141,6 @@ bool CDepotApp::LocateDatabase() {
     localMode_ = false;
     state_.databasePath = state_.configuredPath;
     return true;
-}
-
-void CDepotApp::CompactLocalDatabase(const std::string& targetConnection) {
-    // A compaction target left over from an earlier start is refused by the compaction; the
-    // database file is never touched then. A failure is not reported.
-    if (!CompactDatabaseFile(state_.connectionText, targetConnection))
-        return;
-    if (!ReplaceDatabaseFile(kCompactTarget, state_.databasePath)) {
-        // The copy just made is of no use; removing it keeps later compactions possible.
-        QFile::remove(QString::fromUtf8(kCompactTarget));
-    }
 }
 
 void CDepotApp::OfferPasswordAfterEmptyLogin() {

@@ -32,13 +32,13 @@ public:
     CMainFrame* MainFrame() const { return frame_.get(); }
 
     static constexpr const char* kLocalDatabase = "Depot.mdb";
+    // What earlier versions compacted into; a stale one is removed at start-up.
     static constexpr const char* kCompactTarget = "Depot.tmp";
     static constexpr const char* kNoSkinText = "Can not find any skin";
 
 private:
     bool ApplySkin();
     bool LocateDatabase();
-    void CompactLocalDatabase(const std::string& targetConnection);
     void OfferPasswordAfterEmptyLogin();
 
     QString programDir_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,9 @@ namespace kestrel {
 using ui::MessageService;
 
 namespace {
+
+// The property of a modeless form that holds the command it was opened by.
+const char* const kFormCommandProperty = "formCommand";
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -113,7 +117,8 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
     context_ = std::make_unique<FormContext>(
-        FormContext{state_, this, nullptr, [this] { ShowRightPane(kReportPane); }});
+        FormContext{state_, this, ReportViewRef([this]() -> CDepotView* { return reportView_; }),
+                    [this] { ShowRightPane(kReportPane); }});
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
@@ -297,7 +302,6 @@ QWidget* CMainFrame::MakeRightView(int type) {
     auto* view = new CDepotView(state_);
     connect(view, &CDepotView::reportTitleChanged, infoBar_, &CInfoBar::SetText);
     reportView_ = view;
-    context_->view = view;
     view->ResetToStart();
     return view;
 }
@@ -327,7 +331,6 @@ bool CMainFrame::ShowRightPane(int type) {
     }
     if (type == kChartPane) {
         reportView_ = nullptr;
-        context_->view = nullptr;
     } else {
         chartView_ = nullptr;
     }
@@ -348,6 +351,14 @@ bool CMainFrame::IsCommandAvailable(int commandId) const {
         return true;
     if (IsChartTypeCommand(commandId)) {
         return paneType_ == kChartPane && chartView_ && chartView_->CanChangeChartType();
+    }
+    // Printing, preview and export go to the chart view while it is shown; the stock charts
+    // are its own requests.
+    if (paneType_ == kChartPane && CGraphView::IsViewCommand(commandId))
+        return chartView_ != nullptr;
+    if (const CommandInfo* command = FindCommand(commandId);
+        command && command->pane == Pane::Chart && command->request != 0) {
+        return true;
     }
     if (commandId == cmd::ExportExcel) {
         if (paneType_ != kReportPane)
@@ -383,12 +394,26 @@ void CMainFrame::OnCommand(int commandId) {
             chartView_->OnChartTypeCommand(commandId);
         return;
     }
+    if (paneType_ == kChartPane && chartView_ && chartView_->RunViewCommand(commandId))
+        return;
     if (command->pane == Pane::Report)
         ShowRightPane(kReportPane);
     if (command->pane == Pane::Chart)
         ShowRightPane(kChartPane);
+    if (command->pane == Pane::Chart && command->request != 0 && chartView_) {
+        chartView_->SendRequest(command->request);
+        UpdateCommandStates();
+        return;
+    }
     if (const FormOpener* opener = FindFormOpener(commandId)) {
+        // A modeless form keeps the command it was opened by, so that a switch of operator can
+        // check the new user's right to it.
+        const QList<QDialog*> before = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
         (*opener)(*context_);
+        for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(form))
+                form->setProperty(kFormCommandProperty, commandId);
+        }
     } else if (commandId == cmd::ExportExcel && reportView_) {
         reportView_->PostRequest(CDepotView::RequestExport);
     }
@@ -502,8 +527,28 @@ void CMainFrame::SwitchOperator() {
         return;
     // The login name is now the new user's; an unknown row leaves the rights as they were.
     LoadRightsOnSwitch(state_);
+    FollowOperatorSwitch();
     UpdateTitle();
     UpdateCommandStates();
+}
+
+void CMainFrame::FollowOperatorSwitch() {
+    for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant command = form->property(kFormCommandProperty);
+        if (!command.isValid() || !form->isVisible())
+            continue;
+        const CommandInfo* info = FindCommand(command.toInt());
+        if (info && !CommandAllowed(*info, state_)) {
+            form->close();
+            continue;
+        }
+        if (auto* follower = dynamic_cast<OperatorFollower*>(form))
+            follower->OperatorChanged();
+    }
+    // What the report view shows was asked for by the previous user.
+    ShowRightPane(kReportPane);
+    if (reportView_)
+        reportView_->ResetToStart();
 }
 
 void CMainFrame::UpgradeDatabase() {

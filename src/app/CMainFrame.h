@@ -101,6 +101,9 @@ private:
 
     bool RunBuiltIn(const CommandInfo& command);
     void SwitchOperator();
+    // After a switch of operator: closes the forms the new user has no right to, tells the others,
+    // and puts the report view back to its start page.
+    void FollowOperatorSwitch();
     void UpgradeDatabase();
     void StartHelper(const std::string& configured, const std::vector<std::string>& candidates,
                      const QString& missingText);

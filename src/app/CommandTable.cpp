@@ -35,6 +35,7 @@ const std::vector<CommandInfo>& Commands() {
         Free(cmd::ExportExcel, "导出到Excel(&E)"),
         Free(cmd::Print, "打印(&P)..."),
         Free(cmd::PrintPreview, "打印预览(&V)"),
+        Free(cmd::ExportPdf, "导出为PDF"),
         Free(cmd::PrintSetup, "打印设置(&R)..."),
         Free(cmd::ChangePassword, "修改密码"),
         Free(cmd::SwitchOperator, "切换操作员"),
@@ -140,7 +141,7 @@ const std::vector<MenuDef>& MainMenu() {
     static const std::vector<MenuDef> menu = {
         {"文件(&F)",
          {E{cmd::StockIn}, E{cmd::StockOut}, E{0}, E{cmd::ExportExcel}, E{0}, E{cmd::Print},
-          E{cmd::PrintPreview}, E{cmd::PrintSetup}, E{0}, E{cmd::ChangePassword},
+          E{cmd::PrintPreview}, E{cmd::ExportPdf}, E{cmd::PrintSetup}, E{0}, E{cmd::ChangePassword},
           E{cmd::SwitchOperator}, E{0}, E{cmd::Exit}}},
         {"管理(&M)",
          {E{cmd::Company}, E{cmd::Partners}, E{cmd::Goods}, E{cmd::Staff}, E{cmd::Fund},

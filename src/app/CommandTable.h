@@ -80,6 +80,7 @@ inline constexpr int SellerReport = 32843;
 inline constexpr int FlowCompare = 32844;
 inline constexpr int Fund = 32845;
 inline constexpr int GoodsFlowDetail = 32846;
+inline constexpr int ExportPdf = 32850;  // 导出为PDF
 inline constexpr int PrintSetup = 57606;
 inline constexpr int Print = 57607;
 inline constexpr int PrintDirect = 57608;

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "reports/ReportViewRef.h"
+
 namespace kestrel {
 
 struct AppState;
@@ -13,12 +15,23 @@ class CDepotView;
 struct FormContext {
     AppState& state;
     QWidget* mainWindow;  // parent for modal dialogs and owner of modeless forms
-    CDepotView* view;     // the report view (print mode, browse lists, report requests)
+    // The report view shown now (print mode, browse lists, report requests); it follows the
+    // right-hand pane, so a form keeps it and still reaches the current view later.
+    ReportViewRef view;
     // Makes the report view the visible view of the right-hand pane.
     std::function<void()> showReportView;
 };
 
 using FormOpener = std::function<void(FormContext& context)>;
+
+// A modeless form that follows a switch of operator: after the new user's rights are loaded the
+// main window closes every form the new user has no right to and tells the others.
+class OperatorFollower {
+public:
+    virtual ~OperatorFollower() = default;
+    // The login user (and so the rights) changed.
+    virtual void OperatorChanged() = 0;
+};
 
 void RegisterFormOpener(int commandId, FormOpener opener);
 const FormOpener* FindFormOpener(int commandId);

@@ -1,35 +1,247 @@
 #include "charts/CGraphView.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSvgGenerator>
 
 #include "app/AppState.h"
+#include "app/CommandTable.h"
+#include "charts/ChartPainter.h"
+#include "ui/MessageService.h"
 
 namespace kestrel {
 
 namespace {
+
 int lastChartKind = -1;
-}
+
+// The chart's part of the printed page, in twips from the paper's top left corner: half an
+// inch in, 7 inches wide, 4 inches high.
+const QRect kPrintFrame(720, 720, 10800 - 720, 5760);
+
+}  // namespace
 
 CGraphView::CGraphView(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(120, 100);
 }
 
 CGraphView::~CGraphView() = default;
-
-bool CGraphView::OnChartTypeCommand(int /*commandId*/) {
-    return chartBuilt_;
-}
 
 int CGraphView::LastChartKind() {
     return lastChartKind;
 }
 
+void CGraphView::Gather(ChartKind kind, const ChartPeriod& period) {
+    figures_ = ChartFigures{};
+    figures_.kind = kind;
+    figures_.title = ChartTitleFor(kind, period);
+    if (state_.database && state_.catalog)
+        figures_ = GatherChartFigures(*state_.database, *state_.catalog, kind, period);
+    chartTitle_ = QString::fromStdString(figures_.title);
+    Q_EMIT chartTitleChanged(chartTitle_);
+    lastChartKind = static_cast<int>(kind);
+}
+
+bool CGraphView::SendRequest(int request, long param1, long param2) {
+    ChartPeriod period;
+    period.year = year;
+    period.firstMonth = firstMonth;
+    period.lastMonth = lastMonth;
+    period.firstDay = firstDay;
+    period.lastDay = lastDay;
+    switch (request) {
+        case RequestStockQuantity:
+            Gather(ChartKind::StockQuantity, period);
+            break;
+        case RequestStockValue:
+            Gather(ChartKind::StockValue, period);
+            break;
+        case RequestDaySales:
+            Gather(ChartKind::DailySales, period);
+            break;
+        case RequestMonthSales:
+            Gather(ChartKind::MonthlySales, period);
+            break;
+        case RequestYearSales:
+            period.firstYear = static_cast<int>(param1);
+            period.lastYear = static_cast<int>(param2);
+            Gather(ChartKind::YearlySales, period);
+            break;
+        default:
+            return false;
+    }
+    return Build(CChart::Bars);
+}
+
+bool CGraphView::RequestSales(int request, const ChartPeriod& period) {
+    year = period.year;
+    firstMonth = period.firstMonth;
+    lastMonth = period.lastMonth;
+    firstDay = period.firstDay;
+    lastDay = period.lastDay;
+    return SendRequest(request, period.firstYear, period.lastYear);
+}
+
+bool CGraphView::Build(int type) {
+    if (!CChart::IsKnownType(type)) {
+        ui::MessageService::Warn(this, QStringLiteral("No graph type to display"));
+        return false;
+    }
+    // The figures of another view (kept kind, no figures here) or of an empty period make no
+    // chart: the one shown before stays.
+    const bool current = static_cast<int>(figures_.kind) == lastChartKind;
+    std::unique_ptr<CChart> chart = current ? BuildChart(figures_, type) : nullptr;
+    if (!chart) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoRecordsText));
+        return false;
+    }
+    chart_ = std::move(chart);
+    chartBuilt_ = true;
+    update();
+    return true;
+}
+
+bool CGraphView::RunViewCommand(int commandId) {
+    switch (commandId) {
+        case cmd::Print:
+            OnPrint();
+            return true;
+        case cmd::PrintPreview:
+            OnPrintPreview();
+            return true;
+        case cmd::ExportExcel:
+            OnExport();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CGraphView::IsViewCommand(int commandId) {
+    return commandId == cmd::Print || commandId == cmd::PrintPreview ||
+           commandId == cmd::ExportExcel;
+}
+
+bool CGraphView::OnChartTypeCommand(int commandId) {
+    const int type = ChartTypeOfCommand(commandId);
+    if (type < 0)
+        return false;
+    return Build(type);
+}
+
 void CGraphView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    painter.fillRect(event->rect(), Qt::white);
+    if (!chartBuilt_ || !chart_)
+        return;
+    ChartPainter::Draw(*chart_, painter, rect());
+}
+
+void CGraphView::PaintPage(QPainter& painter) {
+    if (!ChartPainter::Print(*chart_, painter, kPrintFrame))
+        ui::MessageService::Warn(this, QStringLiteral("No graph type to print"));
+}
+
+bool CGraphView::PrintOn(QPagedPaintDevice& device) {
+    if (!chartBuilt_ || !chart_)
+        return false;
+    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    PaintPage(painter);
+    return painter.end();
+}
+
+void CGraphView::OnPrint() {
+    if (!chartBuilt_ || !chart_)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(chartTitle_);
+    printer.setFromTo(1, 1);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PrintOn(printer))
+        ui::MessageService::Warn(this, QStringLiteral("打印机不能打印这张图表！"));
+}
+
+void CGraphView::OnPrintPreview() {
+    if (!chartBuilt_ || !chart_)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(chartTitle_);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("打印预览"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { PrintOn(*p); });
+    preview.exec();
+}
+
+bool CGraphView::ExportImage(const QString& path, QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!chartBuilt_ || !chart_)
+        return fail(QString::fromUtf8(kNoRecordsText));
+    const QSize size = this->size().expandedTo(QSize(320, 240));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        QSvgGenerator generator;
+        generator.setFileName(path);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(chartTitle_);
+        QPainter painter;
+        if (!painter.begin(&generator))
+            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+        ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
+        if (!painter.end())
+            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+        return true;
+    }
+    if (suffix != QLatin1String("png"))
+        return fail(QStringLiteral("只能导出为 PNG 或 SVG 文件！"));
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
+    }
+    if (!image.save(path, "PNG"))
+        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    return true;
+}
+
+void CGraphView::OnExport() {
+    if (!chartBuilt_ || !chart_) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoRecordsText));
+        return;
+    }
+    QString path = ui::MessageService::ChooseSaveFile(
+        this, QStringLiteral("导出图表"), chartTitle_ + QStringLiteral(".png"),
+        QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    QString error;
+    if (!ExportImage(path, &error))
+        ui::MessageService::Warn(this, error);
 }
 
 }  // namespace kestrel

@@ -15,7 +15,8 @@ namespace {
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
+    if (a == std::string::npos)
+        return {};
     size_t b = s.find_last_not_of(" \t");
     return s.substr(a, b - a + 1);
 }
@@ -25,21 +26,17 @@ std::string FormatEngineError(const char* who, int code, const std::string& sour
     char head[64];
     std::snprintf(head, sizeof head, "%s Error\n\tCode = %08lx\n", who,
                   static_cast<unsigned long>(static_cast<unsigned>(code)));
-    return std::string(head) + "\tCode meaning = " + sqlite3_errstr(code) + "\n\tSource = " +
-           source + "\n\tDescription = " + description + "\n";
+    return std::string(head) + "\tCode meaning = " + sqlite3_errstr(code) +
+           "\n\tSource = " + source + "\n\tDescription = " + description + "\n";
 }
 
 bool SyncPath(const std::string& path, bool directory) {
     int fd = ::open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-std::string ParentFolder(const std::string& path) {
-    std::filesystem::path p = std::filesystem::absolute(path).parent_path();
-    return p.empty() ? "." : p.string();
 }
 
 }  // namespace
@@ -53,12 +50,16 @@ std::string DataSourceOf(const std::string& text) {
     // the next ';' when there is none), so a path may itself hold ';'.
     const std::string lower = sqlite::Lower(text);
     size_t k = lower.find("data source");
-    if (k == std::string::npos) return {};
+    if (k == std::string::npos)
+        return {};
     size_t eq = text.find('=', k);
-    if (eq == std::string::npos) return {};
+    if (eq == std::string::npos)
+        return {};
     size_t end = lower.find(";jet oledb:", eq);
-    if (end == std::string::npos) end = text.find(';', eq);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos)
+        end = text.find(';', eq);
+    if (end == std::string::npos)
+        end = text.size();
     return Trim(text.substr(eq + 1, end - eq - 1));
 }
 
@@ -79,8 +80,10 @@ CADODataBase::~CADODataBase() {
 
 bool CADODataBase::Connect(const std::string& connectionText, const std::string&,
                            const std::string&) {
-    if (IsConnected()) Disconnect();
-    if (!connectionText.empty()) connectionText_ = connectionText;
+    if (IsConnected())
+        Disconnect();
+    if (!connectionText.empty())
+        connectionText_ = connectionText;
     const std::string path = DataSourceOf(connectionText_);
     if (path.empty()) {
         RecordEngineError(SQLITE_CANTOPEN, "the connection text names no data source");
@@ -103,10 +106,13 @@ void CADODataBase::Disconnect() {
     transactionLevel_ = 0;
 }
 
-bool CADODataBase::IsConnected() const { return connection_ != nullptr; }
+bool CADODataBase::IsConnected() const {
+    return connection_ != nullptr;
+}
 
 long CADODataBase::BeginWork() {
-    if (!connection_) return 0;
+    if (!connection_)
+        return 0;
     std::string error;
     int rc;
     if (transactionLevel_ == 0) {
@@ -124,7 +130,8 @@ long CADODataBase::BeginWork() {
 }
 
 bool CADODataBase::CommitWork() {
-    if (!connection_ || transactionLevel_ == 0) return false;
+    if (!connection_ || transactionLevel_ == 0)
+        return false;
     std::string error;
     int rc;
     if (transactionLevel_ == 1) {
@@ -148,7 +155,8 @@ bool CADODataBase::CommitWork() {
 }
 
 void CADODataBase::RollbackWork() {
-    if (!connection_ || transactionLevel_ == 0) return;
+    if (!connection_ || transactionLevel_ == 0)
+        return;
     if (transactionLevel_ == 1) {
         connection_->Exec("ROLLBACK");
     } else {
@@ -175,49 +183,18 @@ bool CompactDatabaseFile(const std::string& sourceText, const std::string& targe
         return false;
     }
     sqlite::Connection* raw = nullptr;
-    if (sqlite::Connection::Open(source, &raw, nullptr) != SQLITE_OK) return false;
+    if (sqlite::Connection::Open(source, &raw, nullptr) != SQLITE_OK)
+        return false;
     std::unique_ptr<sqlite::Connection> conn(raw);
     sqlite::Statement st(conn->handle(), "VACUUM INTO ?1");
-    if (!st.ok()) return false;
+    if (!st.ok())
+        return false;
     sqlite3_bind_text(st.get(), 1, target.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(st.get()) != SQLITE_DONE) {
         std::filesystem::remove(target, ec);
         return false;
     }
     return SyncPath(target, false);
-}
-
-bool ReplaceDatabaseFile(const std::string& compacted, const std::string& database) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(compacted, ec)) return false;
-    // The copy must be a whole, sound database.
-    {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(compacted.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        bool sound = false;
-        if (rc == SQLITE_OK) {
-            sqlite::Statement st(db, "PRAGMA quick_check");
-            sound = st.ok() && sqlite3_step(st.get()) == SQLITE_ROW &&
-                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))) ==
-                        "ok";
-        }
-        sqlite3_close_v2(db);
-        if (!sound) return false;
-    }
-    // A side file of the database (a rollback journal, a write-ahead log) belongs to the old
-    // file; after the rename the engine would apply it to the new one. Refuse while one exists:
-    // the old database is then kept, whole, until the next start.
-    for (const char* side : {"-journal", "-wal", "-shm"}) {
-        if (std::filesystem::exists(database + side, ec)) return false;
-    }
-    for (const char* side : {"-journal", "-wal"}) {
-        if (std::filesystem::exists(compacted + side, ec)) return false;
-    }
-    if (!SyncPath(compacted, false)) return false;
-    // rename() replaces the file in one step: the path names the old file or the new one.
-    if (std::rename(compacted.c_str(), database.c_str()) != 0) return false;
-    SyncPath(ParentFolder(database), true);
-    return true;
 }
 
 }  // namespace kestrel

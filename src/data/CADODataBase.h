@@ -61,18 +61,12 @@ std::string DataSourceOf(const std::string& connectionText);
 std::string MakeConnectionText(const std::string& path, const std::string& password);
 
 // Compacts the database named by the source connection text into a new file named by the
-// target connection text. Refuses an existing target; the source is never changed.
+// target connection text. Refuses an existing target; the source is never changed. (Start-up
+// compacts in place instead: data/Compaction.h.)
 bool CompactDatabaseFile(const std::string& sourceConnectionText,
                          const std::string& targetConnectionText);
 
-// Puts a compacted copy in place of the database file: checks that the copy is a sound
-// database, flushes it to disk, refuses while the database has a rollback journal or other side
-// file that would apply to it, and renames it over the database in one step, so the database
-// path always names either the old file or the whole new one. On success the copy's path no
-// longer exists. Returns false and changes nothing on any failure.
 // The error text format of the data layer ("<who> Error\n\tCode = ...").
 std::string FormatDataLayerError(const char* who, int code, const std::string& description);
-
-bool ReplaceDatabaseFile(const std::string& compactedPath, const std::string& databasePath);
 
 }  // namespace kestrel

@@ -5,6 +5,8 @@
 
 #include "app/CDepotApp.h"
 #include "app/ResourcePaths.h"
+#include "ui/CalendarPopup.h"
+#include "ui/ChineseLocale.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("6.00"));
     QApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QApplication::setWindowIcon(kestrel::ProgramIcon());
+    kestrel::ui::InstallChineseLocale();
+    kestrel::ui::FitCalendarPopups();
     // Chinese texts everywhere: prefer a CJK font when the desktop's default lacks one.
     const QStringList families = QFontDatabase::families();
     for (const QString& family :

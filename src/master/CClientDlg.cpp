@@ -16,6 +16,7 @@
 #include "data/CADOXCatalog.h"
 #include "master/CReportList.h"
 #include "master/MasterCommon.h"
+#include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
 #include "ui/ControlId.h"
 #include "ui/MessageService.h"
@@ -77,7 +78,7 @@ QPushButton* MakeButton(const char* text, int id, QWidget* parent) {
 
 }  // namespace
 
-CClientDlg::CClientDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+CClientDlg::CClientDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                        QWidget* parent)
     : QDialog(parent), state_(state), view_(view), showReportView_(std::move(showReportView)) {
     setWindowTitle(QStringLiteral("往来客户资料"));
@@ -178,9 +179,6 @@ void CClientDlg::BuildControls() {
     auto* preview = MakeButton("打印预览", IDC_PREVIEW, this);
     auto* browse = MakeButton("浏览模式", IDC_BROWSE, this);
     auto* close = MakeButton("关闭", IDC_CLOSE, this);
-    // Printing a partner card comes with the printing of the report view.
-    print->setEnabled(false);
-    preview->setEnabled(false);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     for (auto* b : {add, change, del}) buttons->addWidget(b);
@@ -281,6 +279,8 @@ void CClientDlg::ClearEdits() {
 void CClientDlg::OnTypeChanged() {
     ReadEdits();
     Fill(ListPartners(*state_.database, Type()));
+    // The fields showed a partner of the other side: nothing of it may be added or changed here.
+    ClearEdits();
 }
 
 void CClientDlg::OnSearch() {
@@ -347,7 +347,9 @@ void CClientDlg::OnDelete() {
             }
         }
         if (shown >= 0)
-            list_->removeRow(shown);
+            list_->RemoveRow(shown);
+        list_->Deselect();
+        ClearEdits();
     }
     SetStatus(r.text);
 }
@@ -366,6 +368,9 @@ void CClientDlg::OnPrint(bool preview) {
     if (!view_ || !view_->isVisible()) {
         if (showReportView_)
             showReportView_();
+        // The main window may have made a new report view for the pane.
+        if (!view_)
+            view_ = CurrentReportView(parentWidget());
         if (view_)
             view_->ResetToStart();
         madeViewForPrinting_ = true;

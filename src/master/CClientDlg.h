@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "master/Partners.h"
+#include "reports/ReportViewRef.h"
 
 class QComboBox;
 class QLineEdit;
@@ -43,7 +44,7 @@ public:
         IDC_CLOSE = 1,
     };
 
-    CClientDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+    CClientDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                QWidget* parent = nullptr);
     ~CClientDlg() override;
 
@@ -64,8 +65,7 @@ public:
     void OnClose();
     // Print (1061) or preview (1062) of the partner card: the report view is made the right
     // pane (and emptied) when it was not, then gets request 1235 with the first parameter 1 for
-    // preview, 0 for print, and this form as the second (the view prints CardValues()). The
-    // buttons stay disabled until the report view prints partner cards.
+    // preview, 0 for print, and this form as the second (the view prints CardValues()).
     void OnPrint(bool preview);
     // The form that sent a partner card print request, from the request's second parameter.
     static CClientDlg* FromRequestParameter(long param2) {
@@ -85,7 +85,7 @@ private:
     static QStringList Cells(const Partner& p);
 
     AppState& state_;
-    QPointer<CDepotView> view_;  // the report view at opening (the main window may replace it)
+    ReportViewRef view_;  // the report view shown now (the main window replaces it)
     std::function<void()> showReportView_;
     int printModeAtOpening_ = -1;
     bool madeViewForPrinting_ = false;

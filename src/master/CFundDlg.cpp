@@ -170,8 +170,8 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     FillPartners();
     entries_->AppendRow({QString::fromUtf8(kTotals), ToQ(FormatMoney(0)), QString(), QString()});
 
-    connect(supplier_, &QRadioButton::clicked, this, &CFundDlg::FillPartners);
-    connect(customer_, &QRadioButton::clicked, this, &CFundDlg::FillPartners);
+    connect(supplier_, &QRadioButton::clicked, this, &CFundDlg::OnSideChanged);
+    connect(customer_, &QRadioButton::clicked, this, &CFundDlg::OnSideChanged);
     connect(partners_, &CReportList::rowChosen, this, &CFundDlg::ShowEntries);
     connect(start_, &QDateEdit::dateChanged, this, &CFundDlg::ShowEntries);
     connect(end_, &QDateEdit::dateChanged, this, &CFundDlg::ShowEntries);
@@ -227,6 +227,15 @@ void CFundDlg::FillPartners() {
         partners_->AppendRow(
             {ToQ(p.fields[0]), ToQ(p.fields[1]), ToQ(p.fields[2]), QString::number(p.clientId)});
     }
+}
+
+void CFundDlg::OnSideChanged() {
+    FillPartners();
+    // The entries shown belonged to a partner of the other side; their numbers mean nothing in
+    // this side's table.
+    entries_->Clear();
+    entries_->AppendRow({QString::fromUtf8(kTotals), ToQ(FormatMoney(0)), QString(), QString()});
+    ResetEdits();
 }
 
 void CFundDlg::ShowEntries() {
@@ -340,8 +349,10 @@ void CFundDlg::OnDelete() {
         return;
     }
     r = DeleteFundEntry(*state_.database, Side(), entries_->Text(row, 3).toLong());
-    if (r.done)
-        entries_->removeRow(row);
+    if (r.done) {
+        entries_->RemoveRow(row);
+        ResetEdits();
+    }
     SetStatus(r.text);
     RecomputeTotals();
 }

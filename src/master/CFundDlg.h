@@ -42,6 +42,7 @@ public:
     QString StatusText() const;
 
     void FillPartners();
+    void OnSideChanged();
     void ShowEntries();
     void OnEntryChosen(int row);
     void OnAdd();

@@ -102,7 +102,7 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text) {
 
 }  // namespace
 
-CGoodsDlg::CGoodsDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+CGoodsDlg::CGoodsDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                      QWidget* parent)
     : QDialog(parent),
       state_(state),

@@ -11,6 +11,7 @@
 
 #include "master/CPicture.h"
 #include "master/GoodsCatalog.h"
+#include "reports/ReportViewRef.h"
 
 class QLineEdit;
 class QPushButton;
@@ -56,7 +57,7 @@ public:
         IdClose = 1,
     };
 
-    CGoodsDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+    CGoodsDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
               QWidget* parent = nullptr);
     ~CGoodsDlg() override;
 
@@ -98,7 +99,7 @@ private:
     QString PictureRoot() const;
 
     AppState& state_;
-    QPointer<CDepotView> view_;
+    ReportViewRef view_;
     std::function<void()> showReportView_;
     GoodsCatalog catalog_;
     GoodsPictures pictures_;

@@ -11,10 +11,13 @@
 
 #include "app/AppState.h"
 #include "master/CReportList.h"
+#include "master/MasterCommon.h"
 #include "ui/ControlId.h"
+#include "ui/MessageService.h"
 
 namespace kestrel {
 
+using ui::MessageService;
 using ui::SetControlId;
 
 static QPushButton* MakeButton(const char* text, int id, QWidget* parent) {
@@ -115,6 +118,7 @@ void CModeDlg::SetStatus(const std::string& text) {
 
 void CModeDlg::ShowTable() {
     list_->Clear();
+    name_->clear();
     for (const auto& name : ListModes(*state_.database, Table())) list_->AppendRow({ToQ(name)});
 }
 
@@ -145,14 +149,21 @@ void CModeDlg::OnChange() {
 void CModeDlg::OnDelete() {
     const std::string name = ToUtf8(name_->text());
     const int row = list_->SelectedRow();
+    // Vouchers name their mode: a delete is asked first, as every other delete is.
+    if (!name.empty() && row >= 0 &&
+        !MessageService::AskYesNo(this,
+                                  ToQ(master::Format(mode_text::kDeleteQuestion, name.c_str()))))
+        return;
     const auto r = DeleteMode(*state_.database, Table(), name, row);
     if (r.ok) {
         for (int i = 0; i < list_->rowCount(); ++i) {
             if (ToUtf8(list_->Text(i, 0)) == name) {
-                list_->removeRow(i);
+                list_->RemoveRow(i);
                 break;
             }
         }
+        list_->Deselect();
+        name_->clear();
     }
     SetStatus(r.text);
 }

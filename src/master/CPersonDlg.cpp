@@ -163,6 +163,8 @@ StaffMember CPersonDlg::ReadEdits() const {
 void CPersonDlg::ShowKind(StaffKind kind) {
     kinds_[static_cast<int>(kind)]->setChecked(true);
     list_->Clear();
+    // The fields showed a member of another list: nothing of it may be added or changed here.
+    for (auto* e : edits_) e->clear();
     for (const auto& m : ListStaff(*state_.database, kind)) list_->AppendRow(Cells(m));
 }
 
@@ -203,8 +205,10 @@ void CPersonDlg::OnDelete() {
         return;
     }
     const auto r = DeleteStaff(*state_.database, Kind(), name);
-    if (r.ok)
-        list_->removeRow(row);
+    if (r.ok) {
+        list_->RemoveRow(row);
+        for (auto* e : edits_) e->clear();
+    }
     SetStatus(r.text);
 }
 

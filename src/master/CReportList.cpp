@@ -84,6 +84,21 @@ void CReportList::AddColumn(const QString& heading, Qt::Alignment align, int wid
 
 void CReportList::Clear() {
     setRowCount(0);
+    Deselect();
+}
+
+void CReportList::RemoveRow(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
+    removeRow(row);
+    Deselect();
+}
+
+void CReportList::Deselect() {
+    if (QItemSelectionModel* s = selectionModel()) {
+        s->clearSelection();
+        s->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void CReportList::SetText(int row, int column, const QString& text) {

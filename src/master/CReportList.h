@@ -25,7 +25,13 @@ public:
     void SetIconsShown(bool shown) { iconsShown_ = shown; }
 
     void AddColumn(const QString& heading, Qt::Alignment align, int width);
-    void Clear();  // removes every row
+    // Removes every row; nothing is selected afterwards.
+    void Clear();
+    // Removes a row; nothing is selected afterwards (no other row takes the removed one's
+    // selection, so that a form's fields and its selection never describe different records).
+    void RemoveRow(int row);
+    // Nothing selected, no current row.
+    void Deselect();
     int AppendRow(const QStringList& cells);
     void InsertRowAt(int row, const QStringList& cells);
     void SetRowTexts(int row, const QStringList& cells);

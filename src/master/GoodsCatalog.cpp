@@ -24,7 +24,8 @@ class Transaction {
 public:
     explicit Transaction(CADODataBase& db) : db_(db) { db_.BeginWork(); }
     ~Transaction() {
-        if (!done_) db_.RollbackWork();
+        if (!done_)
+            db_.RollbackWork();
     }
     void Commit() {
         db_.CommitWork();
@@ -38,9 +39,10 @@ private:
 
 // Appends "[column] = ?" with the value as a parameter, or "[column] IS NULL" for an empty
 // text: the access layer stores an empty text as null.
-void AddKeyCondition(std::string& where, std::vector<std::string>& parameters,
-                     const char* column, const std::string& value) {
-    if (!where.empty()) where += " AND ";
+void AddKeyCondition(std::string& where, std::vector<std::string>& parameters, const char* column,
+                     const std::string& value) {
+    if (!where.empty())
+        where += " AND ";
     where += "[";
     where += column;
     if (value.empty()) {
@@ -58,19 +60,20 @@ bool OpenByKey(CADORecordset& rows, const char* table, const char* groupColumn,
     std::vector<std::string> parameters;
     AddKeyCondition(where, parameters, groupColumn, group);
     AddKeyCondition(where, parameters, nameColumn, name);
-    return rows.OpenQuery(std::string("SELECT * FROM ") + table + " WHERE " + where, 0,
-                          parameters);
+    return rows.OpenQuery(std::string("SELECT * FROM ") + table + " WHERE " + where, 0, parameters);
 }
 
 std::string ReadText(CADORecordset& rows, const char* column) {
     std::string value;
-    if (!rows.ReadField(column, value)) value.clear();
+    if (!rows.ReadField(column, value))
+        value.clear();
     return value;
 }
 
 double ReadDouble(CADORecordset& rows, const char* column) {
     double value = 0;
-    if (!rows.ReadField(column, value)) value = 0;
+    if (!rows.ReadField(column, value))
+        value = 0;
     return value;
 }
 
@@ -91,13 +94,6 @@ bool WriteGoodsColumns(CADORecordset& rows, const GoodsFields& f) {
 constexpr long kWidestId = std::numeric_limits<int32_t>::max();
 
 }  // namespace
-
-std::string FormatFixed(double value, int decimals) {
-    decimals = std::clamp(decimals, 0, 15);
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
 
 std::vector<std::string> GoodsListCells(const GoodsRow& row, int quantityDecimals,
                                         int priceDecimals) {
@@ -121,36 +117,42 @@ bool HasForbiddenCharacter(const std::string& text) {
 }
 
 std::string CheckGoodsFields(const GoodsFields& f) {
-    if (f.group.empty()) return goodstext::kGroupRequired;
-    if (f.name.empty()) return goodstext::kNameRequired;
-    if (f.limitup < f.limitdown) return goodstext::kLimits;
-    if (HasForbiddenCharacter(f.group)) return goodstext::kGroupChars;
-    if (HasForbiddenCharacter(f.name)) return goodstext::kNameChars;
+    if (f.group.empty())
+        return goodstext::kGroupRequired;
+    if (f.name.empty())
+        return goodstext::kNameRequired;
+    if (f.limitup < f.limitdown)
+        return goodstext::kLimits;
+    if (HasForbiddenCharacter(f.group))
+        return goodstext::kGroupChars;
+    if (HasForbiddenCharacter(f.name))
+        return goodstext::kNameChars;
     return {};
 }
 
 long ReadWideInteger(CADORecordset& rows, const std::string& column) {
     EngineValue value;
-    if (!rows.ReadValue(column, value)) return 0;
-    switch (value.kind) {
-    case ValueKind::Int16:
-    case ValueKind::Int32:
-    case ValueKind::UInt8:
-    case ValueKind::UInt32:
-    case ValueKind::MachineInt:
-    case ValueKind::Bool:
-        return static_cast<long>(value.integer);
-    case ValueKind::Real32:
-    case ValueKind::Real64:
-        return std::isfinite(value.real) ? std::lround(value.real) : 0;
-    case ValueKind::Decimal: {
-        double d = 0;
-        return ConvertToDouble(value, d) ? std::lround(d) : 0;
-    }
-    case ValueKind::Text:
-        return std::strtol(value.text.c_str(), nullptr, 10);
-    default:
+    if (!rows.ReadValue(column, value))
         return 0;
+    switch (value.kind) {
+        case ValueKind::Int16:
+        case ValueKind::Int32:
+        case ValueKind::UInt8:
+        case ValueKind::UInt32:
+        case ValueKind::MachineInt:
+        case ValueKind::Bool:
+            return static_cast<long>(value.integer);
+        case ValueKind::Real32:
+        case ValueKind::Real64:
+            return std::isfinite(value.real) ? std::lround(value.real) : 0;
+        case ValueKind::Decimal: {
+            double d = 0;
+            return ConvertToDouble(value, d) ? std::lround(d) : 0;
+        }
+        case ValueKind::Text:
+            return std::strtol(value.text.c_str(), nullptr, 10);
+        default:
+            return 0;
     }
 }
 
@@ -166,17 +168,19 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
                                     "] LIKE ? ORDER BY group, number, name",
                                 0, {master::ContainsPattern(text)});
     }
-    if (!opened) return false;
+    if (!opened)
+        return false;
     const long count = rows.RowCount();
-    if (count > 0) rows.ToFirst();
+    if (count > 0)
+        rows.ToFirst();
     for (long i = 0; i < count; ++i, rows.ToNext()) {
         GoodsRow row;
         GoodsFields& f = row.fields;
         f.group = ReadText(rows, "group");
         f.name = ReadText(rows, "name");
         // The search word is plain text: wildcard characters in it match only themselves.
-        if (kind != Search::All && !ContainsPlain(kind == Search::ByCategory ? f.group : f.name,
-                                                  text)) {
+        if (kind != Search::All &&
+            !ContainsPlain(kind == Search::ByCategory ? f.group : f.name, text)) {
             continue;
         }
         f.number = ReadText(rows, "number");
@@ -201,18 +205,22 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
 
 std::optional<long> GoodsCatalog::PeekGoodsIdCounter() {
     CADORecordset rows(db_);
-    if (!rows.OpenQuery("SELECT * FROM paper")) return std::nullopt;
-    if (rows.RowCount() == 0) return 0;
+    if (!rows.OpenQuery("SELECT * FROM paper"))
+        return std::nullopt;
+    if (rows.RowCount() == 0)
+        return 0;
     rows.ToFirst();
     return ReadWideInteger(rows, "goodsid");
 }
 
 bool GoodsCatalog::HighestGoodsId(long& next) {
     CADORecordset rows(db_);
-    if (!rows.OpenQuery("SELECT * FROM goods")) return false;
+    if (!rows.OpenQuery("SELECT * FROM goods"))
+        return false;
     long highest = 0;
     const long count = rows.RowCount();
-    if (count > 0) rows.ToFirst();
+    if (count > 0)
+        rows.ToFirst();
     for (long i = 0; i < count; ++i, rows.ToNext()) {
         highest = std::max(highest, ReadWideInteger(rows, "goodsid"));
     }
@@ -264,10 +272,12 @@ bool GoodsCatalog::TakeGoodsId(long& id, std::string& failure) {
 GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
     GoodsResult result;
     result.text = CheckGoodsFields(f);
-    if (!result.text.empty()) return result;
+    if (!result.text.empty())
+        return result;
 
     long id = 0;
-    if (!TakeGoodsId(id, result.text)) return result;
+    if (!TakeGoodsId(id, result.text))
+        return result;
     // The id stays used from here on, even when the line is not added.
     result.goodsId = id;
 
@@ -293,7 +303,8 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
     }
     bool ok = WriteGoodsColumns(rows, f);
     ok = rows.WriteField("goodsid", id) && ok;
-    if (!ok) rows.CancelRow();
+    if (!ok)
+        rows.CancelRow();
     if (!ok || !rows.SaveRow()) {
         result.text = goodstext::kAddFailed;
         return result;
@@ -308,7 +319,8 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
 GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<GoodsKey>& selected) {
     GoodsResult result;
     result.text = CheckGoodsFields(f);
-    if (!result.text.empty()) return result;
+    if (!result.text.empty())
+        return result;
     if (!selected) {
         result.text = goodstext::kNotSelected;
         return result;
@@ -384,7 +396,8 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
             return result;
         }
         const long count = stock.RowCount();
-        if (count > 0) stock.ToFirst();
+        if (count > 0)
+            stock.ToFirst();
         for (long i = 0; i < count; ++i, stock.ToNext()) {
             stock.BeginEdit();
             if (!stock.WriteField("group", f.group)) {
@@ -408,8 +421,10 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
 }
 
 std::string GoodsCatalog::CheckDelete(const GoodsFields& f, bool rowSelected) {
-    if (f.name.empty()) return goodstext::kNameRequired;
-    if (!rowSelected) return goodstext::kNotSelected;
+    if (f.name.empty())
+        return goodstext::kNameRequired;
+    if (!rowSelected)
+        return goodstext::kNotSelected;
     return {};
 }
 
@@ -450,17 +465,20 @@ GoodsResult GoodsCatalog::Delete(const GoodsKey& key) {
 // ---- pictures ----
 
 std::string PictureRootPrefix(const std::string& root) {
-    if (root.empty()) return {};
+    if (root.empty())
+        return {};
     std::string prefix = root;
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
-    if (prefix != "/") prefix += '/';
+    if (prefix != "/")
+        prefix += '/';
     return prefix;
 }
 
 std::optional<std::string> RelativePicturePath(const std::string& root,
                                                const std::string& fullPath) {
     const std::string prefix = PictureRootPrefix(root);
-    if (prefix.empty() || fullPath.empty()) return std::nullopt;
+    if (prefix.empty() || fullPath.empty())
+        return std::nullopt;
     // "a/../b" must not reach out of the root folder by its text alone.
     const std::string full = std::filesystem::path(fullPath).lexically_normal().string();
     const std::string normalRoot =
@@ -473,9 +491,11 @@ std::optional<std::string> RelativePicturePath(const std::string& root,
 
 std::string FullPicturePath(const std::string& root, const std::string& relative) {
     const std::string full = PictureRootPrefix(root) + relative;
-    if (relative.find('\\') == std::string::npos) return full;
+    if (relative.find('\\') == std::string::npos)
+        return full;
     std::error_code ec;
-    if (std::filesystem::exists(full, ec)) return full;
+    if (std::filesystem::exists(full, ec))
+        return full;
     std::string slashed = relative;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     return PictureRootPrefix(root) + slashed;
@@ -488,13 +508,16 @@ bool GoodsPictures::TableExists() {
 
 std::vector<PictureEntry> GoodsPictures::List(long goodsId) {
     std::vector<PictureEntry> entries;
-    if (!TableExists()) return entries;
+    if (!TableExists())
+        return entries;
     CADORecordset rows(db_);
     char query[96];
     std::snprintf(query, sizeof query, "SELECT * FROM goodsimage WHERE [id] = %ld", goodsId);
-    if (!rows.OpenQuery(query)) return entries;
+    if (!rows.OpenQuery(query))
+        return entries;
     const long count = rows.RowCount();
-    if (count > 0) rows.ToFirst();
+    if (count > 0)
+        rows.ToFirst();
     for (long i = 0; i < count; ++i, rows.ToNext()) {
         entries.push_back({ReadWideInteger(rows, "no"), ReadText(rows, "path")});
     }
@@ -503,18 +526,22 @@ std::vector<PictureEntry> GoodsPictures::List(long goodsId) {
 
 GoodsPictures::AddOutcome GoodsPictures::Add(long goodsId, const std::string& relativePath,
                                              long& no) {
-    if (!TableExists()) return AddOutcome::NoTable;
+    if (!TableExists())
+        return AddOutcome::NoTable;
     CADORecordset rows(db_);
     // An empty selection of the table is enough to append to it.
-    if (!rows.OpenQuery("SELECT * FROM goodsimage WHERE [no] < 0")) return AddOutcome::NoTable;
-    if (!rows.BeginAppend()) return AddOutcome::SaveFailed;
+    if (!rows.OpenQuery("SELECT * FROM goodsimage WHERE [no] < 0"))
+        return AddOutcome::NoTable;
+    if (!rows.BeginAppend())
+        return AddOutcome::SaveFailed;
     bool ok = rows.WriteField("path", relativePath);
     ok = rows.WriteField("id", goodsId) && ok;
     if (!ok) {
         rows.CancelRow();
         return AddOutcome::SaveFailed;
     }
-    if (!rows.SaveRow()) return AddOutcome::SaveFailed;
+    if (!rows.SaveRow())
+        return AddOutcome::SaveFailed;
     no = ReadWideInteger(rows, "no");
     return AddOutcome::Added;
 }
@@ -523,8 +550,10 @@ GoodsPictures::DeleteOutcome GoodsPictures::Delete(long no) {
     CADORecordset rows(db_);
     char query[96];
     std::snprintf(query, sizeof query, "SELECT * FROM goodsimage WHERE [no] = %ld", no);
-    if (!rows.OpenQuery(query)) return DeleteOutcome::QueryFailed;
-    if (rows.RowCount() == 0) return DeleteOutcome::NotFound;
+    if (!rows.OpenQuery(query))
+        return DeleteOutcome::QueryFailed;
+    if (rows.RowCount() == 0)
+        return DeleteOutcome::NotFound;
     rows.ToFirst();
     return rows.DeleteRow() ? DeleteOutcome::Deleted : DeleteOutcome::DeleteFailed;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/ReportFormat.h"
+
 namespace kestrel {
 
 class CADODataBase;
@@ -73,8 +75,7 @@ inline constexpr const char* kListTitle = "货品资料清单";
 inline constexpr int kListPrintMode = 24;
 }  // namespace goodstext
 
-// The list's number formats: "%.<n>lf" with the decimal places for quantities or prices.
-std::string FormatFixed(double value, int decimals);
+// The list's number formats are the reports' (FormatFixed, reports/ReportFormat.h).
 // The twelve cells of a goods list row: category, name, code, barcode, unit, upper and lower
 // limit (quantity format), in and out price (price format), shelf, remark, goods id ("%ld").
 std::vector<std::string> GoodsListCells(const GoodsRow& row, int quantityDecimals,

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <map>
 #include <ostream>
 
 #include "data/Csv.h"
+#include "data/Schema.h"
 #include "master/GoodsCatalog.h"
 
 namespace kestrel {
@@ -16,17 +18,20 @@ namespace {
 std::string NumberText(double value) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return "0";
+    if (ec != std::errc())
+        return "0";
     return std::string(buffer, end);
 }
 
 // An empty field is 0; anything but a whole finite number is refused.
 bool ParseField(const std::string& text, double& value) {
     value = 0;
-    if (text.empty()) return true;
+    if (text.empty())
+        return true;
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (*begin == '+') ++begin;
+    if (*begin == '+')
+        ++begin;
     auto [ptr, ec] = std::from_chars(begin, end, value);
     return ec == std::errc() && ptr == end && std::isfinite(value);
 }
@@ -34,26 +39,58 @@ bool ParseField(const std::string& text, double& value) {
 }  // namespace
 
 const std::vector<std::string>& GoodsCsvColumns() {
-    static const std::vector<std::string> columns = {
-        "category", "name",   "code",     "barcode", "unit",    "limitup",
-        "limitdown", "location", "remark", "inprice", "outprice"};
+    static const std::vector<std::string> columns = {"category", "name",    "code",      "barcode",
+                                                     "unit",     "limitup", "limitdown", "location",
+                                                     "remark",   "inprice", "outprice"};
     return columns;
 }
+
+namespace {
+
+std::vector<CsvColumn> GoodsCsvReaderColumns() {
+    // The goods column each file column is stored in.
+    const std::map<std::string, std::string> stored = {
+        {"category", "group"}, {"code", "number"}, {"barcode", "entry"}};
+    const TableDef* goods = FindTableDef("goods");
+    std::vector<CsvColumn> out;
+    for (const std::string& name : GoodsCsvColumns()) {
+        CsvColumn c{name};
+        const auto it = stored.find(name);
+        const std::string column = it == stored.end() ? name : it->second;
+        for (const ColumnDef& d : goods->columns)
+            if (d.name == column)
+                c.maxChars = ColumnCharLimit(d.type);
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
 
 GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
                                   const std::string& fileName, std::ostream& report) {
     GoodsImportSummary summary;
-    CsvReader reader(in);
+    CsvReader reader(in, GoodsCsvReaderColumns());
     if (!reader.ReadHeader()) {
-        report << fileName << ": 文件是空的，没有标题行。\n";
+        report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
         summary.malformed = true;
         return summary;
     }
     GoodsCatalog catalog(database);
-    while (reader.Next()) {
+    while (true) {
+        const CsvReader::Status status = reader.Next();
+        if (status == CsvReader::Status::End)
+            break;
+        if (status == CsvReader::Status::Refused) {
+            ++summary.refused;
+            summary.malformed = summary.malformed || reader.Stopped();
+            report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
+            continue;
+        }
         bool blank = true;
         for (const std::string& field : reader.Record()) blank = blank && field.empty();
-        if (blank) continue;
+        if (blank)
+            continue;
         GoodsFields f;
         f.group = reader.Field("category");
         f.name = reader.Field("name");
@@ -90,17 +127,14 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
                    << " / " << f.name << ")\n";
         }
     }
-    if (reader.Malformed()) {
-        report << fileName << ": 文件末尾有未闭合的引号。\n";
-        summary.malformed = true;
-    }
     return summary;
 }
 
 bool ExportGoodsCsv(CADODataBase& database, std::ostream& out, long* written) {
     GoodsCatalog catalog(database);
     std::vector<GoodsRow> rows;
-    if (!catalog.Find(GoodsCatalog::Search::All, "", rows)) return false;
+    if (!catalog.Find(GoodsCatalog::Search::All, "", rows))
+        return false;
     WriteCsvRecord(out, GoodsCsvColumns());
     for (const GoodsRow& row : rows) {
         const GoodsFields& f = row.fields;
@@ -108,7 +142,8 @@ bool ExportGoodsCsv(CADODataBase& database, std::ostream& out, long* written) {
                              NumberText(f.limitdown), f.location, f.remark, NumberText(f.inprice),
                              NumberText(f.outprice)});
     }
-    if (written) *written = static_cast<long>(rows.size());
+    if (written)
+        *written = static_cast<long>(rows.size());
     return static_cast<bool>(out);
 }
 

@@ -27,6 +27,7 @@ inline constexpr const char* kChanged = "修改成功！";
 inline constexpr const char* kNotFound = "未找到可修改项目！";
 inline constexpr const char* kDeleted = "删除成功！";
 inline constexpr const char* kDeleteFailed = "删除失败！";
+inline constexpr const char* kDeleteQuestion = "您确定要删除%s吗？";
 }  // namespace mode_text
 
 // The mode names of the table, in the order the table returns them.

@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/Csv.h"
+#include "data/Schema.h"
 #include "master/Partners.h"
 
 namespace kestrel {
@@ -21,17 +22,43 @@ static std::string TableColumn(const std::string& fileColumn) {
     return fileColumn == "contact" ? "user" : fileColumn;
 }
 
+namespace {
+
+std::vector<CsvColumn> PartnerCsvReaderColumns() {
+    const TableDef* partners = FindTableDef("clientin");
+    std::vector<CsvColumn> out;
+    for (const std::string& name : PartnerCsvColumns()) {
+        CsvColumn c{name};
+        for (const ColumnDef& d : partners->columns)
+            if (d.name == TableColumn(name))
+                c.maxChars = ColumnCharLimit(d.type);
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPresent,
                                        std::istream& in, const std::string& fileName,
                                        std::ostream& report) {
     PartnerImportSummary summary;
-    CsvReader reader(in);
+    CsvReader reader(in, PartnerCsvReaderColumns());
     if (!reader.ReadHeader()) {
-        report << fileName << ": 文件是空的，没有标题行。\n";
+        report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
         summary.malformed = true;
         return summary;
     }
-    while (reader.Next()) {
+    while (true) {
+        const CsvReader::Status status = reader.Next();
+        if (status == CsvReader::Status::End)
+            break;
+        if (status == CsvReader::Status::Refused) {
+            ++summary.refused;
+            summary.malformed = summary.malformed || reader.Stopped();
+            report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
+            continue;
+        }
         bool blank = true;
         for (const std::string& field : reader.Record()) blank = blank && field.empty();
         if (blank)
@@ -61,10 +88,6 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
             report << fileName << ":" << reader.LineNumber() << ": " << text << " (" << type
                    << " / " << p.Name() << ")\n";
         }
-    }
-    if (reader.Malformed()) {
-        report << fileName << ": 文件末尾有未闭合的引号。\n";
-        summary.malformed = true;
     }
     return summary;
 }

@@ -18,7 +18,9 @@ const std::vector<std::string>& PartnerCsvColumns();
 struct PartnerImportSummary {
     long added = 0;
     long refused = 0;
-    bool malformed = false;  // no header, or a quote left open at the end of the file
+    // The file could not be read as a whole: no header, an unknown or repeated column, or
+    // reading stopped early (a quote left open, an over-long record).
+    bool malformed = false;
 };
 
 // Messages go to report, one line each: "NAME:LINE: TEXT (type / partner name)".

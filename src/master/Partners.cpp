@@ -89,11 +89,14 @@ static std::vector<Partner> ReadAll(CADORecordset& rs) {
     return out;
 }
 
-std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type) {
+std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok) {
     CADORecordset rs(db);
     const std::string query =
         std::string("SELECT * FROM ") + PartnerTableName(type) + " ORDER BY name, user";
-    if (!rs.OpenQuery(query))
+    const bool opened = rs.OpenQuery(query);
+    if (ok)
+        *ok = opened;
+    if (!opened)
         return {};
     auto out = ReadAll(rs);
     rs.CloseQuery();
@@ -342,7 +345,7 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
     return r;
 }
 
-ReportTable BuildPartnerListReport(CADODataBase& db, PartnerType type) {
+ReportTable BuildPartnerListReport(CADODataBase& db, PartnerType type, std::string* error) {
     ReportTable t;
     t.columns.push_back({"名称", Align::Left, 200});
     t.columns.push_back({"联系人", Align::Center, 80});
@@ -353,9 +356,13 @@ ReportTable BuildPartnerListReport(CADODataBase& db, PartnerType type) {
     for (const char* h : {"开户行", "帐号", "税号", "站点", "Email1", "Email2"}) {
         t.columns.push_back({h, Align::Left, 150});
     }
-    for (const auto& p : ListPartners(db, type)) {
+    bool read = true;
+    for (const auto& p : ListPartners(db, type, &read)) {
         t.rows.emplace_back(p.fields.begin(), p.fields.end());
     }
+    if (!read && error)
+        *error = std::string("无法读取") + (type == PartnerType::Customer ? "客户" : "供应商") +
+                 "资料。";
     t.title = type == PartnerType::Customer ? "客户清单" : "供应商清单";
     t.printMode = kPartnerListPrintMode;
     return t;

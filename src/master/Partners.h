@@ -88,8 +88,9 @@ inline constexpr const char* kHint =
 // it are older than the program, and partners cannot be added to them.
 bool HasFundTables(CADOXCatalog& catalog);
 
-// All partners of the type, ordered by name, then contact. Empty when the query fails.
-std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type);
+// All partners of the type, ordered by name, then contact. Empty when the query fails (ok, when
+// given, tells which).
+std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok = nullptr);
 // The partners of the type whose chosen field contains the text, as plain text (quotes,
 // brackets, % and _ are no wildcards), ordered by name, then contact. An empty text lists
 // every partner whose compared column is filled in.
@@ -126,8 +127,9 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
 std::string DeletePartnerPrecheck(const std::string& name, bool hasSelection);
 
 // The partner list report of the report view: all partners of the type, title "客户清单" or
-// "供应商清单", print mode 2.
-ReportTable BuildPartnerListReport(CADODataBase& db, PartnerType type);
+// "供应商清单", print mode 2. When the partners cannot be read, error (when given) says why.
+ReportTable BuildPartnerListReport(CADODataBase& db, PartnerType type,
+                                   std::string* error = nullptr);
 inline constexpr int kPartnerListPrintMode = 2;
 
 }  // namespace kestrel

@@ -48,6 +48,8 @@ public:
     // Replaces the whole report at once (columns, rows, title, print mode).
     void ShowReport(ReportTable table);
     const ReportTable& Report() const;
+    // The application state the view works on (printing reads the company profile from it).
+    AppState& State() const { return state_; }
 
     void SetReportTitle(const QString& title);
     QString ReportTitle() const;

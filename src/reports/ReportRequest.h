@@ -3,6 +3,7 @@
 // kestrel-admin report) gathered. The query dialogs fill one of these, the generators read it;
 // the same value comes from the command line, so both paths run the same generator.
 #include <string>
+#include <vector>
 
 #include "data/DateTime.h"
 #include "reports/ReportTable.h"
@@ -10,6 +11,7 @@
 namespace kestrel {
 
 class CADODataBase;
+class CADOXCatalog;
 
 struct ReportRequest {
     int request = 0;  // the report view's request number (1227 ... 1279)
@@ -42,6 +44,38 @@ struct ReportResult {
 };
 
 // Runs the generator of request.request on the database. Unknown request: ok = false.
+// The first form opens a schema catalog of its own on the database's connection text.
 ReportResult RunReport(CADODataBase& db, const ReportRequest& request);
+ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request);
+
+// The view's start page (ResetToStart): no columns, no rows, title "信息提示栏", print mode 100.
+ReportTable StartReport();
+inline constexpr const char* kStartReportTitle = "信息提示栏";
+
+// The period a request reads.
+enum class ReportPeriod {
+    Dates,         // from, to
+    DaysOfMonth,   // year, firstMonth, firstDay, lastDay
+    MonthsOfYear,  // year, firstMonth, lastMonth
+    Years,         // firstYear, lastYear
+    None,          // the partner list (customers)
+};
+
+// The requests RunReport makes, with a readable name for the command line and the conditions
+// each reads.
+struct ReportKind {
+    int request;
+    const char* name;     // e.g. "supplier-supply-detail"
+    const char* caption;  // the report's name in the menu, e.g. "供应商供货明细表"
+    ReportPeriod period;
+    bool partner, category, goods;  // conditions read
+};
+const std::vector<ReportKind>& ReportKinds();
+const ReportKind* FindReportKind(int request);
+const ReportKind* FindReportKind(const std::string& name);
+
+// Reads the decimal places of quantities and prices from table `decimal` into the request
+// (leaves the defaults when the table has no row). False when the table cannot be read.
+bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request);
 
 }  // namespace kestrel

@@ -27,7 +27,7 @@ const VoucherFormIds kIds = {
 
 }  // namespace
 
-CStockInDlg::CStockInDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+CStockInDlg::CStockInDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                          QWidget* parent)
     : StockVoucherForm(StockDirection::In, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QLineEdit;
@@ -58,13 +58,13 @@ void CStockInDlg::TakeGoodsEntry(const GoodsEntry& goods) {
 }
 
 void CStockInDlg::PostLine() {
-    if (!ledger_)
+    if (!ledger_ || !MayPost())
         return;
     JournalLine line;
     if (!ReadLine(line))
         return;
-    const VoucherCheckResult check =
-        CheckStockInLine(line, goods_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+    const VoucherCheckResult check = CheckStockInLine(
+        line, goods_, Choices(), VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;
@@ -72,15 +72,15 @@ void CStockInDlg::PostLine() {
     if (!ConfirmFutureDate(check))
         return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
+    if (!ReserveLoadedNumber(line))
+        return;
     const PostResult result = ledger_->PostStockInLine(line);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty())
-        line.voucher = result.voucher;
-    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, 0, Decimals()));
+    AppendPostedLine(PostedVoucherLine(line, result));
     SetStatus(Text(result.text));
     ResetAfterPosting();
 }

@@ -43,7 +43,7 @@ public:
     static constexpr int kDialogId = 155;
     static constexpr int kCommandId = 32771;
 
-    CStockInDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+    CStockInDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                 QWidget* parent = nullptr);
 
 protected:

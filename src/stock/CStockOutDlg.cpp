@@ -37,8 +37,8 @@ QLineEdit* ShownNumber(int id) {
 
 }  // namespace
 
-CStockOutDlg::CStockOutDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
-                           QWidget* parent)
+CStockOutDlg::CStockOutDlg(AppState& state, ReportViewRef view,
+                           std::function<void()> showReportView, QWidget* parent)
     : StockVoucherForm(StockDirection::Out, kIds, state, view, std::move(showReportView), parent) {
     batch_ = new QComboBox;
     ui::SetControlId(batch_, IdBatch);
@@ -104,14 +104,14 @@ void CStockOutDlg::ShowStock(const QString& category, const QString& goods, cons
 }
 
 void CStockOutDlg::PostLine() {
-    if (!ledger_)
+    if (!ledger_ || !MayPost())
         return;
     JournalLine line;
     if (!ReadLine(line))
         return;
     ReadStockList();
     const VoucherCheckResult check = CheckStockOutLine(
-        line, goods_, stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
+        line, goods_, Choices(), stock_, VoucherCheckSettings::FromState(state_), DateTime::Now());
     if (!check.ok) {
         SetStatus(Text(check.failureText));
         return;
@@ -120,18 +120,23 @@ void CStockOutDlg::PostLine() {
     if (!ConfirmFutureDate(check))
         return;
     ledger_->SetSettings(LedgerSettings::FromState(state_));
+    if (!ReserveLoadedNumber(line))
+        return;
     const PostResult result = ledger_->PostStockOutLine(line);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));
         return;
     }
-    if (!result.voucher.empty())
-        line.voucher = result.voucher;
-    AppendPostedRow(PostedRow(direction_, line, result.lineNumber, result.costTotal, Decimals()));
+    AppendPostedLine(PostedVoucherLine(line, result));
     SetStatus(Text(result.text));
     ResetAfterPosting();
     ReadStockList();
+    ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
+}
+
+void CStockOutDlg::AfterOperatorChanged() {
+    // The shown stock and cost price depend on the new user's rights.
     ShowStock(category_->currentText(), SelectedGoodsName(), batch_->currentText());
 }
 

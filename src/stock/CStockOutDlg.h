@@ -47,7 +47,7 @@ public:
     static constexpr int kDialogId = 149;
     static constexpr int kCommandId = 32772;
 
-    CStockOutDlg(AppState& state, CDepotView* view, std::function<void()> showReportView,
+    CStockOutDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
                  QWidget* parent = nullptr);
 
     const std::vector<StockEntry>& StockList() const { return stock_; }
@@ -58,6 +58,7 @@ protected:
     void AfterOpening() override;
     void PostLine() override;
     void AfterUndo() override;
+    void AfterOperatorChanged() override;
     QWidget* BatchField() const override;
     QString BatchText() const override;
 

@@ -18,11 +18,6 @@ std::string Printf(const char* format, double value) {
     return buffer;
 }
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection direction) {
@@ -192,59 +187,6 @@ VoucherRow TotalsRow(StockDirection direction, const std::vector<VoucherRow>& ro
     totals[voucher_col::Quantity] = FormatWithDecimals(quantity, decimals.quantity);
     totals[voucher_col::Amount] = FormatAmountText(amount);
     return totals;
-}
-
-std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& catalog,
-                                        StockDirection direction, const std::string& number,
-                                        const std::vector<PartnerEntry>& partners,
-                                        const DisplayDecimals& decimals) {
-    using namespace voucher_col;
-    std::vector<VoucherRow> rows;
-    const std::string prefix = direction == StockDirection::In ? "input" : "output";
-    std::vector<std::string> tables;
-    const long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string name;
-        catalog.TableNameAt(i, name);
-        if (LowerAscii(name).rfind(prefix, 0) == 0)
-            tables.push_back(name);
-    }
-    for (const std::string& table : tables) {
-        // The name comes from the catalog; the number typed by the user is a parameter value.
-        CADORecordset rs(database);
-        if (!rs.OpenQuery("SELECT * FROM " + table + " WHERE [paper] = ? ORDER BY [no]", 0,
-                          {number}))
-            continue;
-        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
-            JournalLine line;
-            rs.ReadField("date", line.date);
-            rs.ReadField("group", line.category);
-            rs.ReadField("goods", line.goods);
-            rs.ReadField("number", line.code);
-            rs.ReadField("spec", line.batch);
-            rs.ReadField("mode", line.mode);
-            rs.ReadField("unit", line.unit);
-            rs.ReadField("price", line.price);
-            rs.ReadField("amount", line.quantity);
-            rs.ReadField("total", line.amount);
-            rs.ReadField("client", line.partner);
-            rs.ReadField("person", line.operatorName);
-            rs.ReadField("person1", line.person1);
-            rs.ReadField("taster", line.approver);
-            rs.ReadField("remark", line.remark);
-            line.voucher = number;
-            long no = 0;
-            rs.ReadField("no", no);
-            double costTotal = 0;
-            if (direction == StockDirection::Out)
-                rs.ReadField("intotal", costTotal);
-            rows.push_back(PostedRow(direction, line, no, costTotal, decimals));
-        }
-        rs.CloseQuery();
-    }
-    if (!rows.empty())
-        FillPartnerColumns(direction, rows.front(), partners);
-    return rows;
 }
 
 UndoRow UndoRowOf(StockDirection direction, const VoucherRow& row) {

@@ -89,15 +89,6 @@ void FillPartnerColumns(StockDirection direction, VoucherRow& row,
 VoucherRow TotalsRow(StockDirection direction, const std::vector<VoucherRow>& rows,
                      const DisplayDecimals& decimals);
 
-// Every stored line whose voucher number is `number`: the journals of the direction in catalog
-// order (tables whose lower-cased name begins with "input" / "output"), each by line number.
-// The number is passed to the queries as a parameter value. The first row gets the partner's
-// address and phones when the partner is in the list.
-std::vector<VoucherRow> LoadVoucherRows(CADODataBase& database, CADOXCatalog& catalog,
-                                        StockDirection direction, const std::string& number,
-                                        const std::vector<PartnerEntry>& partners,
-                                        const DisplayDecimals& decimals);
-
 // The undo input of a list row.
 UndoRow UndoRowOf(StockDirection direction, const VoucherRow& row);
 

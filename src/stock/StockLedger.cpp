@@ -572,7 +572,8 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
         return result;
     };
 
-    std::string table = JournalTableOfDateText(direction, row.dateText);
+    std::string table = row.journalTable.empty() ? JournalTableOfDateText(direction, row.dateText)
+                                                 : row.journalTable;
     if (table.empty())
         return result;  // not a date text: nothing happens
     if (!catalog_.HasTable(table))
@@ -584,7 +585,7 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
     if (confirm && !confirm(question))
         return fail("用户停止撤消！");
 
-    long lineNumber = std::atol(row.lineNumberText.c_str());
+    long lineNumber = row.lineNumber > 0 ? row.lineNumber : std::atol(row.lineNumberText.c_str());
 
     TransactionGuard tx(db_);
     if (!tx.Active())

@@ -77,9 +77,11 @@ struct StockCost {
     double costTotal = 0;
 };
 
-// The selected row of a form's list, as its cells read.
+// The line to undo: its journal table and line number, and the texts of the question.
 struct UndoRow {
-    std::string dateText;  // "%04d年%02d月%02d日"
+    std::string journalTable;  // where the line is stored; empty: the table of dateText
+    long lineNumber = 0;       // the journal line's `no`; 0: the number in lineNumberText
+    std::string dateText;      // "%04d年%02d月%02d日"
     std::string category;
     std::string goods;
     std::string batch;
@@ -148,10 +150,13 @@ public:
     UndoResult UndoStockInLine(const UndoRow& row, const ConfirmQuestion& confirm = {});
     UndoResult UndoStockOutLine(const UndoRow& row, const ConfirmQuestion& confirm = {});
 
+    // Raises the direction's counter past a decimal voucher number, so that it is never given out
+    // again (nothing changes when the counter is past it already); false when that fails.
+    bool ReserveVoucherNumber(StockDirection direction, const std::string& number);
+
 private:
     PostResult Post(StockDirection direction, const JournalLine& line);
     UndoResult Undo(StockDirection direction, const UndoRow& row, const ConfirmQuestion& confirm);
-    bool ReserveVoucherNumber(StockDirection direction, const std::string& number);
 
     CADODataBase& db_;
     CADOXCatalog& catalog_;

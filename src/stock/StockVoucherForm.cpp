@@ -12,12 +12,14 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
+#include "stock/VoucherTableModel.h"
 #include "ui/ControlId.h"
 #include "ui/MessageService.h"
 
@@ -31,44 +33,6 @@ namespace {
 const char* const kHintText =
     "    此窗口中有些项只能从下拉列表中选择，不能直接输入。如果您想改变这些设置，请点击菜单"
     "“管理”，应用其中的各项功能对基本信息进行设置。然后重新打开此窗口即可看到修改后的结果。";
-
-struct ColumnSpec {
-    const char* heading;
-    Qt::Alignment align;
-    int width;
-};
-
-std::vector<ColumnSpec> ListColumns(StockDirection d) {
-    const bool in = d == StockDirection::In;
-    std::vector<ColumnSpec> c = {
-        {in ? "入库时间" : "出库时间", Qt::AlignLeft, 100},
-        {"所属分类", Qt::AlignHCenter, 100},
-        {"货品名称", Qt::AlignLeft, 200},
-        {"货品编号", Qt::AlignLeft, 100},
-        {"批次号", Qt::AlignLeft, 100},
-        {in ? "入库方式" : "出库方式", Qt::AlignHCenter, 100},
-        {"单位", Qt::AlignHCenter, 50},
-        {"单价", Qt::AlignRight, 80},
-        {"数量", Qt::AlignRight, 80},
-        {"合计", Qt::AlignRight, 80},
-        {"对方单位", Qt::AlignLeft, in ? 100 : 200},
-        {"操作员", Qt::AlignLeft, 80},
-        {in ? "采购员" : "销售员", Qt::AlignLeft, 80},
-        {"审批人", Qt::AlignLeft, 80},
-        {"备注", Qt::AlignLeft, 100},
-        {"单号", Qt::AlignHCenter, 60},
-        {"", Qt::AlignLeft, 0},  // line number
-    };
-    if (in) {
-        c.push_back({"", Qt::AlignLeft, 0});  // supplier's address
-        c.push_back({"", Qt::AlignLeft, 0});  // supplier's phones
-    } else {
-        c.push_back({"", Qt::AlignRight, 0});  // cost total
-        c.push_back({"", Qt::AlignLeft, 0});   // customer's address
-        c.push_back({"", Qt::AlignLeft, 0});   // customer's phones
-    }
-    return c;
-}
 
 // The voucher date: Tab goes on to the next field rather than through the date's sections
 // (the arrow keys still move between year, month and day).
@@ -105,14 +69,15 @@ void AddSortedItem(QComboBox* combo, const QString& text) {
 }
 
 StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormIds& ids,
-                                   AppState& state, CDepotView* view,
+                                   AppState& state, ReportViewRef view,
                                    std::function<void()> showReportView, QWidget* parent)
     : QDialog(parent),
       direction_(direction),
       ids_(ids),
       state_(state),
       view_(view),
-      showReportView_(std::move(showReportView)) {
+      showReportView_(std::move(showReportView)),
+      openVoucher_(direction) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setSizeGripEnabled(true);
@@ -223,9 +188,7 @@ void StockVoucherForm::BuildControls() {
     SetControlId(exportButton_, ids_.exportButton);
     closeButton_ = new QPushButton(QStringLiteral("关闭"));
     SetControlId(closeButton_, ids_.close);
-    // Printing, preview and export are connected by the printing and export parts.
-    printButton_->setEnabled(false);
-    previewButton_->setEnabled(false);
+    // Export is connected by the export part.
     exportButton_->setEnabled(false);
     for (QPushButton* b : {loadButton_, newVoucherButton_, undoButton_, printButton_,
                            previewButton_, exportButton_, closeButton_})
@@ -324,6 +287,10 @@ void StockVoucherForm::BuildControls() {
     connect(loadButton_, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(newVoucherButton_, &QPushButton::clicked, this, [this] { OnNewVoucher(); });
     connect(closeButton_, &QPushButton::clicked, this, [this] { OnClose(); });
+    connect(printButton_, &QPushButton::clicked, this,
+            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, false); });
+    connect(previewButton_, &QPushButton::clicked, this,
+            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, true); });
     connect(category_, &QComboBox::currentIndexChanged, this, [this] { RefillGoods(); });
     connect(goodsName_, &QComboBox::activated, this,
             [this](int index) { TakeGoodsByName(goodsName_->itemText(index)); });
@@ -349,8 +316,10 @@ void StockVoucherForm::BuildControls() {
 }
 
 void StockVoucherForm::BuildList() {
-    const std::vector<ColumnSpec> columns = ListColumns(direction_);
-    list_ = new QTableWidget(0, int(columns.size()));
+    const std::vector<VoucherColumnSpec> columns = VoucherListColumns(direction_);
+    model_ = new VoucherTableModel(openVoucher_, this);
+    list_ = new QTableView;
+    list_->setModel(model_);
     SetControlId(list_, ids_.list);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -366,9 +335,6 @@ void StockVoucherForm::BuildList() {
     list_->horizontalHeader()->setStretchLastSection(false);
     list_->setMinimumHeight(180);
     for (int c = 0; c < int(columns.size()); ++c) {
-        auto* header = new QTableWidgetItem(QString::fromUtf8(columns[size_t(c)].heading));
-        header->setTextAlignment(columns[size_t(c)].align | Qt::AlignVCenter);
-        list_->setHorizontalHeaderItem(c, header);
         int width = columns[size_t(c)].width;
         // The date column keeps its whole text in the font in use.
         if (c == voucher_col::Date)
@@ -388,7 +354,8 @@ void StockVoucherForm::OpenForm() {
     setWindowTitle(in ? QStringLiteral("入库") : QStringLiteral("出库"));
 
     // 1. The empty totals row.
-    SetListRows({});
+    openVoucher_.SetDecimals(Decimals());
+    ShowVoucher();
     // 2. Notification tags of the type-ahead fields.
     nameAuto_.SetNotificationTag(1);
     codeAuto_.SetNotificationTag(0);
@@ -570,6 +537,13 @@ bool StockVoucherForm::ReadLine(JournalLine& line) {
     return true;
 }
 
+VoucherChoices StockVoucherForm::Choices() const {
+    VoucherChoices c;
+    for (int i = 0; i < mode_->count(); ++i) c.modes.push_back(Utf8(mode_->itemText(i)));
+    for (const PartnerEntry& p : partners_) c.partners.push_back(p.name);
+    return c;
+}
+
 bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {
     if (!check.askFutureDate)
         return true;
@@ -586,13 +560,24 @@ void StockVoucherForm::TakeVoucherNumber(const std::string& number) {
         voucher_->setText(Text(number));
 }
 
-void StockVoucherForm::AppendPostedRow(VoucherRow row) {
-    std::vector<VoucherRow> rows = ListRows(false);
-    if (rows.empty())
-        FillPartnerColumns(direction_, row, partners_);
-    rows.push_back(std::move(row));
-    SetListRows(rows);
+void StockVoucherForm::AppendPostedLine(VoucherLine line) {
+    openVoucher_.Append(std::move(line), partners_);
+    ShowVoucher();
     list_->scrollToBottom();
+}
+
+bool StockVoucherForm::ReserveLoadedNumber(const JournalLine& line) {
+    // Only a loaded voucher can carry a number the counter has not issued; a number typed by a
+    // user who manages the numbers is theirs.
+    if (!loadedVoucher_ || state_.userVoucherNumbers || line.voucher.empty() || !ledger_)
+        return true;
+    if (line.voucher.find_first_not_of("0123456789") != std::string::npos)
+        return true;
+    if (ledger_->ReserveVoucherNumber(direction_, line.voucher))
+        return true;
+    SetStatus(direction_ == StockDirection::In ? QStringLiteral("入库操作失败！")
+                                               : QStringLiteral("出库操作失败！"));
+    return false;
 }
 
 void StockVoucherForm::ResetAfterPosting() {
@@ -610,65 +595,43 @@ QString StockVoucherForm::StatusText() const {
 }
 
 int StockVoucherForm::ListRowCount() const {
-    return list_->rowCount();
+    return model_->rowCount();
 }
 
 QString StockVoucherForm::ListText(int row, int column) const {
-    const QTableWidgetItem* item = list_->item(row, column);
-    return item ? item->text() : QString();
+    return model_->Text(row, column);
 }
 
 int StockVoucherForm::ListColumnWidth(int column) const {
-    return ListColumns(direction_).at(size_t(column)).width;
+    return VoucherListColumns(direction_).at(size_t(column)).width;
 }
 
-std::vector<VoucherRow> StockVoucherForm::ListRows(bool withTotals) const {
-    std::vector<VoucherRow> rows;
-    const int count = list_->rowCount() - (withTotals ? 0 : 1);
-    for (int r = 0; r < count; ++r) {
-        VoucherRow cells;
-        for (int c = 0; c < list_->columnCount(); ++c) cells.push_back(Utf8(ListText(r, c)));
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
-void StockVoucherForm::SetRow(int row, const VoucherRow& cells) {
-    const std::vector<ColumnSpec> columns = ListColumns(direction_);
-    for (int c = 0; c < list_->columnCount(); ++c) {
-        const QString text = size_t(c) < cells.size() ? Text(cells[size_t(c)]) : QString();
-        auto* item = new QTableWidgetItem(text);
-        item->setTextAlignment(columns[size_t(c)].align | Qt::AlignVCenter);
-        list_->setItem(row, c, item);
-    }
-}
-
-void StockVoucherForm::SetListRows(const std::vector<VoucherRow>& rows) {
+void StockVoucherForm::ShowVoucher() {
     list_->clearSelection();
-    list_->setRowCount(int(rows.size()) + 1);
-    for (int r = 0; r < int(rows.size()); ++r) SetRow(r, rows[size_t(r)]);
-    RecomputeTotals();
-}
-
-void StockVoucherForm::RecomputeTotals() {
-    const int last = list_->rowCount() - 1;
-    if (last < 0)
-        return;
-    SetRow(last, TotalsRow(direction_, ListRows(false), Decimals()));
-    for (int c = 0; c < list_->columnCount(); ++c) {
-        QTableWidgetItem* item = list_->item(last, c);
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-    }
+    model_->Refresh();
 }
 
 bool StockVoucherForm::IsTotalsRow(int row) const {
-    return row == list_->rowCount() - 1;
+    return model_->IsTotalsRow(row);
+}
+
+bool StockVoucherForm::MayPost() {
+    if (state_.HasRight(direction_ == StockDirection::In ? RightInput : RightOutput))
+        return true;
+    MessageService::Warn(this, QStringLiteral("您还没有这个权限！"), QStringLiteral("无权限"));
+    return false;
+}
+
+void StockVoucherForm::OperatorChanged() {
+    if (state_.loginIsOperator)
+        operator_->setText(Text(state_.loginName));
+    AfterOperatorChanged();
 }
 
 void StockVoucherForm::OnUndo() {
     const bool in = direction_ == StockDirection::In;
+    if (!MayPost())
+        return;
     if (loadedVoucher_ && !state_.HasRight(in ? RightInputundo : RightOutputundo)) {
         MessageService::Warn(this, QStringLiteral("您还没有这个权限！"), QStringLiteral("无权限"));
         return;
@@ -686,24 +649,15 @@ void StockVoucherForm::OnUndo() {
     }
     if (!ledger_)
         return;
-    std::vector<VoucherRow> rows = ListRows(false);
-    const UndoRow undo = UndoRowOf(direction_, rows[size_t(row)]);
+    const UndoRow undo = openVoucher_.UndoOf(size_t(row));
     const ConfirmQuestion confirm = [this](const std::string& question) {
         return MessageService::AskYesNo(this, Text(question));
     };
     const UndoResult result =
         in ? ledger_->UndoStockInLine(undo, confirm) : ledger_->UndoStockOutLine(undo, confirm);
     if (result.ok) {
-        // The partner's address and phones go with the voucher's first row.
-        VoucherRow removed = rows[size_t(row)];
-        rows.erase(rows.begin() + row);
-        if (row == 0 && !rows.empty()) {
-            rows.front()[size_t(AddressColumn(direction_))] =
-                removed[size_t(AddressColumn(direction_))];
-            rows.front()[size_t(PhonesColumn(direction_))] =
-                removed[size_t(PhonesColumn(direction_))];
-        }
-        SetListRows(rows);
+        openVoucher_.Remove(size_t(row));
+        ShowVoucher();
         SetStatus(Text(result.text));
         AfterUndo();
     } else if (result.messageBox) {
@@ -718,20 +672,29 @@ void StockVoucherForm::OnLoad() {
     if (!MessageService::AskYesNo(this,
                                   QStringLiteral("你确实要导入单号为：%1 的记录吗？").arg(number)))
         return;
-    std::vector<VoucherRow> rows;
-    if (state_.database && state_.catalog)
-        rows = LoadVoucherRows(*state_.database, *state_.catalog, direction_, Utf8(number),
-                               partners_, Decimals());
-    SetListRows(rows);
+    if (!state_.database || !state_.catalog)
+        return;
+    VoucherValue loaded = LoadVoucher(*state_.database, *state_.catalog, direction_, Utf8(number),
+                                      partners_, Decimals());
+    if (loaded.Empty()) {
+        // A number no journal holds is no voucher: the open voucher and its number stay, so that
+        // no line is posted under a number the counter never issued.
+        SetStatus(QStringLiteral("没有找到单号为 %1 的记录！").arg(number));
+        return;
+    }
+    const size_t count = loaded.LineCount();
+    openVoucher_ = std::move(loaded);
+    ShowVoucher();
     voucher_->setText(number);
     loadedVoucher_ = true;
-    SetStatus(QStringLiteral("已导入单号为 %1 的记录 %2 条。").arg(number).arg(rows.size()));
+    SetStatus(QStringLiteral("已导入单号为 %1 的记录 %2 条。").arg(number).arg(count));
 }
 
 void StockVoucherForm::OnNewVoucher() {
     if (!MessageService::AskYesNo(this, QStringLiteral("您要开新单据吗？")))
         return;
-    SetListRows({});
+    openVoucher_.Clear();
+    ShowVoucher();
     voucher_->clear();
     quantity_->setText(QStringLiteral("0"));
     amount_->setText(Text(FormatAmountText(0)));

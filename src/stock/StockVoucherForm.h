@@ -11,9 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/FormRegistry.h"
+#include "reports/ReportViewRef.h"
 #include "stock/StockFormData.h"
 #include "stock/StockLedger.h"
 #include "stock/VoucherChecks.h"
+#include "stock/VoucherValue.h"
 #include "ui/CAutoCombo.h"
 
 class QComboBox;
@@ -23,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace kestrel {
 
@@ -43,7 +46,7 @@ struct VoucherPrintFlags {
          unit = true, amount = true, remark = true;
 };
 
-class StockVoucherForm : public QDialog {
+class StockVoucherForm : public QDialog, public OperatorFollower {
     Q_OBJECT
 public:
     static constexpr int kCloseId = 1;
@@ -51,7 +54,10 @@ public:
     ~StockVoucherForm() override;
 
     StockDirection Direction() const { return direction_; }
-    // The voucher list as the printed voucher reads it (the totals row is the last row).
+    // The open voucher: the lines posted or loaded since the form opened or since its last new
+    // voucher. The printed voucher reads it.
+    const VoucherValue& Voucher() const { return openVoucher_; }
+    // The voucher list as shown (the totals row is the last row).
     int ListRowCount() const;
     QString ListText(int row, int column) const;
     int ListColumnWidth(int column) const;
@@ -61,9 +67,12 @@ public:
     // The status text shown last.
     QString StatusText() const;
 
+    // The operator field follows the new login user (when the operator is the login user).
+    void OperatorChanged() override;
+
 protected:
     StockVoucherForm(StockDirection direction, const VoucherFormIds& ids, AppState& state,
-                     CDepotView* view, std::function<void()> showReportView, QWidget* parent);
+                     ReportViewRef view, std::function<void()> showReportView, QWidget* parent);
 
     // Builds the controls and runs the opening steps; called by the derived constructor.
     void BuildForm();
@@ -74,17 +83,26 @@ protected:
     virtual void AfterOpening() {}
     virtual void PostLine() = 0;
     virtual void AfterUndo() {}
+    virtual void AfterOperatorChanged() {}
+    // Whether the login user may post on this form now (the right `input` / `output`); without
+    // it the missing-right message is shown. Rights can change while the form is open.
+    bool MayPost();
     virtual QWidget* BatchField() const = 0;
     virtual QString BatchText() const = 0;
 
     // Reads the voucher fields into a line; false (with the data exchange message shown and the
     // offending field focused) when a decimal-number field does not hold a number.
     bool ReadLine(JournalLine& line);
+    // The modes and partners the form's lists offer, for the posting checks.
+    VoucherChoices Choices() const;
     // Asks the future-date question when the check says so; false when the answer is No.
     bool ConfirmFutureDate(const VoucherCheckResult& check);
-    // Puts a posted line into the list (before the totals row) and recomputes the totals; the
-    // voucher's first row also gets the partner's address and phones.
-    void AppendPostedRow(VoucherRow row);
+    // Puts a posted line into the voucher (the list shows it before the totals row); the
+    // voucher's first line also gets the partner's address and phones.
+    void AppendPostedLine(VoucherLine line);
+    // Before posting under a loaded voucher's number: the counter is raised past it, so that the
+    // counter never gives the number out again. False (with the status set) when that fails.
+    bool ReserveLoadedNumber(const JournalLine& line);
     // After a successful posting: quantity and line amount back to 0, focus back to the goods.
     void ResetAfterPosting();
     void SetStatus(const QString& text);
@@ -100,13 +118,15 @@ protected:
     StockDirection direction_;
     VoucherFormIds ids_;
     AppState& state_;
-    QPointer<CDepotView> view_;
+    ReportViewRef view_;
     std::function<void()> showReportView_;
     std::unique_ptr<StockLedger> ledger_;
 
     std::vector<PartnerEntry> partners_;
     std::vector<GoodsEntry> goods_;
     bool loadedVoucher_ = false;
+    VoucherValue openVoucher_;
+    class VoucherTableModel* model_ = nullptr;
     int rememberedPrintMode_ = -1;
 
     QPlainTextEdit* hint_ = nullptr;
@@ -128,7 +148,7 @@ protected:
     QComboBox* approver_ = nullptr;
     QLineEdit* voucher_ = nullptr;
     QLineEdit* remark_ = nullptr;
-    QTableWidget* list_ = nullptr;
+    QTableView* list_ = nullptr;
     QPushButton* postButton_ = nullptr;
     QPushButton* undoButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
@@ -158,10 +178,8 @@ private:
     void OnLoad();
     void OnNewVoucher();
     void OnClose();
-    std::vector<VoucherRow> ListRows(bool withTotals) const;
-    void SetListRows(const std::vector<VoucherRow>& rows);
-    void SetRow(int row, const VoucherRow& cells);
-    void RecomputeTotals();
+    // The voucher changed: the list shows it again, nothing selected.
+    void ShowVoucher();
     bool IsTotalsRow(int row) const;
     void CentreOverOwner();
 };

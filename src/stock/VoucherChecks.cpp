@@ -1,10 +1,12 @@
 #include "stock/VoucherChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AppState.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "stock/StockFormData.h"
 
 namespace kestrel {
 
@@ -86,6 +88,29 @@ bool CheckFilled(const JournalLine& line, bool in, const VoucherCheckSettings& s
     return r.failureText.empty();
 }
 
+// The checks that the forms' drop-down lists make: mode and partner from the choices.
+bool CheckChoices(const JournalLine& line, bool in, const VoucherChoices& choices,
+                  VoucherCheckResult& r) {
+    auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    if (!has(choices.modes, line.mode))
+        r.failureText = in ? voucher_text::kInModeUnknown : voucher_text::kOutModeUnknown;
+    else if (!has(choices.partners, line.partner))
+        r.failureText = in ? voucher_text::kSupplierUnknown : voucher_text::kCustomerUnknown;
+    return r.failureText.empty();
+}
+
+// The code and the unit posted are those of the goods entry chosen by category and name.
+bool CheckGoodsFields(const JournalLine& line, bool in, const GoodsEntry& goods,
+                      VoucherCheckResult& r) {
+    if (line.code != goods.code)
+        r.failureText = in ? voucher_text::kInCodeMismatch : voucher_text::kOutCodeMismatch;
+    else if (line.unit != goods.unit)
+        r.failureText = in ? voucher_text::kInUnitMismatch : voucher_text::kOutUnitMismatch;
+    return r.failureText.empty();
+}
+
 void CheckDate(const JournalLine& line, const DateTime& today, VoucherCheckResult& r) {
     if (IsAfterToday(line.date, today)) {
         r.askFutureDate = true;
@@ -96,15 +121,18 @@ void CheckDate(const JournalLine& line, const DateTime& today, VoucherCheckResul
 }  // namespace
 
 VoucherCheckResult CheckStockInLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
+                                    const VoucherChoices& choices,
                                     const VoucherCheckSettings& settings, const DateTime& today) {
     VoucherCheckResult r;
-    if (!CheckFilled(line, true, settings, r))
+    if (!CheckFilled(line, true, settings, r) || !CheckChoices(line, true, choices, r))
         return r;
     r.goods = FindGoods(goods, line.category, line.goods);
     if (!r.goods) {
         r.failureText = "此货品不在您的货品资料列表中，无法入库！";
         return r;
     }
+    if (!CheckGoodsFields(line, true, *r.goods, r))
+        return r;
     r.defaultInPrice = r.goods->inPrice;
     CheckDate(line, today, r);
     r.ok = true;
@@ -112,16 +140,19 @@ VoucherCheckResult CheckStockInLine(const JournalLine& line, const std::vector<G
 }
 
 VoucherCheckResult CheckStockOutLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
+                                     const VoucherChoices& choices,
                                      const std::vector<StockEntry>& stock,
                                      const VoucherCheckSettings& settings, const DateTime& today) {
     VoucherCheckResult r;
-    if (!CheckFilled(line, false, settings, r))
+    if (!CheckFilled(line, false, settings, r) || !CheckChoices(line, false, choices, r))
         return r;
     r.goods = FindGoods(goods, line.category, line.goods);
     if (!r.goods) {
         r.failureText = "此货品不在您的货品资料列表中，无法出库！";
         return r;
     }
+    if (!CheckGoodsFields(line, false, *r.goods, r))
+        return r;
     r.defaultInPrice = r.goods->inPrice;
     r.failureText = StockOutStockCheck(FindStock(stock, line.category, line.goods, line.batch),
                                        line.quantity, settings.negativeStock);
@@ -177,6 +208,14 @@ std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
         out.push_back(std::move(g));
     }
     return out;
+}
+
+VoucherChoices LoadVoucherChoices(CADODataBase& database, StockDirection direction) {
+    VoucherChoices c;
+    c.modes = LoadModeNames(database, direction);
+    for (PartnerEntry& p : LoadPartnerList(database, direction))
+        c.partners.push_back(std::move(p.name));
+    return c;
 }
 
 std::vector<StockEntry> LoadStockList(CADODataBase& database) {

@@ -53,12 +53,37 @@ struct VoucherCheckResult {
 
 inline constexpr const char* kFutureDateCaption = "录入日期超过当前日期";
 
-// The fields of the line that the checks read: mode, partner, goods, category, batch, quantity,
-// voucher, date.
+// The lists a line's mode and partner must come from: on the forms, the drop-down lists they
+// offer; on the import, the tables those lists are filled from.
+struct VoucherChoices {
+    std::vector<std::string> modes;     // modein (stock-in) or modeout (stock-out)
+    std::vector<std::string> partners;  // suppliers, clientin (stock-in); customers, clientout
+};
+// The choices as a form of the direction reads them when it opens.
+VoucherChoices LoadVoucherChoices(CADODataBase& database, StockDirection direction);
+
+// Texts of the checks that a form's lists make before its posting checks.
+namespace voucher_text {
+inline constexpr const char* kInModeUnknown = "此入库方式不在您的入库方式列表中，无法入库！";
+inline constexpr const char* kOutModeUnknown = "此出库方式不在您的出库方式列表中，无法出库！";
+inline constexpr const char* kSupplierUnknown = "此对方单位不在您的供应商列表中，无法入库！";
+inline constexpr const char* kCustomerUnknown = "此对方单位不在您的客户列表中，无法出库！";
+inline constexpr const char* kInCodeMismatch = "货品编号与货品名称不符，无法入库！";
+inline constexpr const char* kOutCodeMismatch = "货品编号与货品名称不符，无法出库！";
+inline constexpr const char* kInUnitMismatch = "单位与货品资料中的单位不符，无法入库！";
+inline constexpr const char* kOutUnitMismatch = "单位与货品资料中的单位不符，无法出库！";
+}  // namespace voucher_text
+
+// The fields of the line that the checks read: mode, partner, goods, category, code, unit, batch,
+// quantity, voucher, date. After the filled fields (and the voucher number), the mode and the
+// partner must be in the choices, the goods (category and name) in the goods list, and the code
+// and the unit must be those of that goods entry.
 VoucherCheckResult CheckStockInLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
+                                    const VoucherChoices& choices,
                                     const VoucherCheckSettings& settings, const DateTime& today);
 // stock: the stock list as just read again (only the entries of this goods are needed).
 VoucherCheckResult CheckStockOutLine(const JournalLine& line, const std::vector<GoodsEntry>& goods,
+                                     const VoucherChoices& choices,
                                      const std::vector<StockEntry>& stock,
                                      const VoucherCheckSettings& settings, const DateTime& today);
 

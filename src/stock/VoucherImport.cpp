@@ -9,6 +9,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Csv.h"
+#include "data/Schema.h"
 
 namespace kestrel {
 
@@ -60,27 +61,56 @@ StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& ca
     return s;
 }
 
+const std::vector<CsvColumn>& VoucherCsvColumns() {
+    static const std::vector<CsvColumn> columns = [] {
+        // The journal column each file column is posted to; the others hold numbers, a date and
+        // the direction, none longer than a text column.
+        const std::pair<const char*, const char*> names[] = {
+            {"direction", ""},      {"date", ""},           {"voucher", "paper"},
+            {"mode", "mode"},       {"partner", "client"},  {"category", "group"},
+            {"goods", "goods"},     {"code", "number"},     {"batch", "spec"},
+            {"unit", "unit"},       {"price", ""},          {"quantity", ""},
+            {"amount", ""},         {"operator", "person"}, {"person1", "person1"},
+            {"approver", "taster"}, {"remark", "remark"}};
+        const std::vector<ColumnDef> journal = JournalColumns(true);
+        std::vector<CsvColumn> out;
+        for (const auto& [file, table] : names) {
+            CsvColumn c{file};
+            for (const ColumnDef& d : journal)
+                if (d.name == table)
+                    c.maxChars = ColumnCharLimit(d.type);
+            out.push_back(c);
+        }
+        return out;
+    }();
+    return columns;
+}
+
 VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& catalog,
-                                       std::istream& in, std::ostream& report,
-                                       const StockFormSettings& settings, const DateTime& today) {
+                                       std::istream& in, const std::string& fileName,
+                                       std::ostream& report, const StockFormSettings& settings,
+                                       const DateTime& today) {
     VoucherImportSummary summary;
-    CsvReader csv(in);
+    CsvReader csv(in, VoucherCsvColumns());
     if (!csv.ReadHeader()) {
         summary.malformed = true;
-        report << "the file is empty (no header row)\n";
+        report << fileName << ":" << csv.LineNumber() << ": " << csv.Error() << "\n";
         return summary;
     }
     for (const char* required : {"direction", "date", "goods", "quantity"}) {
         if (!csv.HasColumn(required)) {
             summary.malformed = true;
-            report << "the header has no column \"" << required << "\"\n";
+            report << fileName << ":" << csv.LineNumber() << ": the header row has no column \""
+                   << required << "\"\n";
         }
     }
     if (summary.malformed)
         return summary;
 
-    // The forms read the goods list when they open; so does the import.
+    // The forms read their lists when they open; so does the import.
     const std::vector<GoodsEntry> goodsList = LoadGoodsList(database);
+    const VoucherChoices inChoices = LoadVoucherChoices(database, StockDirection::In);
+    const VoucherChoices outChoices = LoadVoucherChoices(database, StockDirection::Out);
     StockLedger ledger(database, catalog, settings.ledger);
     // Voucher numbers allocated for the file's vouchers, by direction and the file's number.
     std::map<std::pair<bool, std::string>, std::string> allocated;
@@ -88,11 +118,19 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
     auto refuse = [&](long lineNumber, const std::string& text) {
         ++summary.refused;
         summary.refusals.push_back({lineNumber, text});
-        report << "line " << lineNumber << ": " << text << "\n";
+        report << fileName << ":" << lineNumber << ": " << text << "\n";
     };
 
-    while (csv.Next()) {
+    while (true) {
+        const CsvReader::Status status = csv.Next();
+        if (status == CsvReader::Status::End)
+            break;
         const long lineNumber = csv.LineNumber();
+        if (status == CsvReader::Status::Refused) {
+            refuse(lineNumber, csv.Error());
+            summary.malformed = summary.malformed || csv.Stopped();
+            continue;
+        }
         const std::string direction = csv.Field("direction");
         if (direction != "in" && direction != "out") {
             refuse(lineNumber, "direction must be \"in\" or \"out\", not \"" + direction + "\"");
@@ -165,20 +203,23 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             }
         }
 
+        // What choosing the goods fills in on the form: unit and code, where the file leaves
+        // them out; the checks then hold them to the goods' own.
+        if (const GoodsEntry* chosen = FindGoods(goodsList, line.category, line.goods)) {
+            if (line.unit.empty())
+                line.unit = chosen->unit;
+            if (line.code.empty())
+                line.code = chosen->code;
+        }
         VoucherCheckResult check =
-            isIn ? CheckStockInLine(line, goodsList, settings.checks, today)
-                 : CheckStockOutLine(line, goodsList, stock, settings.checks, today);
+            isIn ? CheckStockInLine(line, goodsList, inChoices, settings.checks, today)
+                 : CheckStockOutLine(line, goodsList, outChoices, stock, settings.checks, today);
         if (!check.ok) {
             refuse(lineNumber, check.failureText);
             continue;
         }
-        // What choosing the goods fills in on the form: unit, code and default unit price,
-        // where the file leaves them out; the amount is quantity times unit price.
+        // The default unit price where the file has none; the amount is quantity times price.
         const GoodsEntry& goods = *check.goods;
-        if (line.unit.empty())
-            line.unit = goods.unit;
-        if (line.code.empty())
-            line.code = goods.code;
         line.price = TrimBlanks(csv.Field("price")).empty()
                          ? (isIn ? goods.inPrice : goods.outPrice)
                          : price;
@@ -197,10 +238,6 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             continue;
         }
         ++summary.posted;
-    }
-    if (csv.Malformed()) {
-        summary.malformed = true;
-        report << "line " << csv.LineNumber() << ": a quoted field is not closed\n";
     }
     return summary;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Csv.h"
 #include "data/DateTime.h"
 #include "stock/StockLedger.h"
 #include "stock/VoucherChecks.h"
@@ -33,17 +34,27 @@ struct VoucherImportRefusal {
 struct VoucherImportSummary {
     long posted = 0;
     long refused = 0;
-    bool malformed = false;  // no header, a missing required column, or an unclosed quote
+    // The file could not be read as a whole: no header, an unknown, repeated or missing
+    // required column, or reading stopped early (a quote left open, an over-long record).
+    bool malformed = false;
     std::vector<VoucherImportRefusal> refusals;
 };
 
-// Posts the lines of in; each refused line is written to report as "line N: TEXT" and the
-// lines after it go on. Lines that share a voucher share one voucher number: the file's own
-// number when the user manages voucher numbers (setting paper1), otherwise the number allocated
-// at the voucher's first line that posts.
+// The columns a voucher file may hold, with the most characters each may have (those of the
+// journal column it is posted to).
+const std::vector<CsvColumn>& VoucherCsvColumns();
+
+// Posts the lines of in; each refused line is written to report as "FILE:LINE: TEXT" (fileName
+// as given) and the lines after it go on. A line is refused before anything of it is written:
+// a record the CSV reader refuses (Csv.h), a field that is not a number or date, or a check of
+// the forms (VoucherChecks.h: the mode and partner must be in the direction's lists, the code
+// and unit those of the goods; an empty code or unit takes the goods'). Lines that share a
+// voucher share one voucher number: the file's own number when the user manages voucher
+// numbers (setting paper1), otherwise the number allocated at the voucher's first line that
+// posts.
 VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& catalog,
-                                       std::istream& in, std::ostream& report,
-                                       const StockFormSettings& settings,
+                                       std::istream& in, const std::string& fileName,
+                                       std::ostream& report, const StockFormSettings& settings,
                                        const DateTime& today = DateTime::Now());
 
 }  // namespace kestrel

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
 #include <filesystem>
 
 #include "app/CLoginDlg.h"
@@ -172,7 +174,7 @@ protected:
         QStringList out;
         const int list =
             form->Direction() == StockDirection::In ? int(In::IdList) : int(Out::IdList);
-        const int columns = Control<QTableWidget>(form, list)->columnCount();
+        const int columns = Control<QTableView>(form, list)->model()->columnCount();
         for (int c = 0; c < columns; ++c) out << form->ListText(row, c);
         return out;
     }

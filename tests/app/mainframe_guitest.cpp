@@ -216,8 +216,9 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
         if (command.id != cmd::Calculator && command.id != cmd::Editor) {
             EXPECT_TRUE(menuTexts.contains(QString::fromStdString(command.text))) << command.id;
         }
+        const bool chartRequest = command.pane == Pane::Chart && command.request != 0;
         const bool hasForm = FindFormOpener(command.id) != nullptr || command.id == cmd::Power ||
-                             command.id == cmd::Misc;
+                             command.id == cmd::Misc || chartRequest;
         if (command.access == Access::Right) {
             EXPECT_EQ(action->isEnabled(), hasForm) << command.id;
         }
@@ -355,6 +356,55 @@ TEST_F(MainFrameTest, SwitchOperatorReloadsRightsAndTitle) {
     EXPECT_FALSE(state_.rights[RightPower]);
     frame_->OnCommand(cmd::Power);
     EXPECT_EQ(MessageService::LastText(), "您还没有这个权限！");
+}
+
+TEST_F(MainFrameTest, SwitchOperatorClosesFormsWithoutTheRightAndFollowsTheOthers) {
+    test::MakeDatabase(path_);
+    AddUser("clerk", {"output"});
+    Open("管理员", All());
+    state_.loginIsOperator = true;
+    frame_->show();
+    frame_->OnCommand(cmd::StockIn);
+    frame_->OnCommand(cmd::StockOut);
+    frame_->OnCommand(cmd::Partners);
+    auto visible = [this](const char* name) {
+        int n = 0;
+        for (QDialog* d : frame_->findChildren<QDialog*>())
+            n += d->isVisible() && d->objectName() == QLatin1String(name);
+        return n;
+    };
+    auto partnersShown = [this] {
+        for (QDialog* d : frame_->findChildren<QDialog*>())
+            if (d->isVisible() && d->windowTitle() == QStringLiteral("往来客户资料"))
+                return true;
+        return false;
+    };
+    ASSERT_EQ(visible("CStockInDlg"), 1);
+    ASSERT_EQ(visible("CStockOutDlg"), 1);
+    ASSERT_TRUE(partnersShown());
+    QDialog* stockOut = frame_->findChild<QDialog*>(QStringLiteral("CStockOutDlg"));
+    ASSERT_NE(stockOut, nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(stockOut, 1205)->text(), QStringLiteral("管理员"));
+    CDepotView* view = frame_->ReportView();
+    view->AddColumn("名称", Align::Left, 100);
+    view->AddRow({"甲公司"});
+    view->SetReportTitle("客户清单");
+
+    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
+        FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("clerk");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    frame_->OnCommand(cmd::SwitchOperator);
+    ASSERT_EQ(state_.loginName, "clerk");
+    // Stock-in and the partners are not the clerk's; stock-out is, under the clerk's name.
+    EXPECT_EQ(visible("CStockInDlg"), 0);
+    EXPECT_FALSE(partnersShown());
+    ASSERT_EQ(visible("CStockOutDlg"), 1);
+    EXPECT_EQ(FindControl<QLineEdit>(stockOut, 1205)->text(), QStringLiteral("clerk"));
+    // The partner list shown for the administrator is gone.
+    ASSERT_NE(frame_->ReportView(), nullptr);
+    EXPECT_EQ(frame_->ReportView()->model()->rowCount(), 0);
+    EXPECT_NE(frame_->InfoBar()->Text(), "客户清单");
 }
 
 TEST_F(MainFrameTest, WindowCreationUpgradesAnOlderDatabaseAndLoadsSettings) {

@@ -162,27 +162,38 @@ TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
 
 TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {
     test::MakeDatabase(File("Depot.mdb"));
+    test::AddFillerAndFreeSpace(File("Depot.mdb"), 200'000, 3'000'000);
     struct stat before {};
     ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &before), 0);
     CDepotApp app(ProgramDir());
     LogIn("管理员", "");
     ASSERT_TRUE(app.InitInstance());
-    // The compacted copy was renamed over the file: a new file under the same name.
+    // The same file, rewritten without its free pages; nothing was made beside it.
     struct stat after {};
     ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_LT(after.st_size + 2'500'000, before.st_size);
     EXPECT_FALSE(fs::exists(File("Depot.tmp")));
-    EXPECT_TRUE(fs::exists(File("Depot.mdb")));
+    EXPECT_FALSE(fs::exists(File("Depot.mdb-journal")));
     EXPECT_TRUE(app.State().databaseOpen);
 }
 
-TEST_F(StartupTest, LeftoverCompactionTargetDoesNotStopStartUp) {
+TEST_F(StartupTest, StaleCompactionTargetIsRemovedAForeignOneKept) {
     test::MakeDatabase(File("Depot.mdb"));
+    test::MakeDatabase(File("Depot.tmp"));  // as an earlier version's killed compaction left it
+    std::ofstream(File("Depot.tmp-journal"));
+    {
+        CDepotApp app(ProgramDir());
+        LogIn("管理员", "");
+        ASSERT_TRUE(app.InitInstance());
+    }
+    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+    EXPECT_FALSE(fs::exists(File("Depot.tmp-journal")));
+
     std::ofstream(File("Depot.tmp")) << "left over";
     CDepotApp app(ProgramDir());
     LogIn("管理员", "");
     ASSERT_TRUE(app.InitInstance());
-    // The compaction refused the existing target and left both files alone.
     std::ifstream in(File("Depot.tmp"));
     std::string text;
     std::getline(in, text);

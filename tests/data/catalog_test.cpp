@@ -1,4 +1,4 @@
-// The schema catalog, a new database's shape, and compaction.
+// The schema catalog, a new database's shape, and compaction into a new file.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -41,8 +41,8 @@ TEST(Catalog, NewDatabaseHasEveryTableAndColumnWithItsType) {
         ASSERT_EQ(cols.size(), table.columns.size()) << table.name;
         for (size_t i = 0; i < cols.size(); ++i) {
             EXPECT_EQ(cols[i].first, table.columns[i].name);
-            EXPECT_EQ(ColumnTypeFromDeclared(cols[i].second, table.columns[i].type ==
-                                                                  ColumnType::AutoNumber),
+            EXPECT_EQ(ColumnTypeFromDeclared(cols[i].second,
+                                             table.columns[i].type == ColumnType::AutoNumber),
                       table.columns[i].type)
                 << table.name << "." << cols[i].first << " " << cols[i].second;
         }
@@ -91,7 +91,8 @@ TEST(Catalog, TablesJournalsAndColumns) {
         cat.TableNameAt(i, name);
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(tolower(c));
-        if (lower.rfind("input", 0) == 0 || lower.rfind("output", 0) == 0) journals.push_back(name);
+        if (lower.rfind("input", 0) == 0 || lower.rfind("output", 0) == 0)
+            journals.push_back(name);
     }
     EXPECT_EQ(journals, (std::vector<std::string>{"Input202512", "input202601", "output202602"}));
 
@@ -153,7 +154,7 @@ TEST(Catalog, ClosedCatalogAnswersFalse) {
     EXPECT_EQ(cat.TableCount(), 0);
 }
 
-TEST(Compaction, CompactsIntoANewFileAndReplacesAtomically) {
+TEST(Compaction, CompactsIntoANewFileLeavingTheSourceAlone) {
     test::TempDir dir;
     const std::string db = dir.File("Depot.mdb"), tmp = dir.File("Depot.tmp");
     test::MakeDatabase(db);
@@ -172,34 +173,12 @@ TEST(Compaction, CompactsIntoANewFileAndReplacesAtomically) {
     const auto sizeBefore = std::filesystem::file_size(db);
     ASSERT_TRUE(CompactDatabaseFile(dbText, tmpText));
     EXPECT_EQ(std::filesystem::file_size(db), sizeBefore);  // source unchanged
-    EXPECT_FALSE(CompactDatabaseFile(dbText, tmpText));      // refuses an existing target
+    EXPECT_FALSE(CompactDatabaseFile(dbText, tmpText));     // refuses an existing target
 
-    // A stale journal beside the database would apply to the new file: refused, nothing moved.
-    std::ofstream(db + "-journal") << "stale";
-    EXPECT_FALSE(ReplaceDatabaseFile(tmp, db));
-    EXPECT_TRUE(std::filesystem::exists(tmp));
-    std::filesystem::remove(db + "-journal");
-
-    ASSERT_TRUE(ReplaceDatabaseFile(tmp, db));
-    EXPECT_FALSE(std::filesystem::exists(tmp));
-    test::OpenDatabase reopened(db);
-    CADORecordset rs(reopened.db);
+    test::OpenDatabase copy(tmp);
+    CADORecordset rs(copy.db);
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM modein"));
     EXPECT_EQ(rs.RowCount(), 50);
-}
-
-TEST(Compaction, AHalfWrittenCopyNeverReplacesTheDatabase) {
-    test::TempDir dir;
-    const std::string db = dir.File("Depot.mdb"), tmp = dir.File("Depot.tmp");
-    test::MakeDatabase(db);
-    ASSERT_TRUE(CompactDatabaseFile(MakeConnectionText(db, ""), MakeConnectionText(tmp, "")));
-    // Cut the copy short, as a crash during the compaction would.
-    std::filesystem::resize_file(tmp, std::filesystem::file_size(tmp) / 2);
-    EXPECT_FALSE(ReplaceDatabaseFile(tmp, db));
-    std::ofstream(tmp, std::ios::trunc) << "garbage";
-    EXPECT_FALSE(ReplaceDatabaseFile(tmp, db));
-    test::OpenDatabase open(db);
-    EXPECT_TRUE(open.catalog.HasTable("goods"));
 }
 
 TEST(Durability, ACommittedPostingSurvivesAKilledProcess) {
@@ -210,14 +189,16 @@ TEST(Durability, ACommittedPostingSurvivesAKilledProcess) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         CADODataBase conn;
-        if (!conn.Connect(MakeConnectionText(db, ""))) _exit(3);
+        if (!conn.Connect(MakeConnectionText(db, "")))
+            _exit(3);
         conn.BeginWork();
         CADORecordset rs(conn);
         rs.OpenQuery("SELECT * FROM modeout");
         rs.BeginAppend();
         rs.WriteField("name", "零售");
         rs.SaveRow();
-        if (!conn.CommitWork()) _exit(4);
+        if (!conn.CommitWork())
+            _exit(4);
         // A second transaction left open when the process dies.
         conn.BeginWork();
         rs.BeginAppend();

@@ -40,10 +40,18 @@ TEST(Values, ConversionTable) {
         {"int32", EngineValue::OfInt32(70000), true, 70000, true, 70000, true, "70000"},
         {"machine int", {ValueKind::MachineInt, 5}, true, 5, true, 5, true, "5"},
         {"uint8", {ValueKind::UInt8, 200}, true, 200, true, 200, true, "200"},
-        {"uint32", {ValueKind::UInt32, 4000000000LL}, true, 4e9, true, 4000000000L, true, "4000000000"},
+        {"uint32",
+         {ValueKind::UInt32, 4000000000LL},
+         true,
+         4e9,
+         true,
+         4000000000L,
+         true,
+         "4000000000"},
         {"real32", {ValueKind::Real32, 0, 0.5}, true, 0.5, true, 0, true, "0.5"},
         {"real64", EngineValue::OfReal64(1.25), true, 1.25, true, 1, true, "1.25"},
-        {"decimal", Decimal(12345, 2, true), true, -123.45, true, -123, true, "-123.45000000000000284"},
+        {"decimal", Decimal(12345, 2, true), true, -123.45, true, -123, true,
+         "-123.45000000000000284"},
         {"bool true", EngineValue::OfBool(true), true, -1, true, -1, true, "T"},
         {"bool false", EngineValue::OfBool(false), true, 0, true, 0, true, "F"},
         {"text", EngineValue::OfText("abc"), false, 0, false, 0, true, "abc"},
@@ -117,18 +125,18 @@ TEST(Values, CsvRoundTrip) {
     WriteCsvRecord(s, header);
     for (const auto& r : rows) WriteCsvRecord(s, r);
     s << "\n";  // a blank line at the end carries no record
-    CsvReader reader(s);
+    CsvReader reader(s, {{"remark"}, {"name"}, {"absent"}});
     ASSERT_TRUE(reader.ReadHeader());
     EXPECT_EQ(reader.Header(), header);
     std::vector<long> lines;
     for (const auto& r : rows) {
-        ASSERT_TRUE(reader.Next());
+        ASSERT_EQ(reader.Next(), CsvReader::Status::Record) << reader.Error();
         EXPECT_EQ(reader.Field("name"), r[0]);
         EXPECT_EQ(reader.Field("remark"), r[1]);
         EXPECT_EQ(reader.Field("absent"), "");
         lines.push_back(reader.LineNumber());
     }
-    EXPECT_FALSE(reader.Next());
+    EXPECT_EQ(reader.Next(), CsvReader::Status::End);
     EXPECT_EQ(lines, (std::vector<long>{2, 3, 5}));
-    EXPECT_FALSE(reader.Malformed());
+    EXPECT_FALSE(reader.Stopped());
 }

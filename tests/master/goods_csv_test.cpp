@@ -2,12 +2,12 @@
 // over them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
@@ -52,7 +52,8 @@ TEST(GoodsCsv, RoundTripKeepsCommasQuotesAndLineBreaks) {
     ASSERT_EQ(rows.size(), 3u);
     const GoodsRow* pencil = nullptr;
     for (const auto& r : rows)
-        if (r.fields.name == "铅笔 2B") pencil = &r;
+        if (r.fields.name == "铅笔 2B")
+            pencil = &r;
     ASSERT_NE(pencil, nullptr);
     EXPECT_EQ(pencil->fields.group, "文具, 办公");
     EXPECT_EQ(pencil->fields.remark, "first line\nsecond line");
@@ -74,15 +75,15 @@ TEST(GoodsCsv, RefusedLinesAreReportedAndLaterLinesGoOn) {
     // Columns are matched by header name, in any order; missing ones stay empty.
     const std::string file =
         "name,category,inprice\n"
-        "铅笔,文具,1\n"                      // line 2
-        "\"橡皮\n大号\",文具,2\n"            // line 3, spans two lines
-        "铅笔,文具,3\n"                      // line 5: duplicate
-        "\"O'Neil\",文具,1\n"                // line 6: forbidden character
-        "尺子,\"[尺]\",1\n"                  // line 7: forbidden character in category
-        "胶水,文具,cheap\n"                  // line 8: not a number
-        "胶带,,1\n"                          // line 9: no category
-        "\n"                                 // a blank line is skipped
-        "订书机,文具,9.5\n";                 // line 11
+        "铅笔,文具,1\n"            // line 2
+        "\"橡皮\n大号\",文具,2\n"  // line 3, spans two lines
+        "铅笔,文具,3\n"            // line 5: duplicate
+        "\"O'Neil\",文具,1\n"      // line 6: forbidden character
+        "尺子,\"[尺]\",1\n"        // line 7: forbidden character in category
+        "胶水,文具,cheap\n"        // line 8: not a number
+        "胶带,,1\n"                // line 9: no category
+        "\n"                       // a blank line is skipped
+        "订书机,文具,9.5\n";       // line 11
     std::istringstream in(file);
     std::ostringstream report;
     const GoodsImportSummary s = ImportGoodsCsv(open.db, in, "g.csv", report);
@@ -108,19 +109,59 @@ TEST(GoodsCsv, RefusedLinesAreReportedAndLaterLinesGoOn) {
     EXPECT_DOUBLE_EQ(stapler->fields.inprice, 9.5);
 }
 
+TEST(GoodsCsv, MalformedRecordsAreRefusedBeforeTheCatalogueSeesThem) {
+    TempDir dir;
+    test::MakeDatabase(dir.File("a.mdb"));
+    OpenDatabase open(dir.File("a.mdb"));
+    const std::string file =
+        "category,name,inprice\r"
+        "文具,\xC7\xA6\xB1\xCA,1\r"  // line 2: GBK
+        "文具," +
+        std::string(256, 'n') +
+        ",1\r"                                  // line 3: too long
+        "文具,尺子,1,5\r"                       // line 4: shifted
+        + std::string("文具,\0胶水,1\r", 17) +  // line 5: NUL
+        "文具,铅笔,2\r";                        // line 6
+    std::istringstream in(file);
+    std::ostringstream report;
+    const GoodsImportSummary s = ImportGoodsCsv(open.db, in, "g.csv", report);
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.refused, 4);
+    EXPECT_FALSE(s.malformed);
+    const std::string text = report.str();
+    for (const char* expected :
+         {"g.csv:2: column name is not UTF-8 text", "g.csv:3: column name has 256 characters",
+          "g.csv:4: 4 fields where the header row has 3", "g.csv:5: column name holds a NUL byte"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+    // None of the refused records took a goods id.
+    std::vector<GoodsRow> rows;
+    ASSERT_TRUE(GoodsCatalog(open.db).Find(GoodsCatalog::Search::All, "", rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fields.name, "铅笔");
+    EXPECT_EQ(rows[0].goodsId, 1);
+
+    // A header the format does not know adds nothing.
+    std::istringstream unknown("category,name,price\n文具,橡皮,1\n");
+    const GoodsImportSummary u = ImportGoodsCsv(open.db, unknown, "u.csv", report);
+    EXPECT_TRUE(u.malformed);
+    EXPECT_EQ(u.added, 0);
+    EXPECT_NE(report.str().find("u.csv:1: unknown column \"price\""), std::string::npos);
+}
+
 // The command-line tool over the same files: exit status and round trip.
 TEST(GoodsCsv, AdminImportAndExport) {
     const char* binaryDir = std::getenv("KESTREL_BINARY_DIR");
     const std::filesystem::path tool =
         std::filesystem::path(binaryDir ? binaryDir : ".") / "tools/kestrel-admin/kestrel-admin";
-    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "kestrel-admin not built at " << tool;
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "kestrel-admin not built at " << tool;
     TempDir dir;
     test::MakeDatabase(dir.File("a.mdb"));
     test::MakeDatabase(dir.File("b.mdb"));
     std::ofstream(dir.File("in.csv"), std::ios::binary) << kTrickyCatalogue;
     auto run = [&](const std::string& args) {
-        const std::string command = tool.string() + " " + args + " >" + dir.File("out.txt") +
-                                    " 2>" + dir.File("err.txt");
+        const std::string command =
+            tool.string() + " " + args + " >" + dir.File("out.txt") + " 2>" + dir.File("err.txt");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };

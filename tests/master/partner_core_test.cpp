@@ -586,6 +586,30 @@ TEST_F(MasterDataTest, CsvImportReportsRefusedLinesAndGoesOn) {
     EXPECT_EQ(suppliers[0].clientId, 1);
 }
 
+TEST_F(MasterDataTest, CsvImportRefusesMalformedRecordsBeforeAddingThem) {
+    std::istringstream in(
+        "type,name,address\n"
+        "supplier," +
+        std::string(256, 'A') +
+        ",\n"
+        "customer,\xB1\xB1\xB7\xBD,\n"
+        "supplier,Acme,\"Road 1\"x\n"
+        "customer,Acme,\"open\n");
+    std::ostringstream report;
+    const auto s = ImportPartnersCsv(Db(), true, in, "p.csv", report);
+    EXPECT_EQ(s.added, 0);
+    EXPECT_EQ(s.refused, 4);
+    EXPECT_TRUE(s.malformed);  // reading stopped at the quote left open
+    const std::string text = report.str();
+    for (const char* expected :
+         {"p.csv:2: column name has 256 characters", "p.csv:3: column name is not UTF-8 text",
+          "p.csv:4: field 3 (address) has text after its closing quote",
+          "p.csv:5: a quote opened in this record is not closed"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+    EXPECT_TRUE(ListPartners(Db(), PartnerType::Supplier).empty());
+    EXPECT_TRUE(ListPartners(Db(), PartnerType::Customer).empty());
+}
+
 TEST_F(MasterDataTest, CsvRoundTrip) {
     Partner a;
     for (int i = 0; i < kPartnerFieldCount; ++i)

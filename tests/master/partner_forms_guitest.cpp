@@ -152,8 +152,8 @@ TEST_F(ClientFormTest, OpeningShowsSuppliersHintAndSearchFields) {
     EXPECT_EQ(fields->itemText(2), QStringLiteral("电话、传真、小灵通"));
     EXPECT_EQ(FindControl<QPlainTextEdit>(d.get(), CClientDlg::IDC_HINT)->toPlainText(),
               QString::fromUtf8(partner_text::kHint));
-    EXPECT_FALSE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PRINT)->isEnabled());
-    EXPECT_FALSE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PREVIEW)->isEnabled());
+    EXPECT_TRUE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PRINT)->isEnabled());
+    EXPECT_TRUE(FindControl<QPushButton>(d.get(), CClientDlg::IDC_PREVIEW)->isEnabled());
     EXPECT_TRUE(MessageService::Shown().empty());
 }
 
@@ -452,6 +452,11 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
     EXPECT_EQ(d.StatusText(), QStringLiteral("姓名不能重复！"));
     Click(d, CPersonDlg::IDC_PURCHASER);
     EXPECT_EQ(list->rowCount(), 0);
+    // The approver's fields do not come along into the purchasers.
+    EXPECT_EQ(EditText(d, CPersonDlg::IDC_NAME), QString());
+    EXPECT_EQ(EditText(d, 1189), QString());
+    SetEdit(d, CPersonDlg::IDC_NAME, QStringLiteral("张三"));
+    SetEdit(d, 1189, QStringLiteral("经理"));
     Click(d, CPersonDlg::IDC_ADD);  // the same name as purchaser
     EXPECT_EQ(d.StatusText(), QStringLiteral("添加成功！"));
     EXPECT_EQ(ListStaff(open_->db, StaffKind::Purchaser).size(), 1u);
@@ -490,6 +495,89 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
     SaveScreenshot(d, QStringLiteral("person_form.png"));
 }
 
+// After a delete or a switch of list, the fields and the selection never describe different
+// records: a change or delete cannot hit the row that took the deleted one's place, and an add
+// cannot copy a record of the other list.
+TEST_F(ClientFormTest, DeleteAndSwitchLeaveNoStaleRecord) {
+    for (const char* n : {"甲商店", "乙商店", "丙商店"}) {
+        Partner p;
+        p.Name() = n;
+        *p.Field("user") = std::string(n) + "的联系人";
+        ASSERT_TRUE(AddPartner(open_->db, true, PartnerType::Customer, p, {}).ok);
+    }
+    auto d = Open();
+    auto* list = List(*d, CClientDlg::IDC_LIST);
+    Click(*d, CClientDlg::IDC_CUSTOMER);
+    ASSERT_EQ(list->rowCount(), 3);
+    const QString first = list->Text(0, 0), second = list->Text(1, 0);
+    ClickRow(list, 0);
+    MessageService::QueueAnswer(true);
+    Click(*d, CClientDlg::IDC_DELETE);
+    ASSERT_EQ(d->StatusText(), QStringLiteral("删除成功！"));
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_EQ(EditText(*d, CClientDlg::IDC_NAME), QString());
+    SaveScreenshot(*d, QStringLiteral("partner_form_after_delete.png"));
+    // 修改 with a record typed in refuses: nothing is selected.
+    Type(*d, first, QStringLiteral("旧联系人"));
+    Click(*d, CClientDlg::IDC_CHANGE);
+    EXPECT_EQ(d->StatusText(), QStringLiteral("您还没有选择一个项目！"));
+    Click(*d, CClientDlg::IDC_DELETE);
+    EXPECT_EQ(d->StatusText(), QStringLiteral("您还没有选择一个项目！"));
+    auto customers = ListPartners(open_->db, PartnerType::Customer);
+    ASSERT_EQ(customers.size(), 2u);
+    EXPECT_EQ(ToQ(customers[0].Name()), second);
+    EXPECT_EQ(ToQ(*customers[0].Field("user")), second + QStringLiteral("的联系人"));
+
+    // A customer shown, then the suppliers: the customer does not come along.
+    ClickRow(list, 0);
+    ASSERT_EQ(EditText(*d, CClientDlg::IDC_NAME), second);
+    Click(*d, CClientDlg::IDC_SUPPLIER);
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_EQ(EditText(*d, CClientDlg::IDC_NAME), QString());
+    EXPECT_EQ(EditText(*d, 1040), QString());
+    Click(*d, CClientDlg::IDC_ADD);
+    EXPECT_EQ(d->StatusText(), QStringLiteral("客户名称必须填写！"));
+    EXPECT_TRUE(ListPartners(open_->db, PartnerType::Supplier).empty());
+    SaveScreenshot(*d, QStringLiteral("partner_form_after_switch.png"));
+}
+
+TEST_F(FormTest, PersonFormDeleteAndSwitchLeaveNoStaleRecord) {
+    for (const char* n : {"王一", "王二", "王三"}) {
+        StaffMember m;
+        m.Name() = n;
+        ASSERT_TRUE(AddStaff(open_->db, StaffKind::Seller, m, {}).ok);
+    }
+    CPersonDlg d(state_);
+    d.show();
+    auto* list = List(d, CPersonDlg::IDC_LIST);
+    Click(d, CPersonDlg::IDC_SELLER);
+    ASSERT_EQ(list->rowCount(), 3);
+    const QString second = list->Text(1, 0);
+    ClickRow(list, 0);
+    MessageService::QueueAnswer(true);
+    Click(d, CPersonDlg::IDC_DELETE);
+    ASSERT_EQ(d.StatusText(), QStringLiteral("删除成功！"));
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_EQ(EditText(d, CPersonDlg::IDC_NAME), QString());
+    SaveScreenshot(d, QStringLiteral("person_form_after_delete.png"));
+    SetEdit(d, CPersonDlg::IDC_NAME, QStringLiteral("王九"));
+    Click(d, CPersonDlg::IDC_CHANGE);
+    EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一条记录！"));
+    Click(d, CPersonDlg::IDC_DELETE);
+    EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一条记录！"));
+    const auto sellers = ListStaff(open_->db, StaffKind::Seller);
+    ASSERT_EQ(sellers.size(), 2u);
+    EXPECT_EQ(ToQ(sellers[0].Name()), second);
+
+    ClickRow(list, 0);
+    Click(d, CPersonDlg::IDC_APPROVER);
+    EXPECT_EQ(EditText(d, CPersonDlg::IDC_NAME), QString());
+    Click(d, CPersonDlg::IDC_ADD);
+    EXPECT_EQ(d.StatusText(), QStringLiteral("姓名必须填写！"));
+    EXPECT_TRUE(ListStaff(open_->db, StaffKind::Approver).empty());
+    SaveScreenshot(d, QStringLiteral("person_form_after_switch.png"));
+}
+
 // ---- modes -------------------------------------------------------------------------------
 
 TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
@@ -506,6 +594,8 @@ TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
     EXPECT_EQ(d.StatusText(), QStringLiteral("客户名称不能重复添加！"));
     Click(d, CModeDlg::IDC_MODE_OUT);
     EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(EditText(d, CModeDlg::IDC_NAME), QString());
+    SetEdit(d, CModeDlg::IDC_NAME, QStringLiteral("调拨"));
     Click(d, CModeDlg::IDC_ADD);  // 调拨 as a stock-out mode
     EXPECT_EQ(ListModes(open_->db, ModeTable::StockOut), std::vector<std::string>{"调拨"});
     Click(d, CModeDlg::IDC_MODE_IN);
@@ -517,16 +607,26 @@ TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
     SetEdit(d, CModeDlg::IDC_NAME, QStringLiteral("外购"));
     Click(d, CModeDlg::IDC_CHANGE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("修改成功！"));
-    // Delete takes the typed name, not the selected row, and asks nothing.
+    // Delete takes the typed name, not the selected row, and asks first.
     SetEdit(d, CModeDlg::IDC_NAME, QStringLiteral("调拨"));
-    MessageService::ClearShown();
+    MessageService::QueueAnswer(false);
     Click(d, CModeDlg::IDC_DELETE);
-    EXPECT_TRUE(MessageService::Shown().empty());
+    EXPECT_EQ(MessageService::LastText(), QStringLiteral("您确定要删除调拨吗？"));
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(ListModes(open_->db, ModeTable::StockIn).size(), 3u);
+    MessageService::QueueAnswer(true);
+    Click(d, CModeDlg::IDC_DELETE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("删除成功！"));
     EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("外购"), QStringLiteral("退货")}));
     EXPECT_EQ(ListModes(open_->db, ModeTable::StockIn), (std::vector<std::string>{"外购", "退货"}));
+    // Nothing is selected after the delete, and the name is gone with it.
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_EQ(EditText(d, CModeDlg::IDC_NAME), QString());
     Click(d, CModeDlg::IDC_DELETE);
-    EXPECT_EQ(d.StatusText(), QStringLiteral("删除失败！"));
+    EXPECT_EQ(d.StatusText(), QStringLiteral("客户名称必须填写！"));
+    SetEdit(d, CModeDlg::IDC_NAME, QStringLiteral("退货"));
+    Click(d, CModeDlg::IDC_DELETE);
+    EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一个项目！"));
     SaveScreenshot(d, QStringLiteral("mode_form.png"));
 }
 
@@ -707,12 +807,49 @@ TEST_F(FundFormTest, PeriodAndSideSwitches) {
     Click(d, CFundDlg::IDC_ADD);
     EXPECT_EQ(Column(entries, 1), (QStringList{"7.00", "1.00", "8.00"}));
 
-    // The other side refills the partner list only.
+    // The other side refills the partner list and empties the entries: their numbers belong
+    // to the other side's table.
+    ClickRow(entries, 0);
     Click(d, CFundDlg::IDC_CUSTOMER);
     EXPECT_EQ(Column(partners, 0), QStringList{QStringLiteral("丙客户")});
-    EXPECT_EQ(entries->rowCount(), 3);
+    EXPECT_EQ(Column(entries, 1), QStringList{"0.00"});
+    EXPECT_EQ(EditText(d, CFundDlg::IDC_AMOUNT), QStringLiteral("0"));
+    MessageService::ClearShown();
+    Click(d, CFundDlg::IDC_DELETE);
+    Amount(d, QStringLiteral("5"));
+    Click(d, CFundDlg::IDC_CHANGE);
+    EXPECT_TRUE(MessageService::Shown().empty());
     ClickRow(partners, 0);
     EXPECT_EQ(Column(entries, 1), QStringList{"0.00"});
+    Click(d, CFundDlg::IDC_SUPPLIER);
+    ClickRow(partners, 1);
+    EXPECT_EQ(Column(entries, 1), (QStringList{"7.00", "7.00"}));
+}
+
+TEST_F(FundFormTest, AfterADeleteNothingIsSelected) {
+    for (double a : {7.0, 3.0}) {
+        ASSERT_TRUE(AddFundEntry(open_->db, PartnerType::Supplier, a, true, 1, "甲供应商",
+                                 DateTime::Make(2023, 6, 30), "")
+                        .done);
+    }
+    CFundDlg d(state_);
+    d.show();
+    FindControl<QDateEdit>(&d, CFundDlg::IDC_START)->setDate(QDate(2023, 1, 1));
+    auto* entries = List(d, CFundDlg::IDC_ENTRIES);
+    ClickRow(List(d, CFundDlg::IDC_PARTNERS), 1);
+    ASSERT_EQ(Column(entries, 1), (QStringList{"7.00", "3.00", "10.00"}));
+    ClickRow(entries, 0);
+    MessageService::QueueAnswer(true);
+    Click(d, CFundDlg::IDC_DELETE);
+    EXPECT_EQ(Column(entries, 1), (QStringList{"3.00", "3.00"}));
+    EXPECT_EQ(entries->SelectedRow(), -1);
+    // A change now touches no entry (the 3.00 one keeps its amount).
+    Amount(d, QStringLiteral("7"));
+    Click(d, CFundDlg::IDC_CHANGE);
+    const auto left = ListFundEntries(open_->db, PartnerType::Supplier, "1",
+                                      DateTime::Make(2023, 1, 1), DateTime::Make(2023, 12, 31));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_DOUBLE_EQ(left[0].total, 3);
 }
 
 }  // namespace

@@ -47,6 +47,22 @@ public:
         ASSERT_TRUE(rs.SaveRow());
     }
 
+    // A row of a list table the stock forms offer (modein, modeout, clientin, clientout).
+    void AddListEntry(const std::string& table, const std::string& name) {
+        CADORecordset rs(Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM " + table));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("name", name);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    // The modes and partners the fixture's lines name: 采购入库 from 甲公司, 销售出库 to 乙商店.
+    void AddVoucherChoices() {
+        AddListEntry("modein", "采购入库");
+        AddListEntry("modeout", "销售出库");
+        AddListEntry("clientin", "甲公司");
+        AddListEntry("clientout", "乙商店");
+    }
+
     // The stock line (group, goods, spec); rows = how many rows match.
     StockValuesRead Stock(const std::string& category, const std::string& goods,
                           const std::string& batch = "") {

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <memory>
 #include <string>
@@ -156,7 +156,7 @@ protected:
         return form->ListText(row, column);
     }
     static void SelectRow(QWidget* form, int listId, int row) {
-        auto* list = Control<QTableWidget>(form, listId);
+        auto* list = Control<QTableView>(form, listId);
         list->clearSelection();
         list->selectRow(row);
     }

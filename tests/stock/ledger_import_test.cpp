@@ -39,6 +39,7 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
     LedgerDatabase d;
     d.AddGoods("饮料", "可乐", 2, 3, "瓶");
     d.AddGoods("零食", "薯片", 4, 6, "袋");
+    d.AddVoucherChoices();
     std::istringstream file(
         "direction,date,voucher,mode,partner,category,goods,quantity,price,remark\n"
         "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2.5,a1\n"  // 2
@@ -55,7 +56,8 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
         "out,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d2\n"              // 14 none left
         "move,2025-01-06,D,销售出库,乙商店,零食,薯片,1,6,d3\n");           // 15
     std::ostringstream report;
-    VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, {}, kToday);
+    VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
     EXPECT_FALSE(s.malformed);
     EXPECT_EQ(s.posted, 5);
     EXPECT_EQ(s.refused, 8);
@@ -74,7 +76,7 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
         EXPECT_EQ(s.refusals[i].line, expected[i].first);
         EXPECT_EQ(s.refusals[i].text, expected[i].second);
     }
-    EXPECT_NE(report.str().find("line 4: 出库量大于当前库存量，出库操作失败！\n"),
+    EXPECT_NE(report.str().find("v.csv:4: 出库量大于当前库存量，出库操作失败！\n"),
               std::string::npos);
 
     // Lines of a voucher share one number, taken at its first posted line.
@@ -98,6 +100,7 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
 TEST(LedgerImport, ManagedVoucherNumbersComeFromTheFile) {
     LedgerDatabase d;
     d.AddGoods("饮料", "可乐", 2);
+    d.AddVoucherChoices();
     std::istringstream file(
         "voucher,direction,date,mode,partner,category,goods,quantity,price\n"
         "RK-001,in,2025-01-02,采购入库,甲公司,饮料,可乐,10,2\n"
@@ -108,7 +111,8 @@ TEST(LedgerImport, ManagedVoucherNumbersComeFromTheFile) {
     settings.checks.userVoucherNumbers = settings.ledger.userVoucherNumbers = true;
     settings.checks.voucherRequired = true;
     std::ostringstream report;
-    VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, settings, kToday);
+    VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, settings, kToday);
     EXPECT_EQ(s.posted, 3);
     ASSERT_EQ(s.refusals.size(), 1u);
     EXPECT_EQ(s.refusals[0].line, 4);
@@ -122,10 +126,98 @@ TEST(LedgerImport, AFileWithoutTheNeededColumnsPostsNothing) {
     LedgerDatabase d;
     std::istringstream file("direction,date,goods\nin,2025-01-02,可乐\n");
     std::ostringstream report;
-    VoucherImportSummary s = ImportVouchersCsv(d.Db(), d.Catalog(), file, report, {}, kToday);
+    VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
     EXPECT_TRUE(s.malformed);
     EXPECT_EQ(s.posted, 0);
     EXPECT_NE(report.str().find("quantity"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile record and the reason it is refused with. Nothing of it may be written: no month
+// table, no voucher number, no journal line, no stock.
+struct HostileCase {
+    const char* name;
+    std::string record;  // under kHostileHeader, on line 2
+    std::string reason;  // after "v.csv:2: "
+};
+
+const char* const kHostileHeader =
+    "direction,date,voucher,mode,partner,category,goods,code,unit,quantity,price,remark\n";
+
+class HostileImport : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileImport, RefusedBeforeAnythingIsWritten) {
+    const HostileCase& c = GetParam();
+    LedgerDatabase d;
+    d.AddGoods("饮料", "可乐", 2, 3, "瓶");
+    d.AddGoods("饮料", "雪碧", 2, 3, "瓶");
+    d.AddVoucherChoices();
+    std::istringstream file(kHostileHeader + c.record);
+    std::ostringstream report;
+    const VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
+    EXPECT_EQ(s.posted, 0);
+    EXPECT_EQ(s.refused, 1);
+    EXPECT_EQ(report.str(), "v.csv:2: " + c.reason + "\n");
+    EXPECT_FALSE(d.Catalog().HasTable("input202503"));
+    EXPECT_FALSE(d.Catalog().HasTable("output202503"));
+    EXPECT_EQ(d.Counter("input"), -1);
+    EXPECT_EQ(d.Rows("warehouse"), 0);
+}
+
+const std::string kIn = "in,2025-03-01,A,采购入库,甲公司,饮料,可乐,";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileImport,
+    ::testing::Values(
+        HostileCase{"UnclosedQuote", kIn + ",,1,2,\"no end\n" + kIn + ",,1,2,\n",
+                    "a quote opened in this record is not closed by the end of the file"},
+        HostileCase{"UnquotedDecimalComma", kIn + ",,1,5,2,x\n",
+                    "13 fields where the header row has 12 (a comma in a field that is not "
+                    "quoted?)"},
+        HostileCase{"NulHidesAName",
+                    std::string("in,2025-03-01,A,采购入库,甲公司,饮料,\0hidden", 48) + ",,,1,2,\n",
+                    "column goods holds a NUL byte"},
+        HostileCase{"GbkPartner",
+                    "in,2025-03-01,A,采购入库,\xBC\xD7\xB9\xAB\xCB\xBE,饮料,可乐,,,1,2,\n",
+                    "column partner is not UTF-8 text (\\xBC\\xD7\\xB9\\xAB\\xCB\\xBE); save the "
+                    "file as UTF-8, not GBK or another encoding"},
+        HostileCase{"NameLongerThanItsColumn",
+                    "in,2025-03-01,A,采购入库,甲公司,饮料," + std::string(256, 'x') + ",,,1,2,\n",
+                    "column goods has 256 characters, more than the 255 it can hold"},
+        HostileCase{"RemarkLongerThanAMemo", kIn + ",,1,2," + std::string(65536, 'r') + "\n",
+                    "column remark has 65536 characters, more than the 65535 it can hold"},
+        HostileCase{"CustomerOnAStockIn", "in,2025-03-01,A,采购入库,乙商店,饮料,可乐,,,1,2,\n",
+                    voucher_text::kSupplierUnknown},
+        HostileCase{"SupplierOnAStockOut", "out,2025-03-01,A,销售出库,甲公司,饮料,可乐,,,1,2,\n",
+                    voucher_text::kCustomerUnknown},
+        HostileCase{"ModeOfTheOtherDirection", "in,2025-03-01,A,销售出库,甲公司,饮料,可乐,,,1,2,\n",
+                    voucher_text::kInModeUnknown},
+        HostileCase{"CodeOfAnotherGoods", kIn + "C-雪碧,,1,2,\n", voucher_text::kInCodeMismatch},
+        HostileCase{"UnitNotTheGoods", kIn + "C-可乐,箱,1,2,\n", voucher_text::kInUnitMismatch}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LedgerImport, AHeaderThatIsNotTheFormatPostsNothing) {
+    for (const auto& [header, reason] :
+         {std::pair<std::string, std::string>{"direction,date,goods,quantity,goods",
+                                              "column \"goods\" appears twice in the header row"},
+          {"direction,date,goods,quantity,qty", "unknown column \"qty\" in the header row"}}) {
+        LedgerDatabase d;
+        d.AddGoods("饮料", "可乐", 2, 3, "瓶");
+        d.AddVoucherChoices();
+        std::istringstream file(header + "\nin,2025-03-01,可乐,1,1\n");
+        std::ostringstream report;
+        const VoucherImportSummary s =
+            ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
+        EXPECT_TRUE(s.malformed);
+        EXPECT_EQ(s.posted, 0);
+        EXPECT_EQ(report.str().rfind("v.csv:1: " + reason, 0), 0u) << report.str();
+        EXPECT_FALSE(d.Catalog().HasTable("input202503"));
+    }
 }
 
 }  // namespace

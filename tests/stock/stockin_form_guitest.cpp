@@ -68,23 +68,23 @@ TEST_F(StockInFormTest, OpensWithItsListsAndSettings) {
     EXPECT_FALSE(Control<QLineEdit>(f.get(), D::IdBatch)->isEnabled());
     EXPECT_TRUE(Control<QLineEdit>(f.get(), D::IdVoucher)->isReadOnly());
     EXPECT_TRUE(Control<QWidget>(f.get(), D::IdHint) != nullptr);
-    // Print, preview and export wait for the printing and export parts.
-    EXPECT_FALSE(Control<QPushButton>(f.get(), D::IdPrint)->isEnabled());
-    EXPECT_FALSE(Control<QPushButton>(f.get(), D::IdPreview)->isEnabled());
+    // Print and preview are ready; export waits for the export part.
+    EXPECT_TRUE(Control<QPushButton>(f.get(), D::IdPrint)->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(f.get(), D::IdPreview)->isEnabled());
     EXPECT_FALSE(Control<QPushButton>(f.get(), D::IdExport)->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(f.get(), D::IdPost)->isDefault());
 
     // The list: 16 shown columns, 3 hidden, and the empty totals row.
-    auto* list = Control<QTableWidget>(f.get(), D::IdList);
-    ASSERT_EQ(list->columnCount(), 19);
-    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("入库时间"));
-    EXPECT_EQ(list->horizontalHeaderItem(12)->text(), QStringLiteral("采购员"));
-    EXPECT_EQ(list->horizontalHeaderItem(15)->text(), QStringLiteral("单号"));
+    auto* list = Control<QTableView>(f.get(), D::IdList);
+    ASSERT_EQ(list->model()->columnCount(), 19);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("入库时间"));
+    EXPECT_EQ(list->model()->headerData(12, Qt::Horizontal).toString(), QStringLiteral("采购员"));
+    EXPECT_EQ(list->model()->headerData(15, Qt::Horizontal).toString(), QStringLiteral("单号"));
     EXPECT_EQ(list->columnWidth(2), 200);
     for (int c = 16; c < 19; ++c) EXPECT_TRUE(list->isColumnHidden(c)) << c;
     EXPECT_FALSE(list->isColumnHidden(15));
     EXPECT_TRUE(list->horizontalHeader()->sectionsMovable());
-    ASSERT_EQ(list->rowCount(), 1);
+    ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("合计"));
     EXPECT_EQ(Cell(f.get(), 0, 8), QStringLiteral("0.00"));
     EXPECT_EQ(Cell(f.get(), 0, 9), QStringLiteral("0.00"));
@@ -257,7 +257,7 @@ TEST_F(StockInFormTest, ChecksRunInOrderAndPostNothing) {
         {"还未填写单号！", [&] { SetText(f.get(), D::IdVoucher, QStringLiteral(" R-1 ")); }},
         // 电线 is not goods of the category 五金.
         {"此货品不在您的货品资料列表中，无法入库！",
-         [&] { name->setEditText(QStringLiteral("螺丝")); }},
+         [&] { Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝")); }},
         // A negative quantity without stock.
         {"入库操作将会导致负库存，入库失败！", [] {}},
     };
@@ -278,6 +278,28 @@ TEST_F(StockInFormTest, ChecksRunInOrderAndPostNothing) {
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
     EXPECT_EQ(Cell(f.get(), 0, 15), QStringLiteral(" R-1 "));
+}
+
+TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
+    auto f = Open();
+    Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
+    // 电线's code belongs to another category, so typing it leaves the name as it is.
+    auto* code = Control<QComboBox>(f.get(), D::IdGoodsCode);
+    code->lineEdit()->clear();
+    Type(code, QStringLiteral("B001"));
+    ASSERT_EQ(Control<QComboBox>(f.get(), D::IdGoodsName)->currentText(), QStringLiteral("螺丝"));
+    SetText(f.get(), D::IdQuantity, QStringLiteral("3"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QString::fromUtf8(voucher_text::kInCodeMismatch));
+    SaveScreenshot(f.get(), QStringLiteral("stock_in_code_mismatch.png"));
+    EXPECT_EQ(f->ListRowCount(), 1);
+    EXPECT_EQ(Stock("五金", "螺丝").rows, 0);
+    // The goods' own code goes in.
+    Choose(f.get(), D::IdGoodsCode, QStringLiteral("A001"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    EXPECT_EQ(Cell(f.get(), 0, 3), QStringLiteral("A001"));
 }
 
 TEST_F(StockInFormTest, FutureDateAsksFirst) {
@@ -406,13 +428,63 @@ TEST_F(StockInFormTest, LoadsAVoucherByNumberAcrossMonths) {
     EXPECT_EQ(MessageService::LastText(), QStringLiteral("您还没有这个权限！"));
     EXPECT_EQ(f->ListRowCount(), 4);
 
-    // A number no journal holds gives an empty list with its totals row.
+    // A number no journal holds loads nothing and says so: the open voucher and its number stay.
     SetText(f.get(), D::IdLoadNumber, QStringLiteral("'; DROP TABLE goods; --"));
     MessageService::QueueAnswer(true);
     Click(f.get(), D::IdLoad);
-    EXPECT_EQ(f->ListRowCount(), 1);
-    EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("合计"));
+    EXPECT_EQ(Status(f.get()), QStringLiteral("没有找到单号为 '; DROP TABLE goods; -- 的记录！"));
+    EXPECT_EQ(f->ListRowCount(), 4);
+    EXPECT_EQ(TextOf(f.get(), D::IdVoucher), QStringLiteral("V-7"));
     EXPECT_EQ(Rows("goods"), 4);
+}
+
+TEST_F(StockInFormTest, TheRightToPostIsCheckedAtTheMomentOfPosting) {
+    auto f = Open();
+    state_.rights[RightInput] = false;
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));
+    EXPECT_EQ(MessageService::LastText(), QStringLiteral("您还没有这个权限！"));
+    EXPECT_EQ(f->ListRowCount(), 1);
+    EXPECT_EQ(Rows(Month(StockDirection::In)), -1);
+}
+
+TEST_F(StockInFormTest, AnUnknownNumberIsNeverPostedUnder) {
+    auto f = Open();
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));
+    ASSERT_EQ(TextOf(f.get(), D::IdVoucher), QStringLiteral("1"));
+    SetText(f.get(), D::IdLoadNumber, QStringLiteral("abc"));
+    MessageService::QueueAnswer(true);
+    Click(f.get(), D::IdLoad);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("没有找到单号为 abc 的记录！"));
+    EXPECT_FALSE(f->HoldsLoadedVoucher());
+    EXPECT_EQ(TextOf(f.get(), D::IdVoucher), QStringLiteral("1"));
+    ASSERT_EQ(f->ListRowCount(), 2);
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("1"));
+    EXPECT_EQ(Cell(f.get(), 1, 15), QStringLiteral("1"));
+}
+
+TEST_F(StockInFormTest, PostingUnderALoadedNumberAboveTheCounterRaisesItFirst) {
+    // Voucher 50 came in with numbers the users managed; the counter stands far below it.
+    {
+        state_.userVoucherNumbers = true;
+        auto f = Open();
+        SetText(f.get(), D::IdVoucher, QStringLiteral("50"));
+        PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));
+        ASSERT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+        state_.userVoucherNumbers = false;
+    }
+    auto f = Open();
+    SetText(f.get(), D::IdLoadNumber, QStringLiteral("50"));
+    MessageService::QueueAnswer(true);
+    Click(f.get(), D::IdLoad);
+    ASSERT_TRUE(f->HoldsLoadedVoucher());
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("1"));
+    ASSERT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    EXPECT_EQ(Cell(f.get(), 1, 15), QStringLiteral("50"));
+    // The next voucher gets a number past the loaded one.
+    MessageService::QueueAnswer(true);
+    Click(f.get(), D::IdNewVoucher);
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("垫片"), QStringLiteral("1"));
+    EXPECT_EQ(TextOf(f.get(), D::IdVoucher), QStringLiteral("51"));
 }
 
 TEST_F(StockInFormTest, KeyboardOrderFollowsTheForm) {

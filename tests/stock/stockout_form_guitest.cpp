@@ -81,11 +81,11 @@ TEST_F(StockOutFormTest, IssuesPartOfTheStockWithShownStockAndCost) {
     EXPECT_EQ(TextOf(f.get(), D::IdStock), QStringLiteral("0"));  // the stock line is gone
 
     ASSERT_EQ(f->ListRowCount(), 3);
-    auto* list = Control<QTableWidget>(f.get(), D::IdList);
-    ASSERT_EQ(list->columnCount(), 20);
-    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("出库时间"));
-    EXPECT_EQ(list->horizontalHeaderItem(5)->text(), QStringLiteral("出库方式"));
-    EXPECT_EQ(list->horizontalHeaderItem(12)->text(), QStringLiteral("销售员"));
+    auto* list = Control<QTableView>(f.get(), D::IdList);
+    ASSERT_EQ(list->model()->columnCount(), 20);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("出库时间"));
+    EXPECT_EQ(list->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("出库方式"));
+    EXPECT_EQ(list->model()->headerData(12, Qt::Horizontal).toString(), QStringLiteral("销售员"));
     EXPECT_EQ(list->columnWidth(10), 200);
     for (int c = 16; c < 20; ++c) EXPECT_TRUE(list->isColumnHidden(c)) << c;
     EXPECT_EQ(Cell(f.get(), 0, 7), QStringLiteral("0.80"));
@@ -132,6 +132,14 @@ TEST_F(StockOutFormTest, StockChecksRefuseWhatIsNotThere) {
     SetText(f.get(), D::IdQuantity, QStringLiteral("1"));
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("此货品不在您的货品资料列表中，无法出库！"));
+    // A code of another goods is refused, before the stock is looked at.
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
+    auto* code = Control<QComboBox>(f.get(), D::IdGoodsCode);
+    code->lineEdit()->clear();
+    Type(code, QStringLiteral("B001"));
+    SetText(f.get(), D::IdQuantity, QStringLiteral("1"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QString::fromUtf8(voucher_text::kOutCodeMismatch));
     Control<QComboBox>(f.get(), D::IdMode)->setCurrentIndex(-1);
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("还未填写出库方式！"));
@@ -145,6 +153,27 @@ TEST_F(StockOutFormTest, StockChecksRefuseWhatIsNotThere) {
     EXPECT_EQ(Cell(g.get(), 0, 17), QStringLiteral("0.500000"));
     EXPECT_DOUBLE_EQ(Stock("五金", "垫片").amount, -5);
     EXPECT_EQ(TextOf(g.get(), D::IdStock), QStringLiteral("-5"));
+}
+
+TEST_F(StockOutFormTest, TheRightToPostIsCheckedAtTheMomentOfPosting) {
+    Receive({{"五金", "螺丝", "10", "2.5", ""}});
+    auto f = Open();
+    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("4"));
+    ASSERT_EQ(Status(f.get()), QStringLiteral("出库操作成功！"));
+    // The operator switched to a user without the right output while the form was open.
+    state_.rights[RightOutput] = false;
+    MessageService::ClearShown();
+    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));
+    SelectRow(f.get(), D::IdList, 0);
+    Click(f.get(), D::IdUndo);
+    ASSERT_EQ(MessageService::Shown().size(), 2u);
+    for (const auto& shown : MessageService::Shown()) {
+        EXPECT_EQ(shown.text, QStringLiteral("您还没有这个权限！"));
+        EXPECT_EQ(shown.caption, QStringLiteral("无权限"));
+    }
+    EXPECT_EQ(Rows(Month(StockDirection::Out)), 1);
+    EXPECT_DOUBLE_EQ(Stock("五金", "螺丝").amount, 6);
+    EXPECT_EQ(f->ListRowCount(), 2);
 }
 
 TEST_F(StockOutFormTest, UndoPutsTheGoodsBackAndRefreshesTheShownStock) {

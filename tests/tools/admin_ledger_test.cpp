@@ -99,6 +99,15 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
         rs.WriteField("name", "可乐");
         rs.WriteField("inprice", 2.0);
         ASSERT_TRUE(rs.SaveRow());
+        for (auto [table, name] :
+             {std::pair{"modein", "采购入库"}, std::pair{"modeout", "销售出库"},
+              std::pair{"clientin", "甲公司"}, std::pair{"clientout", "乙商店"}}) {
+            CADORecordset list(d.db);
+            ASSERT_TRUE(list.OpenQuery(std::string("SELECT * FROM ") + table));
+            ASSERT_TRUE(list.BeginAppend());
+            list.WriteField("name", std::string(name));
+            ASSERT_TRUE(list.SaveRow());
+        }
     }
     const std::string good = dir.File("good.csv"), bad = dir.File("bad.csv");
     std::ofstream(good) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
@@ -111,11 +120,28 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
     EXPECT_NE(first.output.find("voucher lines posted: 1, refused: 0"), std::string::npos);
     Outcome second = Admin({"import", "vouchers", bad, "--db", db}, dir);
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.output.find("line 2: 出库量大于当前库存量，出库操作失败！"), std::string::npos)
+    EXPECT_NE(second.output.find(bad + ":2: 出库量大于当前库存量，出库操作失败！"),
+              std::string::npos)
         << second.output;
     EXPECT_NE(second.output.find("voucher lines posted: 1, refused: 1"), std::string::npos);
     EXPECT_EQ(Admin({"check", "--db", db}, dir).status, 0);
     EXPECT_EQ(Admin({"import", "vouchers", good}, dir).status, 2);  // no --db
+
+    // Lines ended by CR alone are lines; a record that is not the format makes the status 1.
+    const std::string cr = dir.File("cr.csv"), shifted = dir.File("shifted.csv");
+    std::ofstream(cr) << "direction,date,mode,partner,category,goods,quantity,price\r"
+                         "in,2025-01-04,采购入库,甲公司,饮料,可乐,1,2\r"
+                         "in,2025-01-04,采购入库,甲公司,饮料,可乐,2,2\r";
+    std::ofstream(shifted) << "direction,date,mode,partner,category,goods,quantity,price\n"
+                              "in,2025-01-05,采购入库,甲公司,饮料,可乐,1,2,5\n";
+    Outcome crOnly = Admin({"import", "vouchers", cr, "--db", db}, dir);
+    EXPECT_EQ(crOnly.status, 0) << crOnly.output;
+    EXPECT_NE(crOnly.output.find("voucher lines posted: 2, refused: 0"), std::string::npos);
+    Outcome refused = Admin({"import", "vouchers", shifted, "--db", db}, dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find(shifted + ":2: 9 fields where the header row has 8"),
+              std::string::npos)
+        << refused.output;
 }
 
 }  // namespace

@@ -134,6 +134,15 @@ TEST(CrashImport, KilledImportsLeaveJournalsAndStockInAgreement) {
             rs.WriteField("inprice", 2.0);
             ASSERT_TRUE(rs.SaveRow());
         }
+        for (auto [table, name] :
+             {std::pair{"modein", "采购入库"}, std::pair{"modeout", "销售出库"},
+              std::pair{"clientin", "甲公司"}, std::pair{"clientout", "乙商店"}}) {
+            CADORecordset list(d.db);
+            ASSERT_TRUE(list.OpenQuery(std::string("SELECT * FROM ") + table));
+            ASSERT_TRUE(list.BeginAppend());
+            list.WriteField("name", std::string(name));
+            ASSERT_TRUE(list.SaveRow());
+        }
         CADORecordset settings(d.db);
         ASSERT_TRUE(settings.OpenQuery("SELECT * FROM [decimal]"));
         ASSERT_TRUE(settings.BeginAppend());

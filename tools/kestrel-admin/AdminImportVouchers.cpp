@@ -32,7 +32,8 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
         std::cerr << "note: batch numbers are not in use in this database (setting spec): "
                      "stock-in lines carry no batch number, stock-out lines take the first "
                      "batch in stock, as the forms do\n";
-    const VoucherImportSummary summary = ImportVouchersCsv(db, catalog, in, std::cerr, settings);
+    const VoucherImportSummary summary =
+        ImportVouchersCsv(db, catalog, in, args[0], std::cerr, settings);
     std::cout << "voucher lines posted: " << summary.posted << ", refused: " << summary.refused
               << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;

@@ -1,0 +1,104 @@
+#include "reports/JournalWalk.h"
+
+#include <cstdio>
+
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+
+namespace kestrel {
+
+namespace {
+
+std::string TableName(StockDirection direction, int year, int month) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%04d%02d",
+                  direction == StockDirection::In ? "input" : "output", year, month);
+    return name;
+}
+
+}  // namespace
+
+std::vector<JournalMonth> MonthsOfYear(StockDirection direction, int year, int firstMonth,
+                                       int lastMonth) {
+    std::vector<JournalMonth> months;
+    for (int m = firstMonth; m <= lastMonth; ++m)
+        months.push_back({year, m, TableName(direction, year, m)});
+    return months;
+}
+
+std::vector<JournalMonth> MonthsOfPeriod(StockDirection direction, const DateTime& from,
+                                         const DateTime& to) {
+    std::vector<JournalMonth> months;
+    for (int y = from.year; y <= to.year; ++y) {
+        const int first = y == from.year ? from.month : 1;
+        const int last = y < to.year ? 12 : to.month;
+        auto part = MonthsOfYear(direction, y, first, last);
+        months.insert(months.end(), part.begin(), part.end());
+    }
+    return months;
+}
+
+std::string StartDateLiteral(const DateTime& from) {
+    char text[48];
+    std::snprintf(text, sizeof text, "#%d-%d-%d 0:0:0#", from.year, from.month, from.day);
+    return text;
+}
+
+std::string EndDateLiteral(const DateTime& to) {
+    char text[48];
+    std::snprintf(text, sizeof text, "#%d-%d-%d 23:59:59#", to.year, to.month, to.day);
+    return text;
+}
+
+std::string ErrorReason(const std::string& errorText) {
+    const std::string key = "Description = ";
+    size_t at = errorText.find(key);
+    std::string reason = at == std::string::npos ? errorText : errorText.substr(at + key.size());
+    size_t end = reason.find('\n');
+    if (end != std::string::npos)
+        reason.resize(end);
+    return reason;
+}
+
+bool JournalReader::Exists(const JournalMonth& month) {
+    return catalog_.HasTable(month.table);
+}
+
+bool JournalReader::ReadMonth(const JournalMonth& month, const std::string& queryFormat,
+                              const std::vector<std::string>& parameters,
+                              const std::function<void(CADORecordset&)>& row, bool* existed) {
+    if (existed)
+        *existed = false;
+    if (!Exists(month))
+        return true;
+    if (existed)
+        *existed = true;
+    std::string query;
+    const size_t at = queryFormat.find("%s");
+    query = at == std::string::npos
+                ? queryFormat
+                : queryFormat.substr(0, at) + month.table + queryFormat.substr(at + 2);
+    CADORecordset rs(db_);
+    if (!rs.OpenQuery(query, 0, parameters)) {
+        error_ = "无法读取 " + month.table + "：" + ErrorReason(rs.LastErrorText());
+        return false;
+    }
+    if (rs.RowCount() > 0) {
+        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) row(rs);
+    }
+    rs.CloseQuery();
+    return true;
+}
+
+bool JournalReader::Read(const std::vector<JournalMonth>& months, const std::string& queryFormat,
+                         const std::vector<std::string>& parameters,
+                         const std::function<void(CADORecordset&)>& row) {
+    for (const auto& month : months) {
+        if (!ReadMonth(month, queryFormat, parameters, row))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,33 @@
+#pragma once
+// The report generators behind RunReport, one per family, each driven by a table of its
+// members. Internal to the reports folder: callers use RunReport.
+#include <string>
+
+#include "reports/ReportRequest.h"
+
+namespace kestrel {
+
+class CADODataBase;
+class CADOXCatalog;
+
+struct ReportContext {
+    CADODataBase& db;
+    CADOXCatalog& catalog;
+    const ReportRequest& request;
+};
+
+// Journal lines listed one per row: the detail reports, the journal listings and the gross
+// profit details. Empty optional: not a request of the family.
+bool IsLineReport(int request);
+ReportResult RunLineReport(const ReportContext& context);
+
+// Journal lines grouped by partner, goods or both: the purchase and sales summaries and the
+// gross profit summaries.
+bool IsGroupReport(int request);
+ReportResult RunGroupReport(const ReportContext& context);
+
+// The daily, monthly and yearly sales comparisons.
+bool IsComparisonReport(int request);
+ReportResult RunComparisonReport(const ReportContext& context);
+
+}  // namespace kestrel

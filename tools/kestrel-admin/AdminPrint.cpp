@@ -1,0 +1,171 @@
+// kestrel-admin print voucher --direction in|out --voucher N --pdf FILE --db PATH
+// kestrel-admin print partners --customers|--suppliers --pdf FILE --db PATH
+// Both take --landscape and --paper A4|Letter. The pages are those the program prints, laid out
+// by the same page routines, written as a PDF file.
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "AdminSubcommand.h"
+#include "data/CADODataBase.h"
+#include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
+#include "master/Company.h"
+#include "master/Partners.h"
+#include "print/PrintJob.h"
+#include "stock/StockFormData.h"
+#include "stock/VoucherValue.h"
+
+namespace kestrel::admin {
+namespace {
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
+    auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end())
+        return false;
+    args.erase(it);
+    return true;
+}
+
+// Drawing text needs the GUI library, not a screen: without a display the offscreen platform.
+std::unique_ptr<QGuiApplication> StartGui() {
+    if (QGuiApplication::instance())
+        return nullptr;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kestrel-admin";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+struct PageOptions {
+    QPageLayout layout = DefaultPageLayout();
+    std::string pdf;
+    bool ok = true;
+};
+
+PageOptions TakePageOptions(std::vector<std::string>& args, const char* command) {
+    PageOptions o;
+    o.pdf = TakeOption(args, "--pdf");
+    const std::string paper = TakeOption(args, "--paper");
+    if (TakeFlag(args, "--landscape"))
+        o.layout.setOrientation(QPageLayout::Landscape);
+    if (paper == "Letter" || paper == "letter") {
+        o.layout.setPageSize(QPageSize(QPageSize::Letter));
+    } else if (!paper.empty() && paper != "A4" && paper != "a4") {
+        std::cerr << "kestrel-admin " << command << ": unknown paper \"" << paper
+                  << "\" (A4 or Letter)\n";
+        o.ok = false;
+    }
+    if (o.pdf.empty()) {
+        std::cerr << "kestrel-admin " << command << ": --pdf FILE is required\n";
+        o.ok = false;
+    }
+    return o;
+}
+
+int Write(const PrintJob& job, const PageOptions& options, const char* command) {
+    auto app = StartGui();
+    QString error;
+    int pages = 0;
+    if (!WritePdf(job, QString::fromStdString(options.pdf), options.layout, &error, &pages)) {
+        std::cerr << "kestrel-admin " << command << ": cannot write \"" << options.pdf
+                  << "\": " << error.toStdString() << "\n";
+        return 1;
+    }
+    std::cout << "pages: " << pages << "\n";
+    return 0;
+}
+
+DisplayDecimals ReadDecimals(CADODataBase& db) {
+    DisplayDecimals d;
+    CADORecordset rs(db);
+    if (rs.OpenQuery("SELECT * FROM [decimal]") && rs.RowCount() > 0) {
+        rs.ToFirst();
+        int places = 0;
+        if (rs.ReadField("amount", places))
+            d.quantity = places;
+        if (rs.ReadField("price", places))
+            d.price = places;
+    }
+    return d;
+}
+
+int PrintVoucher(const std::vector<std::string>& arguments) {
+    const char* command = "print voucher";
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    const std::string direction = TakeOption(args, "--direction");
+    const std::string number = TakeOption(args, "--voucher");
+    const PageOptions options = TakePageOptions(args, command);
+    if (!options.ok || !args.empty() || (direction != "in" && direction != "out") ||
+        number.empty()) {
+        std::cerr << "usage: kestrel-admin print voucher --direction in|out --voucher N --pdf FILE "
+                     "--db PATH [--landscape] [--paper A4|Letter]\n";
+        return 2;
+    }
+    CADODataBase db;
+    CADOXCatalog catalog;
+    if (!OpenExistingDatabase(dbPath, command, db, &catalog))
+        return 2;
+    const StockDirection d = direction == "in" ? StockDirection::In : StockDirection::Out;
+    const DisplayDecimals decimals = ReadDecimals(db);
+    PrintJob job;
+    job.mode = d == StockDirection::In ? printmode::StockIn : printmode::StockOut;
+    job.heading.company = LoadCompany(db);
+    job.heading.today = PrintDate::Today();
+    const VoucherValue voucher =
+        LoadVoucher(db, catalog, d, number, LoadPartnerList(db, d), decimals);
+    if (voucher.Empty()) {
+        std::cerr << "kestrel-admin " << command << ": no "
+                  << (d == StockDirection::In ? "stock-in" : "stock-out") << " voucher \"" << number
+                  << "\"\n";
+        return 1;
+    }
+    job.voucher = VoucherPrintOf(voucher, LoadPrintItems(db, catalog, d).items);
+    return Write(job, options, command);
+}
+
+int PrintPartners(const std::vector<std::string>& arguments) {
+    const char* command = "print partners";
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    const bool customers = TakeFlag(args, "--customers");
+    const bool suppliers = TakeFlag(args, "--suppliers");
+    const PageOptions options = TakePageOptions(args, command);
+    if (!options.ok || !args.empty() || customers == suppliers) {
+        std::cerr << "usage: kestrel-admin print partners --customers|--suppliers --pdf FILE "
+                     "--db PATH [--landscape] [--paper A4|Letter]\n";
+        return 2;
+    }
+    CADODataBase db;
+    if (!OpenExistingDatabase(dbPath, command, db))
+        return 2;
+    PrintJob job;
+    job.mode = printmode::PartnerList;
+    job.heading.company = LoadCompany(db);
+    job.heading.today = PrintDate::Today();
+    job.table =
+        BuildPartnerListReport(db, customers ? PartnerType::Customer : PartnerType::Supplier);
+    return Write(job, options, command);
+}
+
+const RegisterSubcommand kVoucher("print", "voucher",
+                                  {"print voucher --direction in|out --voucher N --pdf FILE --db "
+                                   "PATH [--landscape] [--paper A4|Letter]",
+                                   "writes the printed pages of one voucher as a PDF file",
+                                   PrintVoucher});
+const RegisterSubcommand kPartners("print", "partners",
+                                   {"print partners --customers|--suppliers --pdf FILE --db PATH "
+                                    "[--landscape] [--paper A4|Letter]",
+                                    "writes the partner list as printed cards to a PDF file",
+                                    PrintPartners});
+
+}  // namespace
+}  // namespace kestrel::admin

@@ -1,0 +1,268 @@
+// kestrel-admin report REQUEST --db PATH [conditions] [--format csv|xlsx] [--output FILE]
+// Runs the report view's generator of a request with the decimal places stored in the database
+// and writes the report: CSV on standard output (or into FILE), or an XLSX file.
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "AdminCommand.h"
+#include "data/CADODataBase.h"
+#include "data/CADOXCatalog.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportRequest.h"
+
+namespace kestrel::admin {
+namespace {
+
+constexpr const char* kWho = "kestrel-admin report: ";
+
+// Options that take a value, and the two flags of the partner list.
+const std::set<std::string>& ValueOptions() {
+    static const std::set<std::string> options = {
+        "--db",       "--from",       "--to",          "--partner",    "--category",
+        "--goods",    "--year",       "--first-month", "--last-month", "--first-day",
+        "--last-day", "--first-year", "--last-year",   "--format",     "--output"};
+    return options;
+}
+const std::set<std::string> kFlags = {"--customers", "--suppliers"};
+
+std::string RequestList() {
+    std::string list;
+    for (const auto& k : ReportKinds()) {
+        list += "\n        " + std::to_string(k.request) + "  " + k.name + "  (" + k.caption + ")";
+    }
+    return list;
+}
+
+std::string Summary() {
+    return "Writes a report as CSV (standard output or --output FILE) or XLSX (--output FILE).\n"
+           "      Periods: --from --to YYYY-MM-DD; daily sales --year --first-month --first-day\n"
+           "      --last-day; monthly sales --year --first-month --last-month; yearly sales\n"
+           "      --first-year --last-year; partner list --customers or --suppliers.\n"
+           "      Conditions (where the report reads them): --partner, --category, --goods.\n"
+           "      REQUEST is a number or a name:" +
+           RequestList();
+}
+
+int Fail(const std::string& message) {
+    std::cerr << kWho << message << "\n";
+    return 2;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    int value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<DateTime> ParseDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    auto y = ParseInt(text.substr(0, 4)), m = ParseInt(text.substr(5, 2)),
+         d = ParseInt(text.substr(8, 2));
+    if (!y || !m || !d)
+        return std::nullopt;
+    DateTime date = DateTime::Make(*y, *m, *d);
+    if (!date.IsValid())
+        return std::nullopt;
+    return date;
+}
+
+int Report(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << "usage: kestrel-admin report REQUEST --db PATH [OPTIONS]\n      " << Summary()
+                  << "\n";
+        return 0;
+    }
+    if (args.empty())
+        return Fail("which report? (kestrel-admin report --help lists them)");
+
+    const ReportKind* kind = nullptr;
+    if (auto number = ParseInt(args[0])) {
+        kind = FindReportKind(*number);
+    } else {
+        kind = FindReportKind(args[0]);
+    }
+    if (!kind)
+        return Fail("unknown report \"" + args[0] + "\" (kestrel-admin report --help lists them)");
+
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (kFlags.count(a)) {
+            flags.insert(a);
+        } else if (ValueOptions().count(a)) {
+            if (i + 1 >= args.size())
+                return Fail(a + " needs a value");
+            if (values.count(a))
+                return Fail(a + " is given twice");
+            values[a] = args[++i];
+        } else {
+            return Fail("unknown option \"" + a + "\"");
+        }
+    }
+    auto has = [&](const char* o) { return values.count(o) != 0; };
+
+    // Which options this report reads.
+    std::set<std::string> allowed = {"--db", "--format", "--output"};
+    switch (kind->period) {
+        case ReportPeriod::Dates:
+            allowed.insert({"--from", "--to"});
+            break;
+        case ReportPeriod::DaysOfMonth:
+            allowed.insert({"--year", "--first-month", "--first-day", "--last-day"});
+            break;
+        case ReportPeriod::MonthsOfYear:
+            allowed.insert({"--year", "--first-month", "--last-month"});
+            break;
+        case ReportPeriod::Years:
+            allowed.insert({"--first-year", "--last-year"});
+            break;
+        case ReportPeriod::None:
+            break;
+    }
+    if (kind->partner)
+        allowed.insert("--partner");
+    if (kind->category)
+        allowed.insert("--category");
+    if (kind->goods)
+        allowed.insert("--goods");
+    for (const auto& [option, value] : values)
+        if (!allowed.count(option))
+            return Fail(option + " is not an option of " + kind->name);
+    if (kind->period != ReportPeriod::None && !flags.empty())
+        return Fail(*flags.begin() + " is not an option of " + kind->name);
+
+    ReportRequest request;
+    request.request = kind->request;
+    request.partner = values["--partner"];
+    request.category = values["--category"];
+    request.goods = values["--goods"];
+    values.erase("--partner");
+    values.erase("--category");
+    values.erase("--goods");
+
+    auto integer = [&](const char* option, int low, int high, int& out) -> bool {
+        auto v = ParseInt(values[option]);
+        if (!v || *v < low || *v > high) {
+            std::cerr << kWho << "bad " << option << " \"" << values[option] << "\"\n";
+            return false;
+        }
+        out = *v;
+        return true;
+    };
+    auto require = [&](std::initializer_list<const char*> options) -> bool {
+        for (const char* o : options) {
+            if (!has(o)) {
+                std::cerr << kWho << kind->name << " needs " << o << "\n";
+                return false;
+            }
+        }
+        return true;
+    };
+    switch (kind->period) {
+        case ReportPeriod::Dates: {
+            if (has("--from") != has("--to"))
+                return Fail(has("--from") ? "--from needs --to" : "--to needs --from");
+            if (!require({"--from", "--to"}))
+                return 2;
+            auto from = ParseDate(values["--from"]), to = ParseDate(values["--to"]);
+            if (!from)
+                return Fail("bad date --from \"" + values["--from"] + "\" (YYYY-MM-DD)");
+            if (!to)
+                return Fail("bad date --to \"" + values["--to"] + "\" (YYYY-MM-DD)");
+            request.from = *from;
+            request.to = *to;
+            break;
+        }
+        case ReportPeriod::DaysOfMonth:
+            if (!require({"--year", "--first-month", "--first-day", "--last-day"}) ||
+                !integer("--year", 1, 9999, request.year) ||
+                !integer("--first-month", 1, 12, request.firstMonth) ||
+                !integer("--first-day", 1, 31, request.firstDay) ||
+                !integer("--last-day", 1, 31, request.lastDay))
+                return 2;
+            break;
+        case ReportPeriod::MonthsOfYear:
+            if (!require({"--year", "--first-month", "--last-month"}) ||
+                !integer("--year", 1, 9999, request.year) ||
+                !integer("--first-month", 1, 12, request.firstMonth) ||
+                !integer("--last-month", 1, 12, request.lastMonth))
+                return 2;
+            break;
+        case ReportPeriod::Years:
+            if (!require({"--first-year", "--last-year"}) ||
+                !integer("--first-year", 1, 9999, request.firstYear) ||
+                !integer("--last-year", 1, 9999, request.lastYear))
+                return 2;
+            break;
+        case ReportPeriod::None:
+            if (flags.size() != 1)
+                return Fail(std::string(kind->name) + " needs one of --customers and --suppliers");
+            request.customers = flags.count("--customers") != 0;
+            break;
+    }
+
+    const std::string output = values["--output"];
+    ExportFormat format = output.empty() ? ExportFormat::Csv : ExportFormatOfPath(output);
+    if (has("--format")) {
+        if (values["--format"] == "csv") {
+            format = ExportFormat::Csv;
+        } else if (values["--format"] == "xlsx") {
+            format = ExportFormat::Xlsx;
+        } else {
+            return Fail("bad --format \"" + values["--format"] + "\" (csv or xlsx)");
+        }
+    }
+    if (format == ExportFormat::Xlsx && output.empty())
+        return Fail("--format xlsx needs --output FILE");
+    if (!has("--db") || values["--db"].empty())
+        return Fail("--db PATH is required");
+
+    CADODataBase db;
+    CADOXCatalog catalog;
+    if (!OpenExistingDatabase(values["--db"], "report", db, &catalog))
+        return 1;
+    if (!LoadDecimalPlaces(db, request)) {
+        std::cerr << kWho << "cannot read the decimal places of \"" << values["--db"] << "\"\n";
+        return 1;
+    }
+    const ReportResult result = RunReport(db, catalog, request);
+    if (!result.ok) {
+        std::cerr << kWho << result.error << "\n";
+        return 1;
+    }
+    if (output.empty()) {
+        WriteReportCsv(std::cout, result.table, false);
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << kWho << "cannot write to standard output\n";
+            return 1;
+        }
+        return 0;
+    }
+    std::string error;
+    const bool written = format == ExportFormat::Xlsx
+                             ? ExportReportXlsx(result.table, output, &error)
+                             : ExportReportCsv(result.table, output, false, &error);
+    if (!written) {
+        std::cerr << kWho << "cannot write \"" << output << "\": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+const RegisterCommand kReport("report",
+                              Command{
+                                  "report REQUEST --db PATH [--from YYYY-MM-DD --to YYYY-MM-DD] "
+                                  "[OPTIONS] [--format csv|xlsx] [--output FILE]",
+                                  Summary(), Report});
+
+}  // namespace
+}  // namespace kestrel::admin
