@@ -212,6 +212,14 @@ std::string FindProgramOnPath(const std::vector<std::string>& names) {
     return {};
 }
 
+int ReadBackupsKept(const IniFile& ini) {
+    const std::string text = ini.Get(ini::kSection, ini::kBackupsKept, "");
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 1000) return kDefaultBackupsKept;
+    return static_cast<int>(n);
+}
+
 ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage) {
     ExternalSettings s;
     // Until a site is configured, the web page command opens the local help's contact page.

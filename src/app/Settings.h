@@ -49,6 +49,7 @@ inline constexpr const char* kSkin = "Skin";
 inline constexpr const char* kPath = "Path";
 inline constexpr const char* kPicPath = "PicPath";
 inline constexpr const char* kDatabasePassword = "DatabasePassword";
+inline constexpr const char* kBackupsKept = "BackupsKept";
 inline constexpr const char* kWebPage = "WebPage";
 inline constexpr const char* kMail = "Mail";
 inline constexpr const char* kCalculator = "Calculator";
@@ -65,6 +66,8 @@ struct ExternalSettings {
     std::string editor;      // command line; empty: the first text editor found on PATH
 };
 ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage);
+// [Settings] BackupsKept: how many copies the backup folder keeps (default 10, at least 1).
+int ReadBackupsKept(const IniFile& ini);
 // The first of the given programs found on PATH (the full path), or empty.
 std::string FindProgramOnPath(const std::vector<std::string>& names);
 const std::vector<std::string>& CalculatorCandidates();
