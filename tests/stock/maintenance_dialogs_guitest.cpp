@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/ShellTestHelpers.h"
 #include "fixtures/FormChecks.h"
+#include "reports/ReportModel.h"
 #include "stock/CHistoryDlg.h"
 #include "stock/CLogViewDlg.h"
 #include "stock/CSuperAdminDlg.h"
