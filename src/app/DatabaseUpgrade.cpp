@@ -22,7 +22,8 @@ std::vector<std::string> TableNames(sqlite3* db, bool* ok) {
     std::vector<std::string> names;
     sqlite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     *ok = st.ok();
-    if (!st.ok()) return names;
+    if (!st.ok())
+        return names;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
@@ -34,14 +35,16 @@ bool HasIndex(sqlite3* db, const std::string& name) {
     sqlite::Statement st(db,
                          "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 "
                          "COLLATE NOCASE");
-    if (!st.ok()) return false;
+    if (!st.ok())
+        return false;
     sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
     return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 const std::string* FindName(const std::vector<std::string>& names, const std::string& name) {
     for (const auto& n : names)
-        if (sqlite::EqualsNoCase(n, name)) return &n;
+        if (sqlite::EqualsNoCase(n, name))
+            return &n;
     return nullptr;
 }
 
@@ -59,9 +62,11 @@ void PlanColumns(sqlite::Connection& connection, const std::string& table,
                  const std::vector<ColumnDef>& columns, std::vector<Step>& steps,
                  std::vector<std::string>& notes) {
     const sqlite::TableColumns* have = connection.Columns(table);
-    if (!have) return;
+    if (!have)
+        return;
     for (const ColumnDef& c : columns) {
-        if (have->Find(c.name) >= 0) continue;
+        if (have->Find(c.name) >= 0)
+            continue;
         if (c.type == ColumnType::AutoNumber) {
             notes.push_back(table + "." + c.name + " (autonumber) cannot be added");
             continue;
@@ -75,7 +80,8 @@ std::string IndexSql(const std::string& table, const std::string& name,
     std::string sql = "CREATE INDEX IF NOT EXISTS " + sqlite::QuoteIdentifier(name) + " ON " +
                       sqlite::QuoteIdentifier(table) + " (";
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (i) sql += ", ";
+        if (i)
+            sql += ", ";
         sql += sqlite::QuoteIdentifier(columns[i]);
     }
     return sql + ")";
@@ -84,7 +90,8 @@ std::string IndexSql(const std::string& table, const std::string& name,
 std::string AdministratorRowSql(const TableDef& power) {
     std::string cols = "\"user\"", vals = "'" + std::string(kAdministrator) + "'";
     for (const auto& c : power.columns) {
-        if (c.type != ColumnType::YesNo) continue;
+        if (c.type != ColumnType::YesNo)
+            continue;
         cols += ", " + sqlite::QuoteIdentifier(c.name);
         vals += ", -1";
     }
@@ -95,7 +102,8 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
           std::vector<std::string>& notes) {
     bool ok = true;
     const std::vector<std::string> tables = TableNames(connection.handle(), &ok);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     std::vector<std::string> created;
     for (const TableDef& def : DatabaseTables()) {
         const std::string* name = FindName(tables, def.name);
@@ -103,7 +111,8 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
             std::vector<FieldDefinition> fields;
             for (const auto& c : def.columns) fields.push_back(Field(c));
             steps.push_back({def.name, CreateTableSql(def.name, fields)});
-            if (def.name == "power") steps.push_back({"", AdministratorRowSql(def)});
+            if (def.name == "power")
+                steps.push_back({"", AdministratorRowSql(def)});
             created.push_back(def.name);
         } else {
             PlanColumns(connection, *name, def.columns, steps, notes);
@@ -120,8 +129,10 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
         }
     }
     for (const IndexDef& ix : DatabaseIndexes()) {
-        if (!FindName(tables, ix.table) && !FindName(created, ix.table)) continue;
-        if (HasIndex(connection.handle(), ix.name)) continue;
+        if (!FindName(tables, ix.table) && !FindName(created, ix.table))
+            continue;
+        if (HasIndex(connection.handle(), ix.name))
+            continue;
         steps.push_back({"index " + ix.name, IndexSql(ix.table, ix.name, ix.columns)});
     }
     return true;
@@ -131,7 +142,8 @@ SchemaUpgradeResult Collect(const std::vector<Step>& steps, std::vector<std::str
     SchemaUpgradeResult r;
     r.ok = true;
     for (const Step& s : steps)
-        if (!s.label.empty()) r.added.push_back(s.label);
+        if (!s.label.empty())
+            r.added.push_back(s.label);
     r.notes = std::move(notes);
     return r;
 }

@@ -12,9 +12,9 @@ class CADODataBase;
 
 struct SchemaUpgradeResult {
     bool ok = false;
-    std::string error;                // why nothing was changed
-    std::vector<std::string> added;   // "log", "name.zip", "input202401.paper", "index goods_key"
-    std::vector<std::string> notes;   // what an upgrade cannot add (an autonumber column)
+    std::string error;               // why nothing was changed
+    std::vector<std::string> added;  // "log", "name.zip", "input202401.paper", "index goods_key"
+    std::vector<std::string> notes;  // what an upgrade cannot add (an autonumber column)
 };
 
 // What an upgrade would add to the database, in the order it would add it; empty when the

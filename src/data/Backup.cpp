@@ -25,7 +25,8 @@ constexpr int kBusyWaitMs = 10000;
 
 bool FlushFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -48,7 +49,8 @@ struct Db {
 int OpenFile(const std::string& path, int flags, Db& db, std::string* error) {
     const int rc = sqlite3_open_v2(path.c_str(), &db.handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        if (error) *error = db.handle ? sqlite3_errmsg(db.handle) : sqlite3_errstr(rc);
+        if (error)
+            *error = db.handle ? sqlite3_errmsg(db.handle) : sqlite3_errstr(rc);
         return rc;
     }
     sqlite3_busy_timeout(db.handle, kBusyWaitMs);
@@ -60,18 +62,21 @@ int OpenFile(const std::string& path, int flags, Db& db, std::string* error) {
 int CopyPages(sqlite3* from, sqlite3* to, std::string* error) {
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup) {
-        if (error) *error = sqlite3_errmsg(to);
+        if (error)
+            *error = sqlite3_errmsg(to);
         return sqlite3_errcode(to);
     }
     int rc = sqlite3_backup_step(backup, -1);
-    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+    const auto waitUntil =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
     while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) &&
            std::chrono::steady_clock::now() < waitUntil) {
         sqlite3_sleep(50);
         rc = sqlite3_backup_step(backup, -1);
     }
     const int finish = sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE) rc = finish;
+    if (rc == SQLITE_DONE)
+        rc = finish;
     if (rc != SQLITE_OK && error) {
         *error = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
                      ? "another program kept the database busy; try again when it has finished"
@@ -94,17 +99,21 @@ std::string LocalStamp() {
 std::string CheckDatabaseIntegrity(const std::string& path, bool quick) {
     Db db;
     std::string error;
-    if (OpenFile(path, SQLITE_OPEN_READONLY, db, &error) != SQLITE_OK) return error;
+    if (OpenFile(path, SQLITE_OPEN_READONLY, db, &error) != SQLITE_OK)
+        return error;
     sqlite::Statement st(db.handle, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
-    if (!st.ok()) return sqlite3_errmsg(db.handle);
+    if (!st.ok())
+        return sqlite3_errmsg(db.handle);
     std::string result;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         const char* line = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-        if (!result.empty()) result += "\n";
+        if (!result.empty())
+            result += "\n";
         result += line ? line : "";
     }
-    if (rc != SQLITE_DONE) return sqlite3_errmsg(db.handle);
+    if (rc != SQLITE_DONE)
+        return sqlite3_errmsg(db.handle);
     return result;
 }
 
@@ -145,15 +154,18 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
     }
     if (out.error.empty()) {
         const std::string check = CheckDatabaseIntegrity(temp, false);
-        if (check != "ok") out.error = "the copy does not pass the integrity check: " + check;
+        if (check != "ok")
+            out.error = "the copy does not pass the integrity check: " + check;
     }
-    if (out.error.empty() && !FlushFile(temp)) out.error = "cannot flush the copy to disk";
+    if (out.error.empty() && !FlushFile(temp))
+        out.error = "cannot flush the copy to disk";
     // link() gives the whole copy its name and never replaces a file that appeared meanwhile.
     if (out.error.empty() && ::link(temp.c_str(), file.c_str()) != 0)
         out.error = "cannot create " + file + ": " + std::strerror(errno);
     fs::remove(temp, ec);
     fs::remove(temp + "-journal", ec);
-    if (!out.error.empty()) return out;
+    if (!out.error.empty())
+        return out;
     FlushFolder(fs::absolute(file).parent_path());
     out.ok = true;
     return out;
@@ -192,7 +204,8 @@ BackupOutcome MakeRotatingBackup(const std::string& databasePath, int keep) {
     for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
         file = folder / (stem + "-" + std::to_string(n) + db.extension().string());
     BackupOutcome out = BackupDatabaseTo(databasePath, file.string());
-    if (!out.ok) return out;
+    if (!out.ok)
+        return out;
     std::vector<std::string> all = ListBackups(databasePath);
     const size_t kept = static_cast<size_t>(std::max(keep, 1));
     for (size_t i = 0; i + kept < all.size(); ++i) fs::remove(all[i], ec);

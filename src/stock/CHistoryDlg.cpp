@@ -63,7 +63,8 @@ void CHistoryDlg::FillLists() {
     for (StockDirection d : {StockDirection::In, StockDirection::Out}) {
         QListWidget* list = List(d);
         list->clear();
-        if (!state_.catalog) continue;
+        if (!state_.catalog)
+            continue;
         for (const std::string& month : JournalMonths(*state_.catalog, d)) list->addItem(Q(month));
     }
 }
@@ -80,18 +81,19 @@ void CHistoryDlg::OnDelete(StockDirection direction) {
         MessageService::Warn(this, QString::fromUtf8(maintext::kBadMonth));
         return;
     }
-    const char* question = direction == StockDirection::In ? maintext::kDropInQuestion
-                                                           : maintext::kDropOutQuestion;
-    if (!MessageService::AskYesNo(
-            this, Q(FillText(question, {month.substr(0, 4), month.substr(4, 2)}))))
+    const char* question =
+        direction == StockDirection::In ? maintext::kDropInQuestion : maintext::kDropOutQuestion;
+    if (!MessageService::AskYesNo(this,
+                                  Q(FillText(question, {month.substr(0, 4), month.substr(4, 2)}))))
         return;
-    if (!state_.database) return;
+    if (!state_.database)
+        return;
     // The second question names what will be lost: a month cannot be brought back but from a
     // backup.
     const auto summary = SummarizeMonth(*state_.database, direction, month);
     if (summary) {
-        if (!MessageService::AskYesNo(this, Q(FillText(maintext::kDropSecondQuestion,
-                                                       {std::to_string(summary->lines)}))))
+        if (!MessageService::AskYesNo(
+                this, Q(FillText(maintext::kDropSecondQuestion, {std::to_string(summary->lines)}))))
             return;
     }
     const MaintenanceResult r =

@@ -36,6 +36,7 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setEnabled(false);
+        d->setMinimumWidth(d->sizeHint().width() + 16);
     }
     auto* search = new QPushButton(QStringLiteral("查询"), this);
     auto* exportButton = new QPushButton(QStringLiteral("导出"), this);
@@ -54,7 +55,7 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->hide();
-    view_->setMinimumSize(760, 360);
+    view_->setMinimumSize(1040, 360);
 
     auto* top = new QHBoxLayout;
     top->addWidget(allTime_);
@@ -85,7 +86,8 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
 }
 
 void CLogViewDlg::OnSearch() {
-    if (!state_.database) return;
+    if (!state_.database)
+        return;
     DateTime from = DateTime::Null(), to = DateTime::Null();
     if (!allTime_->isChecked()) {
         const QDate f = from_->date(), t = to_->date();
@@ -93,7 +95,8 @@ void CLogViewDlg::OnSearch() {
         to = DateTime::Make(t.year(), t.month(), t.day());
     }
     LogReport report = OperationLogReport(*state_.database, from, to, state_.quantityDecimals);
-    if (!report.ok) MessageService::Warn(this, QString::fromStdString(report.message));
+    if (!report.ok)
+        MessageService::Warn(this, QString::fromStdString(report.message));
     model_->SetTable(std::move(report.table));
     for (int c = 0; c < model_->columnCount(); ++c)
         view_->horizontalHeader()->resizeSection(
@@ -104,14 +107,16 @@ void CLogViewDlg::OnExport() {
     const QString path = MessageService::ChooseSaveFile(
         this, QStringLiteral("导出"), QStringLiteral("操作日志.xlsx"),
         QStringLiteral("Excel 文件 (*.xlsx);;CSV 文件 (*.csv)"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     const std::string file = path.toStdString();
     std::string error;
     const bool ok = ExportFormatOfPath(file) == ExportFormat::Xlsx
                         ? ExportReportXlsx(model_->Table(), file, &error)
                         : ExportReportCsv(model_->Table(), file, true, &error);
     if (!ok) {
-        MessageService::Warn(this, QStringLiteral("导出失败：%1").arg(QString::fromStdString(error)));
+        MessageService::Warn(this,
+                             QStringLiteral("导出失败：%1").arg(QString::fromStdString(error)));
         return;
     }
     MessageService::Inform(this, QStringLiteral("已导出到 %1").arg(path));

@@ -66,12 +66,13 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
     SetControlId(date_, IDC_DATE);
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_->setMinimumWidth(date_->sizeHint().width() + 16);
     goodsText_ = Edit(IDC_GOODS_TEXT, journalBox);
     auto* journalSearch = Button("查询", IDC_JOURNAL_SEARCH, journalBox);
     journal_ = new CReportList(IDC_JOURNAL_LIST, journalBox);
     const std::pair<const char*, int> journalColumns[] = {
-        {"日期", 110}, {"单号", 70},   {"分类", 80},   {"货品名称", 110}, {"编号", 70},
-        {"批号", 70},  {"方式", 70},   {"单价", 70},   {"数量", 70},      {"金额", 80},
+        {"日期", 110}, {"单号", 70},      {"分类", 80}, {"货品名称", 110}, {"编号", 70},
+        {"批号", 70},  {"方式", 70},      {"单价", 70}, {"数量", 70},      {"金额", 80},
         {"单位", 50},  {"往来单位", 110}, {"备注", 90}, {"行号", 50}};
     int column = 0;
     for (const auto& [heading, width] : journalColumns) {
@@ -105,10 +106,9 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
     auto* goodsSearch = Button("查询", IDC_GOODS_SEARCH, stockBox);
     auto* all = Button("查询全部", IDC_ALL, stockBox);
     stock_ = new CReportList(IDC_STOCK_LIST, stockBox);
-    const std::pair<const char*, int> stockColumns[] = {{"分类", 100}, {"货品名称", 140},
-                                                        {"批号", 80},  {"数量", 80},
-                                                        {"总价值", 90}, {"单位", 50},
-                                                        {"行号", 50}};
+    const std::pair<const char*, int> stockColumns[] = {
+        {"分类", 100},  {"货品名称", 140}, {"批号", 80}, {"数量", 80},
+        {"总价值", 90}, {"单位", 50},      {"行号", 50}};
     column = 0;
     for (const auto& [heading, width] : stockColumns) {
         const bool number = column == 3 || column == 4;
@@ -134,9 +134,11 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
     searchGrid->addWidget(goodsSearch, 1, 2);
     searchGrid->addWidget(all, 2, 2);
     auto* editor = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> editorFields[] = {
-        {"分类：", category_}, {"货品名称：", goods_}, {"批号：", batch_},
-        {"数量：", quantity_}, {"总价值：", value_}};
+    const std::pair<const char*, QLineEdit*> editorFields[] = {{"分类：", category_},
+                                                               {"货品名称：", goods_},
+                                                               {"批号：", batch_},
+                                                               {"数量：", quantity_},
+                                                               {"总价值：", value_}};
     int r = 0;
     for (const auto& [label, field] : editorFields) {
         editor->addWidget(new QLabel(QString::fromUtf8(label), stockBox), r, 0);
@@ -219,11 +221,12 @@ bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CSuperAdminDlg::OnJournalSearch() {
     journal_->Clear();
-    if (!state_.database) return;
+    if (!state_.database)
+        return;
     const QDate d = date_->date();
-    const JournalSearch found =
-        SearchJournal(*state_.database, in_->isChecked() ? StockDirection::In : StockDirection::Out,
-                      DateTime::Make(d.year(), d.month(), d.day()), goodsText_->text().toStdString());
+    const JournalSearch found = SearchJournal(
+        *state_.database, in_->isChecked() ? StockDirection::In : StockDirection::Out,
+        DateTime::Make(d.year(), d.month(), d.day()), goodsText_->text().toStdString());
     journalTable_ = found.table;
     if (!found.rows) {
         MessageService::Warn(this, Q(found.message));
@@ -262,7 +265,8 @@ void CSuperAdminDlg::OnJournalDelete() {
 
 void CSuperAdminDlg::OnStockSearch(StockFilter filter) {
     stock_->Clear();
-    if (!state_.database) return;
+    if (!state_.database)
+        return;
     const std::string category =
         filter == StockFilter::All ? std::string() : categoryText_->text().toStdString();
     const std::string goods =
@@ -280,7 +284,8 @@ void CSuperAdminDlg::OnStockSearch(StockFilter filter) {
 }
 
 void CSuperAdminDlg::OnStockRowChosen(int row) {
-    if (row < 0) return;
+    if (row < 0)
+        return;
     category_->setText(stock_->Text(row, 0));
     goods_->setText(stock_->Text(row, 1));
     batch_->setText(stock_->Text(row, 2));

@@ -45,12 +45,14 @@ std::string ExistingTable(CADODataBase& db, const std::string& name) {
 
 std::string Read(CADORecordset& rs, const char* column) {
     std::string v;
-    if (!rs.ReadField(column, v)) v.clear();
+    if (!rs.ReadField(column, v))
+        v.clear();
     return v;
 }
 double ReadNumber(CADORecordset& rs, const char* column) {
     double v = 0;
-    if (!rs.ReadField(column, v)) v = 0;
+    if (!rs.ReadField(column, v))
+        v = 0;
     return v;
 }
 
@@ -66,18 +68,23 @@ struct LogEntry {
 
 std::string WriteLog(CADODataBase& db, const LogEntry& e, const char* cannotOpen,
                      const char* notSaved) {
-    if (ExistingTable(db, "log").empty()) return maintext::kNoLogTable;
+    if (ExistingTable(db, "log").empty())
+        return maintext::kNoLogTable;
     CADORecordset log(db);
     if (!log.OpenQuery("SELECT * FROM log WHERE [operate] IS NULL AND [operate] IS NOT NULL"))
         return cannotOpen;
-    if (!log.BeginAppend()) return cannotOpen;
+    if (!log.BeginAppend())
+        return cannotOpen;
     bool ok = log.WriteField("operate", e.operate) && log.WriteField("date", DateTime::Now()) &&
               log.WriteField("group", e.category) && log.WriteField("goods", e.goods) &&
               log.WriteField("spec", e.batch) && log.WriteField("amount1", e.quantityBefore) &&
               log.WriteField("total1", e.totalBefore);
-    if (ok && e.lineDate) ok = log.WriteField("date1", *e.lineDate);
-    if (ok && e.quantityAfter) ok = log.WriteField("amount", *e.quantityAfter);
-    if (ok && e.totalAfter) ok = log.WriteField("total", *e.totalAfter);
+    if (ok && e.lineDate)
+        ok = log.WriteField("date1", *e.lineDate);
+    if (ok && e.quantityAfter)
+        ok = log.WriteField("amount", *e.quantityAfter);
+    if (ok && e.totalAfter)
+        ok = log.WriteField("total", *e.totalAfter);
     if (!ok || !log.SaveRow()) {
         log.CancelRow();
         return notSaved;
@@ -92,7 +99,8 @@ std::string FillText(const char* pattern, const std::vector<std::string>& values
     size_t next = 0;
     for (const char* p = pattern; *p; ++p) {
         if (p[0] == '%' && p[1] == 's') {
-            if (next < values.size()) out += values[next];
+            if (next < values.size())
+                out += values[next];
             ++next;
             ++p;
         } else {
@@ -116,14 +124,18 @@ std::vector<std::string> JournalMonths(CADOXCatalog& catalog, StockDirection dir
 
 std::optional<MonthSummary> SummarizeMonth(CADODataBase& db, StockDirection direction,
                                            const std::string& month) {
-    if (!IsMonthText(month)) return std::nullopt;
+    if (!IsMonthText(month))
+        return std::nullopt;
     const std::string table = ExistingTable(db, MonthTable(direction, month));
-    if (table.empty()) return std::nullopt;
+    if (table.empty())
+        return std::nullopt;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [" + table + "]")) return std::nullopt;
+    if (!rs.OpenQuery("SELECT * FROM [" + table + "]"))
+        return std::nullopt;
     MonthSummary s;
     s.lines = rs.RowCount();
-    if (s.lines > 0) rs.ToFirst();
+    if (s.lines > 0)
+        rs.ToFirst();
     for (long i = 0; i < s.lines; ++i, rs.ToNext()) {
         s.quantity += ReadNumber(rs, "amount");
         s.total += ReadNumber(rs, "total");
@@ -133,9 +145,11 @@ std::optional<MonthSummary> SummarizeMonth(CADODataBase& db, StockDirection dire
 
 MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
                                    const std::string& month, int backupKeep) {
-    if (!IsMonthText(month)) return Fail(maintext::kBadMonth);
+    if (!IsMonthText(month))
+        return Fail(maintext::kBadMonth);
     const std::string wanted = MonthTable(direction, month);
-    if (ExistingTable(db, wanted).empty()) return Fail(maintext::kMonthNotFound);
+    if (ExistingTable(db, wanted).empty())
+        return Fail(maintext::kMonthNotFound);
     MaintenanceResult result;
     if (backupKeep > 0) {
         const BackupOutcome backup =
@@ -146,20 +160,23 @@ MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
         result.backupFile = backup.file;
     }
     TransactionGuard tx(db);
-    if (!tx.Active()) return Fail(std::string(maintext::kCannotDrop) + tx.FailureText());
+    if (!tx.Active())
+        return Fail(std::string(maintext::kCannotDrop) + tx.FailureText());
     // Read again under the write lock: another program may have dropped it meanwhile.
     const std::string table = ExistingTable(db, wanted);
-    if (table.empty()) return Fail(maintext::kMonthNotFound);
+    if (table.empty())
+        return Fail(maintext::kMonthNotFound);
     const std::optional<MonthSummary> summary = SummarizeMonth(db, direction, month);
-    if (!summary) return Fail(maintext::kCannotDrop);
+    if (!summary)
+        return Fail(maintext::kCannotDrop);
     LogEntry entry;
     entry.operate =
         direction == StockDirection::In ? maintext::kOpDropInMonth : maintext::kOpDropOutMonth;
     entry.category = table;
     entry.quantityBefore = static_cast<double>(summary->lines);
     entry.totalBefore = summary->total;
-    if (std::string why = WriteLog(db, entry, maintext::kLogCannotOpenDelete,
-                                   maintext::kLogNotSavedDelete);
+    if (std::string why =
+            WriteLog(db, entry, maintext::kLogCannotOpenDelete, maintext::kLogNotSavedDelete);
         !why.empty())
         return Fail(why);
     auto connection = db.EngineConnection();
@@ -169,7 +186,8 @@ MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
         return Fail(maintext::kCannotDrop);
     }
     connection->SchemaChanged();
-    if (!tx.Commit()) return Fail(std::string(maintext::kCannotDrop) + tx.FailureText());
+    if (!tx.Commit())
+        return Fail(std::string(maintext::kCannotDrop) + tx.FailureText());
     result.ok = true;
     return result;
 }
@@ -206,11 +224,13 @@ JournalSearch SearchJournal(CADODataBase& db, StockDirection direction, const Da
     }
     std::vector<JournalLineRow> rows;
     const long n = rs.RowCount();
-    if (n > 0) rs.ToFirst();
+    if (n > 0)
+        rs.ToFirst();
     for (long i = 0; i < n; ++i, rs.ToNext()) {
         JournalLineRow r;
         r.goods = Read(rs, "goods");
-        if (!goodsText.empty() && r.goods.find(goodsText) == std::string::npos) continue;
+        if (!goodsText.empty() && r.goods.find(goodsText) == std::string::npos)
+            continue;
         rs.ReadField("date", r.date);
         r.voucher = Read(rs, "paper");
         r.category = Read(rs, "group");
@@ -232,7 +252,8 @@ JournalSearch SearchJournal(CADODataBase& db, StockDirection direction, const Da
 
 MaintenanceResult DeleteJournalLine(CADODataBase& db, const std::string& table, long no) {
     TransactionGuard tx(db);
-    if (!tx.Active()) return Fail(std::string(maintext::kLineNotDeleted) + tx.FailureText());
+    if (!tx.Active())
+        return Fail(std::string(maintext::kLineNotDeleted) + tx.FailureText());
     const std::string name = ExistingTable(db, table);
     const bool stockIn = IsJournalTableName(name, StockDirection::In);
     if (name.empty() || (!stockIn && !IsJournalTableName(name, StockDirection::Out)))
@@ -240,23 +261,27 @@ MaintenanceResult DeleteJournalLine(CADODataBase& db, const std::string& table, 
     CADORecordset rs(db);
     if (!rs.OpenQuery("SELECT * FROM [" + name + "] WHERE [no] = ?", 0, {std::to_string(no)}))
         return Fail(maintext::kTableCannotOpen);
-    if (rs.RowCount() < 1) return Fail(maintext::kLineNotFound);
+    if (rs.RowCount() < 1)
+        return Fail(maintext::kLineNotFound);
     rs.ToFirst();
     LogEntry entry;
     entry.operate = stockIn ? maintext::kOpDeleteIn : maintext::kOpDeleteOut;
     DateTime date;
-    if (rs.ReadField("date", date)) entry.lineDate = date;
+    if (rs.ReadField("date", date))
+        entry.lineDate = date;
     entry.category = Read(rs, "group");
     entry.goods = Read(rs, "goods");
     entry.batch = Read(rs, "spec");
     entry.quantityBefore = ReadNumber(rs, "amount");
     entry.totalBefore = ReadNumber(rs, "total");
-    if (!rs.DeleteRow()) return Fail(maintext::kLineNotDeleted);
-    if (std::string why = WriteLog(db, entry, maintext::kLogCannotOpenDelete,
-                                   maintext::kLogNotSavedDelete);
+    if (!rs.DeleteRow())
+        return Fail(maintext::kLineNotDeleted);
+    if (std::string why =
+            WriteLog(db, entry, maintext::kLogCannotOpenDelete, maintext::kLogNotSavedDelete);
         !why.empty())
         return Fail(why);
-    if (!tx.Commit()) return Fail(std::string(maintext::kLineNotDeleted) + tx.FailureText());
+    if (!tx.Commit())
+        return Fail(std::string(maintext::kLineNotDeleted) + tx.FailureText());
     return Done();
 }
 
@@ -266,10 +291,12 @@ std::optional<std::vector<StockLineRow>> SearchStock(CADODataBase& db,
                                                      const std::string& categoryText,
                                                      const std::string& goodsText) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec")) return std::nullopt;
+    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec"))
+        return std::nullopt;
     std::vector<StockLineRow> rows;
     const long n = rs.RowCount();
-    if (n > 0) rs.ToFirst();
+    if (n > 0)
+        rs.ToFirst();
     for (long i = 0; i < n; ++i, rs.ToNext()) {
         StockLineRow r;
         r.category = Read(rs, "group");
@@ -290,15 +317,16 @@ std::optional<std::vector<StockLineRow>> SearchStock(CADODataBase& db,
 
 namespace {
 
-MaintenanceResult EditStockLine(CADODataBase& db, long no, std::optional<std::pair<double, double>>
-                                                               newValues) {
+MaintenanceResult EditStockLine(CADODataBase& db, long no,
+                                std::optional<std::pair<double, double>> newValues) {
     const bool change = newValues.has_value();
     if (change && (!std::isfinite(newValues->first) || !std::isfinite(newValues->second)))
         return Fail(maintext::kStockNotSaved);
     TransactionGuard tx(db);
     const char* cannotOpen =
         change ? maintext::kStockCannotOpenChange : maintext::kStockCannotOpenDelete;
-    if (!tx.Active()) return Fail(std::string(cannotOpen) + tx.FailureText());
+    if (!tx.Active())
+        return Fail(std::string(cannotOpen) + tx.FailureText());
     CADORecordset rs(db);
     if (!rs.OpenQuery("SELECT * FROM warehouse WHERE [no] = ?", 0, {std::to_string(no)}))
         return Fail(cannotOpen);
@@ -315,6 +343,7 @@ MaintenanceResult EditStockLine(CADODataBase& db, long no, std::optional<std::pa
     if (change) {
         entry.quantityAfter = newValues->first;
         entry.totalAfter = newValues->second;
+        rs.BeginEdit();
         if (!(rs.WriteField("amount", newValues->first) &&
               rs.WriteField("total", newValues->second) && rs.SaveRow())) {
             rs.CancelRow();
@@ -328,7 +357,8 @@ MaintenanceResult EditStockLine(CADODataBase& db, long no, std::optional<std::pa
             change ? maintext::kLogNotSavedChange : maintext::kLogNotSavedDelete);
         !why.empty())
         return Fail(why);
-    if (!tx.Commit()) return Fail(std::string(cannotOpen) + tx.FailureText());
+    if (!tx.Commit())
+        return Fail(std::string(cannotOpen) + tx.FailureText());
     return Done();
 }
 
@@ -386,7 +416,8 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
     };
     std::vector<Row> rows;
     const long n = rs.RowCount();
-    if (n > 0) rs.ToFirst();
+    if (n > 0)
+        rs.ToFirst();
     for (long i = 0; i < n; ++i, rs.ToNext()) {
         Row r;
         DateTime when, lineDate;
@@ -394,14 +425,14 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
         r.stamp = hasWhen ? when.ToIso() : std::string();
         const auto number = [&](const char* column, int decimals) {
             std::string text;
-            if (!rs.ReadField(column, text) || text.empty()) return std::string();
+            if (!rs.ReadField(column, text) || text.empty())
+                return std::string();
             return FormatWithDecimals(ReadNumber(rs, column), decimals);
         };
         r.cells = {hasWhen ? when.Format("%Y-%m-%d %H:%M:%S") : std::string(),
                    Read(rs, "operate"),
-                   rs.ReadField("date1", lineDate) && !lineDate.isNull
-                       ? lineDate.Format("%Y-%m-%d")
-                       : std::string(),
+                   rs.ReadField("date1", lineDate) && !lineDate.isNull ? lineDate.Format("%Y-%m-%d")
+                                                                       : std::string(),
                    Read(rs, "group"),
                    Read(rs, "goods"),
                    Read(rs, "spec"),
@@ -417,10 +448,14 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
                      [](const Row& a, const Row& b) { return a.stamp > b.stamp; });
     for (auto& r : rows) t.rows.push_back(std::move(r.cells));
     std::string period;
-    if (!from.isNull) period += from.Format("%Y年%m月%d日");
-    if (!from.isNull || !to.isNull) period += "至";
-    if (!to.isNull) period += to.Format("%Y年%m月%d日");
-    if (!period.empty()) t.conditions.push_back({"时间", period});
+    if (!from.isNull)
+        period += from.Format("%Y年%m月%d日");
+    if (!from.isNull || !to.isNull)
+        period += "至";
+    if (!to.isNull)
+        period += to.Format("%Y年%m月%d日");
+    if (!period.empty())
+        t.conditions.push_back({"时间", period});
     out.ok = true;
     return out;
 }

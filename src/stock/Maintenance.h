@@ -31,7 +31,8 @@ inline constexpr const char* kDropSecondQuestion =
 inline constexpr const char* kCannotDrop = "记录无法删除！";
 inline constexpr const char* kMonthNotFound = "没有找到要删除的记录";
 inline constexpr const char* kNoPeriod = "没有这段时间的记录！";
-inline constexpr const char* kDeleteLineQuestion = "您确定要删除%s 单号：%s %s分类中%s %s的记录吗？";
+inline constexpr const char* kDeleteLineQuestion =
+    "您确定要删除%s 单号：%s %s分类中%s %s的记录吗？";
 inline constexpr const char* kTableCannotOpen = "数据表无法打开，删除失败！";
 inline constexpr const char* kLineNotFound = "没有找到要删除的记录！";
 inline constexpr const char* kLineNotDeleted = "删除记录失败！";

@@ -14,13 +14,15 @@ constexpr int kHistoryCommand = 32827;
 constexpr int kSuperAdminCommand = 32828;
 
 const FormRegistrar historyForm(kHistoryCommand, [](FormContext& context) {
-    if (context.state.database == nullptr) return;
+    if (context.state.database == nullptr)
+        return;
     CHistoryDlg dialog(context.state, context.mainWindow);
     dialog.exec();
 });
 
 const FormRegistrar superAdminForm(kSuperAdminCommand, [](FormContext& context) {
-    if (context.state.database == nullptr) return;
+    if (context.state.database == nullptr)
+        return;
     CSuperAdminDlg dialog(context.state, context.mainWindow);
     dialog.exec();
 });

@@ -115,8 +115,9 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     ClickControl(&d, CSuperAdminDlg::IDC_ALL);
     auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_STOCK_LIST);
     ASSERT_EQ(stock->rowCount(), 2);
-    stock->selectRow(0);
-    d.OnStockRowChosen(0);
+    const int wire = stock->item(0, 0)->text() == "电料" ? 0 : 1;
+    stock->selectRow(wire);
+    d.OnStockRowChosen(wire);
     EXPECT_EQ(FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_CATEGORY)->text(), "电料");
     auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_QUANTITY);
     quantity->setFocus();
@@ -128,7 +129,7 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     QTest::keyClick(quantity, Qt::Key_Return);
     EXPECT_EQ(db.Stock("电料", "电线").rows, 1);
     EXPECT_EQ(db.Stock("电料", "电线").amount, 0);
-    EXPECT_EQ(stock->item(0, 3)->text(), "0.00");
+    EXPECT_EQ(stock->item(wire, 3)->text(), "0.00");
 
     // Bad numbers change nothing.
     quantity->setText("abc");

@@ -25,10 +25,15 @@ protected:
         db.AddGoods("五金", "螺丝", 0.5);
         db.AddGoods("五金", "螺母", 0.3);
         auto ledger = db.Ledger();
-        ASSERT_TRUE(ledger.PostStockInLine(Line(DateTime::Make(2025, 1, 5), "五金", "螺丝", 100, 0.5)).ok);
-        ASSERT_TRUE(ledger.PostStockInLine(Line(DateTime::Make(2025, 1, 6), "五金", "螺母", 50, 0.3)).ok);
-        ASSERT_TRUE(ledger.PostStockInLine(Line(DateTime::Make(2025, 3, 2), "五金", "螺丝", 20, 0.6)).ok);
-        ASSERT_TRUE(ledger.PostStockOutLine(Line(DateTime::Make(2025, 3, 9), "五金", "螺丝", 30, 1.0)).ok);
+        ASSERT_TRUE(
+            ledger.PostStockInLine(Line(DateTime::Make(2025, 1, 5), "五金", "螺丝", 100, 0.5)).ok);
+        ASSERT_TRUE(
+            ledger.PostStockInLine(Line(DateTime::Make(2025, 1, 6), "五金", "螺母", 50, 0.3)).ok);
+        ASSERT_TRUE(
+            ledger.PostStockInLine(Line(DateTime::Make(2025, 3, 2), "五金", "螺丝", 20, 0.6)).ok);
+        const PostResult out =
+            ledger.PostStockOutLine(Line(DateTime::Make(2025, 3, 9), "五金", "螺丝", 30, 1.0));
+        ASSERT_TRUE(out.ok) << out.text;
     }
 
     struct LogRow {
@@ -38,9 +43,10 @@ protected:
     std::vector<LogRow> Log() {
         std::vector<LogRow> rows;
         CADORecordset rs(db.Db());
-        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM log ORDER BY no"));
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM log"));
         const long n = rs.RowCount();
-        if (n > 0) rs.ToFirst();
+        if (n > 0)
+            rs.ToFirst();
         for (long i = 0; i < n; ++i, rs.ToNext()) {
             LogRow r;
             rs.ReadField("operate", r.operate);
@@ -199,8 +205,8 @@ TEST(MaintenanceWithoutLog, NothingChangesWithoutTheLogTable) {
     }
     const auto rows = SearchStock(open.db, "", "");
     ASSERT_TRUE(rows && rows->size() == 1);
-    for (const MaintenanceResult& r : {ChangeStockLine(open.db, (*rows)[0].no, 1, 1),
-                                       DeleteStockLine(open.db, (*rows)[0].no)}) {
+    for (const MaintenanceResult& r :
+         {ChangeStockLine(open.db, (*rows)[0].no, 1, 1), DeleteStockLine(open.db, (*rows)[0].no)}) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, maintext::kNoLogTable);
     }
@@ -275,7 +281,8 @@ TEST_F(MaintenanceTest, BackupWhileAnotherConnectionWritesIsConsistent) {
         OpenDatabase other(db.Path());
         StockLedger ledger(other.db, other.catalog);
         for (int i = 0; i < 200 && !stop; ++i)
-            ledger.PostStockInLine(Line(DateTime::Make(2025, 4, 1 + i % 28), "五金", "螺母", 1, 0.3));
+            ledger.PostStockInLine(
+                Line(DateTime::Make(2025, 4, 1 + i % 28), "五金", "螺母", 1, 0.3));
     });
     std::vector<std::string> copies;
     for (int i = 0; i < 5; ++i) {

@@ -39,8 +39,8 @@ int Backup(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin backup --db PATH [--to FILE] [--keep N]\n";
         return 2;
     }
-    const BackupOutcome out = to.empty() ? MakeRotatingBackup(dbPath, keep)
-                                         : BackupDatabaseTo(dbPath, to);
+    const BackupOutcome out =
+        to.empty() ? MakeRotatingBackup(dbPath, keep) : BackupDatabaseTo(dbPath, to);
     if (!out.ok) {
         std::cerr << "kestrel-admin backup: " << out.error << "\n";
         return 1;

@@ -40,7 +40,8 @@ int Upgrade(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(dbPath, "upgrade", db)) return 2;
+    if (!OpenExistingDatabase(dbPath, "upgrade", db))
+        return 2;
     const SchemaUpgradeResult pending = PendingSchemaUpgrade(db);
     if (!pending.ok) {
         std::cerr << "kestrel-admin upgrade: " << pending.error << "\n";
