@@ -17,18 +17,19 @@ struct CompanyProfile {
 
 struct AppState {
     // Held by the application object.
-    std::string databasePath;        // "Depot.mdb" in local mode, else the configured path
+    std::string databasePath;  // "Depot.mdb" in local mode, else the configured path
     bool databaseOpen = false;
-    std::string configuredPath;      // setup.ini [Settings] Path
-    std::string skinFile;            // current skin file name
-    std::string configPath;          // full path of setup.ini
+    std::string configuredPath;  // setup.ini [Settings] Path
+    std::string skinFile;        // current skin file name
+    std::string configPath;      // full path of setup.ini
     // setup.ini [Settings] DatabasePassword; completes the connection text. No built-in value:
     // the embedded engine keeps no file password, and a secret does not belong in the program.
     std::string databasePassword;
-    std::string connectionText;      // of the database
+    std::string connectionText;  // of the database
     std::string loginName;
     Rights rights{};
     bool alarmShown = false;
+    bool alarmTimerFired = false;      // the start-up alarm's one tick of this run has come
     CADODataBase* database = nullptr;  // owned by the application object
     CADOXCatalog* catalog = nullptr;   // owned by the application object
 
@@ -37,16 +38,16 @@ struct AppState {
     std::string picturePath;  // picture root folder, with a trailing "/" when set
     int quantityDecimals = 2;
     int priceDecimals = 2;
-    bool batchNumbers = false;         // decimal.spec
-    bool userVoucherNumbers = false;   // decimal.paper1
-    bool loginIsOperator = false;      // decimal.user
-    bool negativeStock = false;        // decimal.stocks_minus
-    bool voucherRequired = false;      // decimal.havepaper
-    bool stockIgnoreZero = false;      // decimal.stocks_zero
-    bool stockShowLocation = false;    // decimal.stocks_location
-    bool stockQueryCloses = true;      // decimal.stocks_close
-    bool alarmAtStartup = false;       // misc.alarmstartup
-    std::string alarmSoundPath;        // misc.soundpath
+    bool batchNumbers = false;        // decimal.spec
+    bool userVoucherNumbers = false;  // decimal.paper1
+    bool loginIsOperator = false;     // decimal.user
+    bool negativeStock = false;       // decimal.stocks_minus
+    bool voucherRequired = false;     // decimal.havepaper
+    bool stockIgnoreZero = false;     // decimal.stocks_zero
+    bool stockShowLocation = false;   // decimal.stocks_location
+    bool stockQueryCloses = true;     // decimal.stocks_close
+    bool alarmAtStartup = false;      // misc.alarmstartup
+    std::string alarmSoundPath;       // misc.soundpath
     // setup.ini [Settings] BackupsKept: copies kept in the backup folder beside the database.
     int backupsKept = 10;
 

@@ -19,6 +19,8 @@
 #include "data/CADOXCatalog.h"
 #include "data/Backup.h"
 #include "data/Compaction.h"
+#include "data/DatabaseCheck.h"
+#include "data/EngineErrors.h"
 #include "data/Schema.h"
 #include "ui/MessageService.h"
 
@@ -78,13 +80,25 @@ bool CDepotApp::InitInstance() {
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();
-    catalog_->OpenCatalog(state_.connectionText);
+    if (!catalog_->OpenCatalog(state_.connectionText))
+        std::cerr << "kestrel: the schema catalog of " << state_.databasePath
+                  << " cannot be opened: "
+                  << EngineReasonLogText(catalog_->LastErrorCode(),
+                                         catalog_->LastErrorDescription())
+                  << "\n";
     state_.catalog = catalog_.get();
 
     // 9. The connection.
     database_ = std::make_unique<CADODataBase>();
-    if (!database_->Connect(state_.connectionText, "", "")) {
-        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText));
+    // A failure says why: the engine's reason, or that the file is empty or not ours.
+    const bool connected = database_->Connect(state_.connectionText, "", "");
+    const std::string unusable = UnusableDatabaseText(*database_, connected);
+    if (!unusable.empty()) {
+        std::cerr << "kestrel: cannot open the database " << state_.databasePath << ": "
+                  << UnusableDatabaseLogText(*database_, connected) << "\n";
+        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
+                                          QString::fromStdString(unusable));
+        database_->Disconnect();
         return false;
     }
     state_.database = database_.get();

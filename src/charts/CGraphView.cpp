@@ -1,18 +1,23 @@
 #include "charts/CGraphView.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "app/AppState.h"
 #include "app/CommandTable.h"
 #include "charts/ChartPainter.h"
+#include "print/PrintJob.h"
 #include "ui/MessageService.h"
 
 namespace kestrel {
@@ -113,7 +118,13 @@ bool CGraphView::Build(int type) {
 bool CGraphView::RunViewCommand(int commandId) {
     switch (commandId) {
         case cmd::Print:
-            OnPrint();
+            OnPrint(true);
+            return true;
+        case cmd::PrintDirect:
+            OnPrint(false);
+            return true;
+        case cmd::ExportPdf:
+            OnExportPdf();
             return true;
         case cmd::PrintPreview:
             OnPrintPreview();
@@ -127,8 +138,9 @@ bool CGraphView::RunViewCommand(int commandId) {
 }
 
 bool CGraphView::IsViewCommand(int commandId) {
-    return commandId == cmd::Print || commandId == cmd::PrintPreview ||
-           commandId == cmd::ExportExcel;
+    return commandId == cmd::Print || commandId == cmd::PrintDirect ||
+           commandId == cmd::PrintPreview || commandId == cmd::ExportExcel ||
+           commandId == cmd::ExportPdf;
 }
 
 bool CGraphView::OnChartTypeCommand(int commandId) {
@@ -162,32 +174,94 @@ bool CGraphView::PrintOn(QPagedPaintDevice& device) {
     return painter.end();
 }
 
-void CGraphView::OnPrint() {
+void CGraphView::OnPrint(bool askFirst) {
     if (!chartBuilt_ || !chart_)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(chartTitle_);
-    printer.setFromTo(1, 1);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!HasPrinter()) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoPrinterText));
         return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageOrientation(ChosenPageLayout().orientation());
+    printer.setDocName(chartTitle_);
+    if (askFirst) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     if (!PrintOn(printer))
-        ui::MessageService::Warn(this, QStringLiteral("打印机不能打印这张图表！"));
+        ui::MessageService::Warn(this, QStringLiteral("打印失败：打印机不能打印这张图表。"));
 }
 
 void CGraphView::OnPrintPreview() {
     if (!chartBuilt_ || !chart_)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(chartTitle_);
-    QPrintPreviewDialog preview(&printer, this);
+    std::unique_ptr<QPrinter> printer;
+    if (HasPrinter()) {
+        printer =
+            std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer->setPageOrientation(ChosenPageLayout().orientation());
+    } else {
+        // Without a printer the preview shows the page as the PDF file would hold it.
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageLayout(ChosenPageLayout());
+    }
+    printer->setFullPage(true);
+    printer->setDocName(chartTitle_);
+    QPrintPreviewDialog preview(printer.get(), this);
     preview.setWindowTitle(QStringLiteral("打印预览"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* p) { PrintOn(*p); });
     preview.exec();
+}
+
+bool CGraphView::WritePdf(const QString& path, QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!chartBuilt_ || !chart_)
+        return fail(QString::fromUtf8(kNoRecordsText));
+    // The file is replaced only once the page is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(ChosenPageLayout());
+        writer.setResolution(600);
+        writer.setTitle(chartTitle_);
+        if (!PrintOn(writer)) {
+            file.cancelWriting();
+            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+        }
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    return true;
+}
+
+void CGraphView::OnExportPdf() {
+    if (!chartBuilt_ || !chart_) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoRecordsText));
+        return;
+    }
+    QString name = chartTitle_;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString path = ui::MessageService::ChooseSaveFile(
+        this, QStringLiteral("导出为PDF"), QDir::current().filePath(name + QStringLiteral(".pdf")),
+        QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!WritePdf(path, &error))
+        ui::MessageService::Warn(this, error);
 }
 
 bool CGraphView::ExportImage(const QString& path, QString* error) {
@@ -233,7 +307,8 @@ void CGraphView::OnExport() {
         return;
     }
     QString path = ui::MessageService::ChooseSaveFile(
-        this, QStringLiteral("导出图表"), chartTitle_ + QStringLiteral(".png"),
+        this, QStringLiteral("导出图表"),
+        QDir::current().filePath(chartTitle_ + QStringLiteral(".png")),
         QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
     if (path.isEmpty())
         return;

@@ -62,8 +62,12 @@ public:
     // Printing: one page, the chart in the top four inches below a half-inch margin.
     // False when no chart is built or the device cannot be painted on.
     bool PrintOn(QPagedPaintDevice& device);
-    void OnPrint();
+    // 打印 (askFirst: with the print dialog) and 打印预览 on the default printer, or without a
+    // printer the preview of the PDF page; 导出为PDF writes that page to a file.
+    void OnPrint(bool askFirst);
     void OnPrintPreview();
+    bool WritePdf(const QString& path, QString* error = nullptr);
+    void OnExportPdf();
     // Export of the chart shown: PNG or SVG by the file's suffix, in the view's size.
     bool ExportImage(const QString& path, QString* error = nullptr);
     void OnExport();

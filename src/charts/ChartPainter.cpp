@@ -499,7 +499,7 @@ private:
                     continue;
                 const QPointF point(x0_ + g * s - g / 2, y0_ - Height(v));
                 if (havePrevious) {
-                    p_.setPen(QPen(color, std::max(1.0, 1.5 * u_)));
+                    p_.setPen(QPen(color, 2 * u_));
                     p_.drawLine(previous, point);
                 }
                 p_.setPen(QPen(Qt::black, std::max(1.0, u_ / 2)));
@@ -638,8 +638,10 @@ private:
                 }
             }
             DrawSlices(slices, square, 0);
+            const double body =
+                threeD ? std::max(2, static_cast<int>(r * c_.DepthFraction() / u_)) * u_ : 0;
             if (layout.labels)
-                DrawSliceLabels(slices, square, labelFont, written);
+                DrawSliceLabels(slices, square, labelFont, body, written);
             const QString label = Q(c_.Series(s).Label());
             if (!label.isEmpty()) {
                 p_.setFont(labelFont);
@@ -670,8 +672,10 @@ private:
         p_.setBrush(Qt::NoBrush);
     }
 
+    // Labels stand outside the pie and, for a pie in 3D, outside its body (depth units lower
+    // and to the right).
     void DrawSliceLabels(const std::vector<CChart::Slice>& slices, const QRectF& square,
-                         const QFont& font, std::vector<QRectF>& written) {
+                         const QFont& font, double depth, std::vector<QRectF>& written) {
         p_.setFont(font);
         const double t = TextHeight(font);
         const QPointF centre = square.center();
@@ -687,7 +691,8 @@ private:
             cumulative += slice.fraction;
             const double cs = std::cos(middle), sn = std::sin(middle);
             const QPointF inside(centre.x() + 0.75 * r * cs, centre.y() - 0.75 * r * sn);
-            const QPointF anchor(centre.x() + (r + 8 * u_) * cs, centre.y() - (r + 8 * u_) * sn);
+            const double out = r + 8 * u_ + (cs > 0 || sn < 0 ? depth * 1.5 : 0);
+            const QPointF anchor(centre.x() + out * cs, centre.y() - out * sn);
             const QString text = QString::number(slice.percent) + QLatin1Char('%');
             const double width = TextWidth(font, text);
             const double x = cs < 0 ? anchor.x() - width - 2 * u_ : anchor.x() + 2 * u_;

@@ -41,6 +41,22 @@ bool SyncPath(const std::string& path, bool directory) {
 
 }  // namespace
 
+std::string WithoutPassword(const std::string& text) {
+    const std::string key = "database password=";
+    const std::string lower = sqlite::Lower(text);
+    size_t at = lower.find(key);
+    if (at == std::string::npos)
+        return text;
+    at += key.size();
+    // The password runs to the next key (a password may itself hold ';').
+    size_t end = lower.find(";jet oledb:", at);
+    if (end == std::string::npos)
+        end = text.size();
+    if (end == at)
+        return text;
+    return text.substr(0, at) + "****" + text.substr(end);
+}
+
 std::string FormatDataLayerError(const char* who, int code, const std::string& description) {
     return FormatEngineError(who, code, "SQLite", description);
 }
@@ -170,7 +186,7 @@ void CADODataBase::RollbackWork() {
 void CADODataBase::RecordEngineError(int code, const std::string& description) {
     lastErrorCode_ = code;
     lastErrorDescription_ = description;
-    lastErrorText_ = "Connection String = " + connectionText_ + "\n" +
+    lastErrorText_ = "Connection String = " + WithoutPassword(connectionText_) + "\n" +
                      FormatEngineError("CADODataBase", code, "SQLite", description);
 }
 

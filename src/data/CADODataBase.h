@@ -37,6 +37,7 @@ public:
     int TransactionLevel() const { return transactionLevel_; }
 
     const std::string& ConnectionText() const { return connectionText_; }
+    // The recorded error: "Connection String = " (its password masked), then the engine's.
     const std::string& LastErrorText() const { return lastErrorText_; }
     const std::string& LastErrorDescription() const { return lastErrorDescription_; }
     long LastErrorCode() const { return lastErrorCode_; }
@@ -57,6 +58,8 @@ private:
 
 // The database file path named by a connection text ("Data source = PATH;").
 std::string DataSourceOf(const std::string& connectionText);
+// The connection text with its password setting shown as "****" (for error texts).
+std::string WithoutPassword(const std::string& connectionText);
 // A connection text for a file path, with the given database password setting.
 std::string MakeConnectionText(const std::string& path, const std::string& password);
 

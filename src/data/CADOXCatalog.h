@@ -38,11 +38,18 @@ public:
 
     std::shared_ptr<sqlite::Connection> EngineConnection() const { return connection_; }
 
+    // The engine's code and text of the last failed open, table or index change.
+    int LastErrorCode() const { return lastErrorCode_; }
+    const std::string& LastErrorDescription() const { return lastErrorDescription_; }
+
 private:
+    void RecordError(int code, const std::string& description);
     friend class CADOXTable;
     friend class CADOXField;
     std::vector<std::string> TableNames();
     std::shared_ptr<sqlite::Connection> connection_;
+    int lastErrorCode_ = 0;
+    std::string lastErrorDescription_;
 };
 
 // A column definition, or an existing column opened by name.

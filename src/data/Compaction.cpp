@@ -9,16 +9,12 @@
 #include <fstream>
 #include <ostream>
 
+#include "data/EngineErrors.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
 
 namespace {
-
-bool IsBusy(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
 
 // One integer answer of a pragma; false with the engine's code in rc on failure.
 bool PragmaValue(sqlite3* db, const char* pragma, int64_t& value, int& rc) {
@@ -124,12 +120,11 @@ CompactionResult CompactIfWorthIt(const std::string& path, const CompactionPolic
         rc = sqlite::ConfigureConnection(handle.db, nullptr);
     sqlite3* db = handle.db;
     auto stop = [&](int code) {
-        result.action = IsBusy(code) ? CompactionAction::Busy : CompactionAction::Failed;
-        result.reason = IsBusy(code)
-                            ? "another program is using the database (" + EngineReason(db, code) +
-                                  "); it is tried again at "
-                                  "the next start"
-                            : EngineReason(db, code);
+        const bool busy = IsBusyCode(code);
+        result.action = busy ? CompactionAction::Busy : CompactionAction::Failed;
+        result.reason = busy ? "another program is using the database (" + EngineReason(db, code) +
+                                   "); it is tried again at the next start"
+                             : EngineReasonLogText(code, EngineReason(db, code));
         return result;
     };
     if (rc != SQLITE_OK)

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "data/CADOXCatalog.h"
@@ -36,14 +36,14 @@ std::vector<ColumnDef> PartnerColumns() {
 }
 
 std::vector<ColumnDef> FundColumns() {
-    return {{"no", T::AutoNumber}, {"clientid", T::Text}, {"date", T::Date}, {"total", T::Double},
+    return {{"no", T::AutoNumber}, {"clientid", T::Text}, {"date", T::Date},  {"total", T::Double},
             {"remark", T::Text},   {"dz", T::Integer},    {"dzdate", T::Date}};
 }
 
 std::vector<ColumnDef> PrintColumns() {
     std::vector<ColumnDef> cols;
-    for (const char* n :
-         {"group", "goods", "number", "spec", "spec1", "price", "amount", "unit", "total", "remark"})
+    for (const char* n : {"group", "goods", "number", "spec", "spec1", "price", "amount", "unit",
+                          "total", "remark"})
         cols.push_back({n, T::YesNo});
     return cols;
 }
@@ -56,7 +56,8 @@ std::vector<ColumnDef> PowerColumns() {
 
 bool SyncFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -65,62 +66,132 @@ bool SyncFile(const std::string& path) {
 }  // namespace
 
 const std::vector<std::string>& RightColumns() {
-    static const std::vector<std::string> r = {
-        "input", "output", "name", "client", "goods", "taster", "fund", "mode", "prnt", "power",
-        "misc", "stocks", "alarm", "inquire", "gather", "paper", "indetail", "outdetail",
-        "inclientgather", "inclientdetail", "ingoodsgather", "ingoodsdetail",
-        "inclientgoodsgather", "inclientgoodsdetail", "outclientgather", "outclientdetail",
-        "outgoodsgather", "outgoodsdetail", "outclientgoodsgather", "outclientgoodsdetail",
-        "gainclientgather", "gainclientdetail", "gaingoodsgather", "gaingoodsdetail",
-        "gainclientgoodsgather", "gainclientgoodsdetail", "gainday", "gainmonth", "gainyear",
-        "stocksnum", "stocksvalue", "graphday", "graphmonth", "graphyear", "inputundo",
-        "outputundo", "stockprice", "stockamount", "seller", "wasteaccount"};
+    static const std::vector<std::string> r = {"input",
+                                               "output",
+                                               "name",
+                                               "client",
+                                               "goods",
+                                               "taster",
+                                               "fund",
+                                               "mode",
+                                               "prnt",
+                                               "power",
+                                               "misc",
+                                               "stocks",
+                                               "alarm",
+                                               "inquire",
+                                               "gather",
+                                               "paper",
+                                               "indetail",
+                                               "outdetail",
+                                               "inclientgather",
+                                               "inclientdetail",
+                                               "ingoodsgather",
+                                               "ingoodsdetail",
+                                               "inclientgoodsgather",
+                                               "inclientgoodsdetail",
+                                               "outclientgather",
+                                               "outclientdetail",
+                                               "outgoodsgather",
+                                               "outgoodsdetail",
+                                               "outclientgoodsgather",
+                                               "outclientgoodsdetail",
+                                               "gainclientgather",
+                                               "gainclientdetail",
+                                               "gaingoodsgather",
+                                               "gaingoodsdetail",
+                                               "gainclientgoodsgather",
+                                               "gainclientgoodsdetail",
+                                               "gainday",
+                                               "gainmonth",
+                                               "gainyear",
+                                               "stocksnum",
+                                               "stocksvalue",
+                                               "graphday",
+                                               "graphmonth",
+                                               "graphyear",
+                                               "inputundo",
+                                               "outputundo",
+                                               "stockprice",
+                                               "stockamount",
+                                               "seller",
+                                               "wasteaccount"};
     return r;
 }
 
 const std::vector<TableDef>& DatabaseTables() {
     static const std::vector<TableDef> tables = {
         {"goods",
-         {{"goodsid", T::Long}, {"group", T::Text}, {"name", T::Text}, {"number", T::Text},
-          {"entry", T::Text}, {"unit", T::Text}, {"limitup", T::Double},
-          {"limitdown", T::Double}, {"location", T::Text}, {"remark", T::Text},
-          {"inprice", T::Double}, {"outprice", T::Double}}},
+         {{"goodsid", T::Long},
+          {"group", T::Text},
+          {"name", T::Text},
+          {"number", T::Text},
+          {"entry", T::Text},
+          {"unit", T::Text},
+          {"limitup", T::Double},
+          {"limitdown", T::Double},
+          {"location", T::Text},
+          {"remark", T::Text},
+          {"inprice", T::Double},
+          {"outprice", T::Double}}},
         {"goodsimage", {{"no", T::AutoNumber}, {"id", T::Long}, {"path", T::Text}}},
         {"warehouse",
-         {{"no", T::AutoNumber}, {"group", T::Text}, {"goods", T::Text}, {"spec", T::Text},
-          {"unit", T::Text}, {"amount", T::Double}, {"total", T::Double}}},
+         {{"no", T::AutoNumber},
+          {"group", T::Text},
+          {"goods", T::Text},
+          {"spec", T::Text},
+          {"unit", T::Text},
+          {"amount", T::Double},
+          {"total", T::Double}}},
         {"clientin", PartnerColumns()},
         {"clientout", PartnerColumns()},
         {"fundin", FundColumns()},
         {"fundout", FundColumns()},
         {"modein", {{"name", T::Text}}},
         {"modeout", {{"name", T::Text}}},
-        {"taster",
-         Concat({{"person", T::Integer}},
-                TextColumns({"name", "duty", "mobile", "phone1", "phone2", "email", "remark"}))},
+        {"taster", Concat({{"person", T::Integer}}, TextColumns({"name", "duty", "mobile", "phone1",
+                                                                 "phone2", "email", "remark"}))},
         {"name", TextColumns({"name", "address", "zip", "phone"})},
         {"power", PowerColumns()},
         {"decimal",
-         {{"amount", T::Integer}, {"price", T::Integer}, {"spec", T::YesNo}, {"paper1", T::YesNo},
-          {"user", T::YesNo}, {"stocks_minus", T::YesNo}, {"havepaper", T::YesNo},
-          {"stocks_zero", T::YesNo}, {"stocks_location", T::YesNo}, {"stocks_close", T::YesNo}}},
+         {{"amount", T::Integer},
+          {"price", T::Integer},
+          {"spec", T::YesNo},
+          {"paper1", T::YesNo},
+          {"user", T::YesNo},
+          {"stocks_minus", T::YesNo},
+          {"havepaper", T::YesNo},
+          {"stocks_zero", T::YesNo},
+          {"stocks_location", T::YesNo},
+          {"stocks_close", T::YesNo}}},
         {"misc", {{"soundpath", T::Text}, {"alarmstartup", T::YesNo}}},
         {"paper",
-         {{"input", T::Long}, {"output", T::Long}, {"clientin", T::Long}, {"clientout", T::Long},
+         {{"input", T::Long},
+          {"output", T::Long},
+          {"clientin", T::Long},
+          {"clientout", T::Long},
           {"goodsid", T::Long}}},
         {"print_input", PrintColumns()},
         {"print_output", PrintColumns()},
         {"log",
-         {{"operate", T::Text}, {"date", T::Date}, {"date1", T::Date}, {"group", T::Text},
-          {"goods", T::Text}, {"spec", T::Text}, {"amount1", T::Double}, {"total1", T::Double},
-          {"amount", T::Double}, {"total", T::Double}}},
+         {{"operate", T::Text},
+          {"date", T::Date},
+          {"date1", T::Date},
+          {"group", T::Text},
+          {"goods", T::Text},
+          {"spec", T::Text},
+          {"amount1", T::Double},
+          {"total1", T::Double},
+          {"amount", T::Double},
+          {"total", T::Double}}},
     };
     return tables;
 }
 
 const TableDef* FindTableDef(const std::string& name) {
     for (const auto& t : DatabaseTables())
-        if (sqlite::EqualsNoCase(t.name, name)) return &t;
+        if (sqlite::EqualsNoCase(t.name, name))
+            return &t;
     return nullptr;
 }
 
@@ -138,8 +209,8 @@ const std::vector<IndexDef>& DatabaseIndexes() {
 }
 
 std::vector<ColumnDef> JournalColumns(bool stockOut) {
-    std::vector<ColumnDef> cols = {{"date", T::Date},  {"group", T::Text}, {"goods", T::Text},
-                                   {"number", T::Text}, {"spec", T::Text}, {"mode", T::Text},
+    std::vector<ColumnDef> cols = {{"date", T::Date},   {"group", T::Text}, {"goods", T::Text},
+                                   {"number", T::Text}, {"spec", T::Text},  {"mode", T::Text},
                                    {"unit", T::Text}};
     if (stockOut) {
         cols.push_back({"inprice", T::Double});
@@ -156,22 +227,35 @@ std::vector<ColumnDef> JournalColumns(bool stockOut) {
 bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
                         const std::vector<IndexDef>& indexes, std::string* error) {
     auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return false;
     };
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return fail("the file " + path + " already exists");
+    if (std::filesystem::exists(path, ec))
+        return fail("the file " + path + " already exists");
     std::filesystem::path target = std::filesystem::absolute(path, ec);
     if (!std::filesystem::is_directory(target.parent_path(), ec))
         return fail("the folder " + target.parent_path().string() + " does not exist");
 
     std::mt19937_64 rng(std::random_device{}());
-    const std::string temp =
-        target.string() + ".new-" + std::to_string(rng() % 1000000000ULL);
+    const std::string temp = target.string() + ".new-" + std::to_string(rng() % 1000000000ULL);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+    if (sqlite3_open_v2(temp.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
                         nullptr) != SQLITE_OK) {
-        std::string why = db ? sqlite3_errmsg(db) : "cannot create the file";
+        // The system's reason (a read-only folder, no space) says more than the engine's: ask
+        // the folder directly.
+        std::string why = "cannot create a file in the folder " + target.parent_path().string();
+        const std::string probe = temp + ".probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            why += std::string(": ") + std::strerror(errno);
+        } else {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+        why += std::string(" (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
         sqlite3_close(db);
         std::filesystem::remove(temp, ec);
         return fail(why);
@@ -179,7 +263,8 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
     std::string why;
     bool ok = sqlite::ConfigureConnection(db, &why) == SQLITE_OK;
     auto exec = [&](const std::string& sql) {
-        if (!ok) return;
+        if (!ok)
+            return;
         char* msg = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
             ok = false;
@@ -199,12 +284,14 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
             fields.push_back(f);
         }
         exec(CreateTableSql(t.name, fields));
-        if (t.name == "power") hasPower = true;
+        if (t.name == "power")
+            hasPower = true;
     }
     for (const auto& ix : indexes) {
         bool present = false;
         for (const auto& t : tables) present = present || t.name == ix.table;
-        if (!present) continue;
+        if (!present)
+            continue;
         std::string cols;
         for (const auto& c : ix.columns) {
             // Indexes only over columns the table has (older shapes may lack some).
@@ -212,8 +299,10 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
             for (const auto& t : tables)
                 if (t.name == ix.table)
                     for (const auto& tc : t.columns) has = has || tc.name == c;
-            if (!has) continue;
-            if (!cols.empty()) cols += ", ";
+            if (!has)
+                continue;
+            if (!cols.empty())
+                cols += ", ";
             cols += sqlite::QuoteIdentifier(c);
         }
         if (!cols.empty())
@@ -224,9 +313,11 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
         // The administrator starts with an empty password (null) and every right.
         std::string cols = "\"user\"", vals = "'" + std::string(kAdministrator) + "'";
         for (const auto& t : tables) {
-            if (t.name != "power") continue;
+            if (t.name != "power")
+                continue;
             for (const auto& c : t.columns) {
-                if (c.type != ColumnType::YesNo) continue;
+                if (c.type != ColumnType::YesNo)
+                    continue;
                 cols += ", " + sqlite::QuoteIdentifier(c.name);
                 vals += ", -1";
             }
@@ -235,7 +326,8 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
     }
     exec("COMMIT");
     sqlite3_close(db);
-    if (ok) ok = SyncFile(temp) || (why = "cannot flush the new file", false);
+    if (ok)
+        ok = SyncFile(temp) || (why = "cannot flush the new file", false);
     // link() puts the whole file under its name, and fails rather than replace a file that
     // appeared meanwhile.
     if (ok && ::link(temp.c_str(), target.c_str()) != 0) {
@@ -244,7 +336,8 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
     }
     std::filesystem::remove(temp, ec);
     std::filesystem::remove(temp + "-journal", ec);
-    if (!ok) return fail(why);
+    if (!ok)
+        return fail(why);
     int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);

@@ -89,7 +89,7 @@ CClientDlg::CClientDlg(AppState& state, ReportViewRef view, std::function<void()
     Fill(ListPartners(*state_.database, PartnerType::Supplier));
     hint_->setPlainText(QString::fromUtf8(partner_text::kHint));
     if (view_) {
-        printModeAtOpening_ = view_->PrintMode();
+        printModeAtOpening_ = view_->CurrentPrintMode();
         InstallPartnerListReport(*view_, state_);
     }
     searchField_->setCurrentIndex(0);
@@ -376,20 +376,21 @@ void CClientDlg::OnPrint(bool preview) {
         madeViewForPrinting_ = true;
     }
     if (view_) {
-        view_->SendRequest(CDepotView::RequestPrintPartner, preview ? 1 : 0,
-                           reinterpret_cast<long>(this));
+        view_->SendPrintRequest(this, CDepotView::RequestPrintPartner, preview ? 1 : 0,
+                                reinterpret_cast<long>(this));
     }
 }
 
 void CClientDlg::OnClose() {
     if (view_) {
+        const bool ownMode = view_->HoldsPrintMode(this);
         if (madeViewForPrinting_) {
             if (showReportView_)
                 showReportView_();
             view_->ResetToStart();
         }
-        if (printModeAtOpening_ >= 0)
-            view_->SetPrintMode(printModeAtOpening_);
+        if (ownMode)
+            view_->PutBackPrintMode(printModeAtOpening_);
     }
     close();
 }

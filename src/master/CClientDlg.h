@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "master/Partners.h"
+#include "reports/PrintModeMark.h"
 #include "reports/ReportViewRef.h"
 
 class QComboBox;
@@ -87,7 +88,7 @@ private:
     AppState& state_;
     ReportViewRef view_;  // the report view shown now (the main window replaces it)
     std::function<void()> showReportView_;
-    int printModeAtOpening_ = -1;
+    PrintModeMark printModeAtOpening_;
     bool madeViewForPrinting_ = false;
     Partner card_;
 

@@ -10,6 +10,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/Collation.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -196,9 +197,13 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
         result.push_back(std::move(row));
     }
     rows.CloseQuery();
-    // Category text compared byte by byte; equal categories keep the query's order.
+    // Categories, then codes, then names in the order a Chinese user expects (GBK byte order).
     std::stable_sort(result.begin(), result.end(), [](const GoodsRow& a, const GoodsRow& b) {
-        return a.fields.group < b.fields.group;
+        if (a.fields.group != b.fields.group)
+            return GbkLess(a.fields.group, b.fields.group);
+        if (a.fields.number != b.fields.number)
+            return GbkLess(a.fields.number, b.fields.number);
+        return GbkLess(a.fields.name, b.fields.name);
     });
     return true;
 }

@@ -2,7 +2,9 @@
 // The goods catalogue as a CSV file (kestrel-admin import/export goods): the columns
 // category,name,code,barcode,unit,limitup,limitdown,location,remark,inprice,outprice, matched by
 // header name on import, all written on export. Import adds each line through the goods
-// form's own checks and writes; a refused line is reported and the lines after it go on.
+// form's own checks and writes; a refused line is reported and the lines after it go on. A
+// record the CSV reader refuses (Csv.h: field counts, encoding, NUL, the goods columns' sizes)
+// never reaches the catalogue.
 #include <iosfwd>
 #include <string>
 #include <vector>

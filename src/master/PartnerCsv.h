@@ -4,7 +4,8 @@
 // site,email1,email2 (type "supplier" or "customer"), matched by header name on import, all
 // written on export. Import adds each line through the partner form's own checks and writes
 // (duplicates, also within the file, and names with ' " [ ] are refused); a refused line is
-// reported and the lines after it go on.
+// reported and the lines after it go on. A record the CSV reader refuses (Csv.h: field counts,
+// encoding, NUL, the partner columns' sizes) is never added.
 #include <iosfwd>
 #include <string>
 #include <vector>

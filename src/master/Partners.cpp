@@ -1,8 +1,11 @@
 #include "master/Partners.h"
 
+#include <algorithm>
+
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/Collation.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -89,6 +92,15 @@ static std::vector<Partner> ReadAll(CADORecordset& rs) {
     return out;
 }
 
+// Names in the order a Chinese user expects (GBK byte order), then contacts.
+static void SortForPeople(std::vector<Partner>& partners) {
+    std::stable_sort(partners.begin(), partners.end(), [](const Partner& a, const Partner& b) {
+        if (a.Name() != b.Name())
+            return GbkLess(a.Name(), b.Name());
+        return GbkLess(a.fields[1], b.fields[1]);
+    });
+}
+
 std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok) {
     CADORecordset rs(db);
     const std::string query =
@@ -100,6 +112,7 @@ std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok) 
         return {};
     auto out = ReadAll(rs);
     rs.CloseQuery();
+    SortForPeople(out);
     return out;
 }
 
@@ -133,6 +146,7 @@ std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerS
             out.push_back(std::move(p));
     }
     rs.CloseQuery();
+    SortForPeople(out);
     return out;
 }
 

@@ -1,7 +1,10 @@
 #include "master/Staff.h"
 
+#include <algorithm>
+
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/Collation.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -37,6 +40,10 @@ std::vector<StaffMember> ListStaff(CADODataBase& db, StaffKind kind) {
         }
     }
     rs.CloseQuery();
+    // Names in the order a Chinese user expects.
+    std::stable_sort(out.begin(), out.end(), [](const StaffMember& a, const StaffMember& b) {
+        return GbkLess(a.Name(), b.Name());
+    });
     return out;
 }
 

@@ -2,6 +2,7 @@
 // The report view in the right-hand pane: a list over a lightweight model that shows one report
 // at a time, scales to a million rows, and keeps the print mode that says what the next print
 // job contains. Forms and query dialogs fill it through the operations below.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -9,6 +10,8 @@
 #include <map>
 #include <memory>
 
+#include "reports/PrintModeMark.h"
+#include "reports/ReportRequest.h"
 #include "reports/ReportTable.h"
 
 namespace kestrel {
@@ -45,16 +48,36 @@ public:
     void AddRow(const QStringList& cells);
     int RowCountShown() const;
     QString CellText(int row, int column) const;
-    // Replaces the whole report at once (columns, rows, title, print mode).
+    // Replaces the whole report at once (columns, rows, title, print mode). The value is moved
+    // into the model; cells become texts only when they are drawn.
     void ShowReport(ReportTable table);
+    // Builds the report of a request on the database with the decimal places in use and shows
+    // it. A report that cannot be made leaves the start page and says why in a message.
+    bool RunReportRequest(ReportRequest request);
     const ReportTable& Report() const;
     // The application state the view works on (printing reads the company profile from it).
     AppState& State() const { return state_; }
 
     void SetReportTitle(const QString& title);
     QString ReportTitle() const;
+    // The print mode; a voucher or partner-card mode (0, 3, 1) whose form has closed reads as
+    // 100, so that nothing is printed through a form that is gone.
     int PrintMode() const;
     void SetPrintMode(int mode);
+
+    // What a stock or partner form finds when it opens and puts back when it closes.
+    PrintModeMark CurrentPrintMode() const;
+    // A form's print request: the request runs with the form recorded as the owner of the
+    // voucher or card mode it sets.
+    bool SendPrintRequest(QObject* form, int request, long preview, long parameter = 0);
+    // True while the print mode is the voucher or card mode that form's print request set.
+    bool HoldsPrintMode(const QObject* form) const;
+    // Puts back a mode found earlier; a voucher or card mode whose form is gone becomes 100.
+    void PutBackPrintMode(const PrintModeMark& found);
+    // The closing form puts back what it found, but only while the mode is still the one it
+    // set (HoldsPrintMode).
+    void RestorePrintMode(const PrintModeMark& found, const QObject* closingForm);
+    static bool IsFormPrintMode(int mode) { return mode == 0 || mode == 1 || mode == 3; }
 
     // Conditions set by query dialogs before a request.
     QString partnerCondition, categoryCondition, goodsCondition;
@@ -91,6 +114,8 @@ private:
     AppState& state_;
     std::unique_ptr<ReportModel> model_;
     int printMode_ = 100;
+    QPointer<QObject> printForm_;
+    bool printFormSet_ = false;
     std::map<int, RequestHandler> handlers_;
     bool shownOnce_ = false;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/CADORecordset.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -50,8 +49,6 @@ struct MonthSums {
     double sales = 0, cost = 0;
 };
 
-const char* kSumQuery = "SELECT [intotal], [total] FROM %s";
-
 ReportResult Daily(const ReportContext& context) {
     const ReportRequest& r = context.request;
     ReportResult result;
@@ -69,12 +66,10 @@ ReportResult Daily(const ReportContext& context) {
     reader.Need(F::Date);
     reader.Need(F::InTotal);
     reader.Need(F::Total);
-    JournalRecord record;
     JournalReader journals(context.db, context.catalog);
     const auto month = MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.firstMonth);
-    if (!journals.ReadMonth(month[0], "SELECT " + reader.SelectList() + " FROM %s", {},
-                            [&](CADORecordset& rs) {
-                                reader.Read(rs, record);
+    if (!journals.ReadMonth(month[0], "SELECT " + reader.SelectList() + " FROM %s", {}, reader,
+                            [&](const JournalRecord& record) {
                                 if (record.date.isNull)
                                     return;
                                 const int d = record.date.day;
@@ -107,14 +102,14 @@ ReportResult Daily(const ReportContext& context) {
 }
 
 bool SumMonth(JournalReader& journals, const JournalMonth& month, MonthSums& sums) {
-    return journals.ReadMonth(month, kSumQuery, {}, [&](CADORecordset& rs) {
-        double v = 0;
-        if (rs.ReadField("intotal", v))
-            sums.cost += v;
-        v = 0;
-        if (rs.ReadField("total", v))
-            sums.sales += v;
-    });
+    JournalFieldReader fields;
+    fields.Need(F::InTotal);
+    fields.Need(F::Total);
+    return journals.ReadMonth(month, "SELECT " + fields.SelectList() + " FROM %s", {}, fields,
+                              [&](const JournalRecord& record) {
+                                  sums.cost += record.Number(F::InTotal);
+                                  sums.sales += record.Number(F::Total);
+                              });
 }
 
 ReportResult Monthly(const ReportContext& context) {

@@ -4,12 +4,13 @@
 // its query (and whether the period is in it), its columns, whether its rows are sorted by the
 // category, its title and print mode. Groups keep the order in which their key is first met.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
 
-#include "data/CADORecordset.h"
 #include "data/Collation.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
@@ -207,7 +208,7 @@ ColumnKind KindOf(Show s) {
 }
 
 struct Group {
-    std::vector<std::string> key;
+    const std::string* key = nullptr;  // the key texts as KeyOf makes them
     std::string unit;
     double quantity = 0, sales = 0, cost = 0, profit = 0;
 };
@@ -217,12 +218,25 @@ struct Group {
 void KeyOf(const JournalRecord& record, const std::vector<F>& key, std::string& out) {
     out.clear();
     for (F f : key) {
-        const std::string& t = record.Text(f);
+        const std::string_view t = record.Text(f);
         const uint32_t n = static_cast<uint32_t>(t.size());
         char length[sizeof n];
         std::memcpy(length, &n, sizeof n);
         out.append(length, sizeof n);
         out += t;
+    }
+}
+
+// The i-th text of a key made by KeyOf.
+std::string KeyText(const std::string& key, size_t i) {
+    size_t at = 0;
+    for (;;) {
+        uint32_t n = 0;
+        std::memcpy(&n, key.data() + at, sizeof n);
+        at += sizeof n;
+        if (i-- == 0)
+            return key.substr(at, n);
+        at += n;
     }
 }
 
@@ -259,48 +273,56 @@ ReportResult RunGroupReport(const ReportContext& context) {
     if (needCost)
         reader.Need(F::InTotal);
 
-    std::string query = "SELECT " + reader.SelectList() + " FROM %s";
-    if (member.periodInQuery)
-        query += " WHERE [date] >= " + StartDateLiteral(request.from) +
-                 " AND [date] <= " + EndDateLiteral(request.to);
+    // The supplier supply summary keeps the lines whose date lies between the start and the end
+    // date, both at 00:00:00; the query already leaves out the others.
+    std::string query = "SELECT " + reader.SelectList() +
+                        " FROM %s WHERE [date] >= " + StartDateLiteral(request.from) +
+                        " AND [date] <= ";
+    char endOfPeriod[48];
+    std::snprintf(endOfPeriod, sizeof endOfPeriod, "#%d-%d-%d 0:0:0#", request.to.year,
+                  request.to.month, request.to.day);
+    query += member.periodInQuery ? EndDateLiteral(request.to) : std::string(endOfPeriod);
     query += std::string(" ORDER BY ") + member.order;
-    const DateTime first = DateTime::Make(request.from.year, request.from.month, request.from.day);
-    const DateTime last = DateTime::Make(request.to.year, request.to.month, request.to.day);
+    auto moment = [](const DateTime& d) {
+        return ((((int64_t{d.year} * 13 + d.month) * 32 + d.day) * 24 + d.hour) * 60 + d.minute) *
+                   60 +
+               d.second;
+    };
+    const int64_t first =
+        moment(DateTime::Make(request.from.year, request.from.month, request.from.day));
+    const int64_t last = moment(DateTime::Make(request.to.year, request.to.month, request.to.day));
 
     std::vector<Group> groups;
+    // Key texts -> index of the group; a group points at its key in the map (nodes stay put).
     std::unordered_map<std::string, size_t> index;
     index.reserve(1024);
-    JournalRecord record;
     std::string key;
     JournalReader journals(context.db, context.catalog);
-    const bool read = journals.Read(
-        MonthsOfPeriod(member.journal, request.from, request.to), query, {},
-        [&](CADORecordset& rs) {
-            reader.Read(rs, record);
-            if (!member.periodInQuery) {
-                if (record.date.isNull)
-                    return;
-                const DateTime day =
-                    DateTime::Make(record.date.year, record.date.month, record.date.day,
-                                   record.date.hour, record.date.minute, record.date.second);
-                if (day < first || last < day)
-                    return;
-            }
-            KeyOf(record, member.key, key);
-            auto [it, added] = index.try_emplace(key, groups.size());
-            if (added) {
-                Group g;
-                for (F f : member.key) g.key.push_back(record.Text(f));
-                g.unit = record.Text(F::Unit);
-                groups.push_back(std::move(g));
-            }
-            Group& g = groups[it->second];
-            const double total = record.Number(F::Total), cost = record.Number(F::InTotal);
-            g.quantity += record.Number(F::Amount);
-            g.sales += total;
-            g.cost += cost;
-            g.profit += total - cost;
-        });
+    const bool read = journals.Read(MonthsOfPeriod(member.journal, request.from, request.to), query,
+                                    {}, reader, [&](const JournalRecord& record) {
+                                        if (!member.periodInQuery) {
+                                            if (record.date.isNull)
+                                                return;
+                                            const int64_t at = moment(record.date);
+                                            if (at < first || at > last)
+                                                return;
+                                        }
+                                        KeyOf(record, member.key, key);
+                                        auto [it, added] = index.try_emplace(key, groups.size());
+                                        if (added) {
+                                            Group g;
+                                            g.key = &it->first;
+                                            g.unit.assign(record.Text(F::Unit));
+                                            groups.push_back(std::move(g));
+                                        }
+                                        Group& g = groups[it->second];
+                                        const double total = record.Number(F::Total),
+                                                     cost = record.Number(F::InTotal);
+                                        g.quantity += record.Number(F::Amount);
+                                        g.sales += total;
+                                        g.cost += cost;
+                                        g.profit += total - cost;
+                                    });
     if (!read) {
         result.error = journals.error();
         return result;
@@ -322,16 +344,16 @@ ReportResult RunGroupReport(const ReportContext& context) {
             std::string& cell = cells[i];
             switch (member.columns[i].show) {
                 case Show::Key0:
-                    cell = g.key[0];
+                    cell = KeyText(*g.key, 0);
                     break;
                 case Show::Key1:
-                    cell = g.key[1];
+                    cell = KeyText(*g.key, 1);
                     break;
                 case Show::Key2:
-                    cell = g.key[2];
+                    cell = KeyText(*g.key, 2);
                     break;
                 case Show::Key3:
-                    cell = g.key[3];
+                    cell = KeyText(*g.key, 3);
                     break;
                 case Show::Unit:
                     cell = g.unit;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/CADORecordset.h"
+#include "data/CADOForwardReader.h"
 
 namespace kestrel {
 
@@ -75,23 +75,27 @@ std::string JournalFieldReader::SelectList() const {
     return list.empty() ? "*" : list;
 }
 
-void JournalFieldReader::Read(CADORecordset& rs, JournalRecord& record) const {
+bool JournalFieldReader::Bind(const CADOForwardReader& reader) {
+    columns_.clear();
+    for (const auto& name : names_) {
+        const int c = reader.ColumnIndex(name);
+        if (c < 0)
+            return false;
+        columns_.push_back(c);
+    }
+    return true;
+}
+
+void JournalFieldReader::Read(const CADOForwardReader& reader, JournalRecord& record) const {
     for (size_t i = 0; i < fields_.size(); ++i) {
         const JournalField f = fields_[i];
         const size_t k = static_cast<size_t>(f);
-        if (f == JournalField::Date) {
-            DateTime d = DateTime::Null();
-            if (!rs.ReadField(names_[i], d))
-                d = DateTime::Null();
-            record.date = d;
-        } else if (IsNumberField(f)) {
-            double v = 0;
-            if (!rs.ReadField(names_[i], v))
-                v = 0;
-            record.number[k] = v;
-        } else if (!rs.ReadField(names_[i], record.text[k])) {
-            record.text[k].clear();
-        }
+        if (f == JournalField::Date)
+            record.date = reader.Date(columns_[i]);
+        else if (IsNumberField(f))
+            record.number[k] = reader.Number(columns_[i]);
+        else
+            record.text[k] = reader.Text(columns_[i]);
     }
 }
 

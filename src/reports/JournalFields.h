@@ -3,13 +3,14 @@
 // a report names the columns it needs, selects only those, and reads them in that order.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/DateTime.h"
 
 namespace kestrel {
 
-class CADORecordset;
+class CADOForwardReader;
 
 enum class JournalField {
     Date,
@@ -37,13 +38,14 @@ enum class JournalField {
 const char* JournalColumnName(JournalField field);
 bool IsNumberField(JournalField field);
 
-// One journal line as read; only the fields of the reader are set.
+// One journal line as read; only the fields of the reader are set. The texts point into the
+// engine's row and are valid until the next row is read.
 struct JournalRecord {
     DateTime date;
-    std::array<std::string, static_cast<size_t>(JournalField::Count)> text;
+    std::array<std::string_view, static_cast<size_t>(JournalField::Count)> text;
     std::array<double, static_cast<size_t>(JournalField::Count)> number{};
 
-    const std::string& Text(JournalField f) const { return text[static_cast<size_t>(f)]; }
+    std::string_view Text(JournalField f) const { return text[static_cast<size_t>(f)]; }
     double Number(JournalField f) const { return number[static_cast<size_t>(f)]; }
 };
 
@@ -53,12 +55,15 @@ public:
     void Need(JournalField field);
     // "[date], [paper], ..." of the fields, for the query's select list.
     std::string SelectList() const;
-    // Reads the current row of rs into record (the texts reuse their storage).
-    void Read(CADORecordset& rs, JournalRecord& record) const;
+    // Finds the fields' columns in the reader's result; false when one is missing.
+    bool Bind(const CADOForwardReader& reader);
+    // Reads the current row of the bound reader into record.
+    void Read(const CADOForwardReader& reader, JournalRecord& record) const;
 
 private:
     std::vector<JournalField> fields_;
     std::vector<std::string> names_;
+    std::vector<int> columns_;
 };
 
 }  // namespace kestrel

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "data/CADODataBase.h"
-#include "data/CADORecordset.h"
+#include "data/CADOForwardReader.h"
 #include "data/CADOXCatalog.h"
+#include "reports/JournalFields.h"
 
 namespace kestrel {
 
@@ -67,35 +68,43 @@ bool JournalReader::Exists(const JournalMonth& month) {
 
 bool JournalReader::ReadMonth(const JournalMonth& month, const std::string& queryFormat,
                               const std::vector<std::string>& parameters,
-                              const std::function<void(CADORecordset&)>& row, bool* existed) {
+                              JournalFieldReader& fields, const RowFunction& row, bool* existed) {
     if (existed)
         *existed = false;
     if (!Exists(month))
         return true;
     if (existed)
         *existed = true;
-    std::string query;
     const size_t at = queryFormat.find("%s");
-    query = at == std::string::npos
-                ? queryFormat
-                : queryFormat.substr(0, at) + month.table + queryFormat.substr(at + 2);
-    CADORecordset rs(db_);
-    if (!rs.OpenQuery(query, 0, parameters)) {
-        error_ = "无法读取 " + month.table + "：" + ErrorReason(rs.LastErrorText());
+    const std::string query = at == std::string::npos ? queryFormat
+                                                      : queryFormat.substr(0, at) + month.table +
+                                                            queryFormat.substr(at + 2);
+    CADOForwardReader reader(db_);
+    if (!reader.Open(query, parameters)) {
+        error_ = "无法读取 " + month.table + "：" + ErrorReason(reader.LastErrorText());
         return false;
     }
-    if (rs.RowCount() > 0) {
-        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) row(rs);
+    if (!fields.Bind(reader)) {
+        error_ = "无法读取 " + month.table + "：缺少报表需要的列";
+        return false;
     }
-    rs.CloseQuery();
+    JournalRecord record;
+    while (reader.Next()) {
+        fields.Read(reader, record);
+        row(record);
+    }
+    if (reader.Failed()) {
+        error_ = "无法读取 " + month.table + "：" + ErrorReason(reader.LastErrorText());
+        return false;
+    }
     return true;
 }
 
 bool JournalReader::Read(const std::vector<JournalMonth>& months, const std::string& queryFormat,
-                         const std::vector<std::string>& parameters,
-                         const std::function<void(CADORecordset&)>& row) {
+                         const std::vector<std::string>& parameters, JournalFieldReader& fields,
+                         const RowFunction& row) {
     for (const auto& month : months) {
-        if (!ReadMonth(month, queryFormat, parameters, row))
+        if (!ReadMonth(month, queryFormat, parameters, fields, row))
             return false;
     }
     return true;

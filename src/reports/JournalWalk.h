@@ -14,7 +14,8 @@ namespace kestrel {
 
 class CADODataBase;
 class CADOXCatalog;
-class CADORecordset;
+class JournalFieldReader;
+struct JournalRecord;
 
 struct JournalMonth {
     int year = 0;
@@ -43,16 +44,18 @@ public:
     // Whether the month's table exists (the catalog's table test).
     bool Exists(const JournalMonth& month);
 
-    // Runs the query on each existing month and calls row for each of its rows, in query order
-    // (the row set stands on the row). False with the reason in error() when a query fails.
+    // Runs the query on each existing month, reads the fields of each row into a record and
+    // calls row with it, in query order. The query selects the fields' columns. False with the
+    // reason in error() when a query fails.
+    using RowFunction = std::function<void(const JournalRecord&)>;
     bool Read(const std::vector<JournalMonth>& months, const std::string& queryFormat,
-              const std::vector<std::string>& parameters,
-              const std::function<void(CADORecordset&)>& row);
+              const std::vector<std::string>& parameters, JournalFieldReader& fields,
+              const RowFunction& row);
     // One month; false with error() when its query fails. A missing table reads as no rows
     // (existed tells which).
     bool ReadMonth(const JournalMonth& month, const std::string& queryFormat,
-                   const std::vector<std::string>& parameters,
-                   const std::function<void(CADORecordset&)>& row, bool* existed = nullptr);
+                   const std::vector<std::string>& parameters, JournalFieldReader& fields,
+                   const RowFunction& row, bool* existed = nullptr);
 
     const std::string& error() const { return error_; }
 

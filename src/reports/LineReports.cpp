@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/CADORecordset.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -314,22 +313,39 @@ ReportResult RunLineReport(const ReportContext& context) {
         query += " AND [client] = ?";
         parameters.push_back(request.partner);
     }
+    // The lines kept are compared byte for byte below; the query already leaves out the lines
+    // that cannot match, so that they are never copied. An empty condition matches the lines
+    // without a value.
+    auto narrow = [&](const char* column, const std::string& value) {
+        if (value.empty()) {
+            query += std::string(" AND ([") + column + "] IS NULL OR [" + column + "] = '')";
+        } else {
+            query += std::string(" AND [") + column + "] = ?";
+            parameters.push_back(value);
+        }
+    };
+    if (member.keep == Keep::Partner)
+        narrow("client", request.partner);
+    if (member.keep == Keep::CategoryGoods) {
+        narrow("group", request.category);
+        narrow("goods", request.goods);
+    }
     query += std::string(" ORDER BY ") + member.order;
 
     std::vector<int> decimals;
     for (const auto& c : table.columns) decimals.push_back(c.decimals);
 
-    JournalRecord record;
     JournalReader journals(context.db, context.catalog);
     const bool read = journals.Read(
-        MonthsOfPeriod(member.journal, request.from, request.to), query, parameters,
-        [&](CADORecordset& rs) {
-            reader.Read(rs, record);
+        MonthsOfPeriod(member.journal, request.from, request.to), query, parameters, reader,
+        [&](const JournalRecord& record) {
             if (member.keep == Keep::Partner && record.Text(F::Client) != request.partner)
                 return;
             if (member.keep == Keep::CategoryGoods && (record.Text(F::Group) != request.category ||
                                                        record.Text(F::Goods) != request.goods))
                 return;
+            if (table.rows.size() == table.rows.capacity())
+                table.rows.reserve(table.rows.size() * 2 + 1024);
             std::vector<std::string> cells(member.columns.size());
             for (size_t i = 0; i < member.columns.size(); ++i) {
                 const LineColumn& c = member.columns[i];

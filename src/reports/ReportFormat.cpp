@@ -56,10 +56,25 @@ double LeadingNumber(std::string_view text) {
 void AppendDateText(std::string& out, const DateTime& date) {
     if (date.isNull)
         return;
-    char buffer[48];
-    int n =
-        std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日", date.year, date.month, date.day);
-    out.append(buffer, static_cast<size_t>(n));
+    if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 ||
+        date.day > 99) {
+        char buffer[64];
+        int n = std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日", date.year, date.month,
+                              date.day);
+        out.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    // "%04d年%02d月%02d日" written digit by digit: a listing writes it on every row.
+    char text[] = "0000年00月00日";
+    text[0] = static_cast<char>('0' + date.year / 1000);
+    text[1] = static_cast<char>('0' + date.year / 100 % 10);
+    text[2] = static_cast<char>('0' + date.year / 10 % 10);
+    text[3] = static_cast<char>('0' + date.year % 10);
+    text[7] = static_cast<char>('0' + date.month / 10);
+    text[8] = static_cast<char>('0' + date.month % 10);
+    text[12] = static_cast<char>('0' + date.day / 10);
+    text[13] = static_cast<char>('0' + date.day % 10);
+    out.append(text, sizeof text - 1);
 }
 
 std::string DateText(const DateTime& date) {
@@ -109,15 +124,20 @@ void AppendTotalsFromCells(ReportTable& table, const std::vector<size_t>& summed
     std::vector<std::string> cells(table.columns.size());
     if (labelColumn < cells.size())
         cells[labelColumn] = label;
-    for (size_t column : summedColumns) {
-        if (column >= cells.size())
-            continue;
-        double sum = 0;
-        for (const auto& row : table.rows)
-            if (column < row.size())
-                sum += LeadingNumber(row[column]);
-        const int decimals = table.columns[column].decimals;
-        cells[column] = FormatFixed(sum, decimals < 0 ? kMoneyDecimals : decimals);
+    std::vector<size_t> columns;
+    for (size_t column : summedColumns)
+        if (column < cells.size())
+            columns.push_back(column);
+    // One pass over the rows, adding up every summed column of each row in turn.
+    std::vector<double> sums(columns.size(), 0.0);
+    for (const auto& row : table.rows) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] < row.size())
+                sums[i] += LeadingNumber(row[columns[i]]);
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int decimals = table.columns[columns[i]].decimals;
+        cells[columns[i]] = FormatFixed(sums[i], decimals < 0 ? kMoneyDecimals : decimals);
     }
     table.AddTotalRow(std::move(cells));
 }

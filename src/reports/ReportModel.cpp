@@ -1,5 +1,6 @@
 #include "reports/ReportModel.h"
 
+#include <QFont>
 #include <QString>
 
 namespace kestrel {
@@ -43,6 +44,14 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
                 QtAlignment(table_.columns[static_cast<size_t>(index.column())].align));
+        case Qt::FontRole: {
+            // Totals rows stand out from the rows they sum.
+            if (!table_.IsTotalRow(static_cast<size_t>(index.row())))
+                return {};
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
         default:
             return {};
     }

@@ -1,5 +1,6 @@
 #include "stock/StockFormData.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/Collation.h"
 
 namespace kestrel {
 
@@ -80,6 +82,8 @@ std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role) 
         names.push_back(std::move(name));
     }
     rs.CloseQuery();
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return GbkLess(a, b); });
     return names;
 }
 

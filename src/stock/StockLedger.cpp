@@ -9,6 +9,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/EngineErrors.h"
 #include "data/Schema.h"
 
 namespace kestrel {
@@ -426,8 +427,16 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         return result;
     };
 
-    if (!EnsureJournalTable(direction, result.journalTable))
-        return fail("新库创建失败！");
+    if (!EnsureJournalTable(direction, result.journalTable)) {
+        // The month's table could not be made: say why (a read-only file or folder, a lock).
+        std::string text = "新库创建失败！";
+        if (catalog_.LastErrorCode() != 0)
+            text += EngineReasonText(catalog_.LastErrorCode(), catalog_.LastErrorDescription());
+        else if (db_.LastErrorCode() != 0)
+            text +=
+                EngineReasonText(static_cast<int>(db_.LastErrorCode()), db_.LastErrorDescription());
+        return fail(text.c_str());
+    }
 
     CADORecordset journal(db_);
     // An empty selection: the row set is only used to add the line. A table of the month's name

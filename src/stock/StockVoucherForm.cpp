@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "data/Collation.h"
 #include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
 #include "stock/VoucherTableModel.h"
@@ -62,9 +63,8 @@ QLabel* FieldLabel(const QString& text, QWidget* buddy) {
 
 void AddSortedItem(QComboBox* combo, const QString& text) {
     int index = 0;
-    while (index < combo->count() &&
-           QString::compare(combo->itemText(index), text, Qt::CaseInsensitive) <= 0)
-        ++index;
+    const std::string key = text.toStdString();
+    while (index < combo->count() && !GbkLess(key, combo->itemText(index).toStdString())) ++index;
     combo->insertItem(index, text);
 }
 
@@ -92,9 +92,10 @@ StockVoucherForm::~StockVoucherForm() {
         QObject::disconnect(child, nullptr, this, nullptr);
     QObject::disconnect(&nameAuto_, nullptr, this, nullptr);
     QObject::disconnect(&codeAuto_, nullptr, this, nullptr);
-    // Put back the print mode the report view had when the form opened.
-    if (view_ && rememberedPrintMode_ >= 0)
-        view_->SetPrintMode(rememberedPrintMode_);
+    // Put back the print mode the report view had when the form opened, if this form's print
+    // is still what the view would print.
+    if (view_)
+        view_->RestorePrintMode(foundPrintMode_, this);
 }
 
 void StockVoucherForm::BuildForm() {
@@ -398,7 +399,7 @@ void StockVoucherForm::OpenForm() {
     // 7, 8. Date, hint, centring; the report view's print mode to restore at closing.
     date_->setDate(QDate::currentDate());
     if (view_)
-        rememberedPrintMode_ = view_->PrintMode();
+        foundPrintMode_ = view_->CurrentPrintMode();
 
     // 9. Settings.
     if (!state_.batchNumbers)

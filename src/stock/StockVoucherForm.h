@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/FormRegistry.h"
+#include "reports/PrintModeMark.h"
 #include "reports/ReportViewRef.h"
 #include "stock/StockFormData.h"
 #include "stock/StockLedger.h"
@@ -127,7 +128,7 @@ protected:
     bool loadedVoucher_ = false;
     VoucherValue openVoucher_;
     class VoucherTableModel* model_ = nullptr;
-    int rememberedPrintMode_ = -1;
+    PrintModeMark foundPrintMode_;  // the report view's print mode at opening
 
     QPlainTextEdit* hint_ = nullptr;
     QLineEdit* loadNumber_ = nullptr;
@@ -188,7 +189,7 @@ private:
 void MarkShownOnly(QLineEdit* edit);
 // A right-aligned field label that gives its field the focus through its shortcut.
 QLabel* FieldLabel(const QString& text, QWidget* buddy);
-// Adds an entry to a sorted drop-down list in its place (without regard to case).
+// Adds an entry to a sorted drop-down list in its place (GBK byte order, after equal entries).
 void AddSortedItem(QComboBox* combo, const QString& text);
 
 }  // namespace kestrel

@@ -1,5 +1,7 @@
 #include "ui/CAutoCombo.h"
 
+#include "data/Collation.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -100,10 +102,10 @@ int CAutoCombo::AddString(const QString& text) {
         return -1;
     int index = combo->count();
     if (sortedList_) {
-        // Sorted combo boxes order without regard to case.
+        // Sorted lists are in the order a Chinese user expects (GBK byte order).
         index = 0;
-        while (index < combo->count() &&
-               QString::compare(combo->itemText(index), text, Qt::CaseInsensitive) <= 0) {
+        const std::string key = text.toStdString();
+        while (index < combo->count() && !GbkLess(key, combo->itemText(index).toStdString())) {
             ++index;
         }
     }

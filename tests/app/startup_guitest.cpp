@@ -134,9 +134,31 @@ TEST_F(StartupTest, ConfiguredPathToAMissingFileEndsWithDatabaseMessage) {
     Setup().Set("Settings", "Path", missing);
     CDepotApp app(ProgramDir());
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(MessageService::LastText(), "数据库无法打开！");
+    EXPECT_EQ(MessageService::LastText().toStdString(),
+              "数据库无法打开！\n数据库文件无法打开：文件不存在、没有访问权限，或所在文件夹不可写"
+              "（unable to open database file）");
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(app.State().databasePath, missing);
+}
+
+// A local file that is no database of ours ends start-up with the reason, and is left as it was.
+TEST_F(StartupTest, ALocalFileThatIsNoDatabaseSaysWhy) {
+    struct Case {
+        std::string contents;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"", "这个文件是空的，不是数据库文件"},
+          Case{std::string(5000, 'x'), "这个文件不是数据库文件，或者文件头已损坏"}}) {
+        std::ofstream(File("Depot.mdb"), std::ios::binary | std::ios::trunc) << c.contents;
+        CDepotApp app(ProgramDir());
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_TRUE(MessageService::LastText().startsWith(QString::fromUtf8("数据库无法打开！\n") +
+                                                          QString::fromUtf8(c.reason)))
+            << MessageService::LastText().toStdString();
+        EXPECT_EQ(fs::file_size(File("Depot.mdb")), c.contents.size());
+        EXPECT_EQ(app.MainFrame(), nullptr);
+    }
 }
 
 TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {

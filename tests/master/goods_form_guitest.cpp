@@ -17,6 +17,7 @@
 #include "app/AppState.h"
 #include "app/FormRegistry.h"
 #include "data/CADORecordset.h"
+#include "data/Collation.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "master/CGoodsDlg.h"
@@ -139,7 +140,8 @@ protected:
         List()->selectRow(0);
         WritePicture(dir.Path() / "Pics" / relative, w, h, nullptr);
         MessageService::ClearShown();
-        MessageService::QueuePath(QString::fromStdString((dir.Path() / "Pics" / relative).string()));
+        MessageService::QueuePath(
+            QString::fromStdString((dir.Path() / "Pics" / relative).string()));
         Click(CGoodsDlg::IdAddPicture);
         // Only the chooser was shown: no refusal and no picture error.
         ASSERT_EQ(MessageService::Shown().size(), 1u) << MessageService::LastText().toStdString();
@@ -256,8 +258,8 @@ TEST_F(GoodsFormTest, SearchesFindQuotesAndBracketsAsPlainText) {
         ASSERT_TRUE(catalog.Add(f).ok);
     }
     // Older data may hold quotes and brackets; the search passes them as values.
-    for (auto [group, name] : {std::pair<const char*, const char*>{"[特]价", "货"},
-                               {"", "O'Neil \"12\""}}) {
+    for (auto [group, name] :
+         {std::pair<const char*, const char*>{"[特]价", "货"}, {"", "O'Neil \"12\""}}) {
         CADORecordset rs(open->db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods WHERE [goodsid] < 0"));
         ASSERT_TRUE(rs.BeginAppend());
@@ -277,15 +279,17 @@ TEST_F(GoodsFormTest, SearchesFindQuotesAndBracketsAsPlainText) {
     Click(CGoodsDlg::IdSearchGoods);
     ASSERT_EQ(List()->rowCount(), 1);
     EXPECT_EQ(Cell(0, 0), "");
-    // An empty category search lists the goods that have a category, by category bytes.
+    // An empty category search lists the goods that have a category, in the order a Chinese
+    // user expects (GBK byte order).
     Set(CGoodsDlg::IdSearchCategoryEdit, "");
     Click(CGoodsDlg::IdSearchCategory);
     ASSERT_EQ(List()->rowCount(), 4);
     QStringList groups;
     for (int r = 0; r < 4; ++r) groups << Cell(r, 0);
     QStringList sorted = groups;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return GbkLess(a.toStdString(), b.toStdString());
+    });
     EXPECT_EQ(groups, sorted);
     Click(CGoodsDlg::IdShowAll);
     EXPECT_EQ(List()->rowCount(), 5);

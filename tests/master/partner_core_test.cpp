@@ -273,10 +273,10 @@ TEST_F(MasterDataTest, SearchPhoneFieldsAndEmptyText) {
     for (const auto& p : {a, b, c, d}) ASSERT_TRUE(Add(PartnerType::Supplier, p).ok);
     const auto phone = PartnerSearchField::Phone;
     EXPECT_EQ(Names(SearchPartners(Db(), PartnerType::Supplier, phone, "88")),
-              (std::vector<std::string>{"乙", "甲"}));  // ordered by name
+              (std::vector<std::string>{"甲", "乙"}));  // in pinyin order of the names
     // An empty text lists every partner with one of the four filled in.
     EXPECT_EQ(Names(SearchPartners(Db(), PartnerType::Supplier, phone, "")),
-              (std::vector<std::string>{"丙", "乙", "甲"}));
+              (std::vector<std::string>{"丙", "甲", "乙"}));
     EXPECT_EQ(Names(SearchPartners(Db(), PartnerType::Supplier, PartnerSearchField::Mobile, "88")),
               (std::vector<std::string>{"丁"}));
 }
@@ -316,7 +316,7 @@ TEST_F(MasterDataTest, ChangeChecksAndKeepsTheId) {
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(StoredId(PartnerType::Supplier, "乙改"), id);
     EXPECT_EQ(Names(ListPartners(Db(), PartnerType::Supplier)),
-              (std::vector<std::string>{"丙", "乙改", "甲"}));
+              (std::vector<std::string>{"丙", "甲", "乙改"}));
     // A partner that is gone.
     r = ChangePartner(Db(), PartnerType::Supplier, "没有", MakePartner("别的"), {"没有"}, 0);
     EXPECT_EQ(r.text, kChangeFailed);
@@ -360,10 +360,11 @@ TEST_F(MasterDataTest, PartnerListReport) {
     EXPECT_EQ(t.columns[10].align, Align::Left);
     EXPECT_EQ(t.columns[16].width, 150);
     ASSERT_EQ(t.rows.size(), 2u);       // no totals row
-    EXPECT_EQ(t.rows[0][0], "乙公司");  // ordered by name (byte order of the text)
-    EXPECT_EQ(t.rows[0][1], "王五");
-    EXPECT_EQ(t.rows[0][3], "123");
-    EXPECT_EQ(t.rows[0][16], "b@x.cn");
+    EXPECT_EQ(t.rows[0][0], "甲公司");  // in pinyin order of the names (GBK byte order)
+    EXPECT_EQ(t.rows[1][0], "乙公司");
+    EXPECT_EQ(t.rows[1][1], "王五");
+    EXPECT_EQ(t.rows[1][3], "123");
+    EXPECT_EQ(t.rows[1][16], "b@x.cn");
     EXPECT_EQ(BuildPartnerListReport(Db(), PartnerType::Supplier).title, "供应商清单");
 }
 

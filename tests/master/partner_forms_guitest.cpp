@@ -261,10 +261,10 @@ TEST_F(ClientFormTest, DeleteRemovesTheRowOfThePartnerDeleted) {
     }
     auto d = Open();
     auto* list = List(*d, CClientDlg::IDC_LIST);
-    ASSERT_EQ(Column(list, 0), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+    ASSERT_EQ(Column(list, 0), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
     // The name edit names another partner than the row clicked: that partner is deleted, and
     // its row (not the clicked one) leaves the list.
-    ClickRow(list, 1);
+    ClickRow(list, 0);
     SetEdit(*d, CClientDlg::IDC_NAME, QStringLiteral("乙"));
     MessageService::QueueAnswer(true);
     Click(*d, CClientDlg::IDC_DELETE);
@@ -332,7 +332,7 @@ TEST_F(ClientFormTest, BrowseModeListsThePartnersInTheReportView) {
     ASSERT_EQ(view.ColumnCountShown(), 17);
     EXPECT_EQ(view.ColumnHeading(0), QStringLiteral("名称"));
     ASSERT_EQ(view.RowCountShown(), 2);
-    EXPECT_EQ(view.CellText(0, 0), QStringLiteral("乙客户"));
+    EXPECT_EQ(view.CellText(0, 0), QStringLiteral("甲客户"));  // pinyin order
     EXPECT_EQ(view.CellText(1, 1), QStringLiteral("联系人"));
     view.resize(900, 300);
     SaveScreenshot(view, QStringLiteral("partner_list_view.png"));
@@ -346,19 +346,31 @@ TEST_F(ClientFormTest, BrowseModeListsThePartnersInTheReportView) {
 
 TEST_F(ClientFormTest, CloseRestoresThePrintModeEscDoesNot) {
     CDepotView view(state_);
+    view.SetRequestHandler(CDepotView::RequestPrintPartner,
+                           [](CDepotView& v, long, long) { v.SetPrintMode(1); });
     view.SetPrintMode(17);
     {
         CClientDlg d(state_, &view, [] {});
-        view.SetPrintMode(1);
+        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
         Click(d, CClientDlg::IDC_CLOSE);
         EXPECT_EQ(view.PrintMode(), 17);
     }
     {
         CClientDlg d(state_, &view, [] {});
         d.show();
-        view.SetPrintMode(1);
+        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(view.PrintMode(), 1);
+    }
+    // The card's form is gone: nothing is printed through it.
+    EXPECT_EQ(view.PrintMode(), 100);
+    // A report made while the form was open stays when it closes.
+    {
+        CClientDlg d(state_, &view, [] {});
+        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
+        view.SetPrintMode(5);
+        Click(d, CClientDlg::IDC_CLOSE);
+        EXPECT_EQ(view.PrintMode(), 5);
     }
 }
 
@@ -663,7 +675,7 @@ class FundFormTest : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        for (const char* n : {"甲供应商", "乙供应商"}) {
+        for (const char* n : {"甲供应商", "丁供应商"}) {
             Partner p;
             p.Name() = n;
             *p.Field("user") = "联系人";
@@ -686,7 +698,7 @@ TEST_F(FundFormTest, TotalsRowFollowsAddChangeDelete) {
     auto* partners = List(d, CFundDlg::IDC_PARTNERS);
     auto* entries = List(d, CFundDlg::IDC_ENTRIES);
     EXPECT_EQ(Column(partners, 0),
-              (QStringList{QStringLiteral("乙供应商"), QStringLiteral("甲供应商")}));
+              (QStringList{QStringLiteral("丁供应商"), QStringLiteral("甲供应商")}));
     EXPECT_EQ(partners->Text(1, 3), QStringLiteral("1"));  // the hidden partner id
     EXPECT_TRUE(partners->isColumnHidden(3));
     ASSERT_EQ(entries->rowCount(), 1);

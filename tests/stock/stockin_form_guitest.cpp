@@ -92,7 +92,7 @@ TEST_F(StockInFormTest, OpensWithItsListsAndSettings) {
 
 TEST_F(StockInFormTest, ChangingGoodsFillsUnitCodePriceAndAmount) {
     auto f = Open();
-    Choose(f.get(), D::IdCategory, QStringLiteral("电料"));
+    Choose(f.get(), D::IdCategory, QStringLiteral("线材"));
     EXPECT_EQ(Control<QComboBox>(f.get(), D::IdGoodsName)->currentText(), QStringLiteral("电线"));
     EXPECT_EQ(Control<QComboBox>(f.get(), D::IdGoodsCode)->currentText(), QStringLiteral("B001"));
     EXPECT_EQ(TextOf(f.get(), D::IdUnit), QStringLiteral("米"));
@@ -103,7 +103,7 @@ TEST_F(StockInFormTest, ChangingGoodsFillsUnitCodePriceAndAmount) {
     Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
     SetText(f.get(), D::IdPrice, QStringLiteral("9"));
     Choose(f.get(), D::IdGoodsCode, QStringLiteral("A002"));
-    EXPECT_EQ(Control<QComboBox>(f.get(), D::IdGoodsName)->currentText(), QStringLiteral("螺母"));
+    EXPECT_EQ(Control<QComboBox>(f.get(), D::IdGoodsName)->currentText(), QStringLiteral("螺纹"));
     EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.3"));
     // Goods of another category typed into the name: nothing changes.
     auto* name = Control<QComboBox>(f.get(), D::IdGoodsName);
@@ -125,7 +125,7 @@ TEST_F(StockInFormTest, PassingThroughTheGoodsFieldsKeepsATypedPrice) {
     QTest::keyClick(name, Qt::Key_Down);
     QTest::keyClick(name, Qt::Key_Down);
     QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_EQ(name->currentText(), QStringLiteral("螺母"));
+    ASSERT_EQ(name->currentText(), QStringLiteral("螺纹"));
     Control(f.get(), D::IdPrice)->setFocus();
     EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.3"));
     SetText(f.get(), D::IdPrice, QStringLiteral("0.42"));
@@ -135,7 +135,7 @@ TEST_F(StockInFormTest, PassingThroughTheGoodsFieldsKeepsATypedPrice) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.42"));
-    EXPECT_EQ(name->currentText(), QStringLiteral("螺母"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("螺纹"));
     // Choosing other goods replaces it.
     Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
     EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("0.5"));
@@ -152,7 +152,7 @@ TEST_F(StockInFormTest, TypeAheadCompletesTheGoodsName) {
     auto* list = f->findChild<ui::CAutoComboList*>();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
-    EXPECT_EQ(list->Matches(), (QStringList{QStringLiteral("螺丝"), QStringLiteral("螺母")}));
+    EXPECT_EQ(list->Matches(), (QStringList{QStringLiteral("螺丝"), QStringLiteral("螺纹")}));
     QTest::keyClick(name, Qt::Key_Down);
     EXPECT_EQ(name->currentText(), QStringLiteral("螺丝"));
     // The form took the goods through message 2024.
@@ -167,7 +167,7 @@ TEST_F(StockInFormTest, TypeAheadCompletesTheGoodsName) {
     SetText(f.get(), D::IdQuantity, QStringLiteral("3"));
     QTest::keyClick(Control<QLineEdit>(f.get(), D::IdQuantity), Qt::Key_Return);
     EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
-    EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("螺母"));
+    EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("螺纹"));
 }
 
 TEST_F(StockInFormTest, PostsSeveralLinesOfOneVoucher) {
@@ -180,10 +180,10 @@ TEST_F(StockInFormTest, PostsSeveralLinesOfOneVoucher) {
     EXPECT_EQ(TextOf(f.get(), D::IdVoucher), QStringLiteral("1"));
     EXPECT_EQ(TextOf(f.get(), D::IdQuantity), QStringLiteral("0"));
     EXPECT_EQ(TextOf(f.get(), D::IdAmount), QStringLiteral("0.00"));
-    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("20"),
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("20"),
              QStringLiteral("0.35"));
     SetText(f.get(), D::IdRemark, QStringLiteral("加急"));
-    PostLine(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("5.5"));
+    PostLine(f.get(), QStringLiteral("线材"), QStringLiteral("电线"), QStringLiteral("5.5"));
     EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
 
     ASSERT_EQ(f->ListRowCount(), 4);
@@ -215,8 +215,8 @@ TEST_F(StockInFormTest, PostsSeveralLinesOfOneVoucher) {
     // The database holds the lines and the stock.
     EXPECT_EQ(Rows(Month(StockDirection::In)), 3);
     EXPECT_DOUBLE_EQ(Stock("五金", "螺丝").amount, 10);
-    EXPECT_DOUBLE_EQ(Stock("五金", "螺母").total, 7);
-    EXPECT_DOUBLE_EQ(Stock("电料", "电线").amount, 5.5);
+    EXPECT_DOUBLE_EQ(Stock("五金", "螺纹").total, 7);
+    EXPECT_DOUBLE_EQ(Stock("线材", "电线").amount, 5.5);
 
     // A new voucher empties the list and the number; the next line gets the next number.
     MessageService::QueueAnswer(true);
@@ -281,6 +281,7 @@ TEST_F(StockInFormTest, ChecksRunInOrderAndPostNothing) {
 }
 
 TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
+    AddGoods("五金", "铁钉", "", "个", 0.1, 0.2);
     auto f = Open();
     Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
     Choose(f.get(), D::IdGoodsName, QStringLiteral("螺丝"));
@@ -300,6 +301,12 @@ TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
     EXPECT_EQ(Cell(f.get(), 0, 3), QStringLiteral("A001"));
+    // Goods without a code go in without one.
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("铁钉"));
+    SetText(f.get(), D::IdQuantity, QStringLiteral("5"));
+    Click(f.get(), D::IdPost);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    EXPECT_EQ(Cell(f.get(), 1, 3), QString());
 }
 
 TEST_F(StockInFormTest, FutureDateAsksFirst) {
@@ -343,7 +350,7 @@ TEST_F(StockInFormTest, UndoRemovesTheLineAndItsStock) {
     auto f = Open();
     Choose(f.get(), D::IdSupplier, QStringLiteral("甲公司"));
     PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("10"));
-    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("4"));
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("4"));
     ASSERT_EQ(f->ListRowCount(), 3);
 
     Click(f.get(), D::IdUndo);
@@ -366,7 +373,7 @@ TEST_F(StockInFormTest, UndoRemovesTheLineAndItsStock) {
     Click(f.get(), D::IdUndo);
     EXPECT_EQ(Status(f.get()), QStringLiteral("撤消成功！"));
     ASSERT_EQ(f->ListRowCount(), 2);
-    EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("螺母"));
+    EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("螺纹"));
     // The supplier's columns stay on the voucher's (new) first row.
     EXPECT_EQ(Cell(f.get(), 0, 17), QStringLiteral("北京路1号"));
     EXPECT_EQ(Cell(f.get(), 1, 8), QStringLiteral("4.00"));
@@ -383,9 +390,9 @@ TEST_F(StockInFormTest, LoadsAVoucherByNumberAcrossMonths) {
         Control<QDateEdit>(f.get(), D::IdDate)->setDate(QDate::currentDate().addMonths(-1));
         PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("10"));
         Control<QDateEdit>(f.get(), D::IdDate)->setDate(QDate::currentDate());
-        PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("3"));
+        PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("3"));
         SetText(f.get(), D::IdVoucher, QStringLiteral("V-8"));
-        PostLine(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("1"));
+        PostLine(f.get(), QStringLiteral("线材"), QStringLiteral("电线"), QStringLiteral("1"));
         ASSERT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
     }
     EXPECT_EQ(Rows(Month(StockDirection::In, 1)), 1);
@@ -405,7 +412,7 @@ TEST_F(StockInFormTest, LoadsAVoucherByNumberAcrossMonths) {
     EXPECT_TRUE(f->HoldsLoadedVoucher());
     ASSERT_EQ(f->ListRowCount(), 3);
     EXPECT_EQ(Cell(f.get(), 0, 2), QStringLiteral("螺丝"));  // the earlier month first
-    EXPECT_EQ(Cell(f.get(), 1, 2), QStringLiteral("螺母"));
+    EXPECT_EQ(Cell(f.get(), 1, 2), QStringLiteral("螺纹"));
     EXPECT_EQ(Cell(f.get(), 0, 15), QStringLiteral("V-7"));
     EXPECT_EQ(Cell(f.get(), 0, 17), QStringLiteral("北京路1号"));
     EXPECT_EQ(Cell(f.get(), 0, 18), QStringLiteral("010-1111   010-2222"));
@@ -458,7 +465,7 @@ TEST_F(StockInFormTest, AnUnknownNumberIsNeverPostedUnder) {
     EXPECT_FALSE(f->HoldsLoadedVoucher());
     EXPECT_EQ(TextOf(f.get(), D::IdVoucher), QStringLiteral("1"));
     ASSERT_EQ(f->ListRowCount(), 2);
-    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("1"));
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("1"));
     EXPECT_EQ(Cell(f.get(), 1, 15), QStringLiteral("1"));
 }
 
@@ -477,7 +484,7 @@ TEST_F(StockInFormTest, PostingUnderALoadedNumberAboveTheCounterRaisesItFirst) {
     MessageService::QueueAnswer(true);
     Click(f.get(), D::IdLoad);
     ASSERT_TRUE(f->HoldsLoadedVoucher());
-    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("1"));
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("1"));
     ASSERT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
     EXPECT_EQ(Cell(f.get(), 1, 15), QStringLiteral("50"));
     // The next voucher gets a number past the loaded one.
@@ -530,8 +537,10 @@ TEST_F(StockInFormTest, CommandsOpenSeveralFormsAndClosingRestoresThePrintMode) 
     EXPECT_FALSE(forms[0]->isModal());
     EXPECT_TRUE(forms[0]->testAttribute(Qt::WA_DeleteOnClose));
 
-    view.SetPrintMode(0);  // as a print request of the form would
+    view.SetRequestHandler(CDepotView::RequestPrintStockIn,
+                           [](CDepotView& v, long, long) { v.SetPrintMode(0); });
     QPointer<CStockInDlg> first = forms[0];
+    view.SendPrintRequest(first, CDepotView::RequestPrintStockIn, 0);
     Click(first, D::IdClose);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
@@ -553,8 +562,8 @@ TEST_F(StockInFormTest, Screenshot) {
     SetText(f.get(), D::IdOperator, QStringLiteral("小刘"));
     SetText(f.get(), D::IdBatch, QStringLiteral("2024-03"));
     PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1000"));
-    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("800"));
-    PostLine(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("150"),
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("800"));
+    PostLine(f.get(), QStringLiteral("线材"), QStringLiteral("电线"), QStringLiteral("150"),
              QStringLiteral("2.2"));
     SaveScreenshot(f.get(), QStringLiteral("stock_in_form.png"));
     ExpectNoCutTexts(f.get());

@@ -49,7 +49,7 @@ protected:
 TEST_F(StockOutFormTest, IssuesPartOfTheStockWithShownStockAndCost) {
     Receive({{"五金", "螺丝", "10", "2", ""},
              {"五金", "螺丝", "10", "3", ""},
-             {"五金", "螺母", "8", "0.3", ""}});
+             {"五金", "螺纹", "8", "0.3", ""}});
     auto f = Open();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("出库"));
     EXPECT_EQ(Control<QComboBox>(f.get(), D::IdCustomer)->currentText(), QStringLiteral("乙商店"));
@@ -75,7 +75,7 @@ TEST_F(StockOutFormTest, IssuesPartOfTheStockWithShownStockAndCost) {
     EXPECT_EQ(TextOf(f.get(), D::IdStock), QStringLiteral("16"));
     EXPECT_EQ(TextOf(f.get(), D::IdCostPrice), QStringLiteral("2.5"));
     EXPECT_EQ(TextOf(f.get(), D::IdQuantity), QStringLiteral("0"));
-    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("8"),
+    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("8"),
           QStringLiteral("0.5"));
     EXPECT_EQ(Status(f.get()), QStringLiteral("出库操作成功！"));
     EXPECT_EQ(TextOf(f.get(), D::IdStock), QStringLiteral("0"));  // the stock line is gone
@@ -109,9 +109,9 @@ TEST_F(StockOutFormTest, IssuesPartOfTheStockWithShownStockAndCost) {
     EXPECT_EQ(Rows(Month(StockDirection::Out)), 2);
     EXPECT_DOUBLE_EQ(Stock("五金", "螺丝").amount, 16);
     EXPECT_DOUBLE_EQ(Stock("五金", "螺丝").total, 40);
-    EXPECT_EQ(Stock("五金", "螺母").rows, 0);
+    EXPECT_EQ(Stock("五金", "螺纹").rows, 0);
     // The batch combo no longer offers the used-up stock line.
-    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺母"));
+    Choose(f.get(), D::IdGoodsName, QStringLiteral("螺纹"));
     EXPECT_EQ(Control<QComboBox>(f.get(), D::IdBatch)->count(), 0);
 }
 
@@ -245,11 +245,11 @@ TEST_F(StockOutFormTest, BatchesComeFromTheStockLines) {
 }
 
 TEST_F(StockOutFormTest, LoadsAStockOutVoucherWithItsCost) {
-    Receive({{"五金", "螺丝", "10", "2", ""}, {"五金", "螺母", "10", "1", ""}});
+    Receive({{"五金", "螺丝", "10", "2", ""}, {"五金", "螺纹", "10", "1", ""}});
     {
         auto f = Open();
         Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("3"));
-        Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("2"));
+        Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("2"));
     }
     state_.rights[RightOutputundo] = false;
     auto f = Open();
@@ -270,14 +270,14 @@ TEST_F(StockOutFormTest, LoadsAStockOutVoucherWithItsCost) {
 TEST_F(StockOutFormTest, Screenshot) {
     state_.batchNumbers = true;
     Receive({{"五金", "螺丝", "1000", "0.5", "2024-03"},
-             {"五金", "螺母", "800", "0.3", "2024-03"},
-             {"电料", "电线", "150", "2.2", "A"}});
+             {"五金", "螺纹", "800", "0.3", "2024-03"},
+             {"线材", "电线", "150", "2.2", "A"}});
     auto f = Open();
     Choose(f.get(), D::IdSeller, QStringLiteral("李销售"));
     SetText(f.get(), D::IdOperator, QStringLiteral("小刘"));
     Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("120"));
-    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("60"));
-    Issue(f.get(), QStringLiteral("电料"), QStringLiteral("电线"), QStringLiteral("25.5"));
+    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("60"));
+    Issue(f.get(), QStringLiteral("线材"), QStringLiteral("电线"), QStringLiteral("25.5"));
     Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
     SaveScreenshot(f.get(), QStringLiteral("stock_out_form.png"));
     ExpectNoCutTexts(f.get());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include "app/CSkin.h"
+#include "stock/StockVoucherForm.h"
+#include "ui/CAutoCombo.h"
 #include "ui/ChineseLocale.h"
 
 namespace kestrel {
@@ -31,6 +34,35 @@ TEST(Chinese, QtsOwnTextsAndTheLocale) {
     QCalendarWidget calendar;
     calendar.setSelectedDate(QDate(2024, 3, 5));
     EXPECT_EQ(calendar.locale().monthName(3), QStringLiteral("三月"));
+}
+
+// Sorted combos (partners, categories, staff, goods names) in GBK byte order: pinyin order.
+TEST(Chinese, SortedCombosUsePinyinOrder) {
+    const QStringList added = {QStringLiteral("张三"), QStringLiteral("李四"),
+                               QStringLiteral("王五"), QStringLiteral("阿强"),
+                               QStringLiteral("Bob")};
+    const QStringList expected = {QStringLiteral("Bob"), QStringLiteral("阿强"),
+                                  QStringLiteral("李四"), QStringLiteral("王五"),
+                                  QStringLiteral("张三")};
+    QComboBox plain;
+    QWidget window;
+    auto* typeAhead = new QComboBox(&window);
+    typeAhead->setEditable(true);
+    ui::CAutoCombo autoCombo;
+    autoCombo.SubclassControl(typeAhead);
+    autoCombo.SetupDropList();
+    autoCombo.SetSortedList(true);
+    for (const QString& n : added) {
+        AddSortedItem(&plain, n);
+        autoCombo.AddString(n);
+    }
+    auto items = [](const QComboBox& c) {
+        QStringList out;
+        for (int i = 0; i < c.count(); ++i) out << c.itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(plain), expected);
+    EXPECT_EQ(items(*typeAhead), expected);
 }
 
 // Opens the calendar of a date field as a click on its arrow does.

@@ -1,10 +1,13 @@
-// kestrel-admin check --db PATH
+// kestrel-admin check --db PATH [--full]
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <iostream>
 
 #include "AdminCommand.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
+#include "data/DatabaseCheck.h"
 #include "stock/LedgerCheck.h"
 
 namespace kestrel::admin {
@@ -13,26 +16,61 @@ namespace {
 int Check(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const std::string dbPath = TakeOption(args, "--db");
+    bool full = false;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--full") {
+            full = true;
+            it = args.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (!args.empty() || dbPath.empty()) {
-        std::cerr << "usage: kestrel-admin check --db PATH\n";
+        std::cerr << "usage: kestrel-admin check --db PATH [--full]\n";
         return 2;
     }
+    // A file that is there but is no database of ours is a finding (1), not a failure to run.
+    std::error_code ec;
+    const bool fileThere = std::filesystem::is_regular_file(dbPath, ec);
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenExistingDatabase(dbPath, "check", db, &catalog))
+    if (!OpenExistingDatabase(dbPath, "check", db, &catalog)) {
+        const int code = static_cast<int>(db.LastErrorCode()) & 0xff;
+        const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        const bool notOurs = db.IsConnected();  // opened, but empty or another kind
+        return fileThere && (damaged || notOurs) ? 1 : 2;
+    }
+
+    const char* pragma = full ? "integrity_check" : "quick_check";
+    const DatabaseFileCheck file = CheckDatabaseFile(db, full);
+    if (!file.ran) {
+        std::cerr << "kestrel-admin check: cannot run the engine's " << pragma << ": "
+                  << file.reason << "\n";
         return 2;
+    }
+    if (!file.Sound()) {
+        std::cout << "DAMAGED: the engine's " << pragma << " of \"" << dbPath << "\" found:\n";
+        for (const std::string& problem : file.problems) std::cout << "  " << problem << "\n";
+        std::cout << "The file is damaged: kestrel-admin import refuses to write to it; restore "
+                     "it from a backup.\n";
+        return 1;
+    }
+
     const LedgerCheckReport report = CheckLedger(db, catalog);
     for (const std::string& problem : report.problems) std::cout << problem << "\n";
     std::cout << (report.Agrees() ? "ok" : "DISAGREES") << ": " << report.journalTables
               << " journal tables, " << report.journalLines << " journal lines, "
-              << report.stockLines << " stock lines\n";
+              << report.stockLines << " stock lines; " << pragma << " ok\n";
     return report.Agrees() ? 0 : 1;
 }
 
-const RegisterCommand kCheck("check", Command{"check --db PATH",
-                                              "Checks that the stock table agrees with the "
-                                              "journals and that every journal has its columns.",
-                                              Check});
+const RegisterCommand kCheck("check",
+                             Command{"check --db PATH [--full]",
+                                     "Checks the file with the engine's quick check (--full: "
+                                     "the whole integrity check, every index against its "
+                                     "table), then that the stock table agrees with the "
+                                     "journals and that every journal has its columns.",
+                                     Check});
 
 }  // namespace
 }  // namespace kestrel::admin

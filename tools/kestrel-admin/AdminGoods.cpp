@@ -24,7 +24,8 @@ int ImportGoods(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(dbPath, "import goods", db)) return 2;
+    if (!OpenDatabaseForWriting(dbPath, "import goods", db))
+        return 2;
     const GoodsImportSummary summary = ImportGoodsCsv(db, in, args[0], std::cerr);
     std::cout << "goods added: " << summary.added << ", refused: " << summary.refused << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;
@@ -38,7 +39,8 @@ int ExportGoods(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(dbPath, "export goods", db)) return 2;
+    if (!OpenExistingDatabase(dbPath, "export goods", db))
+        return 2;
     // Written beside the target and renamed into place, so a failed export leaves no half file.
     const std::string partial = args[0] + ".partial";
     long written = 0;
@@ -47,8 +49,8 @@ int ExportGoods(const std::vector<std::string>& arguments) {
         if (!out || !ExportGoodsCsv(db, out, &written) || !out.flush()) {
             std::error_code ec;
             std::filesystem::remove(partial, ec);
-            std::cerr << "kestrel-admin export goods: cannot read the goods or write \""
-                      << args[0] << "\"\n";
+            std::cerr << "kestrel-admin export goods: cannot read the goods or write \"" << args[0]
+                      << "\"\n";
             return 1;
         }
     }
@@ -70,10 +72,9 @@ const RegisterSubcommand importGoods(
      "and the exit status is 1 when any was refused.",
      ImportGoods});
 
-const RegisterSubcommand exportGoods(
-    "export", "goods",
-    {"export goods FILE.csv --db PATH", "Writes the goods catalogue to a CSV file.",
-     ExportGoods});
+const RegisterSubcommand exportGoods("export", "goods",
+                                     {"export goods FILE.csv --db PATH",
+                                      "Writes the goods catalogue to a CSV file.", ExportGoods});
 
 }  // namespace
 }  // namespace kestrel::admin

@@ -25,7 +25,7 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
     }
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenExistingDatabase(dbPath, "import vouchers", db, &catalog))
+    if (!OpenDatabaseForWriting(dbPath, "import vouchers", db, &catalog))
         return 2;
     const StockFormSettings settings = LoadStockFormSettings(db, catalog);
     if (!settings.batchNumbers)

@@ -27,7 +27,7 @@ int ImportPartners(const std::vector<std::string>& arguments) {
     }
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenExistingDatabase(dbPath, "import partners", db, &catalog))
+    if (!OpenDatabaseForWriting(dbPath, "import partners", db, &catalog))
         return 2;
     const bool fund = HasFundTables(catalog);
     catalog.CloseCatalog();

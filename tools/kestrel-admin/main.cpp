@@ -6,6 +6,8 @@
 #include "AdminCommand.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
+#include "data/DatabaseCheck.h"
+#include "data/EngineErrors.h"
 
 namespace kestrel::admin {
 
@@ -37,12 +39,43 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
         return false;
     }
     const std::string connection = MakeConnectionText(path, "");
-    if (!db.Connect(connection) || (catalog && !catalog->OpenCatalog(connection))) {
+    const auto cannotOpen = [&](const std::string& reason) {
         std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
-                  << "\"\n";
+                  << "\": " << reason << "\n";
         return false;
-    }
+    };
+    const bool connected = db.Connect(connection);
+    const std::string unusable = UnusableDatabaseLogText(db, connected);
+    if (!unusable.empty())
+        return cannotOpen(unusable);
+    if (catalog && !catalog->OpenCatalog(connection))
+        return cannotOpen(
+            EngineReasonLogText(catalog->LastErrorCode(), catalog->LastErrorDescription()));
     return true;
+}
+
+bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
+                            CADOXCatalog* catalog) {
+    if (!OpenExistingDatabase(path, command, db, catalog))
+        return false;
+    const DatabaseFileCheck check = CheckDatabaseFile(db, false);
+    if (check.Sound())
+        return true;
+    std::cerr << "kestrel-admin " << command << ": ";
+    if (!check.ran) {
+        std::cerr << "cannot check the database \"" << path
+                  << "\" before writing to it: " << check.reason << "; nothing was written\n";
+    } else {
+        std::cerr << "the database \"" << path
+                  << "\" is damaged; nothing was written to it. The engine's quick check found:\n";
+        for (const std::string& p : check.problems) std::cerr << "  " << p << "\n";
+        std::cerr << "Restore the file from a backup (kestrel-admin check --db PATH --full "
+                     "lists the damage).\n";
+    }
+    db.Disconnect();
+    if (catalog)
+        catalog->CloseCatalog();
+    return false;
 }
 
 }  // namespace kestrel::admin

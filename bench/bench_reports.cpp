@@ -1,0 +1,446 @@
+// Report generators over a year of 400,000 journal lines (the workload generator's scale 10,
+// bulk-loaded into the journal tables the ledger makes, with weighted-average costs), each
+// against the equivalent raw SQL (a plain SELECT or GROUP BY over the same tables, every value
+// read) in the same run. Times are the best of five runs.
+//
+// Usage: bench_reports [WORKLOAD_FOLDER [DATABASE_FOLDER]]
+//   WORKLOAD_FOLDER holds vouchers.csv; without it the workload is generated (scale 10) with
+//   ../shared/bench/gen_workload.py into a folder under the system temp folder.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/CADODataBase.h"
+#include "data/CADOXCatalog.h"
+#include "data/Csv.h"
+#include "data/Schema.h"
+#include "reports/ReportRequest.h"
+#include "stock/StockLedger.h"
+
+using namespace kestrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Die(const std::string& what) {
+    std::fprintf(stderr, "bench_reports: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+        Die(sql + ": " + (err ? err : "?"));
+}
+
+void BindText(sqlite3_stmt* st, int at, const std::string& v) {
+    if (v.empty())
+        sqlite3_bind_null(st, at);
+    else
+        sqlite3_bind_text(st, at, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+// Loads vouchers.csv into the monthly journals, costing each stock-out line at the average of
+// its stock line as the ledger does.
+long Populate(const std::string& path, const std::string& vouchers) {
+    std::string error;
+    if (!CreateNewDatabase(path, &error))
+        Die("cannot create " + path + ": " + error);
+    {
+        CADODataBase db;
+        CADOXCatalog catalog;
+        const std::string text = MakeConnectionText(path, "");
+        if (!db.Connect(text) || !catalog.OpenCatalog(text))
+            Die("cannot open " + path);
+        StockLedger ledger(db, catalog);
+        for (int m = 1; m <= 12; ++m) {
+            const DateTime d = DateTime::Make(2025, m, 1);
+            for (StockDirection dir : {StockDirection::In, StockDirection::Out})
+                if (!ledger.EnsureJournalTable(dir, StockLedger::JournalTableName(dir, d)))
+                    Die("cannot create the journals");
+        }
+    }
+    std::ifstream in(vouchers);
+    std::vector<CsvColumn> columns;
+    for (const char* c :
+         {"direction", "date", "voucher", "mode", "partner", "category", "goods", "code", "batch",
+          "unit", "price", "quantity", "amount", "operator", "person1", "approver", "remark"})
+        columns.push_back({c, 1000});
+    CsvReader csv(in, columns);
+    if (!in || !csv.ReadHeader())
+        Die("cannot read " + vouchers);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        Die("open");
+    Exec(db, "BEGIN");
+    std::map<std::string, sqlite3_stmt*> inserts;
+    struct Stock {
+        double quantity = 0, value = 0;
+    };
+    std::map<std::string, Stock> stock;
+    long lines = 0;
+    for (CsvReader::Status status; (status = csv.Next()) != CsvReader::Status::End;) {
+        if (status != CsvReader::Status::Record)
+            Die("vouchers.csv line " + std::to_string(csv.LineNumber()) + ": " + csv.Error());
+        const bool out = csv.Field("direction") == "out";
+        const std::string date = csv.Field("date");
+        const std::string table =
+            std::string(out ? "output" : "input") + date.substr(0, 4) + date.substr(5, 2);
+        sqlite3_stmt*& st = inserts[table];
+        if (!st) {
+            const std::string sql =
+                "INSERT INTO " + table +
+                " (date, \"group\", goods, number, spec, mode, unit, price, amount, total, client,"
+                " person, person1, taster, remark, paper" +
+                (out ? ", inprice, intotal" : "") +
+                ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?" + (out ? ", ?, ?" : "") +
+                ")";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                Die(sqlite3_errmsg(db));
+        }
+        const double price = std::atof(csv.Field("price").c_str());
+        const double quantity = std::atof(csv.Field("quantity").c_str());
+        const double amount = std::atof(csv.Field("amount").c_str());
+        const std::string dateText = date + " 00:00:00";
+        sqlite3_bind_text(st, 1, dateText.c_str(), -1, SQLITE_TRANSIENT);
+        const char* texts[] = {"category", "goods", "code", "batch", "mode", "unit"};
+        for (int i = 0; i < 6; ++i) BindText(st, 2 + i, csv.Field(texts[i]));
+        sqlite3_bind_double(st, 8, price);
+        sqlite3_bind_double(st, 9, quantity);
+        sqlite3_bind_double(st, 10, amount);
+        const char* more[] = {"partner", "operator", "person1", "approver", "remark", "voucher"};
+        for (int i = 0; i < 6; ++i) BindText(st, 11 + i, csv.Field(more[i]));
+        Stock& s = stock[csv.Field("category") + '\x1f' + csv.Field("goods") + '\x1f' +
+                         csv.Field("batch")];
+        if (out) {
+            const double costPrice = s.quantity > 1e-11 ? s.value / s.quantity : price * 0.8;
+            const double cost = costPrice * quantity;
+            sqlite3_bind_double(st, 17, costPrice);
+            sqlite3_bind_double(st, 18, cost);
+            s.quantity -= quantity;
+            s.value -= cost;
+        } else {
+            s.quantity += quantity;
+            s.value += amount;
+        }
+        if (sqlite3_step(st) != SQLITE_DONE)
+            Die(sqlite3_errmsg(db));
+        sqlite3_reset(st);
+        ++lines;
+    }
+    for (auto& [table, st] : inserts) sqlite3_finalize(st);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+    return lines;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double BestOf(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// Runs the query (with %s for the month's table) on every month of 2025 and reads every value
+// of every row; returns the rows read.
+long RawSql(sqlite3* db, const std::string& format, const std::vector<std::string>& params) {
+    long rows = 0;
+    for (int m = 1; m <= 12; ++m) {
+        char table[32];
+        const bool out = format.find("@out") != std::string::npos;
+        std::snprintf(table, sizeof table, "%s2025%02d", out ? "output" : "input", m);
+        std::string sql = format;
+        sql.replace(sql.find("%s"), 2, table);
+        if (out)
+            sql.erase(sql.find("@out"), 4);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            Die(sql + ": " + sqlite3_errmsg(db));
+        for (size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(st, static_cast<int>(i) + 1, params[i].c_str(), -1, SQLITE_TRANSIENT);
+        const int columns = sqlite3_column_count(st);
+        volatile size_t sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_FLOAT)
+                    sink = sink + static_cast<size_t>(sqlite3_column_double(st, c));
+                else
+                    sink = sink + static_cast<size_t>(sqlite3_column_bytes(st, c));
+            }
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    }
+    return rows;
+}
+
+std::string First(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string v;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path work = fs::temp_directory_path() / "kestrel-bench-reports";
+    fs::create_directories(work);
+    std::string workload = argc > 1 ? argv[1] : "";
+    if (workload.empty()) {
+        workload = (work / "workload").string();
+        if (!fs::exists(fs::path(workload) / "vouchers.csv")) {
+            const std::string command = std::string("python3 '") + KESTREL_SOURCE_DIR +
+                                        "/../shared/bench/gen_workload.py' --scale 10 --out '" +
+                                        workload + "' > /dev/null";
+            if (std::system(command.c_str()) != 0)
+                Die("cannot generate the workload");
+        }
+    }
+    const fs::path folder = argc > 2 ? fs::path(argv[2]) : work;
+    const std::string path = (folder / "reports.mdb").string();
+    // KESTREL_BENCH_REUSE=1 keeps a database loaded by an earlier run.
+    if (!std::getenv("KESTREL_BENCH_REUSE") || !fs::exists(path)) {
+        fs::remove(path);
+        const auto loadStart = Clock::now();
+        const long lines = Populate(path, (fs::path(workload) / "vouchers.csv").string());
+        std::printf("loaded %ld journal lines in %.1f s\n", lines,
+                    std::chrono::duration<double>(Clock::now() - loadStart).count());
+    }
+
+    CADODataBase db;
+    CADOXCatalog catalog;
+    const std::string text = MakeConnectionText(path, "");
+    if (!db.Connect(text) || !catalog.OpenCatalog(text))
+        Die("cannot open " + path);
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        Die("open raw");
+
+    const std::string customer = First(raw, "SELECT client FROM output202506 LIMIT 1");
+    const std::string supplier = First(raw, "SELECT client FROM input202506 LIMIT 1");
+    const std::string outCategory = First(raw, "SELECT \"group\" FROM output202506 LIMIT 1");
+    const std::string outGoods = First(raw, "SELECT goods FROM output202506 LIMIT 1");
+    const std::string inCategory = First(raw, "SELECT \"group\" FROM input202506 LIMIT 1");
+    const std::string inGoods = First(raw, "SELECT goods FROM input202506 LIMIT 1");
+
+    const std::string period =
+        " WHERE date >= '2025-01-01 00:00:00' AND date <= '2025-12-31 23:59:59'";
+    const std::string detailColumns =
+        "date, paper, mode, \"group\", goods, number, spec, unit, price, amount, total, person, "
+        "person1, taster, remark";
+    const std::string allColumns = detailColumns + ", client";
+    const std::string full = " ORDER BY date, paper, \"group\", number, goods, spec";
+    const std::string listing = " ORDER BY date, paper, client, \"group\", number, goods, spec";
+
+    struct Case {
+        int request;
+        std::string partner, category, goods;
+        std::string raw;  // %s: table; @out: the stock-out journals
+        std::vector<std::string> params;
+    };
+    const std::vector<Case> cases = {
+        {1244, "", "", "", "SELECT client, SUM(total) FROM %s" + period + " GROUP BY client", {}},
+        {1245,
+         supplier,
+         "",
+         "",
+         "SELECT " + detailColumns + " FROM %s" + period + " AND client = ?" + full,
+         {supplier}},
+        {1246,
+         "",
+         "",
+         "",
+         "SELECT \"group\", goods, spec, MIN(unit), SUM(amount), SUM(total) FROM %s" + period +
+             " GROUP BY \"group\", goods, spec",
+         {}},
+        {1247,
+         "",
+         inCategory,
+         inGoods,
+         "SELECT " + allColumns + " FROM %s" + period +
+             " AND \"group\" = ? AND goods = ? ORDER BY date, paper, client",
+         {inCategory, inGoods}},
+        {1248,
+         "",
+         "",
+         "",
+         "SELECT client, SUM(total) FROM %s@out" + period + " GROUP BY client",
+         {}},
+        {1249,
+         customer,
+         "",
+         "",
+         "SELECT " + detailColumns + " FROM %s@out" + period + " AND client = ?" + full,
+         {customer}},
+        {1250,
+         "",
+         "",
+         "",
+         "SELECT \"group\", goods, spec, MIN(unit), SUM(amount), SUM(total) FROM %s@out" + period +
+             " GROUP BY \"group\", goods, spec",
+         {}},
+        {1251,
+         "",
+         outCategory,
+         outGoods,
+         "SELECT " + allColumns + " FROM %s@out" + period + " AND \"group\" = ? AND goods = ?" +
+             full,
+         {outCategory, outGoods}},
+        {1252,
+         "",
+         "",
+         "",
+         "SELECT client, SUM(total), SUM(intotal) FROM %s@out" + period + " GROUP BY client",
+         {}},
+        {1253,
+         customer,
+         "",
+         "",
+         "SELECT date, paper, \"group\", goods, spec, total, intotal FROM %s@out" + period +
+             " AND client = ?" + full,
+         {customer}},
+        {1254,
+         "",
+         "",
+         "",
+         "SELECT \"group\", goods, spec, MIN(unit), SUM(amount), SUM(total), SUM(intotal) FROM "
+         "%s@out" +
+             period + " GROUP BY \"group\", goods, spec",
+         {}},
+        {1255,
+         "",
+         outCategory,
+         outGoods,
+         "SELECT date, paper, spec, client, unit, amount, total, intotal FROM %s@out" + period +
+             " AND \"group\" = ? AND goods = ? ORDER BY date, paper, client",
+         {outCategory, outGoods}},
+        {1256,
+         "",
+         "",
+         "",
+         "SELECT " + allColumns + ", inprice, intotal FROM %s@out" + period + listing,
+         {}},
+        {1257, "", "", "", "SELECT " + allColumns + " FROM %s" + period + listing, {}},
+        {1258, "", "", "", "", {}},
+        {1259, "", "", "", "SELECT SUM(intotal), SUM(total) FROM %s@out", {}},
+        {1260, "", "", "", "SELECT SUM(intotal), SUM(total) FROM %s@out", {}},
+        {1274,
+         "",
+         "",
+         "",
+         "SELECT client, \"group\", goods, spec, SUM(amount), SUM(total) FROM %s@out" + period +
+             " GROUP BY client, \"group\", goods, spec",
+         {}},
+        {1275,
+         "",
+         "",
+         "",
+         "SELECT client, \"group\", goods, spec, SUM(amount), SUM(total) FROM %s" + period +
+             " GROUP BY client, \"group\", goods, spec",
+         {}},
+        {1276,
+         customer,
+         outCategory,
+         outGoods,
+         "SELECT " + allColumns + " FROM %s@out" + period +
+             " AND client = ? AND \"group\" = ? AND goods = ?" + listing,
+         {customer, outCategory, outGoods}},
+        {1277,
+         supplier,
+         inCategory,
+         inGoods,
+         "SELECT " + detailColumns + " FROM %s" + period +
+             " AND client = ? AND \"group\" = ? AND goods = ?" + full,
+         {supplier, inCategory, inGoods}},
+        {1278,
+         "",
+         "",
+         "",
+         "SELECT client, \"group\", goods, spec, SUM(amount), SUM(intotal), SUM(total), SUM(total "
+         "- intotal) FROM %s@out" +
+             period + " GROUP BY client, \"group\", goods, spec",
+         {}},
+        {1279,
+         customer,
+         outCategory,
+         outGoods,
+         "SELECT " + allColumns + ", inprice, intotal FROM %s@out" + period +
+             " AND client = ? AND \"group\" = ? AND goods = ?" + listing,
+         {customer, outCategory, outGoods}},
+    };
+
+    std::printf("%-32s %9s %11s %11s %7s\n", "report", "rows", "report ms", "raw SQL ms", "ratio");
+    double worst = 0;
+    // KESTREL_BENCH_ONLY=REQUEST runs one report (for profiling).
+    const char* only = std::getenv("KESTREL_BENCH_ONLY");
+    for (const Case& c : cases) {
+        if (only && std::atoi(only) != c.request)
+            continue;
+        ReportRequest r;
+        r.request = c.request;
+        r.from = DateTime::Make(2025, 1, 1);
+        r.to = DateTime::Make(2025, 12, 31);
+        r.partner = c.partner;
+        r.category = c.category;
+        r.goods = c.goods;
+        r.year = 2025;
+        r.firstMonth = c.request == 1258 ? 6 : 1;
+        r.lastMonth = 12;
+        r.firstDay = 1;
+        r.lastDay = 31;
+        r.firstYear = 2025;
+        r.lastYear = 2025;
+        size_t rows = 0;
+        // The report value outlives the timing (as the view keeps it until the next report).
+        std::vector<ReportResult> made;
+        const double ours = BestOf(5, [&] {
+            made.push_back(RunReport(db, catalog, r));
+            if (!made.back().ok)
+                Die(std::to_string(c.request) + ": " + made.back().error);
+            rows = made.back().table.rows.size();
+        });
+        made.clear();
+        double sql = 0;
+        if (c.request == 1258) {
+            // One month, every line read and summed by day.
+            sql = BestOf(5, [&] {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(raw,
+                                   "SELECT CAST(substr(date, 9, 2) AS INTEGER), SUM(intotal), "
+                                   "SUM(total) FROM output202506 GROUP BY 1",
+                                   -1, &st, nullptr);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                }
+                sqlite3_finalize(st);
+            });
+        } else {
+            sql = BestOf(5, [&] { RawSql(raw, c.raw, c.params); });
+        }
+        const double ratio = sql > 0 ? ours / sql : 0;
+        worst = std::max(worst, ratio);
+        std::printf("%-32s %9zu %11.1f %11.1f %7.2f\n", FindReportKind(c.request)->name, rows, ours,
+                    sql, ratio);
+    }
+    std::printf("worst ratio %.2f (goal: within 2)\n", worst);
+    sqlite3_close(raw);
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "data/DatabaseCheck.h"
+
+#include "data/CADODataBase.h"
+#include "data/EngineErrors.h"
+#include "data/SqliteConnection.h"
+
+namespace kestrel {
+
+DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full) {
+    DatabaseFileCheck check;
+    const auto connection = database.EngineConnection();
+    if (!connection) {
+        check.reason = "the database is not open";
+        return check;
+    }
+    sqlite3* db = connection->handle();
+    const std::string sql = std::string(full ? "PRAGMA integrity_check(" : "PRAGMA quick_check(") +
+                            std::to_string(DatabaseFileCheck::kMaxProblems) + ")";
+    sqlite::Statement st(db, sql);
+    int rc = st.ok() ? SQLITE_ROW : st.prepareResult();
+    std::vector<std::string> rows;
+    while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        // A finding may span lines under a heading that names the schema.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        std::string row = text ? text : "";
+        for (size_t at = 0; at <= row.size();) {
+            size_t end = row.find('\n', at);
+            if (end == std::string::npos)
+                end = row.size();
+            const std::string line = row.substr(at, end - at);
+            if (!line.empty() && line.rfind("*** in database", 0) != 0)
+                rows.push_back(line);
+            at = end + 1;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(db);
+        // A damaged file can stop the check itself; that is a finding, not a failure to check.
+        if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) {
+            check.ran = true;
+            check.problems.push_back(sqlite3_errmsg(db));
+        } else {
+            check.reason = EngineReasonLogText(code, sqlite3_errmsg(db));
+        }
+        return check;
+    }
+    check.ran = true;
+    if (!(rows.size() == 1 && rows[0] == "ok"))
+        check.problems = rows;
+    return check;
+}
+
+DatabaseShape ShapeOf(CADODataBase& database) {
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return DatabaseShape::Unreadable;
+    sqlite::Statement st(
+        connection->handle(),
+        "SELECT count(*), sum(lower(name) IN ('goods', 'power', 'warehouse')) FROM "
+        "sqlite_master WHERE type = 'table'");
+    if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW)
+        return DatabaseShape::Unreadable;
+    if (sqlite3_column_int(st.get(), 0) == 0)
+        return DatabaseShape::Empty;
+    return sqlite3_column_int(st.get(), 1) == 3 ? DatabaseShape::Ours : DatabaseShape::Foreign;
+}
+
+namespace {
+
+std::string Unusable(CADODataBase& database, bool connected, bool chinese) {
+    if (!connected) {
+        const int code = static_cast<int>(database.LastErrorCode());
+        return chinese ? EngineReasonText(code, database.LastErrorDescription())
+                       : EngineReasonLogText(code, database.LastErrorDescription());
+    }
+    switch (ShapeOf(database)) {
+        case DatabaseShape::Ours:
+            return {};
+        case DatabaseShape::Empty:
+            return chinese ? "这个文件是空的，不是数据库文件"
+                           : "the file is empty: it is not a Kestrel database";
+        case DatabaseShape::Foreign:
+            return chinese ? "这个文件是数据库，但不是本软件的数据库（缺少 goods、power、"
+                             "warehouse 表）"
+                           : "the file is a database, but not a Kestrel database (it lacks the "
+                             "tables goods, power and warehouse)";
+        case DatabaseShape::Unreadable:
+            break;
+    }
+    return chinese ? "无法读取数据库的表清单" : "its list of tables cannot be read";
+}
+
+}  // namespace
+
+std::string UnusableDatabaseText(CADODataBase& database, bool connected) {
+    return Unusable(database, connected, true);
+}
+
+std::string UnusableDatabaseLogText(CADODataBase& database, bool connected) {
+    return Unusable(database, connected, false);
+}
+
+}  // namespace kestrel

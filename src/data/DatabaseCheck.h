@@ -1,0 +1,39 @@
+#pragma once
+// Whether an open database file is sound and is one of ours: the engine's own check of its
+// pages (quick, or full with every index against its table), and whether it has the tables
+// every database of this program has. kestrel-admin check reports both; writers (the imports,
+// start-up) refuse a file that fails them.
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class CADODataBase;
+
+struct DatabaseFileCheck {
+    bool ran = false;                   // the engine could run the check
+    std::string reason;                 // why not, when it could not
+    std::vector<std::string> problems;  // the engine's findings (at most kMaxProblems)
+    bool Sound() const { return ran && problems.empty(); }
+    static constexpr int kMaxProblems = 20;
+};
+
+// PRAGMA quick_check, or integrity_check when full.
+DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full);
+
+enum class DatabaseShape {
+    Ours,     // has the tables every database of this program has
+    Empty,    // an empty file: no tables at all
+    Foreign,  // a database, but without those tables
+    Unreadable,
+};
+DatabaseShape ShapeOf(CADODataBase& database);
+
+// Why the database cannot serve the program, in the program's words, after Connect (connected:
+// its result): the engine's reason when it failed, else "" for a database of ours, or that the
+// file is empty or another kind of database.
+std::string UnusableDatabaseText(CADODataBase& database, bool connected);
+// The same for the log and kestrel-admin, in English.
+std::string UnusableDatabaseLogText(CADODataBase& database, bool connected);
+
+}  // namespace kestrel

@@ -1,0 +1,74 @@
+#include "data/EngineErrors.h"
+
+#include <sqlite3.h>
+
+namespace kestrel {
+
+namespace {
+
+struct Reason {
+    const char* chinese;
+    const char* english;
+};
+
+Reason ReasonOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return {
+                "数据库正被另一个程序使用（例如另一台机器正在入库、出库或导入），等待超时。"
+                "请稍后再试；如果一直如此，请关闭其他正在使用这个数据库的程序",
+                "the database is busy: another program (another machine posting or an "
+                "import) held its lock past the timeout; try again in a moment, and if it "
+                "stays so, close the other programs that use this database"};
+        case SQLITE_READONLY:
+            return {"数据库文件或它所在的文件夹是只读的，无法写入。请检查文件和文件夹的写权限",
+                    "the database file or its folder is read-only; check the write permissions "
+                    "of both"};
+        case SQLITE_CANTOPEN:
+            return {"数据库文件无法打开：文件不存在、没有访问权限，或所在文件夹不可写",
+                    "the database file cannot be opened: it does not exist, it may not be "
+                    "accessed, or its folder is not writable"};
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return {"没有访问数据库文件的权限", "access to the database file is not permitted"};
+        case SQLITE_NOTADB:
+            return {"这个文件不是数据库文件，或者文件头已损坏",
+                    "the file is not a database, or its header is damaged"};
+        case SQLITE_CORRUPT:
+            return {"数据库文件已损坏，请用备份恢复",
+                    "the database file is damaged; restore it from a backup"};
+        case SQLITE_FULL:
+            return {"磁盘已满，无法写入", "the disk is full"};
+        case SQLITE_IOERR:
+            return {"读写数据库文件时出错（磁盘或网络故障）",
+                    "reading or writing the database file failed (a disk or network fault)"};
+        default:
+            return {nullptr, nullptr};
+    }
+}
+
+std::string WithEngineText(const char* words, int code, const std::string& engineText,
+                           const char* open, const char* close) {
+    std::string engine = engineText.empty() ? sqlite3_errstr(code) : engineText;
+    if (!words)
+        return engine;
+    return std::string(words) + open + engine + close;
+}
+
+}  // namespace
+
+bool IsBusyCode(int engineCode) {
+    const int primary = engineCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::string EngineReasonText(int engineCode, const std::string& engineText) {
+    return WithEngineText(ReasonOf(engineCode).chinese, engineCode, engineText, "（", "）");
+}
+
+std::string EngineReasonLogText(int engineCode, const std::string& engineText) {
+    return WithEngineText(ReasonOf(engineCode).english, engineCode, engineText, " (", ")");
+}
+
+}  // namespace kestrel
