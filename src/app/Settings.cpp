@@ -410,7 +410,10 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::s
     }
     // The upgrade changes the file's shape: keep a copy to go back to, and change nothing
     // when none can be made.
-    const BackupOutcome backup = MakeRotatingBackup(state.databasePath, state.backupsKept);
+    const std::string path = state.databasePath.empty()
+                                 ? DataSourceOf(state.database->ConnectionText())
+                                 : state.databasePath;
+    const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
     if (!backup.ok) {
         if (why) *why = "no backup could be made: " + backup.error;
         return {};

@@ -118,7 +118,9 @@ std::string CheckDatabaseIntegrity(const std::string& path, bool quick) {
 }
 
 std::string BackupFolderOf(const std::string& databasePath) {
-    const fs::path db = fs::absolute(databasePath);
+    std::error_code ec;
+    const fs::path db = fs::absolute(databasePath, ec);
+    if (ec || databasePath.empty()) return {};
     return (db.parent_path() / (db.stem().string() + ".bak")).string();
 }
 
@@ -166,7 +168,7 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
     fs::remove(temp + "-journal", ec);
     if (!out.error.empty())
         return out;
-    FlushFolder(fs::absolute(file).parent_path());
+    FlushFolder(fs::absolute(file, ec).parent_path());
     out.ok = true;
     return out;
 }
@@ -174,6 +176,7 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
 std::vector<std::string> ListBackups(const std::string& databasePath) {
     std::vector<std::string> files;
     const fs::path folder = BackupFolderOf(databasePath);
+    if (folder.empty()) return files;
     const std::string prefix = fs::path(databasePath).stem().string() + "-";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -192,6 +195,11 @@ std::vector<std::string> ListBackups(const std::string& databasePath) {
 BackupOutcome MakeRotatingBackup(const std::string& databasePath, int keep) {
     const fs::path folder = BackupFolderOf(databasePath);
     std::error_code ec;
+    if (folder.empty()) {
+        BackupOutcome out;
+        out.error = "no database file named";
+        return out;
+    }
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
         BackupOutcome out;
