@@ -6,6 +6,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -207,10 +208,8 @@ std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::strin
     return id;
 }
 
-namespace {
-
-PartnerResult AddPartnerRow(CADODataBase& db, bool fundTablesPresent, PartnerType type,
-                            const Partner& partner, const std::vector<std::string>& shownNames) {
+PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
+                         const Partner& partner, const std::vector<std::string>& shownNames) {
     PartnerResult r;
     const std::string& name = partner.Name();
     if (name.empty()) {
@@ -219,6 +218,13 @@ PartnerResult AddPartnerRow(CADODataBase& db, bool fundTablesPresent, PartnerTyp
     }
     if (ContainsName(shownNames, name)) {
         r.text = kDuplicate;
+        return r;
+    }
+    // The lookup, the id and the new row in one transaction under the write lock: two machines
+    // never add the same name, and a partner that is not added uses no id.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text = kAddFailed + tx.FailureText();
         return r;
     }
     // Not only the rows shown: after a search, a partner that is not shown still counts.
@@ -246,8 +252,6 @@ PartnerResult AddPartnerRow(CADODataBase& db, bool fundTablesPresent, PartnerTyp
         r.text = failure;
         return r;
     }
-    r.newId = *id;
-
     // The row is appended through the rows of its own name, none as just checked: the table
     // is not read for it.
     CADORecordset rs(db);
@@ -273,27 +277,13 @@ PartnerResult AddPartnerRow(CADODataBase& db, bool fundTablesPresent, PartnerTyp
         return r;
     }
     rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text = kAddFailed + tx.FailureText();
+        return r;
+    }
+    r.newId = *id;
     r.ok = true;
     r.text = kAdded;
-    return r;
-}
-
-}  // namespace
-
-PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
-                         const Partner& partner, const std::vector<std::string>& shownNames) {
-    // One transaction: the name is checked, the id taken and the row added under the write
-    // lock, so two machines never add the same name, and the add is one durable commit.
-    const bool began = db.BeginWork() != 0;
-    PartnerResult r = AddPartnerRow(db, fundTablesPresent, type, partner, shownNames);
-    if (!began)
-        return r;
-    if (!r.ok) {
-        db.RollbackWork();
-    } else if (!db.CommitWork()) {
-        r.ok = false;
-        r.text = kAddFailed;
-    }
     return r;
 }
 
@@ -312,6 +302,12 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     }
     if (ContainsNameExcept(shownNames, name, selectedRow)) {
         r.text = kDuplicate;
+        return r;
+    }
+    // The lookups and the change under one write lock.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text = kChangeFailed + tx.FailureText();
         return r;
     }
     // A new name that a partner hidden by a search already has is a duplicate as well.
@@ -345,6 +341,10 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     if (!rs.SaveRow())
         return r;
     rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text = kChangeFailed + tx.FailureText();
+        return r;
+    }
     r.ok = true;
     r.text = kChanged;
     return r;
