@@ -534,6 +534,8 @@ TEST_F(StockInFormTest, CommandsOpenSeveralFormsAndClosingRestoresThePrintMode) 
     QList<CStockInDlg*> forms = main.findChildren<CStockInDlg*>();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_TRUE(forms[0]->isVisible());
+    // The second form does not hide the first exactly.
+    EXPECT_NE(forms[0]->pos(), forms[1]->pos());
     EXPECT_FALSE(forms[0]->isModal());
     EXPECT_TRUE(forms[0]->testAttribute(Qt::WA_DeleteOnClose));
 
