@@ -224,6 +224,28 @@ double CPrintPage::DrawTextIn(double left, double top, double right, double bott
     return top + heightUnits;
 }
 
+double CPrintPage::TextWidth(const QString& text, int pointSize, int flags) const {
+    QFontMetricsF metrics(MakeFont(pointSize, flags), painter_.device());
+    return metrics.horizontalAdvance(text);
+}
+
+int CPrintPage::FitSize(const QString& text, double widthUnits, int pointSize, int flags,
+                        int smallest) const {
+    const double width = mode_ == DeviceUnits ? widthUnits : widthUnits * rect_.width() / 1000.0;
+    int size = pointSize;
+    while (size > smallest && TextWidth(text, size, flags) > width) --size;
+    return size;
+}
+
+int CPrintPage::FittingPointSize(const CPrintTable& table, int column, int pointSize, int flags,
+                                 const std::string& text, int smallest) const {
+    if (!table.drawn || column < 0 || column >= table.ColumnCount() || text.empty())
+        return pointSize;
+    const double inset = table.noLines ? 1 : 2;
+    return FitSize(QString::fromStdString(text),
+                   table.columns[size_t(column)].width - 2 * inset - 1, pointSize, flags, smallest);
+}
+
 double CPrintPage::LineHeightInches(int pointSize, int flags) const {
     QFontMetricsF metrics(MakeFont(pointSize, flags), painter_.device());
     return metrics.height() / dpiY_;
@@ -332,8 +354,12 @@ void CPrintPage::DrawTable(CPrintTable& table) {
             const CPrintColumn& c = table.columns[size_t(i)];
             const std::string header = c.header.empty() ? "Col " + std::to_string(i + 1) : c.header;
             state_.pen = table.lineWidth;
-            DrawTextIn(x, top, x + c.width, headerBottom, textflag::HeaderCell, table.pointSize,
-                       table.headerFill, QString::fromStdString(header));
+            // A heading wider than its column prints smaller rather than cut off.
+            const QString text = QString::fromStdString(header);
+            const int size = FitSize(text, c.width - 4, table.pointSize, textflag::Bold,
+                                     std::min(table.pointSize, 6));
+            DrawTextIn(x, top, x + c.width, headerBottom, textflag::HeaderCell, size,
+                       table.headerFill, text);
             x += c.width;
         }
     }

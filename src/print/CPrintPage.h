@@ -105,6 +105,11 @@ public:
     void PrintCell(const CPrintTable& table, int row, int column, int pointSize, int flags,
                    const std::string& text);
 
+    // The largest point size from `pointSize` down to `smallest` at which the text fits on one
+    // line into the cell's width (a drawn table); `pointSize` when it fits or the cell is unknown.
+    int FittingPointSize(const CPrintTable& table, int column, int pointSize, int flags,
+                         const std::string& text, int smallest = 6) const;
+
     // Height in inches of one line of text at the size and flags, as PrintText measures it.
     double LineHeightInches(int pointSize, int flags = 0) const;
     // Height in inches of a table's data row and header row at a point size.
@@ -145,6 +150,10 @@ private:
     class StateGuard;
 
     QFont MakeFont(int pointSize, int flags) const;
+    // Device width of the text on one line at the size and flags.
+    double TextWidth(const QString& text, int pointSize, int flags) const;
+    int FitSize(const QString& text, double widthUnits, int pointSize, int flags,
+                int smallest) const;
     QRectF ToDevice(double left, double top, double right, double bottom) const;
     // Draws text into an area (units, offset included); returns the bottom of the measured text
     // in units.

@@ -64,13 +64,20 @@ CPrintTable RowTable(double top, double left, const std::vector<double>& widths,
     return t;
 }
 
+// Prints a cell at the size, smaller where the text would not fit the column.
+void FittedCell(CPrintPage& page, const CPrintTable& t, int row, int column, int size, int flags,
+                const std::string& text) {
+    page.PrintCell(t, row, column, page.FittingPointSize(t, column, size, flags, text), flags,
+                   text);
+}
+
 // Draws a one-row table and fills its cells; returns its bottom in inches.
 double CellRow(CPrintPage& page, double top, double left, const std::vector<double>& widths,
                const std::vector<std::string>& cells, int size, int flags) {
     CPrintTable t = RowTable(top, left, widths, size);
     page.DrawTable(t);
     for (size_t i = 0; i < cells.size() && int(i) < t.ColumnCount(); ++i)
-        page.PrintCell(t, 0, int(i), size, flags, cells[i]);
+        FittedCell(page, t, 0, int(i), size, flags, cells[i]);
     return t.drawn ? t.bottom : top;
 }
 
@@ -160,9 +167,16 @@ void PrintVoucherPage(CPrintPage& page, const VoucherPrintValue& voucher,
     }
     lines.rowCount = std::max(0, slice.end - slice.first);
     page.DrawTable(lines);
-    for (int r = 0; r < lines.rowCount; ++r) {
-        for (size_t c = 0; c < lines.columns.size(); ++c) {
-            page.PrintCell(lines, r, int(c), 11, AlignFlags(columns[c].align),
+    for (size_t c = 0; c < lines.columns.size(); ++c) {
+        // One size for the column on the page: the largest at which all its texts fit.
+        int size = 11;
+        for (int r = 0; r < lines.rowCount; ++r) {
+            size = std::min(size, page.FittingPointSize(lines, int(c), size, 0,
+                                                        voucher.Cell(size_t(slice.first + r),
+                                                                     columns[c].listColumn)));
+        }
+        for (int r = 0; r < lines.rowCount; ++r) {
+            page.PrintCell(lines, r, int(c), size, AlignFlags(columns[c].align),
                            voucher.Cell(size_t(slice.first + r), columns[c].listColumn));
         }
     }
@@ -245,15 +259,20 @@ void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageH
         t.columns[0].width = w;
     t.rowCount = std::max(0, slice.end - slice.first);
     page.DrawTable(t);
-    for (int r = 0; r < t.rowCount; ++r) {
+    auto cell = [&](int r, int c) -> const std::string& {
+        static const std::string empty;
         const size_t rowIndex = size_t(slice.first + r);
-        if (rowIndex >= table.rows.size())
-            break;
-        const auto& row = table.rows[rowIndex];
-        for (int c = 0; c < columns; ++c) {
-            const std::string& text = size_t(c) < row.size() ? row[size_t(c)] : std::string();
-            page.PrintCell(t, r, c, 11, AlignFlags(table.columns[size_t(c)].align), text);
-        }
+        if (rowIndex >= table.rows.size() || size_t(c) >= table.rows[rowIndex].size())
+            return empty;
+        return table.rows[rowIndex][size_t(c)];
+    };
+    for (int c = 0; c < columns; ++c) {
+        // One size for the column on the page: the largest at which all its texts fit.
+        int size = 11;
+        for (int r = 0; r < t.rowCount; ++r)
+            size = std::min(size, page.FittingPointSize(t, c, size, 0, cell(r, c)));
+        for (int r = 0; r < t.rowCount; ++r)
+            page.PrintCell(t, r, c, size, AlignFlags(table.columns[size_t(c)].align), cell(r, c));
     }
     y = (t.drawn ? t.bottom : y) + 0.1;
     page.PrintText(y, 0.4, kCentred, 10, PageNumberText(pageNumber, pageCount));

@@ -189,7 +189,8 @@ void RequestVoucherPrint(StockVoucherForm& form, AppState& state, CDepotView* vi
         return;
     const int request = form.Direction() == StockDirection::In ? CDepotView::RequestPrintStockIn
                                                                : CDepotView::RequestPrintStockOut;
-    view->SendRequest(request, preview ? 1 : 0, reinterpret_cast<long>(&form));
+    // The form is recorded as the owner of the voucher mode, which it puts back when it closes.
+    view->SendPrintRequest(&form, request, preview ? 1 : 0, reinterpret_cast<long>(&form));
 }
 
 }  // namespace kestrel

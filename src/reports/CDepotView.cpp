@@ -1,12 +1,14 @@
 #include "reports/CDepotView.h"
 
-#include <QAudioOutput>
+#include <QAudioDevice>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QMediaPlayer>
+#include <QMediaDevices>
 #include <QShowEvent>
+#include <QSoundEffect>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -34,35 +36,69 @@ std::vector<std::string> ToCells(const QStringList& cells) {
     return out;
 }
 
-// Plays a sound file to its end and returns then (or at once when it cannot be played). A
-// player that never reports the end holds the program up no longer than the sound lasts.
+// The length of a WAV file from its header (byte rate and data size), or 0 when the header
+// does not say.
+qint64 WavDurationMs(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return 0;
+    const auto u32 = [](const QByteArray& b, int at) {
+        return static_cast<quint32>(static_cast<unsigned char>(b[at])) |
+               static_cast<quint32>(static_cast<unsigned char>(b[at + 1])) << 8 |
+               static_cast<quint32>(static_cast<unsigned char>(b[at + 2])) << 16 |
+               static_cast<quint32>(static_cast<unsigned char>(b[at + 3])) << 24;
+    };
+    quint32 byteRate = 0;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() < 8)
+            return 0;
+        const quint32 size = u32(chunk, 4);
+        if (chunk.startsWith("fmt ")) {
+            const QByteArray fmt = file.read(size);
+            if (fmt.size() < 12)
+                return 0;
+            byteRate = u32(fmt, 8);
+            if (size % 2)
+                file.read(1);
+        } else if (chunk.startsWith("data")) {
+            return byteRate ? static_cast<qint64>(size) * 1000 / byteRate : 0;
+        } else if (!file.seek(file.pos() + size + size % 2)) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Plays a WAV file to its end and returns then, or at once when there is no sound output or
+// the file cannot be played. A sound that never reports its end holds the program up no
+// longer than its length says (30 s when the header does not tell).
 void PlaySoundSynchronously(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile() || QMediaDevices::audioOutputs().isEmpty())
         return;
-    QMediaPlayer player;
-    QAudioOutput output;
-    player.setAudioOutput(&output);
+    QSoundEffect effect;
     QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(
-        &player, &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-                loop.quit();
-        });
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });
-    QObject::connect(&player, &QMediaPlayer::durationChanged, &guard, [&](qint64 ms) {
-        if (ms > 0)
-            guard.start(static_cast<int>(std::min<qint64>(ms + 5000, 600000)));
+    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
+        if (!effect.isPlaying())
+            loop.quit();
     });
-    guard.start(30000);  // until the length of the sound is known
-    player.setSource(QUrl::fromLocalFile(path));
-    if (player.error() != QMediaPlayer::NoError)
+    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
+        if (effect.status() == QSoundEffect::Error)
+            loop.quit();
+        if (effect.status() == QSoundEffect::Ready && !effect.isPlaying())
+            effect.play();
+    });
+    const qint64 length = WavDurationMs(path);
+    QTimer::singleShot(
+        static_cast<int>(length > 0 ? std::min<qint64>(length + 5000, 600000) : 30000), &loop,
+        &QEventLoop::quit);
+    effect.setSource(QUrl::fromLocalFile(path));
+    if (effect.status() == QSoundEffect::Error)
         return;
-    player.play();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    player.stop();
 }
 
 QString Q(const std::string& s) {

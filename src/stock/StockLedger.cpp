@@ -433,8 +433,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (catalog_.LastErrorCode() != 0)
             text += EngineReasonText(catalog_.LastErrorCode(), catalog_.LastErrorDescription());
         else if (db_.LastErrorCode() != 0)
-            text += EngineReasonText(static_cast<int>(db_.LastErrorCode()),
-                                     db_.LastErrorDescription());
+            text +=
+                EngineReasonText(static_cast<int>(db_.LastErrorCode()), db_.LastErrorDescription());
         return fail(text.c_str());
     }
 

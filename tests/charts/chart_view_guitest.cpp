@@ -2,6 +2,7 @@
 // figures, the kind kept across views, printing, export, and the main window's chart
 // commands over the demo shop (with screenshots of every chart type).
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
@@ -21,7 +22,9 @@
 #include "fixtures/TempDir.h"
 #include "master/CClientDlg.h"
 #include "reports/CDepotView.h"
+#include "reports/CPeriodDlg.h"
 #include "stock/LedgerFixture.h"
+#include "ui/ControlId.h"
 #include "ui/MessageService.h"
 
 using kestrel::ui::MessageService;
@@ -115,6 +118,28 @@ TEST_F(ChartViewTest, RequestsBuildChartsAndAnEmptyPeriodKeepsThePreviousOne) {
     EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
     EXPECT_FALSE(next.ChartBuilt());
     EXPECT_FALSE(next.PrintOn(*std::make_unique<QPdfWriter>(QString()).get()));
+}
+
+TEST_F(ChartViewTest, TheChartFillsTheViewAtEverySize) {
+    Post(false, 1, 2, 30, 90);
+    CGraphView view(state_);
+    view.resize(400, 300);
+    const QImage empty = view.grab().toImage();
+    ASSERT_TRUE(view.SendRequest(CGraphView::RequestStockQuantity));
+    auto greenPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(0, 192, 0);
+        return n;
+    };
+    EXPECT_EQ(greenPixels(empty), 0);  // nothing before a chart is built
+    const QImage small = view.grab().toImage();
+    view.resize(800, 600);
+    const QImage large = view.grab().toImage();
+    EXPECT_EQ(large.size(), QSize(800, 600));
+    EXPECT_GT(greenPixels(small), 500);
+    EXPECT_GT(greenPixels(large), 3 * greenPixels(small));
 }
 
 TEST_F(ChartViewTest, ExportAndPrintTheChartShown) {
@@ -229,6 +254,46 @@ TEST_F(DemoShopTest, ChartCommandsShowTheChartPaneInEveryType) {
     frame_->OnCommand(cmd::ChartBars3D);
     EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
     EXPECT_FALSE(frame_->ChartView()->ChartBuilt());
+}
+
+TEST_F(DemoShopTest, SalesChartCommandsAskForThePeriod) {
+    struct Case {
+        int command;
+        std::vector<std::pair<int, QString>> lists;
+        QString title;
+        int groups;
+    } const cases[] = {
+        {cmd::DaySalesChart,
+         {{CPeriodDlg::IdStartYear, "2025"},
+          {CPeriodDlg::IdStartMonth, "3"},
+          {CPeriodDlg::IdStartDay, "1"},
+          {CPeriodDlg::IdEndDay, "31"}},
+         "2025年3月1日——31日 日销售对比图",
+         31},
+        {cmd::MonthSalesChart,
+         {{CPeriodDlg::IdStartYear, "2025"},
+          {CPeriodDlg::IdStartMonth, "1"},
+          {CPeriodDlg::IdEndMonth, "12"}},
+         "2025年1月——12月 月销售对比图",
+         12},
+        {cmd::YearSalesChart,
+         {{CPeriodDlg::IdStartYear, "2024"}, {CPeriodDlg::IdEndYear, "2025"}},
+         "2024年——2025年 年销售对比图",
+         2},
+    };
+    for (const Case& c : cases) {
+        test::WhenModal<CPeriodDlg>([&c](CPeriodDlg* d) {
+            for (const auto& [id, text] : c.lists)
+                ui::FindControl<QComboBox>(d, id)->setCurrentText(text);
+            test::ClickControl(d, CPeriodDlg::IdOk);
+        });
+        frame_->OnCommand(c.command);
+        ASSERT_EQ(frame_->RightPaneType(), CMainFrame::kChartPane);
+        CGraphView* view = frame_->ChartView();
+        ASSERT_TRUE(view && view->ChartBuilt()) << c.command;
+        EXPECT_EQ(frame_->InfoBar()->Text(), c.title);
+        EXPECT_EQ(view->Chart()->SeriesCount(), c.groups);
+    }
 }
 
 // Every chart type over the demo shop in a 1280 x 800 main window: the stock quantity chart

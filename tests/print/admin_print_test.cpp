@@ -135,6 +135,39 @@ TEST_F(AdminPrintTest, AVoucherPrintsAllItsLinesAcrossMonths) {
     EXPECT_NEAR(test::PdfPageSize(landscape).first, 792, 1);
 }
 
+TEST_F(AdminPrintTest, AReportPrintsWithItsTitleHeadingsAndTotals) {
+    const std::string pdf = dir_->File("listing.pdf");
+    const Outcome o = Admin(
+        {"print", "1257", "--from", "2025-01-01", "--to", "2025-12-31", "--db", db_, "--pdf", pdf},
+        *dir_);
+    ASSERT_EQ(o.status, 0) << o.output;
+    // 40 lines and the totals row: two pages in portrait, the same as the program prints.
+    EXPECT_NE(o.output.find("pages: 2"), std::string::npos) << o.output;
+    ASSERT_EQ(test::PdfPages(pdf), 2);
+    for (int page = 1; page <= 2; ++page) {
+        const std::string text = test::PdfPageText(pdf, page);
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("入库流水帐"), std::string::npos);
+        EXPECT_NE(text.find("货品名称"), std::string::npos);
+        EXPECT_NE(text.find("数量"), std::string::npos);
+        EXPECT_NE(text.find(std::to_string(page) + "/2"), std::string::npos);
+    }
+    const std::string last = test::PdfPageText(pdf, 2);
+    EXPECT_NE(last.find("合计"), std::string::npos);
+    EXPECT_NE(last.find("80.00"), std::string::npos);
+    EXPECT_NE(last.find("120.00"), std::string::npos);
+    // The report's own options are checked as kestrel-admin report checks them.
+    const Outcome bad =
+        Admin({"print", "1257", "--from", "2025-01-01", "--db", db_, "--pdf", pdf}, *dir_);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("kestrel-admin print: --from needs --to"), std::string::npos)
+        << bad.output;
+    const Outcome output = Admin({"print", "1257", "--from", "2025-01-01", "--to", "2025-12-31",
+                                  "--db", db_, "--pdf", pdf, "--output", "x.csv"},
+                                 *dir_);
+    EXPECT_EQ(output.status, 2);
+}
+
 TEST_F(AdminPrintTest, ThePartnerListPrintsAsCards) {
     const std::string pdf = dir_->File("customers.pdf");
     const Outcome o = Admin({"print", "partners", "--customers", "--pdf", pdf, "--db", db_}, *dir_);

@@ -2,6 +2,7 @@
 // poppler reads them back.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "fixtures/TempDir.h"
@@ -78,6 +79,55 @@ TEST(PdfTest, LandscapeLetterAndAFailedWriteLeaveNoHalfFile) {
     EXPECT_FALSE(WritePdf(StockOutListing(1), missing, layout, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Keeps a copy of a written PDF in the build folder for a person to look at.
+void KeepForLooking(const std::string& path, const char* name) {
+    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
+    if (bin.isEmpty())
+        return;
+    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString target = dir + QLatin1Char('/') + QString::fromUtf8(name);
+    QFile::remove(target);
+    QFile::copy(QString::fromStdString(path), target);
+}
+
+TEST(PdfTest, APartnerCardHoldsEveryFieldOfThePartner) {
+    if (!test::HavePdfTools())
+        GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+    PrintJob job;
+    job.mode = printmode::PartnerCard;
+    job.heading.company = {"鹭岛商行", "厦门市湖滨南路 1 号", "361004", "0592-1234567"};
+    job.heading.today = {2026, 3, 9};
+    job.partner.fields = {"厦门甲五金有限公司",
+                          "张三",
+                          "经理",
+                          "0592-1111111",
+                          "0592-2222222",
+                          "13800000001",
+                          "13800000002",
+                          "6543210",
+                          "0592-3333333",
+                          "361000",
+                          "厦门市湖里区一号",
+                          "工商银行湖里支行",
+                          "6222000011112222",
+                          "91350200XXXX",
+                          "www.example.cn",
+                          "a@example.cn",
+                          "b@example.cn"};
+    test::TempDir dir;
+    const std::string path = dir.File("card.pdf");
+    int pages = 0;
+    ASSERT_TRUE(WritePdf(job, QString::fromStdString(path), DefaultPageLayout(), nullptr, &pages));
+    EXPECT_EQ(pages, 1);
+    const std::string text = test::PdfText(path);
+    for (const std::string& f : job.partner.fields) EXPECT_NE(text.find(f), std::string::npos) << f;
+    for (const char* label :
+         {"往来客户资料", "联系人", "职务", "小灵通", "开户行", "Email2", "1/1"})
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+    KeepForLooking(path, "partner_card.pdf");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "master/CClientDlg.h"
 #include "print/CPrintFormatDlg.h"
 #include "print/PdfText.h"
 #include "print/PrintCommands.h"
@@ -136,6 +137,30 @@ TEST_F(PrintCommandsTest, TheShownReportExportsAsPdf) {
     ExportJobAsPdf(JobOfView(view, state_), nullptr);
     EXPECT_EQ(MessageService::Shown().size(), 1u);  // only the chooser
     EXPECT_EQ(MessageService::Shown().front().kind, ui::ShownMessage::SaveFile);
+}
+
+TEST_F(PrintCommandsTest, TheBrowsedPartnerListPrintsAsCardsAndTheStartPageAfterAReset) {
+    CDepotView view(state_);
+    InstallPartnerListReport(view, state_);
+    ASSERT_TRUE(view.SendRequest(CDepotView::RequestPartnerList, 0));
+    PrintJob job = JobOfView(view, state_);
+    EXPECT_EQ(job.mode, printmode::PartnerList);
+    EXPECT_EQ(job.table.title, "供应商清单");
+    ASSERT_EQ(job.table.rows.size(), 2u);  // 丙工厂, 甲公司
+    if (HavePdfTools()) {
+        const std::string path = dir_.File("suppliers.pdf");
+        ASSERT_TRUE(WritePdf(job, QString::fromStdString(path), DefaultPageLayout()));
+        const std::string text = PdfText(path);
+        EXPECT_NE(text.find("供应商清单"), std::string::npos);
+        EXPECT_NE(text.find("北京路1号"), std::string::npos);
+        EXPECT_NE(text.find("上海路9号"), std::string::npos);
+    }
+    view.ResetToStart();
+    job = JobOfView(view, state_);
+    EXPECT_EQ(job.mode, printmode::StartPage);
+    // A voucher mode whose form is gone prints the start page rather than nothing.
+    view.SetPrintMode(printmode::StockOut);
+    EXPECT_EQ(JobOfView(view, state_).mode, printmode::StartPage);
 }
 
 TEST_F(PrintCommandsTest, ThePrintFormatDialogSavesAndReadsBackItsChoice) {

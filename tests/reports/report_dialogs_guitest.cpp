@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QXmlStreamReader>
@@ -381,6 +382,46 @@ TEST_F(ReportDialogsTest, ExportWritesTheReportShownAsXlsxOrCsv) {
     MessageService::ClearShown();
     view.SendRequest(CDepotView::RequestExport);
     EXPECT_EQ(MessageService::LastText(), "没有可以导出的报表，请先生成一个报表！");
+}
+
+TEST_F(ReportDialogsTest, ExportCommandAndNavigationItemExportTheReportShown) {
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    ReportTable table;
+    table.title = "客户清单";
+    table.printMode = 2;
+    table.columns = {{"名称", Align::Left, 200}};
+    table.rows = {{"客户甲"}};
+    frame_->ReportView()->ShowReport(table);
+    ASSERT_TRUE(frame_->IsCommandAvailable(32830));
+    const QString byCommand = QString::fromStdString(dir_.File("命令.csv"));
+    const QString byItem = QString::fromStdString(dir_.File("导航.csv"));
+    MessageService::QueuePath(byCommand);
+    frame_->OnCommand(32830);
+    EXPECT_FALSE(QFile::exists(byCommand));  // posted: runs after the command returns
+    test::RunPosted();
+    EXPECT_TRUE(QFile::exists(byCommand));
+    MessageService::QueuePath(byItem);
+    frame_->OnNavigationMessage(CMainFrame::kExportNavMessage);
+    test::RunPosted();
+    EXPECT_TRUE(QFile::exists(byItem));
+}
+
+TEST_F(ReportDialogsTest, QueryDialogsScreenshot) {
+    AddMasterData();
+    CDepotView view(state_);
+    CQueryDlg query(state_, &view, 18);
+    query.show();
+    test::RunPosted();
+    // Every label and list shows its text in full.
+    for (QLabel* label : query.findChildren<QLabel*>())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_FALSE(test::SaveScreenshot(&query, "query_dialog_kind18").isEmpty());
+    CPeriodDlg period(0, [](const ReportRequest&) {});
+    period.show();
+    test::RunPosted();
+    for (QComboBox* list : period.findChildren<QComboBox*>())
+        EXPECT_GE(list->width(), list->sizeHint().width());
+    EXPECT_FALSE(test::SaveScreenshot(&period, "period_dialog_daily").isEmpty());
 }
 
 TEST_F(ReportDialogsTest, BusyReportScreenshot) {

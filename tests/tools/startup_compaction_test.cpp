@@ -1,7 +1,9 @@
 // The start-up compaction while kestrel-admin import vouchers posts into the same file: the
 // compaction starts at a random moment of the import, sometimes twice at once (two copies of
-// the program), sometimes killed in the middle. Afterwards every line the import reported posted
-// is in the journals exactly once, the engine finds the file sound and kestrel-admin check agrees.
+// the program), sometimes killed in the middle, while another copy of the program sits idle on
+// the file. Afterwards every line the import reported posted is in the journals exactly once,
+// the idle copy's next write is in the file, the engine finds the file sound and kestrel-admin
+// check agrees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -147,12 +150,36 @@ std::string IntegrityCheck(const std::string& db) {
     return answer;
 }
 
+// A folder in memory when the system has one: the rounds are about locks, not about the disk,
+// and a disk's flushes would make fifty imports take minutes on a busy machine.
+class MemoryDir {
+public:
+    MemoryDir() {
+        std::string pattern = "/dev/shm/kestrel-test-XXXXXX";
+        if (::access("/dev/shm", W_OK) == 0 && ::mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            fallback_ = std::make_unique<TempDir>();
+    }
+    ~MemoryDir() {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+    fs::path Path() const { return fallback_ ? fallback_->Path() : path_; }
+    std::string File(const std::string& name) const { return (Path() / name).string(); }
+
+private:
+    fs::path path_;
+    std::unique_ptr<TempDir> fallback_;
+};
+
 TEST(StartupCompaction, WriterPostingDuringStartUpLosesNothing) {
     const std::string admin = AdminBinary();
     ASSERT_FALSE(admin.empty()) << "KESTREL_BINARY_DIR is not set";
     ASSERT_TRUE(fs::exists(admin)) << admin;
 
-    TempDir dir;
+    MemoryDir dir;
     const std::string base = dir.Path().string();
     const std::string templ = dir.File("template.mdb"), db = dir.File("Depot.mdb"),
                       tmp = dir.File("Depot.tmp"), errors = dir.File("errors.log"),
@@ -183,7 +210,14 @@ TEST(StartupCompaction, WriterPostingDuringStartUpLosesNothing) {
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     // How long an import of one round takes here, so that start-ups fall across it.
-    const int kLines = 45;
+    // And how long a compaction takes, so that kills fall inside it.
+    fs::copy_file(templ, db, fs::copy_options::overwrite_existing);
+    const auto c0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(CompactIfWorthIt(db).action, CompactionAction::Compacted);
+    const long long compaction =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - c0)
+            .count();
+    const int kLines = 60;
     fs::copy_file(templ, db, fs::copy_options::overwrite_existing);
     WriteRoundFile(dir.File("round0.csv"), 0, kLines);
     const auto t0 = std::chrono::steady_clock::now();
@@ -204,6 +238,8 @@ TEST(StartupCompaction, WriterPostingDuringStartUpLosesNothing) {
         const std::string file = dir.File("round" + std::to_string(round) + ".csv");
         WriteRoundFile(file, round, kLines);
 
+        // A copy of the program that is open and idle in the same folder during the start-up.
+        auto idle = std::make_unique<OpenDatabase>(db);
         pid_t writer = Start({admin, "import", "vouchers", file, "--db", db}, out, errors);
         std::uniform_int_distribution<long long> delay(0, full);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -211,7 +247,7 @@ TEST(StartupCompaction, WriterPostingDuringStartUpLosesNothing) {
         if (round % 5 == 0)  // a second copy of the program starting in the same folder
             starts.push_back(StartCompaction(db, tmp, log));
         if (round % 3 == 0) {  // the program killed during its start-up
-            std::uniform_int_distribution<long long> kill(0, 60'000);
+            std::uniform_int_distribution<long long> kill(0, compaction * 3 / 2 + 1000);
             std::this_thread::sleep_for(std::chrono::microseconds(kill(random)));
             ::kill(starts[0], SIGKILL);
         }
@@ -225,6 +261,21 @@ TEST(StartupCompaction, WriterPostingDuringStartUpLosesNothing) {
                 << Read(log);
         }
         const int writerRc = Wait(writer);
+        {
+            // The idle copy writes after the start-up: its row lands in the same file.
+            CADORecordset rs(idle->db);
+            const bool added = idle->db.BeginWork() > 0 && rs.OpenQuery("SELECT * FROM modein") &&
+                               rs.BeginAppend() &&
+                               (rs.WriteField("name", "idle-" + std::to_string(round)), true) &&
+                               rs.SaveRow() && idle->db.CommitWork();
+            EXPECT_TRUE(added) << idle->db.LastErrorDescription();
+            idle.reset();
+            OpenDatabase fresh(db);
+            CADORecordset check(fresh.db);
+            ASSERT_TRUE(check.OpenQuery("SELECT * FROM modein WHERE [name] = ?", 0,
+                                        {"idle-" + std::to_string(round)}));
+            EXPECT_EQ(check.RowCount(), added ? 1 : 0) << "the idle copy's row is lost";
+        }
         const long reported = PostedCount(Read(out));
         ASSERT_GE(reported, 0) << "exit " << writerRc << "\n" << Read(errors);
         posted += reported;
@@ -244,9 +295,10 @@ TEST(StartupCompaction, WriterPostingDuringStartUpLosesNothing) {
     }
     EXPECT_GT(actions[static_cast<int>(CompactionAction::Compacted)], 0) << Read(log);
     std::printf(
-        "%d start-ups during imports of %d lines (%lld us each): %d compacted, %d not worth it, "
-        "%d skipped as busy, %d killed; %lld lines reported posted, all present\n",
-        kRounds, kLines, full, actions[static_cast<int>(CompactionAction::Compacted)],
+        "%d start-ups during imports of %d lines (%lld us each, a compaction %lld us): %d "
+        "compacted, %d not worth it, %d skipped as busy, %d killed; %lld lines reported posted, "
+        "all present\n",
+        kRounds, kLines, full, compaction, actions[static_cast<int>(CompactionAction::Compacted)],
         actions[static_cast<int>(CompactionAction::NotWorthIt)],
         actions[static_cast<int>(CompactionAction::Busy)], actions[-1], posted);
 }

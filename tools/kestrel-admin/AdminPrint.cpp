@@ -1,5 +1,6 @@
 // kestrel-admin print voucher --direction in|out --voucher N --pdf FILE --db PATH
 // kestrel-admin print partners --customers|--suppliers --pdf FILE --db PATH
+// kestrel-admin print REQUEST --db PATH [the options of kestrel-admin report] --pdf FILE
 // Both take --landscape and --paper A4|Letter. The pages are those the program prints, laid out
 // by the same page routines, written as a PDF file.
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "AdminReportOptions.h"
 #include "AdminSubcommand.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
@@ -17,6 +19,7 @@
 #include "master/Company.h"
 #include "master/Partners.h"
 #include "print/PrintJob.h"
+#include "reports/ReportRequest.h"
 #include "stock/StockFormData.h"
 #include "stock/VoucherValue.h"
 
@@ -156,6 +159,37 @@ int PrintPartners(const std::vector<std::string>& arguments) {
     return Write(job, options, command);
 }
 
+int PrintReport(const std::vector<std::string>& arguments) {
+    const char* command = "print";
+    std::vector<std::string> args = arguments;
+    const PageOptions options = TakePageOptions(args, command);
+    if (!options.ok)
+        return 2;
+    ReportArguments parsed;
+    if (const int status = ParseReportArguments(args, "kestrel-admin print: ", false, parsed))
+        return status;
+    CADODataBase db;
+    CADOXCatalog catalog;
+    if (!OpenExistingDatabase(parsed.db, command, db, &catalog))
+        return 1;
+    if (!LoadDecimalPlaces(db, parsed.request)) {
+        std::cerr << "kestrel-admin print: cannot read the decimal places of \"" << parsed.db
+                  << "\"\n";
+        return 1;
+    }
+    const ReportResult result = RunReport(db, catalog, parsed.request);
+    if (!result.ok) {
+        std::cerr << "kestrel-admin print: " << result.error << "\n";
+        return 1;
+    }
+    PrintJob job;
+    job.mode = result.table.printMode;
+    job.heading.company = LoadCompany(db);
+    job.heading.today = PrintDate::Today();
+    job.table = result.table;
+    return Write(job, options, command);
+}
+
 const RegisterSubcommand kVoucher("print", "voucher",
                                   {"print voucher --direction in|out --voucher N --pdf FILE --db "
                                    "PATH [--landscape] [--paper A4|Letter]",
@@ -166,6 +200,19 @@ const RegisterSubcommand kPartners("print", "partners",
                                     "[--landscape] [--paper A4|Letter]",
                                     "writes the partner list as printed cards to a PDF file",
                                     PrintPartners});
+
+// The verb itself: the objects above, else a report by its number or name.
+const RegisterCommand kPrint(
+    "print",
+    {"print REQUEST --db PATH [the options of report] --pdf FILE [--landscape] [--paper "
+     "A4|Letter]\n      writes the printed pages of a report as a PDF file\n  " +
+         Commands()["print"].usage,
+     Commands()["print"].summary, [](const std::vector<std::string>& args) {
+         auto& objects = Subcommands()["print"];
+         if (!args.empty() && objects.count(args[0]))
+             return objects[args[0]].run(std::vector<std::string>(args.begin() + 1, args.end()));
+         return PrintReport(args);
+     }});
 
 }  // namespace
 }  // namespace kestrel::admin

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "AdminCommand.h"
+#include "AdminReportOptions.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "reports/ReportExport.h"
@@ -73,12 +74,14 @@ std::optional<DateTime> ParseDate(const std::string& text) {
     return date;
 }
 
-int Report(const std::vector<std::string>& args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << "usage: kestrel-admin report REQUEST --db PATH [OPTIONS]\n      " << Summary()
-                  << "\n";
-        return 0;
-    }
+}  // namespace
+
+int ParseReportArguments(const std::vector<std::string>& args, const std::string& who,
+                         bool withOutput, ReportArguments& out) {
+    auto Fail = [&who](const std::string& message) {
+        std::cerr << who << message << "\n";
+        return 2;
+    };
     if (args.empty())
         return Fail("which report? (kestrel-admin report --help lists them)");
 
@@ -110,7 +113,9 @@ int Report(const std::vector<std::string>& args) {
     auto has = [&](const char* o) { return values.count(o) != 0; };
 
     // Which options this report reads.
-    std::set<std::string> allowed = {"--db", "--format", "--output"};
+    std::set<std::string> allowed = {"--db"};
+    if (withOutput)
+        allowed.insert({"--format", "--output"});
     switch (kind->period) {
         case ReportPeriod::Dates:
             allowed.insert({"--from", "--to"});
@@ -151,7 +156,7 @@ int Report(const std::vector<std::string>& args) {
     auto integer = [&](const char* option, int low, int high, int& out) -> bool {
         auto v = ParseInt(values[option]);
         if (!v || *v < low || *v > high) {
-            std::cerr << kWho << "bad " << option << " \"" << values[option] << "\"\n";
+            std::cerr << who << "bad " << option << " \"" << values[option] << "\"\n";
             return false;
         }
         out = *v;
@@ -160,7 +165,7 @@ int Report(const std::vector<std::string>& args) {
     auto require = [&](std::initializer_list<const char*> options) -> bool {
         for (const char* o : options) {
             if (!has(o)) {
-                std::cerr << kWho << kind->name << " needs " << o << "\n";
+                std::cerr << who << kind->name << " needs " << o << "\n";
                 return false;
             }
         }
@@ -209,28 +214,48 @@ int Report(const std::vector<std::string>& args) {
             break;
     }
 
-    const std::string output = values["--output"];
+    if (!has("--db") || values["--db"].empty())
+        return Fail("--db PATH is required");
+    out.kind = kind;
+    out.request = request;
+    out.db = values["--db"];
+    out.output = values["--output"];
+    out.format = values["--format"];
+    return 0;
+}
+
+namespace {
+
+int Report(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << "usage: kestrel-admin report REQUEST --db PATH [OPTIONS]\n      " << Summary()
+                  << "\n";
+        return 0;
+    }
+    ReportArguments parsed;
+    if (const int status = ParseReportArguments(args, kWho, true, parsed))
+        return status;
+    ReportRequest request = parsed.request;
+    const std::string output = parsed.output;
     ExportFormat format = output.empty() ? ExportFormat::Csv : ExportFormatOfPath(output);
-    if (has("--format")) {
-        if (values["--format"] == "csv") {
+    if (!parsed.format.empty()) {
+        if (parsed.format == "csv") {
             format = ExportFormat::Csv;
-        } else if (values["--format"] == "xlsx") {
+        } else if (parsed.format == "xlsx") {
             format = ExportFormat::Xlsx;
         } else {
-            return Fail("bad --format \"" + values["--format"] + "\" (csv or xlsx)");
+            return Fail("bad --format \"" + parsed.format + "\" (csv or xlsx)");
         }
     }
     if (format == ExportFormat::Xlsx && output.empty())
         return Fail("--format xlsx needs --output FILE");
-    if (!has("--db") || values["--db"].empty())
-        return Fail("--db PATH is required");
 
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenExistingDatabase(values["--db"], "report", db, &catalog))
+    if (!OpenExistingDatabase(parsed.db, "report", db, &catalog))
         return 1;
     if (!LoadDecimalPlaces(db, request)) {
-        std::cerr << kWho << "cannot read the decimal places of \"" << values["--db"] << "\"\n";
+        std::cerr << kWho << "cannot read the decimal places of \"" << parsed.db << "\"\n";
         return 1;
     }
     const ReportResult result = RunReport(db, catalog, request);
