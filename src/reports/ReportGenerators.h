@@ -30,4 +30,12 @@ ReportResult RunGroupReport(const ReportContext& context);
 bool IsComparisonReport(int request);
 ReportResult RunComparisonReport(const ReportContext& context);
 
+// The stock report, the over-limit report and the stocktaking.
+bool IsStockReport(int request);
+ReportResult RunStockReport(const ReportContext& context);
+
+// The goods in/out detail comparison and the six flow comparisons.
+bool IsFlowReport(int request);
+ReportResult RunFlowReport(const ReportContext& context);
+
 }  // namespace kestrel

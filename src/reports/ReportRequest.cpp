@@ -98,6 +98,10 @@ void NoteConditions(const ReportKind& kind, const ReportRequest& r, ReportTable&
 
 const std::vector<ReportKind>& ReportKinds() {
     static const std::vector<ReportKind> kinds = {
+        {1227, "over-limit", "库存货品超限报表", P::None, false, false, false},
+        {1228, "stock", "库存报表", P::None, false, true, true},
+        {1229, "stocktaking", "库存盘点表", P::Dates, false, false, false},
+        {1230, "in-out-detail", "货品出入库明细对比表", P::Dates, false, true, true},
         {1234, "partner-list", "客户清单/供应商清单", P::None, false, false, false},
         {1244, "supplier-supply-summary", "供应商供货汇总表", P::Dates, false, false, false},
         {1245, "supplier-supply-detail", "供应商供货明细表", P::Dates, true, false, false},
@@ -124,6 +128,12 @@ const std::vector<ReportKind>& ReportKinds() {
          false},
         {1279, "customer-goods-profit-detail", "客户货品销售毛利明细表", P::Dates, true, true,
          true},
+        {1315, "flow-category-day", "分类流水帐（按日期）", P::Dates, false, true, false},
+        {1316, "flow-category-month", "分类流水帐（按月）", P::Dates, false, true, false},
+        {1317, "flow-goods-day", "货品流水帐（按日期）", P::Dates, false, true, true},
+        {1318, "flow-goods-month", "货品流水帐（按月）", P::Dates, false, true, true},
+        {1319, "flow-all-day", "流水帐（按日期统计全部记录）", P::Dates, false, false, false},
+        {1320, "flow-all-month", "流水帐（按月统计全部记录）", P::Dates, false, false, false},
     };
     return kinds;
 }
@@ -171,6 +181,10 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
         result = RunGroupReport(context);
     } else if (IsComparisonReport(kind->request)) {
         result = RunComparisonReport(context);
+    } else if (IsStockReport(kind->request)) {
+        result = RunStockReport(context);
+    } else if (IsFlowReport(kind->request)) {
+        result = RunFlowReport(context);
     } else {
         result.error = "没有编号为 " + std::to_string(request.request) + " 的报表。";
         return result;
@@ -203,6 +217,26 @@ bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
             request.priceDecimals = places;
     }
     return true;
+}
+
+bool SaveStockQueryOptions(CADODataBase& db, bool ignoreZero, bool showLocation,
+                           bool closeAfterQuery) {
+    CADORecordset rs(db);
+    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+        return false;
+    if (rs.RowCount() == 0)
+        return true;
+    rs.ToFirst();
+    rs.BeginEdit();
+    // Yes/No columns hold -1 and 0.
+    const bool written = rs.WriteField("stocks_zero", ignoreZero ? -1 : 0) &&
+                         rs.WriteField("stocks_location", showLocation ? -1 : 0) &&
+                         rs.WriteField("stocks_close", closeAfterQuery ? -1 : 0);
+    if (!written) {
+        rs.CancelRow();
+        return false;
+    }
+    return rs.SaveRow();
 }
 
 }  // namespace kestrel

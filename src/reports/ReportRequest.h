@@ -32,6 +32,12 @@ struct ReportRequest {
 
     bool customers = true;  // partner list (1234): customers, else suppliers
 
+    // Stock report (1228): which stock lines, and its two display options.
+    enum class StockScope { Category, Goods, All };
+    StockScope stockScope = StockScope::All;
+    bool ignoreZeroStock = false;  // leave out the lines whose quantity counts as zero
+    bool showLocation = false;     // the column "摆放位置"
+
     // Number formats: decimal places of quantities and of prices and amounts (table `decimal`).
     int quantityDecimals = 2;
     int priceDecimals = 2;
@@ -58,7 +64,7 @@ enum class ReportPeriod {
     DaysOfMonth,   // year, firstMonth, firstDay, lastDay
     MonthsOfYear,  // year, firstMonth, lastMonth
     Years,         // firstYear, lastYear
-    None,          // the partner list (customers)
+    None,          // no period: the partner list, the stock and over-limit reports
 };
 
 // The requests RunReport makes, with a readable name for the command line and the conditions
@@ -77,5 +83,11 @@ const ReportKind* FindReportKind(const std::string& name);
 // Reads the decimal places of quantities and prices from table `decimal` into the request
 // (leaves the defaults when the table has no row). False when the table cannot be read.
 bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request);
+
+// The stock query's three options (stocks_zero, stocks_location, stocks_close) written into the
+// row of table `decimal`. False when the table cannot be written; true without a change when
+// it has no row (the options then live only for the run).
+bool SaveStockQueryOptions(CADODataBase& db, bool ignoreZero, bool showLocation,
+                           bool closeAfterQuery);
 
 }  // namespace kestrel

@@ -1,9 +1,10 @@
 #pragma once
 // A small shop's journals posted through the stock ledger, for the report tests: three months
 // of 2024 with lines (January, February, April; no table for March), one line in December
-// 2023 and one in May 2024 outside the usual period, two batches of one goods, a line sold
-// below cost, lines without a partner, a goods name in two categories, a later line with
-// another unit, and Chinese and Latin categories.
+// 2023 and later ones outside the usual period (May and June with stock-in only, July with
+// stock-out only), two batches of one goods, a line sold below cost, lines without a partner,
+// a goods name in two categories, a later line with another unit, Chinese and Latin
+// categories, a goods without a category, and a catalogue with limits and shelf locations.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -17,6 +18,14 @@
 #include "stock/StockLedger.h"
 
 namespace kestrel::test {
+
+struct GoodsRow {
+    const char* category;
+    const char* name;
+    const char* unit;
+    double upper, lower;
+    const char* location;
+};
 
 struct ShopLine {
     const char* date;  // YYYY-MM-DD
@@ -50,6 +59,9 @@ public:
             {"2024-04-02", "甲公司", "饮料", "可乐", "A1", "箱", 30, 2, "R6"},
             {"2024-04-02", "甲公司", "饮料", "雪碧", "", "瓶", 2.2, 0.4, "R6"},
             {"2024-05-01", "乙公司", "文具", "铅笔", "", "支", 0.3, 10, "R7"},
+            {"2024-06-03", "甲公司", "", "胶带", "", "卷", 1.0, 5, "R8"},
+            {"2024-06-03", "甲公司", "饮料", "矿泉水", "", "瓶", 1.0, 0.1, "R8"},
+            {"2024-06-04", "甲公司", "饮料", "矿泉水", "", "瓶", 1.0, 0.2, "R9"},
         };
         const ShopLine out[] = {
             {"2024-01-08", "丙商店", "饮料", "可乐", "A1", "瓶", 3.0, 20, "S1"},
@@ -61,7 +73,19 @@ public:
             {"2024-02-15", "", "电器", "台灯", "", "台", 120, 1, "S4"},
             {"2024-04-03", "丙商店", "饮料", "可乐", "A1", "箱", 40, 1, "S6"},
             {"2024-04-30", "丁超市", "饮料", "可乐", "A1", "瓶", 3.2, 7, "S7"},
+            {"2024-07-02", "丙商店", "饮料", "可乐", "A1", "瓶", 3.5, 2, "S8"},
+            {"2024-07-02", "丙商店", "Books", "可乐", "", "本", 2.0, 1, "S8"},
         };
+        // The catalogue: limits, shelf locations, a goods without a category, a goods without
+        // stock, an upper limit of 0 (not set).
+        const GoodsRow goods[] = {
+            {"饮料", "可乐", "瓶", 200, 50, "A-1"},  {"饮料", "雪碧", "瓶", 0, 5, "A-2"},
+            {"饮料", "矿泉水", "瓶", 0.3, 0, "A-3"}, {"文具", "铅笔", "支", 30, 0, "B-1"},
+            {"文具", "橡皮", "块", 0, 10, "B-2"},    {"Books", "Notebook", "本", 0, 0, ""},
+            {"Books", "可乐", "本", 100, 0, "C-1"},  {"电器", "台灯", "台", 20, 9, "D-1"},
+            {"", "胶带", "卷", 0, 0, "E-1"},
+        };
+        for (const auto& g : goods) AddGoods(g);
         // Posted in date order (stock-in before stock-out on the same day), as a shop would, so
         // that each stock-out is costed at the average of the stock it left.
         size_t i = 0, o = 0;
@@ -76,6 +100,10 @@ public:
                 ++o;
             }
         }
+        // Stock lines as older files may hold them: a quantity that counts as zero, and a value
+        // without quantity.
+        AddStockLine("饮料", "雪碧", "Z9", 1e-12, 0);
+        AddStockLine("饮料", "雪碧", "Z8", 0, 5);
     }
 
     const std::string& Path() const { return path_; }
@@ -99,6 +127,34 @@ public:
     }
 
 private:
+    void AddStockLine(const char* category, const char* goods, const char* batch, double quantity,
+                      double amount) {
+        CADORecordset rs(Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", category);
+        rs.WriteField("goods", goods);
+        rs.WriteField("spec", batch);
+        rs.WriteField("unit", "瓶");
+        rs.WriteField("amount", quantity);
+        rs.WriteField("total", amount);
+        ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    }
+
+    void AddGoods(const GoodsRow& g) {
+        CADORecordset rs(Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", g.category);
+        rs.WriteField("name", g.name);
+        rs.WriteField("number", std::string("G-") + g.name);
+        rs.WriteField("unit", g.unit);
+        rs.WriteField("limitup", g.upper);
+        rs.WriteField("limitdown", g.lower);
+        rs.WriteField("location", g.location);
+        ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    }
+
     bool Post(StockLedger& ledger, StockDirection direction, const ShopLine& l) {
         JournalLine line;
         line.date = *DateTime::FromIso(l.date);

@@ -124,6 +124,30 @@ TEST(ReportFailures, BadRequestsAreRefused) {
     EXPECT_FALSE(r.error.empty());
 }
 
+TEST(StockQueryOptions, AreKeptInTheDecimalRow) {
+    test::ReportShop shop;
+    auto flags = [&] {
+        CADORecordset rs(shop.Db());
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM [decimal]"));
+        std::string zero, location, close;
+        if (rs.RowCount() > 0) {
+            rs.ToFirst();
+            rs.ReadField("stocks_zero", zero);
+            rs.ReadField("stocks_location", location);
+            rs.ReadField("stocks_close", close);
+        }
+        return zero + location + close;
+    };
+    // Without a row nothing is written, and that is no failure.
+    EXPECT_TRUE(SaveStockQueryOptions(shop.Db(), true, false, true));
+    EXPECT_EQ(flags(), "");
+    shop.SetDecimals(2, 2);
+    EXPECT_TRUE(SaveStockQueryOptions(shop.Db(), true, false, true));
+    EXPECT_EQ(flags(), "TFT");
+    EXPECT_TRUE(SaveStockQueryOptions(shop.Db(), false, true, false));
+    EXPECT_EQ(flags(), "FTF");
+}
+
 TEST(ReportTitles, StartPageAndKindsAreConsistent) {
     const ReportTable start = StartReport();
     EXPECT_EQ(start.title, "信息提示栏");

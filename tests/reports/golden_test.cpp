@@ -27,6 +27,9 @@ struct GoldenCase {
     int year = 0, firstMonth = 0, lastMonth = 0, firstDay = 0, lastDay = 0;
     int firstYear = 0, lastYear = 0;
     bool customers = true;
+    ReportRequest::StockScope scope = ReportRequest::StockScope::All;
+    bool ignoreZero = false;
+    bool location = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const GoldenCase& c) {
@@ -82,6 +85,41 @@ const GoldenCase kCases[] = {
     {.file = "yearly-sales", .request = 1260, .firstYear = 2023, .lastYear = 2024},
     {.file = "customer-list", .request = 1234, .customers = true},
     {.file = "supplier-list", .request = 1234, .customers = false},
+    {.file = "over-limit", .request = 1227},
+    {.file = "stock-all", .request = 1228},
+    {.file = "stock-all-ignore-zero-location",
+     .request = 1228,
+     .ignoreZero = true,
+     .location = true},
+    {.file = "stock-category",
+     .request = 1228,
+     .category = "饮料",
+     .scope = ReportRequest::StockScope::Category},
+    {.file = "stock-goods",
+     .request = 1228,
+     .category = "饮料",
+     .goods = "可乐",
+     .scope = ReportRequest::StockScope::Goods},
+    {.file = "stocktaking", .request = 1229},
+    {.file = "in-out-detail",
+     .request = 1230,
+     .category = "饮料",
+     .goods = "可乐",
+     .to = "2024-07-31"},
+    {.file = "flow-category-day", .request = 1315, .category = "饮料", .to = "2024-07-31"},
+    {.file = "flow-category-month", .request = 1316, .category = "饮料", .to = "2024-07-31"},
+    {.file = "flow-goods-day",
+     .request = 1317,
+     .category = "饮料",
+     .goods = "可乐",
+     .to = "2024-07-31"},
+    {.file = "flow-goods-month",
+     .request = 1318,
+     .category = "饮料",
+     .goods = "可乐",
+     .to = "2024-07-31"},
+    {.file = "flow-all-day", .request = 1319},
+    {.file = "flow-all-month", .request = 1320, .to = "2024-07-31"},
 };
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {
@@ -135,6 +173,9 @@ TEST_P(Golden, ReportMatchesItsExpectedCsv) {
     r.firstYear = c.firstYear;
     r.lastYear = c.lastYear;
     r.customers = c.customers;
+    r.stockScope = c.scope;
+    r.ignoreZeroStock = c.ignoreZero;
+    r.showLocation = c.location;
     const ReportResult result = RunReport(shop_->Db(), r);
     ASSERT_TRUE(result.ok) << result.error;
     std::ostringstream csv;

@@ -83,6 +83,13 @@ TEST_F(AdminReport, PrintsTheReportsTablesAsCsv) {
          "monthly-sales"},
         {{"yearly-sales", "--db", shop.Path(), "--first-year", "2023", "--last-year", "2024"},
          "yearly-sales"},
+        {{"over-limit", "--db", shop.Path()}, "over-limit"},
+        {{"stock", "--db", shop.Path(), "--all", "--ignore-zero", "--location"},
+         "stock-all-ignore-zero-location"},
+        {{"1228", "--db", shop.Path(), "--category", "饮料", "--goods", "可乐"}, "stock-goods"},
+        {{"flow-goods-month", "--db", shop.Path(), "--category", "饮料", "--goods", "可乐",
+          "--from", "2024-01-01", "--to", "2024-07-31"},
+         "flow-goods-month"},
     };
     for (const auto& c : cases) {
         const Outcome o = Admin(c.args, dir);
@@ -149,6 +156,13 @@ TEST_F(AdminReport, BadOptionsAndUnreadableDataHaveTheirExitStatus) {
         {{"1258", "--db", db, "--year", "2024", "--first-month", "2"}, 2},
         {{"1234", "--db", db}, 2},
         {{"1234", "--db", db, "--customers", "--suppliers"}, 2},
+        {{"stock", "--db", db}, 2},
+        {{"stock", "--db", db, "--all", "--category", "饮料"}, 2},
+        {{"stock", "--db", db, "--goods", "可乐"}, 2},
+        {{"over-limit", "--db", db, "--all"}, 2},
+        {With({"1248", "--db", db, "--location"}, period), 2},
+        {With({"flow-category-day", "--db", db}, period), 2},
+        {With({"flow-goods-day", "--db", db, "--category", "饮料"}, period), 2},
         {With({"1248", "--db", dir.File("missing.mdb")}, period), 1},
     };
     for (const auto& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kWho = "kestrel-admin report: ";
 
-// Options that take a value, and the two flags of the partner list.
+// Options that take a value, and the flags of the partner list and the stock report.
 const std::set<std::string>& ValueOptions() {
     static const std::set<std::string> options = {
         "--db",       "--from",       "--to",          "--partner",    "--category",
@@ -28,7 +28,9 @@ const std::set<std::string>& ValueOptions() {
         "--last-day", "--first-year", "--last-year",   "--format",     "--output"};
     return options;
 }
-const std::set<std::string> kFlags = {"--customers", "--suppliers"};
+const std::set<std::string> kFlags = {"--customers", "--suppliers", "--all", "--ignore-zero",
+                                      "--location"};
+constexpr int kPartnerList = 1234, kStock = 1228;
 
 std::string RequestList() {
     std::string list;
@@ -42,7 +44,8 @@ std::string Summary() {
     return "Writes a report as CSV (standard output or --output FILE) or XLSX (--output FILE).\n"
            "      Periods: --from --to YYYY-MM-DD; daily sales --year --first-month --first-day\n"
            "      --last-day; monthly sales --year --first-month --last-month; yearly sales\n"
-           "      --first-year --last-year; partner list --customers or --suppliers.\n"
+           "      --first-year --last-year; partner list --customers or --suppliers; stock\n"
+           "      --category C [--goods G] or --all, with --ignore-zero and --location.\n"
            "      Conditions (where the report reads them): --partner, --category, --goods.\n"
            "      REQUEST is a number or a name:" +
            RequestList();
@@ -141,11 +144,39 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
     for (const auto& [option, value] : values)
         if (!allowed.count(option))
             return Fail(option + " is not an option of " + kind->name);
-    if (kind->period != ReportPeriod::None && !flags.empty())
-        return Fail(*flags.begin() + " is not an option of " + kind->name);
+    const std::set<std::string> allowedFlags =
+        kind->request == kPartnerList ? std::set<std::string>{"--customers", "--suppliers"}
+        : kind->request == kStock ? std::set<std::string>{"--all", "--ignore-zero", "--location"}
+                                  : std::set<std::string>{};
+    for (const auto& flag : flags)
+        if (!allowedFlags.count(flag))
+            return Fail(flag + " is not an option of " + kind->name);
+    // The reports that need their category (and goods) to be named.
+    const bool needsCategory = kind->request == 1315 || kind->request == 1316 ||
+                               kind->request == 1317 || kind->request == 1318;
+    const bool needsGoods = kind->request == 1317 || kind->request == 1318;
+    if (needsCategory && (!has("--category") || values["--category"].empty()))
+        return Fail(std::string(kind->name) + " needs --category");
+    if (needsGoods && (!has("--goods") || values["--goods"].empty()))
+        return Fail(std::string(kind->name) + " needs --goods");
+    if (kind->request == kStock) {
+        if (flags.count("--all") && (has("--category") || has("--goods")))
+            return Fail("stock takes --all or --category, not both");
+        if (!flags.count("--all") && !has("--category"))
+            return Fail("stock needs --category C [--goods G] or --all");
+        if (has("--category") && values["--category"].empty())
+            return Fail("stock needs a category (--category C)");
+    }
 
     ReportRequest request;
     request.request = kind->request;
+    if (kind->request == kStock) {
+        request.stockScope = flags.count("--all") ? ReportRequest::StockScope::All
+                             : has("--goods")     ? ReportRequest::StockScope::Goods
+                                                  : ReportRequest::StockScope::Category;
+        request.ignoreZeroStock = flags.count("--ignore-zero") != 0;
+        request.showLocation = flags.count("--location") != 0;
+    }
     request.partner = values["--partner"];
     request.category = values["--category"];
     request.goods = values["--goods"];
@@ -208,9 +239,12 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
                 return 2;
             break;
         case ReportPeriod::None:
-            if (flags.size() != 1)
-                return Fail(std::string(kind->name) + " needs one of --customers and --suppliers");
-            request.customers = flags.count("--customers") != 0;
+            if (kind->request == kPartnerList) {
+                if (flags.size() != 1)
+                    return Fail(std::string(kind->name) +
+                                " needs one of --customers and --suppliers");
+                request.customers = flags.count("--customers") != 0;
+            }
             break;
     }
 
