@@ -368,6 +368,19 @@ void CPrintPage::DrawTable(CPrintTable& table) {
     const double bottom = top + height;
     table.bottom = table.inInches ? UnitsToInchesY(bottom) : bottom;
 
+    // Column fills first, so that the grid stays visible over them.
+    double fillX = left;
+    for (const CPrintColumn& c : table.columns) {
+        if (HasFill(c.fill)) {
+            for (int r = 0; r < table.rowCount; ++r) {
+                const double y = headerBottom + table.rowHeight * r;
+                painter_.fillRect(ToDevice(fillX, y, fillX + c.width, y + table.rowHeight),
+                                  FillColor(c.fill));
+            }
+        }
+        fillX += c.width;
+    }
+
     if (!table.noLines) {
         if (table.border)
             DrawBox(left, top, right, bottom, FillNone, table.lineWidth);
@@ -388,18 +401,6 @@ void CPrintPage::DrawTable(CPrintTable& table) {
                 DrawLine(left, y, right, y, table.lineWidth);
             }
         }
-    }
-
-    double x = left;
-    for (const CPrintColumn& c : table.columns) {
-        if (HasFill(c.fill)) {
-            for (int r = 0; r < table.rowCount; ++r) {
-                const double y = headerBottom + table.rowHeight * r;
-                painter_.fillRect(ToDevice(x, y, x + c.width, y + table.rowHeight),
-                                  FillColor(c.fill));
-            }
-        }
-        x += c.width;
     }
 }
 

@@ -223,6 +223,53 @@ TEST(PrintPageTest, ChineseTextsHaveAFontWithTheirGlyphs) {
     EXPECT_TRUE(QFontMetrics(font).inFont(QChar(0x5165)));  // 入
 }
 
+TEST(PrintPageTest, TheThousandUnitPageStretchesOverTheDevice) {
+    QImage image = WhitePage(8, 10);
+    QPainter painter(&image);
+    CPrintPage page(painter, 1, CPrintPage::ThousandUnits);
+    EXPECT_EQ(page.InchesToUnitsX(4), 500);
+    EXPECT_EQ(page.InchesToUnitsY(2.5), 250);
+    EXPECT_EQ(page.InchesToUnitsX(-1), 0);
+    EXPECT_NEAR(page.UnitsToInchesX(250), 2.0, 1e-12);
+    EXPECT_EQ(page.UnitsToInchesY(0.5), 0);
+    CPrintTable t = InchTable(1, 1, 3, 2, 1);
+    t.noHeader = true;
+    page.DrawTable(t);
+    painter.end();
+    EXPECT_TRUE(t.drawn);
+    EXPECT_NEAR(FirstDark(image, 103), 100, 1.0);
+    // Device units: inches times the resolution, truncated.
+    QImage other = WhitePage(8, 10);
+    QPainter p2(&other);
+    CPrintPage device(p2, 1);
+    EXPECT_EQ(device.InchesToUnitsX(1.239), 123);
+    EXPECT_NEAR(device.UnitsToInchesY(50), 0.5, 1e-12);
+}
+
+TEST(PrintPageTest, DarkFillsTurnTheirTextWhite) {
+    QImage image = WhitePage(8, 4);
+    {
+        QPainter painter(&image);
+        CPrintPage page(painter, 1);
+        page.SetFillStyle(FillDarkGrey);
+        page.SetRightLimit(3);
+        page.SetBottomLimit(2);
+        page.PrintText(1, 1, tf::Box | tf::Bold, 40, "WWW");
+    }
+    // Inside the box: dark grey background, and white glyph pixels, but nothing black.
+    int grey = 0, white = 0, black = 0;
+    for (int y = 105; y < 195; ++y)
+        for (int x = 105; x < 295; ++x) {
+            const int g = qGray(image.pixel(x, y));
+            grey += std::abs(g - 64) < 8;
+            white += g > 240;
+            black += g < 20;
+        }
+    EXPECT_GT(grey, 1000);
+    EXPECT_GT(white, 50);
+    EXPECT_EQ(black, 0);
+}
+
 TEST(PrintPageTest, ColumnCountsStayWithinOneToTwentyFive) {
     CPrintTable t;
     t.SetColumnCount(0);
