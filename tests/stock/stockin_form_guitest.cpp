@@ -42,6 +42,10 @@ TEST_F(StockInFormTest, OpensWithItsListsAndSettings) {
     state_.loginIsOperator = true;
     auto f = Open();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("入库"));
+    // Controls are named by their ids, the form by its class.
+    EXPECT_EQ(f->objectName(), QStringLiteral("CStockInDlg"));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("id1005")),
+              Control<QPushButton>(f.get(), D::IdPost));
     // Categories once each, the first selected with its goods; supplier, mode, staff.
     auto* category = Control<QComboBox>(f.get(), D::IdCategory);
     ASSERT_EQ(category->count(), 2);
