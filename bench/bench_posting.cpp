@@ -277,6 +277,6 @@ int main(int argc, char** argv) {
         "(%.2f ms a line)\n",
         lines, rawSeconds, rawRate, 1000 * rawSeconds / lines);
     std::printf("ledger / raw = %.2f (goal: at least 0.85) %s\n", ledgerRate / rawRate,
-                ledgerRate / rawRate >= 0.5 ? "MET" : "NOT MET");
+                ledgerRate / rawRate >= 0.85 ? "MET" : "NOT MET");
     return 0;
 }
