@@ -110,6 +110,7 @@ QString Q(const std::string& s) {
 CDepotView::CDepotView(AppState& state, QWidget* parent)
     : QTableView(parent), state_(state), model_(std::make_unique<ReportModel>()) {
     setModel(model_.get());
+    model_->SetTotalsFont(font());
     // A report-style list: grid lines, header drag and drop, whole-row selection.
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -347,6 +348,12 @@ void CDepotView::PostRequest(int request, long param1, long param2) {
     QMetaObject::invokeMethod(
         this, [this, request, param1, param2] { SendRequest(request, param1, param2); },
         Qt::QueuedConnection);
+}
+
+void CDepotView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        model_->SetTotalsFont(font());
 }
 
 void CDepotView::showEvent(QShowEvent* event) {

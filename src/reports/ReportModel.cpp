@@ -1,11 +1,17 @@
 #include "reports/ReportModel.h"
 
-#include <QFont>
 #include <QString>
 
 namespace kestrel {
 
-ReportModel::ReportModel(QObject* parent) : QAbstractTableModel(parent) {}
+ReportModel::ReportModel(QObject* parent) : QAbstractTableModel(parent) {
+    totalsFont_.setBold(true);
+}
+
+void ReportModel::SetTotalsFont(const QFont& font) {
+    totalsFont_ = font;
+    totalsFont_.setBold(true);
+}
 
 int ReportModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.rows.size());
@@ -48,9 +54,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
             // Totals rows stand out from the rows they sum.
             if (!table_.IsTotalRow(static_cast<size_t>(index.row())))
                 return {};
-            QFont bold;
-            bold.setBold(true);
-            return bold;
+            return totalsFont_;
         }
         default:
             return {};

@@ -3,6 +3,7 @@
 // strings and turned into QStrings only when the view asks for a visible cell, so a report of
 // a million rows costs little more than its texts.
 #include <QAbstractTableModel>
+#include <QFont>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ public:
     void SetTable(ReportTable table);
 
     static Qt::Alignment QtAlignment(Align align);
+    // The font of totals rows: the view's own, in bold.
+    void SetTotalsFont(const QFont& font);
 
 private:
     ReportTable table_;
+    QFont totalsFont_;
 };
 
 }  // namespace kestrel
