@@ -116,9 +116,8 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     : QMainWindow(parent), state_(state), ini_(ini) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
-    context_ = std::make_unique<FormContext>(
-        FormContext{state_, this, ReportViewRef([this]() -> CDepotView* { return reportView_; }),
-                    [this] { ShowRightPane(kReportPane); }});
+    context_ = std::make_unique<FormContext>(FormContext{
+        state_, this, ReportViewRef(shownReportView_), [this] { ShowRightPane(kReportPane); }});
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
@@ -302,6 +301,7 @@ QWidget* CMainFrame::MakeRightView(int type) {
     auto* view = new CDepotView(state_);
     connect(view, &CDepotView::reportTitleChanged, infoBar_, &CInfoBar::SetText);
     reportView_ = view;
+    *shownReportView_ = view;
     view->ResetToStart();
     return view;
 }
@@ -331,6 +331,7 @@ bool CMainFrame::ShowRightPane(int type) {
     }
     if (type == kChartPane) {
         reportView_ = nullptr;
+        *shownReportView_ = nullptr;
     } else {
         chartView_ = nullptr;
     }

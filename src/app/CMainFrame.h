@@ -119,6 +119,9 @@ private:
     QSplitter* splitter_ = nullptr;
     ui::CGfxOutBarCtrl* navBar_ = nullptr;
     QPointer<CDepotView> reportView_;
+    // The report view shown now, as the forms reach it (FormContext::view).
+    std::shared_ptr<QPointer<CDepotView>> shownReportView_ =
+        std::make_shared<QPointer<CDepotView>>();
     QPointer<CGraphView> chartView_;
     int paneType_ = kReportPane;
     int lastNavFolder_ = -1;

@@ -173,6 +173,8 @@ bool CADODataBase::CommitWork() {
 void CADODataBase::RollbackWork() {
     if (!connection_ || transactionLevel_ == 0)
         return;
+    // A table or column made inside the transaction goes with it: forget what was read of it.
+    connection_->SchemaChanged();
     if (transactionLevel_ == 1) {
         connection_->Exec("ROLLBACK");
     } else {

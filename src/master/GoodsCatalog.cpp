@@ -11,6 +11,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -19,24 +20,10 @@ using master::ContainsPlain;
 
 namespace {
 
-// Rolls the transaction back unless it was committed, so that an early return never leaves
-// half a change behind.
-class Transaction {
-public:
-    explicit Transaction(CADODataBase& db) : db_(db) { db_.BeginWork(); }
-    ~Transaction() {
-        if (!done_)
-            db_.RollbackWork();
-    }
-    void Commit() {
-        db_.CommitWork();
-        done_ = true;
-    }
-
-private:
-    CADODataBase& db_;
-    bool done_ = false;
-};
+// The failure text of a step followed by the engine's reason, when there is one.
+std::string WithReason(const char* text, const TransactionGuard& tx) {
+    return std::string(text) + tx.FailureText();
+}
 
 // Appends "[column] = ?" with the value as a parameter, or "[column] IS NULL" for an empty
 // text: the access layer stores an empty text as null.
@@ -234,9 +221,9 @@ bool GoodsCatalog::HighestGoodsId(long& next) {
 }
 
 bool GoodsCatalog::TakeGoodsId(long& id, std::string& failure) {
-    // The counter row is read and written under the write lock, so that two machines never
-    // take the same id or both add the first counter row.
-    Transaction transaction(db_);
+    // Runs inside the caller's transaction, which holds the write lock: two machines never take
+    // the same id or both add the first counter row, and an id is used only when the goods line
+    // that took it is saved with it.
     CADORecordset rows(db_);
     if (!rows.OpenQuery("SELECT * FROM paper")) {
         failure = goodstext::kCounterOpen;
@@ -269,8 +256,6 @@ bool GoodsCatalog::TakeGoodsId(long& id, std::string& failure) {
         failure = goodstext::kCounterSave;
         return false;
     }
-    rows.CloseQuery();
-    transaction.Commit();
     return true;
 }
 
@@ -280,14 +265,17 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
     if (!result.text.empty())
         return result;
 
+    // The id, the lookup and the new row in one transaction under the write lock: two machines
+    // never add the same goods line, and a line that is not added uses no id.
+    TransactionGuard transaction(db_);
+    if (!transaction.Active()) {
+        result.text = WithReason(goodstext::kAddFailed, transaction);
+        return result;
+    }
     long id = 0;
     if (!TakeGoodsId(id, result.text))
         return result;
-    // The id stays used from here on, even when the line is not added.
-    result.goodsId = id;
 
-    // Lookup and append under the write lock: two machines never add the same goods line.
-    Transaction transaction(db_);
     CADORecordset rows(db_);
     if (!OpenByKey(rows, "goods", "group", "name", f.group, f.name)) {
         result.text = goodstext::kAddFailed;
@@ -315,8 +303,12 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
         return result;
     }
     rows.CloseQuery();
-    transaction.Commit();
+    if (!transaction.Commit()) {
+        result.text = WithReason(goodstext::kAddFailed, transaction);
+        return result;
+    }
     result.ok = true;
+    result.goodsId = id;
     result.text = goodstext::kAdded;
     return result;
 }
@@ -335,7 +327,11 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
 
     // The goods row and its stock lines are saved together or not at all, and the lookups
     // run under the same write lock.
-    Transaction transaction(db_);
+    TransactionGuard transaction(db_);
+    if (!transaction.Active()) {
+        result.text = WithReason(goodstext::kChangeFailed, transaction);
+        return result;
+    }
 
     // Another goods line with the new key. A lookup that cannot be run ends the change: going
     // on could make two goods lines of one key.
@@ -419,7 +415,10 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
         stock.CloseQuery();
     }
     goods.CloseQuery();
-    transaction.Commit();
+    if (!transaction.Commit()) {
+        result.text = WithReason(goodstext::kChangeFailed, transaction);
+        return result;
+    }
     result.ok = true;
     result.text = goodstext::kChanged;
     return result;
@@ -435,6 +434,12 @@ std::string GoodsCatalog::CheckDelete(const GoodsFields& f, bool rowSelected) {
 
 GoodsResult GoodsCatalog::Delete(const GoodsKey& key) {
     GoodsResult result;
+    // The stock lookup and the delete under one write lock: no stock can arrive in between.
+    TransactionGuard transaction(db_);
+    if (!transaction.Active()) {
+        result.text = WithReason(goodstext::kDeleteFailed, transaction);
+        return result;
+    }
     {
         CADORecordset stock(db_);
         // Without a readable stock table nothing is deleted: the goods line may have stock.
@@ -460,6 +465,11 @@ GoodsResult GoodsCatalog::Delete(const GoodsKey& key) {
     result.goodsId = ReadWideInteger(goods, "goodsid");
     if (!goods.DeleteRow()) {
         result.text = goodstext::kDeleteFailed;
+        return result;
+    }
+    goods.CloseQuery();
+    if (!transaction.Commit()) {
+        result.text = WithReason(goodstext::kDeleteFailed, transaction);
         return result;
     }
     result.ok = true;

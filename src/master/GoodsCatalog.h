@@ -42,7 +42,7 @@ struct GoodsKey {
 struct GoodsResult {
     bool ok = false;
     std::string text;  // the status text: success or the failure of the first step that failed
-    long goodsId = 0;  // Add: the id given to the new line (also when a later step failed)
+    long goodsId = 0;  // Add: the id given to the new line (0 when it was not added)
 };
 
 // Status texts.

@@ -11,6 +11,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/EngineValue.h"
 #include "data/Schema.h"
 #include "stock/StockLedger.h"
 
@@ -43,24 +44,31 @@ std::string Number(double v) {
     return buffer;
 }
 
-}  // namespace
-
-std::vector<std::string> JournalTables(CADOXCatalog& catalog, bool stockOut) {
-    const std::string prefix = stockOut ? "output" : "input";
-    std::vector<std::string> out;
-    long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string name;
-        catalog.TableNameAt(i, name);
-        std::string lower = Lower(name);
-        if (lower.size() != prefix.size() + 6 || lower.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        if (std::all_of(lower.begin() + prefix.size(), lower.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-            out.push_back(name);
+// Reads a number column of the current row. A value that is missing (an engine stores a NaN as
+// null), not a number or not finite is a problem: the ledger never writes one. Such a value counts
+// as 0 in the sums.
+double CheckedNumber(CADORecordset& rs, const char* column, const std::string& where,
+                     std::vector<std::string>& problems) {
+    EngineValue v;
+    double d = 0;
+    const bool present =
+        rs.ReadValue(column, v) && v.kind != ValueKind::Null && v.kind != ValueKind::Empty;
+    if (!present) {
+        problems.push_back(where + ": " + column + " is empty (not a number)");
+        return 0;
     }
-    return out;
+    if (!ConvertToDouble(v, d)) {
+        problems.push_back(where + ": " + column + " is not a number");
+        return 0;
+    }
+    if (!std::isfinite(d)) {
+        problems.push_back(where + ": " + column + " is not finite (" + Number(d) + ")");
+        return 0;
+    }
+    return d;
 }
+
+}  // namespace
 
 LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
     LedgerCheckReport report;
@@ -102,11 +110,19 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
             rs.ToFirst();
             for (long i = 0; i < count; ++i, rs.ToNext()) {
                 Key k;
-                double quantity = 0;
                 rs.ReadField("group", std::get<0>(k));
                 rs.ReadField("goods", std::get<1>(k));
                 rs.ReadField("spec", std::get<2>(k));
-                rs.ReadField("amount", quantity);
+                long no = 0;
+                rs.ReadField("no", no);
+                const std::string where = "journal " + table + " line " + std::to_string(no);
+                const double quantity = CheckedNumber(rs, "amount", where, report.problems);
+                CheckedNumber(rs, "price", where, report.problems);
+                CheckedNumber(rs, "total", where, report.problems);
+                if (stockOut) {
+                    CheckedNumber(rs, "inprice", where, report.problems);
+                    CheckedNumber(rs, "intotal", where, report.problems);
+                }
                 Balance& b = balances[k];
                 (stockOut ? b.out : b.in) += quantity;
                 b.magnitude += std::fabs(quantity);
@@ -126,11 +142,12 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         stock.ToFirst();
     for (long i = 0; i < count; ++i, stock.ToNext()) {
         Key k;
-        double amount = 0;
         stock.ReadField("group", std::get<0>(k));
         stock.ReadField("goods", std::get<1>(k));
         stock.ReadField("spec", std::get<2>(k));
-        stock.ReadField("amount", amount);
+        const std::string where = "stock line of " + Describe(k);
+        const double amount = CheckedNumber(stock, "amount", where, report.problems);
+        CheckedNumber(stock, "total", where, report.problems);
         Balance& b = balances[k];
         b.stock += amount;
         b.magnitude += std::fabs(amount);
@@ -146,7 +163,7 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         // Within the zero tolerance; sums of many lines may differ in their last bits, so the
         // allowance grows with the quantities summed.
         const double allowance = kZeroTolerance * std::max(1.0, b.magnitude);
-        if (std::fabs(b.stock - net) > allowance)
+        if (!(std::fabs(b.stock - net) <= allowance))  // also when a sum is not finite
             report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) + ", journals " +
                                       Number(net) + " (in " + Number(b.in) + ", out " +
                                       Number(b.out) + ")");

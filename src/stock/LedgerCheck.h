@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "stock/JournalTables.h"
+
 namespace kestrel {
 
 class CADODataBase;
@@ -20,9 +22,5 @@ struct LedgerCheckReport {
 };
 
 LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog);
-
-// Journal table names of the catalog, in catalog order: names that are "input" or "output"
-// followed by six digits (year and month).
-std::vector<std::string> JournalTables(CADOXCatalog& catalog, bool stockOut);
 
 }  // namespace kestrel

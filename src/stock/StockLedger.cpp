@@ -1,8 +1,11 @@
 #include "stock/StockLedger.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/AppState.h"
@@ -11,6 +14,8 @@
 #include "data/CADOXCatalog.h"
 #include "data/EngineErrors.h"
 #include "data/Schema.h"
+#include "data/SchemaInTransaction.h"
+#include "data/TransactionGuard.h"
 
 namespace kestrel {
 
@@ -38,35 +43,6 @@ std::string Printf(const char* format, ...) {
 double SnapZero(double v) {
     return CountsAsZero(v) ? 0.0 : v;
 }
-
-// One transaction on the data connection that rolls back unless committed, so that an early
-// return can never leave half a posting.
-class TransactionGuard {
-public:
-    explicit TransactionGuard(CADODataBase& db) : db_(db) { active_ = db_.BeginWork() > 0; }
-    ~TransactionGuard() { Rollback(); }
-    TransactionGuard(const TransactionGuard&) = delete;
-    TransactionGuard& operator=(const TransactionGuard&) = delete;
-
-    bool Active() const { return active_; }
-    // False when the engine could not commit; the transaction is then rolled back.
-    bool Commit() {
-        if (!active_)
-            return false;
-        active_ = false;
-        return db_.CommitWork();
-    }
-    void Rollback() {
-        if (!active_)
-            return;
-        active_ = false;
-        db_.RollbackWork();
-    }
-
-private:
-    CADODataBase& db_;
-    bool active_ = false;
-};
 
 const char* CounterColumn(StockDirection d) {
     return d == StockDirection::In ? "input" : "output";
@@ -106,22 +82,12 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
     return true;
 }
 
-std::string LowerText(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-bool HasJournalColumns(const CADORecordset& rs, StockDirection direction) {
-    std::vector<std::string> have;
-    for (int i = 0; i < rs.ColumnCount(); ++i) have.push_back(LowerText(rs.ColumnName(i)));
-    for (const ColumnDef& c : JournalColumns(direction == StockDirection::Out)) {
-        bool found = false;
-        for (const std::string& h : have) found = found || h == c.name;
-        if (!found)
+// Whether the table has every column of a journal of the direction. A table of the month's name
+// without them would silently drop the values written to it.
+bool HasJournalColumns(CADODataBase& db, const std::string& table, StockDirection direction) {
+    for (const ColumnDef& c : JournalColumns(direction == StockDirection::Out))
+        if (!TableHasColumn(db, table, c.name))
             return false;
-    }
     return true;
 }
 
@@ -157,62 +123,129 @@ NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
     return rs.SaveRow() ? NewLineResult::Ok : NewLineResult::SaveFailed;
 }
 
-// Stock-in: the found (or missing) stock line takes quantity and amount.
-bool AddToStockOn(CADORecordset& rs, bool found, const std::string& category,
-                  const std::string& goods, const std::string& batch, const std::string& unit,
-                  double quantity, double amount, bool negativeStock, bool* refused) {
-    if (refused)
-        *refused = false;
+// What a posting does to its stock line, worked out before anything is written.
+struct StockPlan {
+    bool refusedForNegativeStock = false;
+    bool remove = false;  // the found stock line goes (stock-out that uses it up)
+    double amount = 0;    // the stock line's new quantity and value (found or new)
+    double total = 0;
+};
+
+// Stock-in: the found (or missing) stock line takes quantity and amount. A receipt onto a line
+// at or below zero values the resulting quantity at the receipt's own price: the value of a
+// negative line was counted at earlier prices, and adding across the sign change would give an
+// average outside every price that made the line.
+StockPlan PlanStockIn(bool found, const StockValues& v, double quantity, double amount,
+                      bool negativeStock) {
+    StockPlan plan;
     if (found) {
-        StockValues v = ReadStockValues(rs);
-        double newAmount = v.amount + quantity;
-        double newTotal = v.total + amount;
-        if (IsNegativeValue(newAmount) && !negativeStock) {
-            if (refused)
-                *refused = true;
-            return false;
-        }
-        rs.BeginEdit();
-        rs.WriteField("unit", unit);
-        rs.WriteField("amount", newAmount);
-        if (!rs.WriteField("total", newTotal)) {
-            rs.CancelRow();
-            return false;
-        }
-        return rs.SaveRow();
+        plan.amount = v.amount + quantity;
+        if (quantity > kZeroTolerance && v.amount <= kZeroTolerance)
+            plan.total = amount * (plan.amount / quantity);
+        else
+            plan.total = v.total + amount;
+        plan.refusedForNegativeStock = IsNegativeValue(plan.amount) && !negativeStock;
+        return plan;
     }
-    if (IsNegativeValue(quantity) && !negativeStock) {
-        if (refused)
-            *refused = true;
-        return false;
-    }
-    return AppendStockLine(rs, category, goods, batch, unit, quantity, amount) == NewLineResult::Ok;
+    plan.refusedForNegativeStock = IsNegativeValue(quantity) && !negativeStock;
+    plan.amount = quantity;
+    plan.total = amount;
+    return plan;
 }
 
 // Stock-out: the found (or missing) stock line gives up quantity at its average price.
-bool TakeFromStockOn(CADORecordset& rs, bool found, const std::string& category,
-                     const std::string& goods, const std::string& batch, double quantity,
-                     double defaultInPrice, const std::string& unit) {
+StockPlan PlanStockOut(bool found, const StockValues& v, double quantity, double defaultInPrice) {
+    StockPlan plan;
     if (found) {
-        StockValues v = ReadStockValues(rs);
-        double average = CountsAsZero(v.amount) ? defaultInPrice : v.total / v.amount;
-        double newTotal = SnapZero(v.total - average * quantity);
-        double newAmount = SnapZero(v.amount - quantity);
-        if (newAmount == 0) {
-            // The stock line is used up and goes; whatever value remains on it is dropped. A
-            // delete the engine refuses fails the posting: the stock table would otherwise keep
-            // a quantity the journals no longer account for.
-            return rs.DeleteRow();
-        }
-        rs.BeginEdit();
-        if (!rs.WriteField("amount", newAmount) || !rs.WriteField("total", newTotal)) {
-            rs.CancelRow();
-            return false;
-        }
-        return rs.SaveRow();
+        const double average = CountsAsZero(v.amount) ? defaultInPrice : v.total / v.amount;
+        plan.total = SnapZero(v.total - average * quantity);
+        plan.amount = SnapZero(v.amount - quantity);
+        // The stock line is used up and goes; whatever value remains on it is dropped.
+        plan.remove = plan.amount == 0;
+        return plan;
     }
-    return AppendStockLine(rs, category, goods, batch, unit, SnapZero(-quantity),
-                           SnapZero(-(quantity * defaultInPrice))) == NewLineResult::Ok;
+    plan.amount = SnapZero(-quantity);
+    plan.total = SnapZero(-(quantity * defaultInPrice));
+    return plan;
+}
+
+// Writes the plan to the found (or missing) stock line. A delete the engine refuses fails the
+// posting: the stock table would otherwise keep a quantity the journals no longer account for.
+bool ApplyStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool writeUnit,
+                    const std::string& category, const std::string& goods, const std::string& batch,
+                    const std::string& unit) {
+    if (!found)
+        return AppendStockLine(rs, category, goods, batch, unit, plan.amount, plan.total) ==
+               NewLineResult::Ok;
+    if (plan.remove)
+        return rs.DeleteRow();
+    rs.BeginEdit();
+    if (writeUnit)
+        rs.WriteField("unit", unit);
+    if (!rs.WriteField("amount", plan.amount) || !rs.WriteField("total", plan.total)) {
+        rs.CancelRow();
+        return false;
+    }
+    return rs.SaveRow();
+}
+
+bool InRange(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kLargestValue;
+}
+
+// The refusal of a value that is not a number or lies outside the range the ledger keeps.
+std::string OutOfRangeText(const char* what, bool in) {
+    return Printf("%s不是有效的数值或超出范围（绝对值不能超过%.0f），%s", what, kLargestValue,
+                  in ? "入库操作失败！" : "出库操作失败！");
+}
+
+// The journal column that keeps the change a stock-in made to its stock line's value, where
+// that is not the line amount (a receipt onto a line at or below zero). Journals get it when
+// such a line is first posted to them; older journals and other lines go without, and their
+// undo takes the line amount out, as always.
+constexpr const char* kStockValueColumn = "stockvalue";
+
+// A voucher number as the counters and the journals hold it: decimal digits only, 1 and up.
+constexpr long kLargestVoucherNumber = 2147483646L;  // the counter column is a long integer
+
+std::optional<long> PlainVoucherNumber(const std::string& text) {
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kLargestVoucherNumber)
+        return std::nullopt;
+    return n;
+}
+
+// A counter of table paper that can be trusted: a whole number from 1 to the largest voucher
+// number, stored as an integer, a whole real or decimal text. Anything else (empty, null, other
+// text, a value out of range) is ignored: the journals then decide.
+std::optional<long> SaneCounter(const EngineValue& v) {
+    switch (v.kind) {
+        case ValueKind::Int16:
+        case ValueKind::Int32:
+        case ValueKind::UInt8:
+        case ValueKind::UInt32:
+        case ValueKind::MachineInt:
+            if (v.integer >= 1 && v.integer <= kLargestVoucherNumber)
+                return static_cast<long>(v.integer);
+            return std::nullopt;
+        case ValueKind::Real32:
+        case ValueKind::Real64:
+            if (std::isfinite(v.real) && v.real >= 1 && v.real <= kLargestVoucherNumber &&
+                v.real == std::floor(v.real))
+                return static_cast<long>(v.real);
+            return std::nullopt;
+        case ValueKind::Text:
+            return PlainVoucherNumber(v.text);
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -248,7 +281,14 @@ std::string JournalTableOfDateText(StockDirection direction, const std::string& 
 }
 
 bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string& name) {
-    if (catalog_.HasTable(name))
+    TransactionGuard tx(db_);
+    return tx.Active() && EnsureJournalTableIn(direction, name) && tx.Commit();
+}
+
+// Inside the caller's transaction: the month's table is made over the data connection, so a
+// line that is then refused leaves no table behind.
+bool StockLedger::EnsureJournalTableIn(StockDirection direction, const std::string& name) {
+    if (catalog_.HasTable(name) || TableHasColumn(db_, name, "no"))
         return true;
     CADOXTable table(catalog_);
     if (!table.DefineTable(name))
@@ -273,91 +313,147 @@ bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string
         if (!table.AppendField(field))
             return false;
     }
-    if (!catalog_.AppendTable(table)) {
-        // Another machine may have made the month's table in the meantime: that one serves.
-        return catalog_.HasTable(name) && db_.Connect("");
-    }
+    if (!CreateTableOver(db_, name, table.Fields()))
+        return false;
     // Reports walk a month by date and the voucher lookup finds lines by number. An index is
     // only a help: the ledger never depends on it.
-    catalog_.AppendIndex(name, name + "_date_paper", {"date", "paper"});
-    // The table was made over the catalog's connection; reopen the data connection so that it
-    // sees the new table.
-    return db_.Connect("");
+    CreateIndexOver(db_, name, name + "_date_paper", {"date", "paper"});
+    CreateIndexOver(db_, name, name + "_paper", {"paper"});
+    return true;
+}
+
+// The highest plain voucher number in the journals of the direction (0 when there is none).
+bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) {
+    highest = 0;
+    for (const std::string& table : JournalTables(catalog_, direction)) {
+        CADORecordset rs(db_);
+        if (!rs.OpenQuery("SELECT [paper] FROM " + table + " WHERE [paper] <> ''"))
+            return false;
+        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+            std::string paper;
+            rs.ReadField("paper", paper);
+            if (std::optional<long> n = PlainVoucherNumber(paper))
+                highest = std::max(highest, *n);
+        }
+    }
+    return true;
+}
+
+// Inside the caller's transaction: the number the counter gives next, above every number in the
+// journals of the direction whatever the counter holds. 0 when the tables cannot be read or the
+// numbers are used up.
+long StockLedger::NextVoucherNumber(StockDirection direction, CADORecordset& paper) {
+    if (!paper.OpenQuery("SELECT * FROM paper"))
+        return 0;
+    long highest = 0;
+    if (!HighestJournalNumber(direction, highest) || highest >= kLargestVoucherNumber)
+        return 0;
+    long next = highest + 1;
+    if (paper.RowCount() > 0) {
+        paper.ToFirst();
+        EngineValue v;
+        if (paper.ReadValue(CounterColumn(direction), v))
+            if (std::optional<long> counter = SaneCounter(v))
+                next = std::max(next, *counter);
+    }
+    return next;
+}
+
+// Inside the caller's transaction: the counter of the direction becomes value (the paper row is
+// made when the table has none).
+bool StockLedger::SetVoucherCounter(StockDirection direction, CADORecordset& paper, long value) {
+    if (paper.RowCount() == 0) {
+        if (!paper.BeginAppend())
+            return false;
+        const bool in = direction == StockDirection::In;
+        paper.WriteField("input", in ? value : 2L);
+        paper.WriteField("output", in ? 2L : value);
+        if (in) {
+            paper.WriteField("clientin", 1);
+            paper.WriteField("clientout", 1);
+        }
+    } else {
+        paper.ToFirst();
+        paper.BeginEdit();
+        if (!paper.WriteField(CounterColumn(direction), value)) {
+            paper.CancelRow();
+            return false;
+        }
+    }
+    return paper.SaveRow();
 }
 
 std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
-    CADORecordset rs(db_);
-    if (!rs.OpenQuery("SELECT * FROM paper"))
-        return {};
-    long number = 1;
-    if (rs.RowCount() == 0) {
-        if (!rs.BeginAppend())
-            return {};
-        rs.WriteField("input", 2L);
-        rs.WriteField("output", 2L);
-        if (direction == StockDirection::In) {
-            rs.WriteField("clientin", 1);
-            rs.WriteField("clientout", 1);
-        }
-    } else {
-        rs.ToFirst();
-        long n = 0;
-        rs.ReadField(CounterColumn(direction), n);
-        number = n;
-        rs.BeginEdit();
-        if (!rs.WriteField(CounterColumn(direction), n + 1)) {
-            rs.CancelRow();
-            return {};
-        }
-    }
-    if (!rs.SaveRow())
+    CADORecordset paper(db_);
+    const long number = NextVoucherNumber(direction, paper);
+    if (number <= 0 || !SetVoucherCounter(direction, paper, number + 1))
         return {};
     return Printf("%ld", number);
 }
 
+// Inside the line's transaction: whether the voucher still owns the number it carries. Every
+// line already stored under the number must be the voucher's own (its partner: a voucher may
+// run over several days and months, but it has one partner), and the counter must have passed
+// the number (it is raised when it has not, so that it never gives the number out again).
+bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine& line) {
+    const std::optional<long> number = PlainVoucherNumber(line.voucher);
+    if (!number)
+        return true;  // not a number the counter gives out (a loaded voucher of other days)
+    for (const std::string& table : JournalTables(catalog_, direction)) {
+        CADORecordset rs(db_);
+        if (!rs.OpenQuery("SELECT [client] FROM " + table + " WHERE [paper] = ?", 0,
+                          {line.voucher}))
+            return false;
+        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+            std::string partner;
+            rs.ReadField("client", partner);
+            if (partner != line.partner)
+                return false;
+        }
+    }
+    CADORecordset paper(db_);
+    const long next = NextVoucherNumber(direction, paper);
+    if (next <= 0)
+        return false;
+    return next > *number || SetVoucherCounter(direction, paper, *number + 1);
+}
+
 // Voucher numbers and rollbacks. A number is taken inside the line's transaction, so a line
 // that fails rolls the counter back while the form keeps the number in its voucher-number field
-// for the next attempt. To keep that number from being given to another voucher (another form,
-// another machine, a later voucher), a failed line reserves it afterwards in a short transaction
-// of its own: the counter is raised to at least number + 1 (a high-water mark that only ever
-// goes up). Lines that succeed pay nothing extra: one commit per line, as before. Should even the
-// reservation fail, the number is handed back (the result's voucher number is left empty), so
-// that no voucher holds a number the counter may give out again. A process killed inside the
-// transaction needs no reservation: the engine rolls the counter back and nobody holds the number.
-bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::string& number) {
-    long n = std::atol(number.c_str());
-    if (n <= 0)
+// for the next attempt. The failed line then claims the number in a short transaction of its
+// own: the number is still this voucher's only if the counter would give exactly it (or less)
+// now; when it would give more, another voucher has taken the number in the meantime, and it is
+// handed back (the result's voucher number is left empty, so the next attempt takes a new one).
+// Lines that succeed pay nothing extra. A process killed inside the transaction needs no claim:
+// the engine rolls the counter back and nobody holds the number.
+bool StockLedger::ClaimVoucherNumber(StockDirection direction, const std::string& number) {
+    const std::optional<long> n = PlainVoucherNumber(number);
+    if (!n)
         return false;
     TransactionGuard tx(db_);
     if (!tx.Active())
         return false;
-    CADORecordset rs(db_);
-    if (!rs.OpenQuery("SELECT * FROM paper"))
-        return false;
-    if (rs.RowCount() == 0) {
-        if (!rs.BeginAppend())
-            return false;
-        rs.WriteField("input", n + 1);
-        rs.WriteField("output", n + 1);
-        if (direction == StockDirection::In) {
-            rs.WriteField("clientin", 1);
-            rs.WriteField("clientout", 1);
-        }
-    } else {
-        rs.ToFirst();
-        long current = 0;
-        rs.ReadField(CounterColumn(direction), current);
-        if (current > n)
-            return tx.Commit();
-        rs.BeginEdit();
-        if (!rs.WriteField(CounterColumn(direction), n + 1)) {
-            rs.CancelRow();
-            return false;
-        }
-    }
-    if (!rs.SaveRow())
+    CADORecordset paper(db_);
+    const long next = NextVoucherNumber(direction, paper);
+    if (next <= 0 || next > *n || !SetVoucherCounter(direction, paper, *n + 1))
         return false;
     return tx.Commit();
+}
+
+bool StockLedger::ReserveVoucherNumber(StockDirection direction, const std::string& number) {
+    const std::optional<long> n = PlainVoucherNumber(number);
+    if (!n)
+        return false;
+    TransactionGuard tx(db_);
+    if (!tx.Active())
+        return false;
+    CADORecordset paper(db_);
+    const long next = NextVoucherNumber(direction, paper);
+    if (next <= 0)
+        return false;
+    if (next > *n)
+        return true;
+    return SetVoucherCounter(direction, paper, *n + 1) && tx.Commit();
 }
 
 bool StockLedger::AddToStock(const std::string& category, const std::string& goods,
@@ -369,8 +465,16 @@ bool StockLedger::AddToStock(const std::string& category, const std::string& goo
     bool found = false;
     if (!OpenStockLine(rs, category, goods, batch, found))
         return false;
-    return AddToStockOn(rs, found, category, goods, batch, unit, quantity, amount,
-                        settings_.negativeStock, refusedForNegativeStock);
+    const StockPlan plan = PlanStockIn(found, found ? ReadStockValues(rs) : StockValues{}, quantity,
+                                       amount, settings_.negativeStock);
+    if (plan.refusedForNegativeStock) {
+        if (refusedForNegativeStock)
+            *refusedForNegativeStock = true;
+        return false;
+    }
+    if (!InRange(plan.amount) || !InRange(plan.total))
+        return false;
+    return ApplyStockPlan(rs, found, plan, true, category, goods, batch, unit);
 }
 
 bool StockLedger::TakeFromStock(const std::string& category, const std::string& goods,
@@ -380,7 +484,11 @@ bool StockLedger::TakeFromStock(const std::string& category, const std::string& 
     bool found = false;
     if (!OpenStockLine(rs, category, goods, batch, found))
         return false;
-    return TakeFromStockOn(rs, found, category, goods, batch, quantity, defaultInPrice, unit);
+    const StockPlan plan =
+        PlanStockOut(found, found ? ReadStockValues(rs) : StockValues{}, quantity, defaultInPrice);
+    if (!InRange(plan.amount) || !InRange(plan.total))
+        return false;
+    return ApplyStockPlan(rs, found, plan, false, category, goods, batch, unit);
 }
 
 StockCost StockLedger::StockOutCostOf(bool found, double stockAmount, double stockTotal,
@@ -421,56 +529,63 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     result.voucher = line.voucher;
     result.journalTable = JournalTableName(direction, line.date);
 
-    auto fail = [&](const char* text) {
-        result.ok = false;
-        result.text = text;
-        return result;
-    };
-
-    if (!EnsureJournalTable(direction, result.journalTable)) {
-        // The month's table could not be made: say why (a read-only file or folder, a lock).
-        std::string text = "新库创建失败！";
-        if (catalog_.LastErrorCode() != 0)
-            text += EngineReasonText(catalog_.LastErrorCode(), catalog_.LastErrorDescription());
-        else if (db_.LastErrorCode() != 0)
-            text +=
-                EngineReasonText(static_cast<int>(db_.LastErrorCode()), db_.LastErrorDescription());
-        return fail(text.c_str());
-    }
-
-    CADORecordset journal(db_);
-    // An empty selection: the row set is only used to add the line. A table of the month's name
-    // without the journal's columns would silently drop the values written to it: refused.
-    if (!journal.OpenQuery("SELECT * FROM " + result.journalTable + " WHERE [no] < 0") ||
-        !HasJournalColumns(journal, direction))
-        return fail(in ? "入库操作失败！无法保存入库记录。" : "出库操作失败！无法保存出库记录。");
-
-    DateTime date = DateTime::Make(line.date.year, line.date.month, line.date.day);
     const char* stockFailure = in ? "入库操作失败！" : "出库操作失败！";
 
+    // Values that are not numbers, or too large to add up, are refused before anything is
+    // written.
+    for (auto [what, value] :
+         {std::pair{"单价", line.price}, std::pair{"数量", line.quantity},
+          std::pair{"金额", line.amount}, std::pair{"默认进价", in ? 0.0 : line.defaultInPrice}}) {
+        if (!InRange(value)) {
+            result.text = OutOfRangeText(what, in);
+            return result;
+        }
+    }
+
+    DateTime date = DateTime::Make(line.date.year, line.date.month, line.date.day);
     std::string allocated;  // a number taken in this attempt
 
     // One attempt in one transaction: true when committed. Every early return rolls back
-    // (explicitly, or through the guard).
+    // through the guard, and with it every table, column, counter and row written so far.
     auto attempt = [&]() -> bool {
         TransactionGuard tx(db_);
         if (!tx.Active()) {
-            result.text = stockFailure;
+            // The first line of a month fails where its table would be made, unless the database
+            // is only busy for the moment.
+            const bool tableFirst = tx.FailureReason() != TransactionFailure::Busy &&
+                                    !catalog_.HasTable(result.journalTable);
+            result.text = (tableFirst ? "新库创建失败！" : stockFailure) + tx.FailureText();
             return false;
         }
-        auto rollback = [&](const char* text) {
-            journal.CancelRow();
+        auto rollback = [&](const std::string& text) {
             tx.Rollback();
             result.text = text;
             return false;
         };
 
-        if (line.voucher.empty() && !settings_.userVoucherNumbers) {
-            allocated = AllocateVoucherNumber(direction);
-            // Without a number the line could never be found again as part of its voucher.
-            if (allocated.empty())
-                return rollback(stockFailure);
-            result.voucher = allocated;
+        if (!EnsureJournalTableIn(direction, result.journalTable)) {
+            // Say why: a read-only file or folder, a full disk.
+            const std::string reason = SchemaFailureReason(db_);
+            return rollback("新库创建失败！" + reason);
+        }
+        if (!HasJournalColumns(db_, result.journalTable, direction))
+            return rollback(in ? "入库操作失败！无法保存入库记录。"
+                               : "出库操作失败！无法保存出库记录。");
+
+        if (!settings_.userVoucherNumbers) {
+            // A voucher that goes on under its number must still own it; one whose number was
+            // given to another voucher takes a new one for this and its remaining lines.
+            if (!line.voucher.empty() && !OwnsVoucherNumber(direction, line)) {
+                result.lostVoucher = line.voucher;
+                result.voucher.clear();
+            }
+            if (result.voucher.empty()) {
+                allocated = AllocateVoucherNumber(direction);
+                // Without a number the line could never be found again as part of its voucher.
+                if (allocated.empty())
+                    return rollback(stockFailure);
+                result.voucher = allocated;
+            }
         }
 
         // The stock line is read inside the transaction, which holds the database's write lock,
@@ -478,29 +593,59 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         CADORecordset stock(db_);
         bool found = false;
         StockValues current;
-        const bool stockReadable =
-            OpenStockLine(stock, line.category, line.goods, line.batch, found);
-        if (stockReadable && found)
+        if (!OpenStockLine(stock, line.category, line.goods, line.batch, found))
+            return rollback(stockFailure);
+        if (found)
             current = ReadStockValues(stock);
 
-        if (!in && stockReadable && !settings_.negativeStock) {
+        if (!in && !settings_.negativeStock) {
             // The form checked the stock before; another machine may have issued goods since.
             if (found && line.quantity - current.amount > kZeroTolerance)
                 return rollback("出库量大于当前库存量，出库操作失败！");
             if (!found && line.quantity > 0)
                 return rollback("该货品还没有库存量，无法出库！");
         }
-        if (!in) {
-            StockCost cost = StockOutCostOf(found, current.amount, current.total, line.quantity,
-                                            line.defaultInPrice);
+        StockPlan plan;
+        if (in) {
+            plan = PlanStockIn(found, current, line.quantity, line.amount, settings_.negativeStock);
+            if (plan.refusedForNegativeStock) {
+                result.refusedForNegativeStock = true;
+                return rollback("入库操作将会导致负库存，入库失败！");
+            }
+        } else {
+            const StockCost cost = StockOutCostOf(found, current.amount, current.total,
+                                                  line.quantity, line.defaultInPrice);
             result.costPrice = cost.costPrice;
             result.costTotal = cost.costTotal;
+            if (!InRange(cost.costPrice))
+                return rollback(OutOfRangeText("成本价", in));
+            if (!InRange(cost.costTotal))
+                return rollback(OutOfRangeText("成本金额", in));
+            plan = PlanStockOut(found, current, line.quantity, line.defaultInPrice);
         }
+        if (!InRange(plan.amount))
+            return rollback(OutOfRangeText("库存数量", in));
+        if (!InRange(plan.total))
+            return rollback(OutOfRangeText("库存金额", in));
 
+        // A receipt valued apart from its line amount keeps the change it made, for its undo.
+        const double valueChange = plan.total - (found ? current.total : 0.0);
+        const bool keepValueChange = in && found && valueChange != line.amount;
+        if (keepValueChange && !TableHasColumn(db_, result.journalTable, kStockValueColumn) &&
+            !AddColumnOver(db_, result.journalTable, kStockValueColumn, ColumnType::Double))
+            return rollback(in ? "入库记录无法保存！" : "数据导入仓库时失败！");
+
+        CADORecordset journal(db_);
+        // An empty selection: the row set is only used to add the line.
+        if (!journal.OpenQuery("SELECT * FROM " + result.journalTable + " WHERE [no] < 0"))
+            return rollback(in ? "入库操作失败！无法保存入库记录。"
+                               : "出库操作失败！无法保存出库记录。");
         if (!journal.BeginAppend())
             return rollback("增加记录失败！");
-        if (!journal.WriteField("date", date))
+        if (!journal.WriteField("date", date)) {
+            journal.CancelRow();
             return rollback("无法增加段内容！");
+        }
         journal.WriteField("group", line.category);
         journal.WriteField("goods", line.goods);
         journal.WriteField("number", line.code);
@@ -520,28 +665,22 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             journal.WriteField("inprice", result.costPrice);
             journal.WriteField("intotal", result.costTotal);
         }
-        if (!journal.SaveRow())
+        if (keepValueChange)
+            journal.WriteField(kStockValueColumn, valueChange);
+        if (!journal.SaveRow()) {
+            journal.CancelRow();
             return rollback(in ? "入库记录无法保存！" : "数据导入仓库时失败！");
-
-        if (!stockReadable)
-            return rollback(stockFailure);
-        if (in) {
-            bool refused = false;
-            if (!AddToStockOn(stock, found, line.category, line.goods, line.batch, line.unit,
-                              line.quantity, line.amount, settings_.negativeStock, &refused)) {
-                result.refusedForNegativeStock = refused;
-                return rollback(refused ? "入库操作将会导致负库存，入库失败！" : "入库操作失败！");
-            }
-        } else if (!TakeFromStockOn(stock, found, line.category, line.goods, line.batch,
-                                    line.quantity, line.defaultInPrice, line.unit)) {
-            return rollback("出库操作失败！");
         }
+
+        if (!ApplyStockPlan(stock, found, plan, in, line.category, line.goods, line.batch,
+                            line.unit))
+            return rollback(stockFailure);
 
         long no = 0;
         journal.ReadField("no", no);
         result.lineNumber = no;
         if (!tx.Commit()) {
-            result.text = stockFailure;
+            result.text = stockFailure + tx.FailureText();
             return false;
         }
         return true;
@@ -550,11 +689,14 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     if (attempt()) {
         result.ok = true;
         result.text = in ? "入库操作成功！" : "出库操作成功！";
+        if (!result.lostVoucher.empty())
+            result.text += Printf("单号 %s 已被其他单据使用，本单改用单号 %s。",
+                                  result.lostVoucher.c_str(), result.voucher.c_str());
         return result;
     }
     result.ok = false;
     result.lineNumber = 0;
-    if (!allocated.empty() && !ReserveVoucherNumber(direction, allocated))
+    if (!allocated.empty() && !ClaimVoucherNumber(direction, allocated))
         result.voucher.clear();
     return result;
 }
@@ -568,13 +710,14 @@ UndoResult StockLedger::UndoStockOutLine(const UndoRow& row, const ConfirmQuesti
 }
 
 // An undo reverses exactly what the posting did, from the journal line as stored: the quantity
-// and amount (stock-out: cost total) of the line in the database, not the rounded texts of the
-// form's list. With 0 decimal places a line of 1.5 shows "2"; its undo takes 1.5 back.
+// and amount (stock-out: cost total; a receipt valued apart from its amount: the value change it
+// kept) of the line in the database, not the rounded texts of the form's list. With 0 decimal
+// places a line of 1.5 shows "2"; its undo takes 1.5 back.
 UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
                              const ConfirmQuestion& confirm) {
     const bool in = direction == StockDirection::In;
     UndoResult result;
-    auto fail = [&](const char* text, bool box = false) {
+    auto fail = [&](const std::string& text, bool box = false) {
         result.ok = false;
         result.text = text;
         result.messageBox = box;
@@ -598,7 +741,7 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
 
     TransactionGuard tx(db_);
     if (!tx.Active())
-        return fail("删除失败！");
+        return fail("删除失败！" + tx.FailureText());
 
     CADORecordset journal(db_);
     // A journal that cannot be read at all leaves everything as it was.
@@ -618,6 +761,16 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
     journal.ReadField("total", amount);
     if (!in)
         journal.ReadField("intotal", costTotal);
+    // The value the receipt put into stock: its amount, or the change it kept.
+    double valueChange = amount;
+    if (in && TableHasColumn(db_, table, kStockValueColumn)) {
+        EngineValue kept;
+        if (journal.ReadValue(kStockValueColumn, kept) && kept.kind != ValueKind::Null &&
+            kept.kind != ValueKind::Empty)
+            journal.ReadField(kStockValueColumn, valueChange);
+    }
+    if (!InRange(quantity) || !InRange(in ? valueChange : costTotal))
+        return fail("记录中的数值无效，撤消失败！");
     if (!journal.DeleteRow())
         return fail("删除失败！");
 
@@ -627,17 +780,21 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
         return fail(in ? "仓库中没有找到要删除的货品，撤消失败！"
                        : "仓库中没有找到要移除的货品，撤消失败！");
 
+    const char* outOfRange = "撤消后的库存数值无效或超出范围，撤消失败！";
     if (in) {
         StockValues v = ReadStockValues(stock);
         double newAmount = SnapZero(v.amount - quantity);
         if (IsNegativeValue(newAmount) && !settings_.negativeStock)
             return fail("该撤消操作将会导致负库存，撤消失败！");
+        const double newTotal = SnapZero(v.total - valueChange);
+        if (!InRange(newAmount) || !InRange(newTotal))
+            return fail(outOfRange);
         stock.BeginEdit();
         if (!stock.WriteField("amount", newAmount)) {
             stock.CancelRow();
             return fail("不允许更改段内容，撤消失败！");
         }
-        stock.WriteField("total", SnapZero(v.total - amount));
+        stock.WriteField("total", newTotal);
         if (!stock.SaveRow())
             return fail("从仓库中删除货品时发生错误，无法移除货品，请与开发商联系！", true);
     } else if (found) {
@@ -645,16 +802,19 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
         double newAmount = SnapZero(v.amount + quantity);
         if (IsNegativeValue(newAmount) && !settings_.negativeStock)
             return fail("该撤消操作将会导致负库存，撤消失败！");
+        // The posting took the cost total out of the stock value; it goes back in, whatever the
+        // sign of the quantity. So for a negative quantity against a stock line whose quantity
+        // counts as zero (where an average of the line cannot be taken) the value becomes
+        // total + cost total: finite, and exactly the value the posting had added.
+        const double newTotal = SnapZero(v.total + costTotal);
+        if (!InRange(newAmount) || !InRange(newTotal))
+            return fail(outOfRange);
         stock.BeginEdit();
         if (!stock.WriteField("amount", newAmount)) {
             stock.CancelRow();
             return fail("不允许更改段内容，撤消失败！");
         }
-        // The posting took the cost total out of the stock value; it goes back in, whatever the
-        // sign of the quantity. So for a negative quantity against a stock line whose quantity
-        // counts as zero (where an average of the line cannot be taken) the value becomes
-        // total + cost total: finite, and exactly the value the posting had added.
-        stock.WriteField("total", SnapZero(v.total + costTotal));
+        stock.WriteField("total", newTotal);
         if (!stock.SaveRow())
             return fail("仓库中增加货品时发生错误，无法增加已出库的货品，请与作者联系！", true);
     } else {
@@ -676,7 +836,7 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
     }
 
     if (!tx.Commit())
-        return fail("删除失败！");
+        return fail("删除失败！" + tx.FailureText());
     result.ok = true;
     result.text = "撤消成功！";
     return result;

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "data/DateTime.h"
+#include "stock/JournalTables.h"
 
 namespace kestrel {
 
 class CADODataBase;
 class CADOXCatalog;
+class CADORecordset;
 struct AppState;
-
-enum class StockDirection { In, Out };
 
 // Quantities and amounts within plus or minus this count as zero.
 inline constexpr double kZeroTolerance = 1e-11;
@@ -27,6 +27,9 @@ inline bool CountsAsZero(double v) {
 inline bool IsNegativeValue(double v) {
     return v < -kZeroTolerance;
 }
+// Every quantity, price and amount the ledger posts or works out is a finite number within plus
+// or minus this; a line that would store anything else is refused.
+inline constexpr double kLargestValue = 1e13;
 
 // The settings the ledger obeys (table `decimal`, read into the application state at login).
 struct LedgerSettings {
@@ -70,6 +73,9 @@ struct PostResult {
     double costPrice = 0;  // stock-out: cost price and cost total of the line
     double costTotal = 0;
     bool refusedForNegativeStock = false;
+    // The number the voucher carried when another voucher had been given it meanwhile; the line
+    // then carries a new number (voucher), which the voucher's remaining lines go on with.
+    std::string lostVoucher;
 };
 
 struct StockCost {
@@ -118,12 +124,16 @@ public:
     // "input%04d%02d" / "output%04d%02d" of the date's year and month.
     static std::string JournalTableName(StockDirection direction, const DateTime& date);
 
-    // Creates the journal table with the columns of its direction (and an index on date and
-    // voucher number) when the catalog has none of that name, then reopens the data connection.
+    // Creates the journal table with the columns of its direction (and indexes on date and
+    // voucher number) when the catalog has none of that name, in a transaction of its own. A
+    // posting makes its month's table inside its own transaction instead.
     bool EnsureJournalTable(StockDirection direction, const std::string& name);
 
     // The next voucher number of the direction as decimal text, advancing the counter in table
-    // `paper` (creating its row when empty). Empty when the table cannot be read or written.
+    // `paper` (creating its row when empty). The number is above every plain number in the
+    // journals of the direction, whatever the counter holds (a counter that is empty, null, not
+    // a number or out of range is passed over). Empty when the tables cannot be read or written.
+    // Called inside the line's transaction.
     std::string AllocateVoucherNumber(StockDirection direction);
 
     // Post one line: journal row plus stock line, in one transaction. The form has run the
@@ -157,6 +167,12 @@ public:
 private:
     PostResult Post(StockDirection direction, const JournalLine& line);
     UndoResult Undo(StockDirection direction, const UndoRow& row, const ConfirmQuestion& confirm);
+    bool EnsureJournalTableIn(StockDirection direction, const std::string& name);
+    bool HighestJournalNumber(StockDirection direction, long& highest);
+    long NextVoucherNumber(StockDirection direction, CADORecordset& paper);
+    bool SetVoucherCounter(StockDirection direction, CADORecordset& paper, long value);
+    bool OwnsVoucherNumber(StockDirection direction, const JournalLine& line);
+    bool ClaimVoucherNumber(StockDirection direction, const std::string& number);
 
     CADODataBase& db_;
     CADOXCatalog& catalog_;

@@ -557,8 +557,10 @@ bool StockVoucherForm::ConfirmFutureDate(const VoucherCheckResult& check) {
 }
 
 void StockVoucherForm::TakeVoucherNumber(const std::string& number) {
-    if (!number.empty())
-        voucher_->setText(Text(number));
+    // The field shows the number the ledger gave or kept for the voucher; when the user manages
+    // the numbers that is always the one typed. A number handed back (the line failed and
+    // another voucher has taken it) leaves the field empty, so the next attempt takes a new one.
+    voucher_->setText(Text(number));
 }
 
 void StockVoucherForm::AppendPostedLine(VoucherLine line) {
@@ -650,6 +652,8 @@ void StockVoucherForm::OnUndo() {
     }
     if (!ledger_)
         return;
+    // The settings in force now (another dialog may have changed them since the form opened).
+    ledger_->SetSettings(LedgerSettings::FromState(state_));
     const UndoRow undo = openVoucher_.UndoOf(size_t(row));
     const ConfirmQuestion confirm = [this](const std::string& question) {
         return MessageService::AskYesNo(this, Text(question));

@@ -230,9 +230,20 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         // A date after today is posted as it stands: the import asks nothing.
 
         PostResult result = isIn ? ledger.PostStockInLine(line) : ledger.PostStockOutLine(line);
-        if (!settings.checks.userVoucherNumbers && !fileVoucher.empty() && line.voucher.empty() &&
-            !result.voucher.empty())
-            allocated[{isIn, fileVoucher}] = result.voucher;
+        // The voucher's number for its next lines: the one this line took or kept. A number
+        // handed back (the line failed and another voucher took the number meanwhile) is
+        // forgotten, so the next line takes a new one.
+        if (!settings.checks.userVoucherNumbers && !fileVoucher.empty() &&
+            result.voucher != line.voucher) {
+            if (result.voucher.empty())
+                allocated.erase({isIn, fileVoucher});
+            else
+                allocated[{isIn, fileVoucher}] = result.voucher;
+        }
+        if (!result.lostVoucher.empty() && !result.voucher.empty())
+            report << "line " << lineNumber << ": voucher " << fileVoucher << ": number "
+                   << result.lostVoucher << " was given to another voucher; this and its "
+                   << "remaining lines carry number " << result.voucher << "\n";
         if (!result.ok) {
             refuse(lineNumber, result.text);
             continue;

@@ -99,18 +99,7 @@ VoucherValue LoadVoucher(CADODataBase& database, CADOXCatalog& catalog, StockDir
                          const std::string& number, const std::vector<PartnerEntry>& partners,
                          const DisplayDecimals& decimals) {
     VoucherValue voucher(direction, decimals);
-    const std::string prefix = direction == StockDirection::In ? "input" : "output";
-    std::vector<std::string> tables;
-    const long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string stored;
-        catalog.TableNameAt(i, stored);
-        std::string name = stored;
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (name.rfind(prefix, 0) == 0)
-            tables.push_back(stored);
-    }
-    for (const std::string& table : tables) {
+    for (const std::string& table : JournalTables(catalog, direction)) {
         // The name comes from the catalog; the number typed by the user is a parameter value.
         CADORecordset rs(database);
         if (!rs.OpenQuery("SELECT * FROM " + table + " WHERE [paper] = ? ORDER BY [no]", 0,

@@ -84,9 +84,10 @@ private:
 // The lines of a posted line's result, as the voucher keeps them.
 VoucherLine PostedVoucherLine(const JournalLine& line, const PostResult& result);
 
-// Every stored line whose voucher number is `number`: the journals of the direction in catalog
-// order, each by line number; the number is passed to the queries as a parameter value. The
-// voucher's first line gets the partner's address and phones when the partner is in the list.
+// Every stored line whose voucher number is `number`: the journals of the direction
+// (JournalTables.h) in name order, each by line number; the number is passed to the queries as a
+// parameter value. The voucher's first line gets the partner's address and phones when the partner
+// is in the list.
 VoucherValue LoadVoucher(CADODataBase& database, CADOXCatalog& catalog, StockDirection direction,
                          const std::string& number, const std::vector<PartnerEntry>& partners,
                          const DisplayDecimals& decimals);

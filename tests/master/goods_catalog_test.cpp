@@ -63,7 +63,8 @@ protected:
         CADORecordset rs(Db());
         EXPECT_TRUE(rs.OpenQuery("SELECT * FROM warehouse ORDER BY [no]"));
         const long n = rs.RowCount();
-        if (n > 0) rs.ToFirst();
+        if (n > 0)
+            rs.ToFirst();
         for (long i = 0; i < n; ++i, rs.ToNext()) {
             StockLine l;
             rs.ReadField("group", l.group);
@@ -125,11 +126,31 @@ TEST_F(GoodsCatalogTest, ChecksRunInOrderAndRefuseBeforeTakingAnId) {
     };
     const GoodsFields ok = Goods("文具", "铅笔");
     const std::vector<Case> cases = {
-        {with(ok, [](auto& f) { f.group = ""; f.name = ""; }), goodstext::kGroupRequired},
-        {with(ok, [](auto& f) { f.name = ""; f.group = "a'b"; }), goodstext::kNameRequired},
-        {with(ok, [](auto& f) { f.limitup = 1; f.limitdown = 2; f.group = "[x]"; }),
+        {with(ok,
+              [](auto& f) {
+                  f.group = "";
+                  f.name = "";
+              }),
+         goodstext::kGroupRequired},
+        {with(ok,
+              [](auto& f) {
+                  f.name = "";
+                  f.group = "a'b";
+              }),
+         goodstext::kNameRequired},
+        {with(ok,
+              [](auto& f) {
+                  f.limitup = 1;
+                  f.limitdown = 2;
+                  f.group = "[x]";
+              }),
          goodstext::kLimits},
-        {with(ok, [](auto& f) { f.group = "a'b"; f.name = "c\"d"; }), goodstext::kGroupChars},
+        {with(ok,
+              [](auto& f) {
+                  f.group = "a'b";
+                  f.name = "c\"d";
+              }),
+         goodstext::kGroupChars},
         {with(ok, [](auto& f) { f.group = "a\"b"; }), goodstext::kGroupChars},
         {with(ok, [](auto& f) { f.group = "[a"; }), goodstext::kGroupChars},
         {with(ok, [](auto& f) { f.group = "a]"; }), goodstext::kGroupChars},
@@ -155,7 +176,7 @@ TEST_F(GoodsCatalogTest, ChecksRunInOrderAndRefuseBeforeTakingAnId) {
     EXPECT_EQ(catalog.Add(equal).text, goodstext::kAdded);
 }
 
-TEST_F(GoodsCatalogTest, FirstAddMakesTheCounterRowAndDuplicatesUseUpAnId) {
+TEST_F(GoodsCatalogTest, FirstAddMakesTheCounterRowAndDuplicatesUseNoId) {
     GoodsCatalog catalog(Db());
     GoodsResult r = catalog.Add(Goods("文具", "铅笔"));
     ASSERT_TRUE(r.ok) << r.text;
@@ -166,10 +187,12 @@ TEST_F(GoodsCatalogTest, FirstAddMakesTheCounterRowAndDuplicatesUseUpAnId) {
     r = catalog.Add(Goods("文具", "铅笔"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, goodstext::kDuplicate);
-    // Another category with the same name is another goods line; its id skips the lost one.
+    EXPECT_EQ(r.goodsId, 0);
+    EXPECT_EQ(Counters()[4], 2);  // the refused line took no id
+    // Another category with the same name is another goods line; it gets the next id.
     r = catalog.Add(Goods("办公", "铅笔"));
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(r.goodsId, 3);
+    EXPECT_EQ(r.goodsId, 2);
 
     const std::vector<GoodsRow> rows = All();
     ASSERT_EQ(rows.size(), 2u);
@@ -246,7 +269,8 @@ TEST(GoodsCatalogOlderFile, TwoByteCounterColumnEndsCleanlyInsteadOfWrapping) {
     TempDir dir;
     std::vector<TableDef> tables = DatabaseTables();
     for (TableDef& t : tables) {
-        if (t.name != "paper") continue;
+        if (t.name != "paper")
+            continue;
         for (ColumnDef& c : t.columns) c.type = ColumnType::Integer;
     }
     const std::string path = dir.File("Old.mdb");

@@ -101,11 +101,11 @@ TEST(GoodsCsv, RefusedLinesAreReportedAndLaterLinesGoOn) {
     std::vector<GoodsRow> rows;
     ASSERT_TRUE(GoodsCatalog(open.db).Find(GoodsCatalog::Search::All, "", rows));
     ASSERT_EQ(rows.size(), 3u);
-    // The refused duplicate used up an id (its checks passed); the other refusals did not.
+    // No refused line used up an id, the duplicate included.
     auto stapler = std::find_if(rows.begin(), rows.end(),
                                 [](const GoodsRow& r) { return r.fields.name == "订书机"; });
     ASSERT_NE(stapler, rows.end());
-    EXPECT_EQ(stapler->goodsId, 4);
+    EXPECT_EQ(stapler->goodsId, 3);
     EXPECT_DOUBLE_EQ(stapler->fields.inprice, 9.5);
 }
 

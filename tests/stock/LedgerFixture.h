@@ -1,6 +1,7 @@
 #pragma once
 // A real database file with goods, for the stock ledger tests.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -93,6 +94,17 @@ public:
         if (!rs.OpenQuery("SELECT * FROM " + table))
             return -1;
         return rs.RowCount();
+    }
+
+    // Runs SQL on a connection of its own, as another program would; fails the test on error.
+    void Sql(const std::string& sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close_v2(raw);
     }
 
     // Counter of table paper (-1 when it has no row).

@@ -221,7 +221,7 @@ TEST(LedgerPosting, StockOutOverTheStockIsRefusedInsideTheTransaction) {
     EXPECT_EQ(over.text, "出库量大于当前库存量，出库操作失败！");
     PostResult none = ledger.PostStockOutLine(Line(kMarch, "A", "other", 1, 3));
     EXPECT_EQ(none.text, "该货品还没有库存量，无法出库！");
-    EXPECT_EQ(d.Rows("output202403"), 0);
+    EXPECT_FALSE(d.Catalog().HasTable("output202403"));  // refused lines make no table
     EXPECT_DOUBLE_EQ(d.Stock("A", "g").amount, 5);
     // Within the zero tolerance is accepted and empties the line.
     PostResult exact = ledger.PostStockOutLine(Line(kMarch, "A", "g", 5.000000000001, 3));
@@ -234,12 +234,11 @@ TEST(LedgerPosting, AFailedLineLeavesJournalsStockAndCountersAsTheyWere) {
     StockLedger ledger = d.Ledger();
     ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 2)).ok);
     ASSERT_EQ(d.Counter("input"), 2);
-    // Refused for negative stock, in a month whose table is new: the table stays, empty.
-    PostResult refused =
-        ledger.PostStockInLine(Line(DateTime::Make(2024, 4, 1), "A", "g", -9, 2, "1"));
+    // Refused for negative stock, in a month whose table would be new: no table is left.
+    PostResult refused = d.Ledger(false, /*userVoucherNumbers=*/true)
+                             .PostStockInLine(Line(DateTime::Make(2024, 4, 1), "A", "g", -9, 2));
     EXPECT_EQ(refused.text, "入库操作将会导致负库存，入库失败！");
-    EXPECT_TRUE(d.Catalog().HasTable("input202404"));
-    EXPECT_EQ(d.Rows("input202404"), 0);
+    EXPECT_FALSE(d.Catalog().HasTable("input202404"));
     EXPECT_EQ(d.Counter("input"), 2);
 
     // Without a stock table the stock cannot be updated: the generic text (not the
@@ -260,7 +259,7 @@ TEST(LedgerPosting, AFailedLineLeavesJournalsStockAndCountersAsTheyWere) {
     PostResult brokenOut = ledger.PostStockOutLine(Line(kMarch, "A", "g", 1, 2, "1"));
     EXPECT_EQ(brokenOut.text, "出库操作失败！");
     EXPECT_EQ(d.Rows("input202403"), 1);
-    EXPECT_EQ(d.Rows("output202403"), 0);
+    EXPECT_FALSE(d.Catalog().HasTable("output202403"));
     EXPECT_EQ(d.Counter("input"), 2);
 }
 

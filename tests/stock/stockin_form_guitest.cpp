@@ -381,6 +381,35 @@ TEST_F(StockInFormTest, UndoRemovesTheLineAndItsStock) {
     EXPECT_EQ(Rows(Month(StockDirection::In)), 1);
 }
 
+TEST_F(StockInFormTest, UndoObeysTheNegativeStockSettingInForceAtTheUndo) {
+    auto f = Open();
+    Choose(f.get(), D::IdSupplier, QStringLiteral("甲公司"));
+    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("10"));
+    ASSERT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    // Another form issues 8 of the 10: undoing the receipt would leave -8.
+    StockLedger other(state_);
+    JournalLine out;
+    out.date = DateTime::Make(2024, 3, 5);
+    out.category = "五金";
+    out.goods = "螺丝";
+    out.quantity = 8;
+    out.partner = "乙商店";
+    ASSERT_TRUE(other.PostStockOutLine(out).ok);
+
+    SelectRow(f.get(), D::IdList, 0);
+    MessageService::QueueAnswer(true);
+    Click(f.get(), D::IdUndo);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("该撤消操作将会导致负库存，撤消失败！"));
+    // Negative stock is allowed from now on (the settings dialog changes the state): the undo
+    // of the open form obeys it.
+    state_.negativeStock = true;
+    SelectRow(f.get(), D::IdList, 0);
+    MessageService::QueueAnswer(true);
+    Click(f.get(), D::IdUndo);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("撤消成功！"));
+    EXPECT_DOUBLE_EQ(Stock("五金", "螺丝").amount, -8);
+}
+
 TEST_F(StockInFormTest, LoadsAVoucherByNumberAcrossMonths) {
     state_.userVoucherNumbers = true;
     {
