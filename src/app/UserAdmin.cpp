@@ -6,6 +6,7 @@
 #include "data/CADORecordset.h"
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
+#include "data/TransactionGuard.h"
 
 namespace kestrel {
 
@@ -19,7 +20,8 @@ constexpr const char* kUserByName = "SELECT * FROM power WHERE [user] = ?";
 // whether such a row is the current one.
 bool OpenUserRow(CADORecordset& rs, const std::string& user, bool& found) {
     found = false;
-    if (!rs.OpenQuery(kUserByName, 0, {user})) return false;
+    if (!rs.OpenQuery(kUserByName, 0, {user}))
+        return false;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
         rs.ReadField("user", name);
@@ -34,7 +36,8 @@ bool OpenUserRow(CADORecordset& rs, const std::string& user, bool& found) {
 bool WriteRights(CADORecordset& rs, const RightFlags& flags) {
     const auto& columns = RightColumns();
     for (int i = 0; i < kRightColumnCount; ++i) {
-        if (!rs.WriteField(columns[i], flags[i] ? 1 : 0)) return false;
+        if (!rs.WriteField(columns[i], flags[i] ? 1 : 0))
+            return false;
     }
     return true;
 }
@@ -109,7 +112,8 @@ const std::array<const char*, kRightColumnCount>& RightLabels() {
 bool UserAdmin::ListUsers(std::vector<std::string>& users) {
     users.clear();
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers)) return false;
+    if (!rs.OpenQuery(kAllUsers))
+        return false;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
         rs.ReadField("user", name);
@@ -122,33 +126,48 @@ AdminResult UserAdmin::LoadRights(const std::string& user, RightFlags& flags) {
     flags.fill(false);
     CADORecordset rs(db_);
     bool found = false;
-    if (!OpenUserRow(rs, user, found) || !found) return {false, "没有找到该用户！"};
+    if (!OpenUserRow(rs, user, found) || !found)
+        return {false, "没有找到该用户！"};
     ReadRights(rs, flags);
     return {true, ""};
 }
 
 AdminResult UserAdmin::AddUser(const std::string& user, const RightFlags& flags) {
-    if (user.empty()) return {false, "用户名必须填写！"};
+    if (user.empty())
+        return {false, "用户名必须填写！"};
+    // The lookup and the new row under one lock: two machines never add the same user.
+    TransactionGuard tx(db_);
+    if (!tx.Active())
+        return {false, "添加失败！" + tx.FailureText()};
     CADORecordset rs(db_);
     bool found = false;
-    if (!OpenUserRow(rs, user, found)) return {false, "添加失败！"};
-    if (found) return {false, "此用户名已经存在，不能重复添加！"};
-    if (!rs.BeginAppend()) return {false, "添加失败！"};
+    if (!OpenUserRow(rs, user, found))
+        return {false, "添加失败！"};
+    if (found)
+        return {false, "此用户名已经存在，不能重复添加！"};
+    if (!rs.BeginAppend())
+        return {false, "添加失败！"};
     if (!rs.WriteField("user", user) || !WriteRights(rs, flags) || !rs.SaveRow()) {
         rs.CancelRow();
         return {false, "添加失败！"};
     }
+    if (!tx.Commit())
+        return {false, "添加失败！" + tx.FailureText()};
     return {true, "添加成功！"};
 }
 
 AdminResult UserAdmin::ChangeRights(const std::string& user, const std::string* selectedUser,
                                     const RightFlags& flags) {
-    if (user.empty()) return {false, "用户名必须填写！"};
-    if (selectedUser == nullptr) return {false, "您还没有选择一个记录"};
-    if (*selectedUser != user) return {false, "用户名不能修改！"};
+    if (user.empty())
+        return {false, "用户名必须填写！"};
+    if (selectedUser == nullptr)
+        return {false, "您还没有选择一个记录"};
+    if (*selectedUser != user)
+        return {false, "用户名不能修改！"};
     CADORecordset rs(db_);
     bool found = false;
-    if (!OpenUserRow(rs, user, found) || !found) return {false, "修改失败！"};
+    if (!OpenUserRow(rs, user, found) || !found)
+        return {false, "修改失败！"};
     rs.BeginEdit();
     if (!WriteRights(rs, flags) || !rs.SaveRow()) {
         rs.CancelRow();
@@ -158,14 +177,16 @@ AdminResult UserAdmin::ChangeRights(const std::string& user, const std::string* 
 }
 
 std::string UserAdmin::CheckDelete(const std::string& user) const {
-    if (user.empty()) return "用户名必须填写！";
-    if (user == kAdministrator) return "管理员用户不能删除！";
+    if (user.empty())
+        return "用户名必须填写！";
+    if (user == kAdministrator)
+        return "管理员用户不能删除！";
     return {};
 }
 
-AdminResult UserAdmin::DeleteUser(const std::string& user,
-                                  const std::vector<std::string>& listed) {
-    if (std::string check = CheckDelete(user); !check.empty()) return {false, check};
+AdminResult UserAdmin::DeleteUser(const std::string& user, const std::vector<std::string>& listed) {
+    if (std::string check = CheckDelete(user); !check.empty())
+        return {false, check};
     if (std::find(listed.begin(), listed.end(), user) == listed.end()) {
         return {false, "没有找到您要删除的用户名"};
     }
@@ -180,24 +201,37 @@ AdminResult UserAdmin::DeleteUser(const std::string& user,
 AdminResult UserAdmin::ChangePassword(const std::string& loginName, const std::string& oldPassword,
                                       const std::string& newPassword,
                                       const std::string& confirmation) {
-    if (newPassword.empty() || confirmation.empty()) return {false, "新密码必须填写！"};
-    if (newPassword != confirmation) return {false, "两次输入的密码不一致！"};
+    if (newPassword.empty() || confirmation.empty())
+        return {false, "新密码必须填写！"};
+    if (newPassword != confirmation)
+        return {false, "两次输入的密码不一致！"};
+    // The old password is checked and the new one written under one lock.
+    TransactionGuard tx(db_);
+    if (!tx.Active())
+        return {false, "密码修改失败！" + tx.FailureText()};
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers)) return {false, "密码修改失败！"};
+    if (!rs.OpenQuery(kAllUsers))
+        return {false, "密码修改失败！"};
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
         rs.ReadField("user", name);
-        if (name != loginName) continue;
+        if (name != loginName)
+            continue;
         std::string stored;
         rs.ReadField("password", stored);
-        if (!VerifyPassword(stored, oldPassword)) return {false, "原密码不正确！"};
+        if (!VerifyPassword(stored, oldPassword))
+            return {false, "原密码不正确！"};
         const std::string hashed = HashPassword(newPassword);
-        if (hashed.empty()) return {false, "密码修改失败！"};
+        if (hashed.empty())
+            return {false, "密码修改失败！"};
         rs.BeginEdit();
         if (!rs.WriteField("password", hashed) || !rs.SaveRow()) {
             rs.CancelRow();
             return {false, "密码修改失败！"};
         }
+        rs.CloseQuery();
+        if (!tx.Commit())
+            return {false, "密码修改失败！" + tx.FailureText()};
         return {true, "密码修改成功！"};
     }
     return {false, "密码修改失败！"};
@@ -205,20 +239,24 @@ AdminResult UserAdmin::ChangePassword(const std::string& loginName, const std::s
 
 LoginResult UserAdmin::CheckLogin(const std::string& user, const std::string& password) {
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers)) return {LoginStatus::TableFailed, false};
+    if (!rs.OpenQuery(kAllUsers))
+        return {LoginStatus::TableFailed, false};
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
         rs.ReadField("user", name);
-        if (name != user) continue;
+        if (name != user)
+            continue;
         std::string stored;
         rs.ReadField("password", stored);
-        if (!VerifyPassword(stored, password)) continue;
+        if (!VerifyPassword(stored, password))
+            continue;
         if (!stored.empty() && !IsHashedPassword(stored)) {
             // A plain-text password of an older file: keep only its hashed form from now on.
             const std::string hashed = HashPassword(password);
             if (!hashed.empty()) {
                 rs.BeginEdit();
-                if (!rs.WriteField("password", hashed) || !rs.SaveRow()) rs.CancelRow();
+                if (!rs.WriteField("password", hashed) || !rs.SaveRow())
+                    rs.CancelRow();
             }
         }
         return {LoginStatus::Accepted, stored.empty()};
@@ -232,11 +270,13 @@ bool UserAdmin::LoadLoginRights(const std::string& user, Rights& rights) {
         return true;
     }
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers)) return false;
+    if (!rs.OpenQuery(kAllUsers))
+        return false;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
         rs.ReadField("user", name);
-        if (name != user) continue;
+        if (name != user)
+            continue;
         RightFlags flags{};
         ReadRights(rs, flags);
         for (int i = 0; i < kRightColumnCount; ++i) rights[i] = flags[i];

@@ -2,6 +2,7 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/TransactionGuard.h"
 
 namespace kestrel {
 
@@ -22,6 +23,10 @@ CompanyProfile LoadCompany(CADODataBase& db) {
 }
 
 bool SaveCompany(CADODataBase& db, const CompanyProfile& profile) {
+    // Whether the row exists and its writing under one lock: two machines never both add it.
+    TransactionGuard tx(db);
+    if (!tx.Active())
+        return false;
     CADORecordset rs(db);
     if (!rs.OpenQuery("SELECT * FROM name"))
         return false;
@@ -38,7 +43,7 @@ bool SaveCompany(CADODataBase& db, const CompanyProfile& profile) {
     rs.WriteField("phone", profile.phone);
     const bool saved = rs.SaveRow();
     rs.CloseQuery();
-    return saved;
+    return saved && tx.Commit();
 }
 
 }  // namespace kestrel

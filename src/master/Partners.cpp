@@ -6,6 +6,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -219,6 +220,13 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
         r.text = kDuplicate;
         return r;
     }
+    // The lookup, the id and the new row in one transaction under the write lock: two machines
+    // never add the same name, and a partner that is not added uses no id.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text = kAddFailed + tx.FailureText();
+        return r;
+    }
     // Not only the rows shown: after a search, a partner that is not shown still counts.
     const auto exists = PartnerNameExists(db, type, name);
     if (exists.value_or(false)) {
@@ -244,8 +252,6 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
         r.text = failure;
         return r;
     }
-    r.newId = *id;
-
     CADORecordset rs(db);
     if (!rs.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(type))) {
         r.text = kAddFailed;
@@ -268,6 +274,11 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
         return r;
     }
     rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text = kAddFailed + tx.FailureText();
+        return r;
+    }
+    r.newId = *id;
     r.ok = true;
     r.text = kAdded;
     return r;
@@ -288,6 +299,12 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     }
     if (ContainsNameExcept(shownNames, name, selectedRow)) {
         r.text = kDuplicate;
+        return r;
+    }
+    // The lookups and the change under one write lock.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text = kChangeFailed + tx.FailureText();
         return r;
     }
     // A new name that a partner hidden by a search already has is a duplicate as well.
@@ -321,6 +338,10 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     if (!rs.SaveRow())
         return r;
     rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text = kChangeFailed + tx.FailureText();
+        return r;
+    }
     r.ok = true;
     r.text = kChanged;
     return r;

@@ -40,7 +40,7 @@ struct Partner {
 struct PartnerResult {
     bool ok = false;
     std::string text;
-    long newId = -1;  // the partner id taken by an add (also when the add failed after it)
+    long newId = -1;  // the partner id given by an add (-1 when nothing was added)
 };
 
 // Search fields of the partner form, in the order of its search list.

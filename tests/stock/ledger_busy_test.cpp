@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "app/UserAdmin.h"
 #include "data/SqliteConnection.h"
 #include "data/TransactionGuard.h"
+#include "master/Company.h"
 #include "master/GoodsCatalog.h"
+#include "master/Partners.h"
 #include "stock/LedgerFixture.h"
 
 using namespace kestrel;
@@ -119,6 +122,43 @@ TEST(Busy, TheGoodsCatalogueNeverReportsAFailedWriteAsDone) {
         GoodsResult next = catalog.Add(Pencil("钢笔"));
         ASSERT_TRUE(next.ok) << next.text;
         EXPECT_EQ(next.goodsId, rows[0].goodsId + 1);
+    }
+}
+
+TEST(Busy, OtherMasterDataWritersSayWhyAndWriteNothing) {
+    for (const char* hold : {kHoldWrite, kHoldRead}) {
+        SCOPED_TRACE(hold);
+        LedgerDatabase d;
+        Partner supplier;
+        supplier.Name() = "甲公司";
+        ASSERT_TRUE(AddPartner(d.Db(), true, PartnerType::Supplier, supplier, {}).ok);
+        const long clientIn = d.Counter("clientin");
+        ShortWait(d.Db());
+        {
+            OtherProgram other(d.Path(), hold);
+            Partner next;
+            next.Name() = "乙公司";
+            PartnerResult added = AddPartner(d.Db(), true, PartnerType::Supplier, next, {});
+            EXPECT_FALSE(added.ok);
+            ExpectBusyText(added.text, partner_text::kAddFailed, d);
+            PartnerResult changed =
+                ChangePartner(d.Db(), PartnerType::Supplier, "甲公司", next, {"甲公司"}, 0);
+            EXPECT_FALSE(changed.ok);
+            ExpectBusyText(changed.text, partner_text::kChangeFailed, d);
+            AdminResult user = UserAdmin(d.Db()).AddUser("clerk", RightFlags{});
+            EXPECT_FALSE(user.ok);
+            ExpectBusyText(user.text, "添加失败！", d);
+            CompanyProfile company;
+            company.name = "某某商行";
+            EXPECT_FALSE(SaveCompany(d.Db(), company));
+        }
+        EXPECT_EQ(d.Counter("clientin"), clientIn);
+        EXPECT_EQ(d.Rows("clientin"), 1);
+        EXPECT_EQ(d.Rows("name"), 0);
+        Partner next;
+        next.Name() = "乙公司";
+        EXPECT_TRUE(AddPartner(d.Db(), true, PartnerType::Supplier, next, {}).ok);
+        EXPECT_EQ(d.Counter("clientin"), clientIn + 1);
     }
 }
 
