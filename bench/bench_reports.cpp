@@ -50,7 +50,7 @@ void BindText(sqlite3_stmt* st, int at, const std::string& v) {
 
 // Loads vouchers.csv into the monthly journals, costing each stock-out line at the average of
 // its stock line as the ledger does.
-long Populate(const std::string& path, const std::string& vouchers) {
+long Populate(const std::string& path, const std::string& vouchers, const std::string& goodsCsv) {
     std::string error;
     if (!CreateNewDatabase(path, &error))
         Die("cannot create " + path + ": " + error);
@@ -137,6 +137,58 @@ long Populate(const std::string& path, const std::string& vouchers) {
         ++lines;
     }
     for (auto& [table, st] : inserts) sqlite3_finalize(st);
+    // The stock lines the postings leave, and the goods catalogue.
+    sqlite3_stmt* put = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO warehouse (\"group\", goods, spec, unit, amount, total) "
+                           "VALUES (?, ?, ?, '个', ?, ?)",
+                           -1, &put, nullptr) != SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    for (const auto& [key, line] : stock) {
+        const size_t a = key.find('\x1f'), b = key.find('\x1f', a + 1);
+        BindText(put, 1, key.substr(0, a));
+        BindText(put, 2, key.substr(a + 1, b - a - 1));
+        BindText(put, 3, key.substr(b + 1));
+        sqlite3_bind_double(put, 4, line.quantity);
+        sqlite3_bind_double(put, 5, line.value);
+        if (sqlite3_step(put) != SQLITE_DONE)
+            Die(sqlite3_errmsg(db));
+        sqlite3_reset(put);
+    }
+    sqlite3_finalize(put);
+    std::ifstream goodsFile(goodsCsv);
+    std::vector<CsvColumn> goodsColumns;
+    for (const char* c : {"category", "name", "code", "barcode", "unit", "limitup", "limitdown",
+                          "location", "remark", "inprice", "outprice"})
+        goodsColumns.push_back({c, 1000});
+    CsvReader goods(goodsFile, goodsColumns);
+    if (!goodsFile || !goods.ReadHeader())
+        Die("cannot read " + goodsCsv);
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO goods (goodsid, \"group\", name, number, unit, limitup, "
+                           "limitdown, location, inprice, outprice) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?)",
+                           -1, &put, nullptr) != SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    int id = 0;
+    for (CsvReader::Status status; (status = goods.Next()) != CsvReader::Status::End;) {
+        if (status != CsvReader::Status::Record)
+            Die("goods.csv: " + goods.Error());
+        sqlite3_bind_int(put, 1, ++id);
+        BindText(put, 2, goods.Field("category"));
+        BindText(put, 3, goods.Field("name"));
+        BindText(put, 4, goods.Field("code"));
+        BindText(put, 5, goods.Field("unit"));
+        sqlite3_bind_double(put, 6, std::atof(goods.Field("limitup").c_str()));
+        sqlite3_bind_double(put, 7, std::atof(goods.Field("limitdown").c_str()));
+        BindText(put, 8, goods.Field("location"));
+        sqlite3_bind_double(put, 9, std::atof(goods.Field("inprice").c_str()));
+        sqlite3_bind_double(put, 10, std::atof(goods.Field("outprice").c_str()));
+        if (sqlite3_step(put) != SQLITE_DONE)
+            Die(sqlite3_errmsg(db));
+        sqlite3_reset(put);
+    }
+    sqlite3_finalize(put);
     Exec(db, "COMMIT");
     sqlite3_close(db);
     return lines;
@@ -188,6 +240,23 @@ long RawSql(sqlite3* db, const std::string& format, const std::vector<std::strin
     return rows;
 }
 
+// Runs a query once and reads every value of every row.
+long RawOnce(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        Die(sql + ": " + sqlite3_errmsg(db));
+    long rows = 0;
+    volatile size_t sink = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            sink = sink + static_cast<size_t>(sqlite3_column_bytes(st, c));
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
 std::string First(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     std::string v;
@@ -220,7 +289,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("KESTREL_BENCH_REUSE") || !fs::exists(path)) {
         fs::remove(path);
         const auto loadStart = Clock::now();
-        const long lines = Populate(path, (fs::path(workload) / "vouchers.csv").string());
+        const long lines = Populate(path, (fs::path(workload) / "vouchers.csv").string(),
+                                    (fs::path(workload) / "goods.csv").string());
         std::printf("loaded %ld journal lines in %.1f s\n", lines,
                     std::chrono::duration<double>(Clock::now() - loadStart).count());
     }
@@ -251,11 +321,25 @@ int main(int argc, char** argv) {
     const std::string full = " ORDER BY date, paper, \"group\", number, goods, spec";
     const std::string listing = " ORDER BY date, paper, client, \"group\", number, goods, spec";
 
+    const std::string goodsList =
+        "SELECT \"group\", name, number, unit, limitdown, limitup, location FROM goods ORDER BY "
+        "\"group\", number, name";
+    const std::string stockSums =
+        "SELECT \"group\", goods, SUM(amount) FROM warehouse GROUP BY \"group\", goods";
+    const std::string flowDay =
+        "SELECT substr(date, 1, 10), SUM(amount), SUM(total) FROM %s" + period;
+    const std::string flowDayOut =
+        "SELECT substr(date, 1, 10), SUM(amount), SUM(total) FROM %s@out" + period;
+    const std::string flowMonth = "SELECT SUM(amount), SUM(total) FROM %s" + period;
+    const std::string flowMonthOut = "SELECT SUM(amount), SUM(total) FROM %s@out" + period;
     struct Case {
         int request;
         std::string partner, category, goods;
         std::string raw;  // %s: table; @out: the stock-out journals
         std::vector<std::string> params;
+        std::string raw2 = {};               // a second walk (the other direction)
+        std::vector<std::string> once = {};  // queries run once (goods, stock lines)
+        bool all = false, ignoreZero = false, location = false;  // stock report options
     };
     const std::vector<Case> cases = {
         {1244, "", "", "", "SELECT client, SUM(total) FROM %s" + period + " GROUP BY client", {}},
@@ -386,6 +470,68 @@ int main(int argc, char** argv) {
          "SELECT " + allColumns + ", inprice, intotal FROM %s@out" + period +
              " AND client = ? AND \"group\" = ? AND goods = ?" + listing,
          {customer, outCategory, outGoods}},
+        {1227, "", "", "", "", {}, "", {goodsList, stockSums}},
+        {1228,
+         "",
+         "",
+         "",
+         "",
+         {},
+         "",
+         {"SELECT warehouse.\"group\", goods.name, warehouse.spec, warehouse.unit, "
+          "warehouse.amount, warehouse.total, goods.number, goods.location FROM warehouse, goods "
+          "WHERE warehouse.\"group\" = goods.\"group\" AND warehouse.goods = goods.name ORDER BY "
+          "warehouse.\"group\", warehouse.goods"},
+         true,
+         true,
+         true},
+        {1229,
+         "",
+         "",
+         "",
+         "SELECT \"group\", goods, SUM(amount) FROM %s" + period + " GROUP BY \"group\", goods",
+         {},
+         "SELECT \"group\", goods, SUM(amount) FROM %s@out" + period + " GROUP BY \"group\", goods",
+         {goodsList, stockSums}},
+        {1230,
+         "",
+         outCategory,
+         outGoods,
+         "SELECT " + allColumns + " FROM %s" + period +
+             " AND \"group\" = ? AND goods = ? ORDER BY date, paper, client",
+         {outCategory, outGoods},
+         "SELECT " + allColumns + " FROM %s@out" + period +
+             " AND \"group\" = ? AND goods = ? ORDER BY date, paper, client"},
+        {1315,
+         "",
+         outCategory,
+         "",
+         flowDay + " AND \"group\" = ? GROUP BY 1",
+         {outCategory},
+         flowDayOut + " AND \"group\" = ? GROUP BY 1"},
+        {1316,
+         "",
+         outCategory,
+         "",
+         flowMonth + " AND \"group\" = ?",
+         {outCategory},
+         flowMonthOut + " AND \"group\" = ?"},
+        {1317,
+         "",
+         outCategory,
+         outGoods,
+         flowDay + " AND \"group\" = ? AND goods = ? GROUP BY 1",
+         {outCategory, outGoods},
+         flowDayOut + " AND \"group\" = ? AND goods = ? GROUP BY 1"},
+        {1318,
+         "",
+         outCategory,
+         outGoods,
+         flowMonth + " AND \"group\" = ? AND goods = ?",
+         {outCategory, outGoods},
+         flowMonthOut + " AND \"group\" = ? AND goods = ?"},
+        {1319, "", "", "", flowDay + " GROUP BY 1", {}, flowDayOut + " GROUP BY 1"},
+        {1320, "", "", "", flowMonth, {}, flowMonthOut},
     };
 
     std::printf("%-32s %9s %11s %11s %7s\n", "report", "rows", "report ms", "raw SQL ms", "ratio");
@@ -409,6 +555,11 @@ int main(int argc, char** argv) {
         r.lastDay = 31;
         r.firstYear = 2025;
         r.lastYear = 2025;
+        if (c.request == 1228) {
+            r.stockScope = ReportRequest::StockScope::All;
+            r.ignoreZeroStock = c.ignoreZero;
+            r.showLocation = c.location;
+        }
         size_t rows = 0;
         // The report value outlives the timing (as the view keeps it until the next report).
         std::vector<ReportResult> made;
@@ -433,7 +584,13 @@ int main(int argc, char** argv) {
                 sqlite3_finalize(st);
             });
         } else {
-            sql = BestOf(5, [&] { RawSql(raw, c.raw, c.params); });
+            sql = BestOf(5, [&] {
+                if (!c.raw.empty())
+                    RawSql(raw, c.raw, c.params);
+                if (!c.raw2.empty())
+                    RawSql(raw, c.raw2, c.params);
+                for (const auto& q : c.once) RawOnce(raw, q);
+            });
         }
         const double ratio = sql > 0 ? ours / sql : 0;
         worst = std::max(worst, ratio);

@@ -41,7 +41,7 @@ std::string PeriodQuery(const JournalFieldReader& fields, const ReportRequest& r
         narrow("group", r.category);
     if (goods)
         narrow("goods", r.goods);
-    return query + " ORDER BY " + order;
+    return *order ? query + " ORDER BY " + order : query;
 }
 
 ReportResult InOutDetail(const ReportContext& context) {
@@ -220,9 +220,12 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
         fields.Need(F::Group);
     if (member.keep == Keep::Goods)
         fields.Need(F::Goods);
+    // By month every line of a month's table goes to that month's entry, so the lines are read
+    // in the table's own order (no sort); by day in date order.
     std::vector<std::string> parameters;
-    const std::string query = PeriodQuery(fields, r, member.keep != Keep::All,
-                                          member.keep == Keep::Goods, "date, group", parameters);
+    const std::string query =
+        PeriodQuery(fields, r, member.keep != Keep::All, member.keep == Keep::Goods,
+                    member.byMonth ? "" : "date, group", parameters);
     JournalReader journals(context.db, context.catalog);
     // Month by month, the stock-in table and then the stock-out table, each read when it
     // exists (a month may have either without the other).
