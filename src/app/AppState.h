@@ -48,6 +48,8 @@ struct AppState {
     bool stockQueryCloses = true;     // decimal.stocks_close
     bool alarmAtStartup = false;      // misc.alarmstartup
     std::string alarmSoundPath;       // misc.soundpath
+    // setup.ini [Settings] BackupsKept: copies kept in the backup folder beside the database.
+    int backupsKept = 10;
 
     bool HasRight(Right r) const { return rights[r]; }
 };

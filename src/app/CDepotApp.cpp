@@ -17,6 +17,7 @@
 #include "app/ResourcePaths.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
+#include "data/Backup.h"
 #include "data/Compaction.h"
 #include "data/DatabaseCheck.h"
 #include "data/EngineErrors.h"
@@ -47,6 +48,7 @@ bool CDepotApp::InitInstance() {
     state_.configuredPath = ini_.Get(ini::kSection, ini::kPath, "");
     state_.databasePassword =
         ini_.Get(ini::kSection, ini::kDatabasePassword, state_.databasePassword);
+    state_.backupsKept = ReadBackupsKept(ini_);
 
     // 3. and 4. The skin layer and the skin.
     CSkin::Instance().Init(qApp);
@@ -63,8 +65,18 @@ bool CDepotApp::InitInstance() {
 
     // 7. Local mode: the database is compacted in place when that is worth it; what was done
     // goes to the log. Start-up goes on whatever the result.
-    if (localMode_)
-        CompactAtStartUp(state_.databasePath, kCompactTarget, std::cerr);
+    // A copy of the database is kept first; without one the file is not rewritten.
+    if (localMode_) {
+        const std::string databasePath = state_.databasePath;
+        const int keep = state_.backupsKept;
+        CompactAtStartUp(state_.databasePath, kCompactTarget, std::cerr, {},
+                         [databasePath, keep](const CompactionResult&, std::string* why) {
+                             const BackupOutcome backup = MakeRotatingBackup(databasePath, keep);
+                             if (!backup.ok && why)
+                                 *why = "no backup could be made first: " + backup.error;
+                             return backup.ok;
+                         });
+    }
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();

@@ -554,9 +554,10 @@ void CMainFrame::FollowOperatorSwitch() {
 
 void CMainFrame::UpgradeDatabase() {
     bool ok = true;
-    const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok);
+    std::string why;
+    const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok, &why);
     if (!ok) {
-        MessageService::Warn(this, QStringLiteral("数据库升级失败！"));
+        MessageService::Warn(this, QStringLiteral("数据库升级失败！%1").arg(Q(why)));
     } else if (added.empty()) {
         MessageService::Inform(this, QStringLiteral("数据库已经是最新的结构，不需要升级。"));
     } else {

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/AppState.h"
+#include "app/DatabaseUpgrade.h"
+#include "data/Backup.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
@@ -210,6 +212,14 @@ std::string FindProgramOnPath(const std::vector<std::string>& names) {
     return {};
 }
 
+int ReadBackupsKept(const IniFile& ini) {
+    const std::string text = ini.Get(ini::kSection, ini::kBackupsKept, "");
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 1000) return kDefaultBackupsKept;
+    return static_cast<int>(n);
+}
+
 ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage) {
     ExternalSettings s;
     // Until a site is configured, the web page command opens the local help's contact page.
@@ -383,67 +393,40 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
     return messages;
 }
 
-std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok) {
-    ok = true;
-    std::vector<std::string> added;
+std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why) {
+    ok = false;
     if (!state.database || !state.catalog) {
-        ok = false;
-        return added;
+        if (why) *why = "the database is not open";
+        return {};
     }
-    CADOXCatalog& catalog = *state.catalog;
-    for (const TableDef& def : DatabaseTables()) {
-        if (!catalog.HasTable(def.name)) {
-            CADOXTable table(catalog);
-            bool made = table.DefineTable(def.name);
-            for (const ColumnDef& column : def.columns) {
-                if (!made)
-                    break;
-                CADOXField field(table);
-                field.SetFieldName(column.name);
-                field.SetFieldType(column.type);
-                if (column.type == ColumnType::Text) {
-                    field.SetFieldSize(255);
-                    field.SetAllowZeroLength(true);
-                }
-                if (column.type == ColumnType::AutoNumber)
-                    field.SetAutoIncrement(true);
-                made = table.AppendField(field);
-            }
-            if (made)
-                made = catalog.AppendTable(table);
-            if (made) {
-                added.push_back(def.name);
-            } else {
-                ok = false;
-            }
-            continue;
-        }
-        for (const ColumnDef& column : def.columns) {
-            CADOXTable table(catalog);
-            if (!table.OpenTable(def.name)) {
-                ok = false;
-                break;
-            }
-            bool columnAdded = false;
-            if (!AddMissingColumn(table, column.name, column.type, &columnAdded))
-                ok = false;
-            if (columnAdded)
-                added.push_back(def.name + "." + column.name);
-        }
+    const SchemaUpgradeResult pending = PendingSchemaUpgrade(*state.database);
+    if (!pending.ok) {
+        if (why) *why = pending.error;
+        return {};
     }
-    // The administrator must be able to log in to an upgraded file that had no users table.
-    if (std::find(added.begin(), added.end(), "power") != added.end()) {
-        Reconnect(state);
-        CADORecordset rs(*state.database);
-        if (rs.OpenQuery("SELECT * FROM power") && rs.RowCount() == 0 && rs.BeginAppend()) {
-            if (!(rs.WriteField("user", kAdministrator) && rs.SaveRow())) {
-                rs.CancelRow();
-                ok = false;
-            }
-        }
+    if (pending.added.empty()) {
+        ok = true;
+        return {};
     }
+    // The upgrade changes the file's shape: keep a copy to go back to, and change nothing
+    // when none can be made.
+    const std::string path = state.databasePath.empty()
+                                 ? DataSourceOf(state.database->ConnectionText())
+                                 : state.databasePath;
+    const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
+    if (!backup.ok) {
+        if (why) *why = "no backup could be made: " + backup.error;
+        return {};
+    }
+    const SchemaUpgradeResult done = UpgradeSchema(*state.database);
+    if (!done.ok) {
+        if (why) *why = done.error;
+        return {};
+    }
+    ok = true;
+    // The catalog's connection and the data connection both see the new shape.
     Reconnect(state);
-    return added;
+    return done.added;
 }
 
 }  // namespace kestrel

@@ -49,6 +49,7 @@ inline constexpr const char* kSkin = "Skin";
 inline constexpr const char* kPath = "Path";
 inline constexpr const char* kPicPath = "PicPath";
 inline constexpr const char* kDatabasePassword = "DatabasePassword";
+inline constexpr const char* kBackupsKept = "BackupsKept";
 inline constexpr const char* kWebPage = "WebPage";
 inline constexpr const char* kMail = "Mail";
 inline constexpr const char* kCalculator = "Calculator";
@@ -65,6 +66,8 @@ struct ExternalSettings {
     std::string editor;      // command line; empty: the first text editor found on PATH
 };
 ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage);
+// [Settings] BackupsKept: how many copies the backup folder keeps (default 10, at least 1).
+int ReadBackupsKept(const IniFile& ini);
 // The first of the given programs found on PATH (the full path), or empty.
 std::string FindProgramOnPath(const std::vector<std::string>& names);
 const std::vector<std::string>& CalculatorCandidates();
@@ -80,9 +83,10 @@ inline constexpr const char* kMiscNotAddedText = "杂项配置表无法增加！
 // state.catalog. Returns the messages to show, in order; failures leave defaults in place.
 std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFile& ini);
 
-// The command "升级数据库": creates every missing table of the current schema (except the
-// monthly journals) and adds every missing column, then reconnects. Returns the names of
-// what was added ("table" or "table.column"); ok is false when a step failed.
-std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok);
+// The command "升级数据库": after a backup of the database, creates every missing table of the
+// current schema, adds every missing column (the monthly journals' too) and index, in one
+// transaction, then reconnects. Returns what was added ("table", "table.column",
+// "index name"); ok is false (with the reason in why) when nothing could be changed.
+std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why = nullptr);
 
 }  // namespace kestrel

@@ -229,9 +229,7 @@ bool CADOXTable::AppendField(const CADOXField& field) {
     if (f.autoIncrement || f.type == ColumnType::AutoNumber)
         return false;
     std::string error;
-    const std::string sql = "ALTER TABLE " + sqlite::QuoteIdentifier(name_) + " ADD COLUMN " +
-                            sqlite::QuoteIdentifier(f.name) + " " +
-                            DeclaredType(f.type, static_cast<int>(f.size)) + DefaultLiteral(f);
+    const std::string sql = AddColumnSql(name_, f);
     if (catalog_.connection_->Exec(sql, &error) != SQLITE_OK) {
         Report("CADOXTable", catalog_.connection_->handle(), error);
         return false;
@@ -302,6 +300,12 @@ void CADOXField::SetAutoIncrement(bool on) {
         def_.type = ColumnType::AutoNumber;
     if (!on && def_.type == ColumnType::AutoNumber)
         def_.type = ColumnType::Long;
+}
+
+std::string AddColumnSql(const std::string& table, const FieldDefinition& f) {
+    return "ALTER TABLE " + sqlite::QuoteIdentifier(table) + " ADD COLUMN " +
+           sqlite::QuoteIdentifier(f.name) + " " + DeclaredType(f.type, static_cast<int>(f.size)) +
+           DefaultLiteral(f);
 }
 
 }  // namespace kestrel

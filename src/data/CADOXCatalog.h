@@ -114,5 +114,7 @@ private:
 
 // The CREATE TABLE text for a table definition (shared with creating a new database).
 std::string CreateTableSql(const std::string& table, const std::vector<FieldDefinition>& fields);
+// The ALTER TABLE text that adds one column (shared with upgrading a database).
+std::string AddColumnSql(const std::string& table, const FieldDefinition& field);
 
 }  // namespace kestrel

@@ -38,4 +38,9 @@ ReportResult RunStockReport(const ReportContext& context);
 bool IsFlowReport(int request);
 ReportResult RunFlowReport(const ReportContext& context);
 
+// The comprehensive query (range and text), the purchaser and seller summary and detail, and
+// the voucher and batch lookups.
+bool IsQueryReport(int request);
+ReportResult RunQueryReport(const ReportContext& context);
+
 }  // namespace kestrel

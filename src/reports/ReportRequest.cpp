@@ -134,6 +134,12 @@ const std::vector<ReportKind>& ReportKinds() {
         {1318, "flow-goods-month", "货品流水帐（按月）", P::Dates, false, true, true},
         {1319, "flow-all-day", "流水帐（按日期统计全部记录）", P::Dates, false, false, false},
         {1320, "flow-all-month", "流水帐（按月统计全部记录）", P::Dates, false, false, false},
+        {kInquireRange, "inquire-range", "综合查询（数值范围）", P::Dates, false, false, false},
+        {kInquireText, "inquire-text", "综合查询（含有文字）", P::Dates, false, false, false},
+        {kSellerSummary, "seller-summary", "采购员/销售员汇总表", P::Dates, false, false, false},
+        {kSellerDetail, "seller-detail", "采购员/销售员明细表", P::Dates, false, false, false},
+        {kVoucherLookup, "voucher-lookup", "单据查询", P::None, false, false, false},
+        {kBatchLookup, "batch-lookup", "批次号查询", P::None, false, false, false},
     };
     return kinds;
 }
@@ -185,6 +191,9 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
         result = RunStockReport(context);
     } else if (IsFlowReport(kind->request)) {
         result = RunFlowReport(context);
+    } else if (IsQueryReport(kind->request)) {
+        // These note their own conditions.
+        return RunQueryReport(context);
     } else {
         result.error = "没有编号为 " + std::to_string(request.request) + " 的报表。";
         return result;

@@ -14,7 +14,8 @@ class CADODataBase;
 class CADOXCatalog;
 
 struct ReportRequest {
-    int request = 0;  // the report view's request number (1227 ... 1279)
+    int request = 0;  // the report view's request number (1227 ... 1320), or a dialog report's
+                      // own number (kInquireRange ...)
 
     // Period of CQueryDlg requests: calendar dates, the time of day ignored.
     DateTime from;
@@ -38,10 +39,37 @@ struct ReportRequest {
     bool ignoreZeroStock = false;  // leave out the lines whose quantity counts as zero
     bool showLocation = false;     // the column "摆放位置"
 
+    // The comprehensive query, the purchaser/seller reports and the voucher and batch lookups.
+    bool stockOut = false;  // the stock-out journals, else the stock-in journals
+    // Range query: the column (0 "单价", 1 "数量", 2 "总金额") and its bounds, both included.
+    int rangeColumn = 0;
+    double low = 0, high = 0;
+    // Text query: the column (0 "对方单位" ... 7 "备注", in the dialog's order) and the text it
+    // must contain, compared byte for byte.
+    int textColumn = 0;
+    std::string text;
+    std::string person;   // purchaser or seller of the detail report
+    std::string voucher;  // voucher lookup; empty: the lines without a voucher number
+    std::string batch;    // batch lookup; empty: the lines without a batch number
+
     // Number formats: decimal places of quantities and of prices and amounts (table `decimal`).
     int quantityDecimals = 2;
     int priceDecimals = 2;
 };
+
+// The reports the query dialogs build themselves have no request of the view; these numbers
+// name them for RunReport and kestrel-admin report.
+inline constexpr int kInquireRange = 2001;
+inline constexpr int kInquireText = 2002;
+inline constexpr int kSellerSummary = 2003;
+inline constexpr int kSellerDetail = 2004;
+inline constexpr int kVoucherLookup = 2005;
+inline constexpr int kBatchLookup = 2006;
+
+// The column texts of the comprehensive query's two lists, in their order.
+inline constexpr const char* kRangeColumns[] = {"单价", "数量", "总金额"};
+inline constexpr const char* kTextColumns[] = {"对方单位", "出入库方式",    "所属分类", "货品名称",
+                                               "操作员",   "采购员/销售员", "审批人",   "备注"};
 
 struct ReportResult {
     bool ok = false;

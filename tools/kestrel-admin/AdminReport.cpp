@@ -2,6 +2,7 @@
 // Runs the report view's generator of a request with the decimal places stored in the database
 // and writes the report: CSV on standard output (or into FILE), or an XLSX file.
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -23,9 +24,10 @@ constexpr const char* kWho = "kestrel-admin report: ";
 // Options that take a value, and the flags of the partner list and the stock report.
 const std::set<std::string>& ValueOptions() {
     static const std::set<std::string> options = {
-        "--db",       "--from",       "--to",          "--partner",    "--category",
-        "--goods",    "--year",       "--first-month", "--last-month", "--first-day",
-        "--last-day", "--first-year", "--last-year",   "--format",     "--output"};
+        "--db",        "--from",        "--to",         "--partner",   "--category", "--goods",
+        "--year",      "--first-month", "--last-month", "--first-day", "--last-day", "--first-year",
+        "--last-year", "--format",      "--output",     "--direction", "--column",   "--low",
+        "--high",      "--text",        "--person",     "--voucher",   "--batch"};
     return options;
 }
 const std::set<std::string> kFlags = {"--customers", "--suppliers", "--all", "--ignore-zero",
@@ -47,6 +49,13 @@ std::string Summary() {
            "      --first-year --last-year; partner list --customers or --suppliers; stock\n"
            "      --category C [--goods G] or --all, with --ignore-zero and --location.\n"
            "      Conditions (where the report reads them): --partner, --category, --goods.\n"
+           "      inquire-range --direction in|out --column price|quantity|amount --low X\n"
+           "      --high Y --from --to; inquire-text --direction in|out --column partner|mode|\n"
+           "      category|goods|operator|person1|approver|remark --text T --from --to;\n"
+           "      seller-summary, seller-detail --person P: --direction in|out --from --to;\n"
+           "      voucher-lookup --direction in|out --voucher N; batch-lookup --direction\n"
+           "      in|out --batch B (an empty --voucher \"\" or --batch \"\" looks up the lines\n"
+           "      without one).\n"
            "      REQUEST is a number or a name:" +
            RequestList();
 }
@@ -60,6 +69,16 @@ std::optional<int> ParseInt(const std::string& text) {
     int value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A finite decimal number, the whole text.
+std::optional<double> ParseNumber(const std::string& text) {
+    double value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -135,6 +154,20 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
         case ReportPeriod::None:
             break;
     }
+    const int req = kind->request;
+    const bool dialogReport = req >= kInquireRange && req <= kBatchLookup;
+    if (dialogReport)
+        allowed.insert("--direction");
+    if (req == kInquireRange)
+        allowed.insert({"--column", "--low", "--high"});
+    if (req == kInquireText)
+        allowed.insert({"--column", "--text"});
+    if (req == kSellerDetail)
+        allowed.insert("--person");
+    if (req == kVoucherLookup)
+        allowed.insert("--voucher");
+    if (req == kBatchLookup)
+        allowed.insert("--batch");
     if (kind->partner)
         allowed.insert("--partner");
     if (kind->category)
@@ -176,6 +209,61 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
                                                   : ReportRequest::StockScope::Category;
         request.ignoreZeroStock = flags.count("--ignore-zero") != 0;
         request.showLocation = flags.count("--location") != 0;
+    }
+    if (dialogReport) {
+        const char* needed[] = {"--direction",
+                                req == kInquireRange || req == kInquireText ? "--column" : nullptr,
+                                req == kInquireRange ? "--low" : nullptr,
+                                req == kInquireRange ? "--high" : nullptr,
+                                req == kInquireText ? "--text" : nullptr,
+                                req == kSellerDetail ? "--person" : nullptr,
+                                req == kVoucherLookup ? "--voucher" : nullptr,
+                                req == kBatchLookup ? "--batch" : nullptr};
+        for (const char* o : needed)
+            if (o && !has(o))
+                return Fail(std::string(kind->name) + " needs " + o);
+        const std::string& direction = values["--direction"];
+        if (direction != "in" && direction != "out")
+            return Fail("bad --direction \"" + direction + "\" (in or out)");
+        request.stockOut = direction == "out";
+        if (req == kInquireRange) {
+            static const char* const columns[] = {"price", "quantity", "amount"};
+            request.rangeColumn = -1;
+            for (int i = 0; i < 3; ++i)
+                if (values["--column"] == columns[i])
+                    request.rangeColumn = i;
+            if (request.rangeColumn < 0)
+                return Fail("bad --column \"" + values["--column"] +
+                            "\" (price, quantity or amount)");
+            auto low = ParseNumber(values["--low"]), high = ParseNumber(values["--high"]);
+            if (!low)
+                return Fail("bad --low \"" + values["--low"] + "\" (a number)");
+            if (!high)
+                return Fail("bad --high \"" + values["--high"] + "\" (a number)");
+            request.low = *low;
+            request.high = *high;
+        }
+        if (req == kInquireText) {
+            static const char* const columns[] = {"partner",  "mode",    "category", "goods",
+                                                  "operator", "person1", "approver", "remark"};
+            request.textColumn = -1;
+            for (int i = 0; i < 8; ++i)
+                if (values["--column"] == columns[i])
+                    request.textColumn = i;
+            if (request.textColumn < 0)
+                return Fail("bad --column \"" + values["--column"] +
+                            "\" (partner, mode, category, goods, operator, person1, approver "
+                            "or remark)");
+            request.text = values["--text"];
+        }
+        if (req == kSellerDetail && values["--person"].empty())
+            return Fail("seller-detail needs a person (--person P)");
+        request.person = values["--person"];
+        request.voucher = values["--voucher"];
+        request.batch = values["--batch"];
+        for (const char* o : {"--direction", "--column", "--low", "--high", "--text", "--person",
+                              "--voucher", "--batch"})
+            values.erase(o);
     }
     request.partner = values["--partner"];
     request.category = values["--category"];

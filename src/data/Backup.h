@@ -1,0 +1,45 @@
+#pragma once
+// Copies of the database file that a shop can go back to: made with the engine's online
+// backup (a consistent picture of one moment, even while another program is writing), checked
+// with the engine's integrity check before they count, and kept in a folder beside the
+// database ("Depot.bak/Depot-YYYYMMDD-HHMMSS.mdb"), the newest few of them.
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+inline constexpr int kDefaultBackupsKept = 10;
+
+struct BackupOutcome {
+    bool ok = false;
+    std::string file;   // the copy made (or restored from)
+    std::string error;  // why not, in plain words
+};
+
+// The folder of the rotating copies: beside the database, its stem with ".bak".
+std::string BackupFolderOf(const std::string& databasePath);
+
+// Copies the database into file (which must not exist). The copy is written under a
+// temporary name, checked, flushed and then given its name, so a cut-short copy never
+// appears as a backup.
+BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::string& file);
+
+// A new copy in BackupFolderOf(databasePath), named after the local time, then the oldest
+// copies beyond keep are removed (keep < 1 counts as 1).
+BackupOutcome MakeRotatingBackup(const std::string& databasePath, int keep = kDefaultBackupsKept);
+
+// The copies in the backup folder, oldest first.
+std::vector<std::string> ListBackups(const std::string& databasePath);
+
+// Puts the content of a backup back into the database, through the engine under its write
+// lock, so that another program with the database open sees either the old or the restored
+// content, never a mix. The backup is checked first. Refuses, unless force, when the database
+// was changed after the backup was made (it would lose those changes).
+BackupOutcome RestoreDatabase(const std::string& backupFile, const std::string& databasePath,
+                              bool force);
+
+// The engine's check of a database file: "ok", or what is wrong (quick: the faster check that
+// skips the index contents).
+std::string CheckDatabaseIntegrity(const std::string& path, bool quick);
+
+}  // namespace kestrel

@@ -1,0 +1,81 @@
+// kestrel-admin backup --db PATH [--to FILE] [--keep N]
+// kestrel-admin restore FILE --db PATH [--force]
+#include <iostream>
+
+#include "AdminCommand.h"
+#include "data/Backup.h"
+
+namespace kestrel::admin {
+namespace {
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it == flag) {
+            args.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Backup(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    const std::string to = TakeOption(args, "--to");
+    const std::string keepText = TakeOption(args, "--keep");
+    int keep = kDefaultBackupsKept;
+    if (!keepText.empty()) {
+        try {
+            keep = std::stoi(keepText);
+        } catch (...) {
+            keep = 0;
+        }
+        if (keep < 1) {
+            std::cerr << "kestrel-admin backup: --keep takes a number of at least 1\n";
+            return 2;
+        }
+    }
+    if (!args.empty() || dbPath.empty()) {
+        std::cerr << "usage: kestrel-admin backup --db PATH [--to FILE] [--keep N]\n";
+        return 2;
+    }
+    const BackupOutcome out =
+        to.empty() ? MakeRotatingBackup(dbPath, keep) : BackupDatabaseTo(dbPath, to);
+    if (!out.ok) {
+        std::cerr << "kestrel-admin backup: " << out.error << "\n";
+        return 1;
+    }
+    std::cout << "backup: " << out.file << " (integrity check ok)\n";
+    return 0;
+}
+
+int Restore(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const std::string dbPath = TakeOption(args, "--db");
+    const bool force = TakeFlag(args, "--force");
+    if (args.size() != 1 || dbPath.empty()) {
+        std::cerr << "usage: kestrel-admin restore FILE --db PATH [--force]\n";
+        return 2;
+    }
+    const BackupOutcome out = RestoreDatabase(args[0], dbPath, force);
+    if (!out.ok) {
+        std::cerr << "kestrel-admin restore: " << out.error << "\n";
+        return 1;
+    }
+    std::cout << "restored " << dbPath << " from " << out.file << "\n";
+    return 0;
+}
+
+const RegisterCommand kBackup(
+    "backup", Command{"backup --db PATH [--to FILE] [--keep N]",
+                      "Copies the database, consistently even while others write, and checks "
+                      "the copy (default: PATH's .bak folder, the newest N=10 kept).",
+                      Backup});
+const RegisterCommand kRestore(
+    "restore", Command{"restore FILE --db PATH [--force]",
+                       "Puts a checked backup back into the database; refuses to overwrite a "
+                       "database changed after the backup unless --force.",
+                       Restore});
+
+}  // namespace
+}  // namespace kestrel::admin
