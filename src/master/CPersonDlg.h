@@ -22,6 +22,12 @@ public:
         IDC_PURCHASER = 1300,
         IDC_LIST = 1187,
         IDC_NAME = 1188,  // 1188 to 1194: name, position, mobile, office, home, e-mail, remark
+        IDC_POSITION = 1189,
+        IDC_MOBILE = 1190,
+        IDC_OFFICE_PHONE = 1191,
+        IDC_HOME_PHONE = 1192,
+        IDC_EMAIL = 1193,
+        IDC_REMARK = 1194,
         IDC_ADD = 1195,
         IDC_CHANGE = 1196,
         IDC_DELETE = 1197,

@@ -25,6 +25,7 @@
 #include "fixtures/FormChecks.h"
 #include "fixtures/TempDir.h"
 #include "reports/CDepotView.h"
+#include "stock/CStockOutDlg.h"
 #include "ui/CGfxOutBarCtrl.h"
 #include "ui/MessageService.h"
 
@@ -384,7 +385,8 @@ TEST_F(MainFrameTest, SwitchOperatorClosesFormsWithoutTheRightAndFollowsTheOther
     ASSERT_TRUE(partnersShown());
     QDialog* stockOut = frame_->findChild<QDialog*>(QStringLiteral("CStockOutDlg"));
     ASSERT_NE(stockOut, nullptr);
-    EXPECT_EQ(FindControl<QLineEdit>(stockOut, 1205)->text(), QStringLiteral("管理员"));
+    EXPECT_EQ(FindControl<QLineEdit>(stockOut, CStockOutDlg::IdOperator)->text(),
+              QStringLiteral("管理员"));
     CDepotView* view = frame_->ReportView();
     view->AddColumn("名称", Align::Left, 100);
     view->AddRow({"甲公司"});
@@ -400,7 +402,8 @@ TEST_F(MainFrameTest, SwitchOperatorClosesFormsWithoutTheRightAndFollowsTheOther
     EXPECT_EQ(visible("CStockInDlg"), 0);
     EXPECT_FALSE(partnersShown());
     ASSERT_EQ(visible("CStockOutDlg"), 1);
-    EXPECT_EQ(FindControl<QLineEdit>(stockOut, 1205)->text(), QStringLiteral("clerk"));
+    EXPECT_EQ(FindControl<QLineEdit>(stockOut, CStockOutDlg::IdOperator)->text(),
+              QStringLiteral("clerk"));
     // The partner list shown for the administrator is gone.
     ASSERT_NE(frame_->ReportView(), nullptr);
     EXPECT_EQ(frame_->ReportView()->model()->rowCount(), 0);

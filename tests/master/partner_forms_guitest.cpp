@@ -124,7 +124,7 @@ protected:
     }
     void Type(CClientDlg& d, const QString& name, const QString& contact = {}) {
         SetEdit(d, CClientDlg::IDC_NAME, name);
-        SetEdit(d, 1040, contact);
+        SetEdit(d, CClientDlg::IDC_CONTACT, contact);
     }
 };
 
@@ -162,7 +162,7 @@ TEST_F(ClientFormTest, AddSearchChangeDelete) {
     auto* list = List(*d, CClientDlg::IDC_LIST);
 
     Type(*d, QStringLiteral("北方公司"), QStringLiteral("O'Neil [总]"));
-    SetEdit(*d, 1055, QStringLiteral("TAX-1"));
+    SetEdit(*d, CClientDlg::IDC_TAX, QStringLiteral("TAX-1"));
     Click(*d, CClientDlg::IDC_ADD);
     EXPECT_EQ(d->StatusText(), QStringLiteral("添加成功！"));
     EXPECT_EQ(EditText(*d, CClientDlg::IDC_NAME), QString());  // edits cleared
@@ -196,8 +196,8 @@ TEST_F(ClientFormTest, AddSearchChangeDelete) {
     // Click copies the row into the edits and marks it; change keeps the id.
     ClickRow(list, 0);
     EXPECT_TRUE(Marked(list, 0));
-    EXPECT_EQ(EditText(*d, 1040), QStringLiteral("O'Neil [总]"));
-    EXPECT_EQ(EditText(*d, 1055), QStringLiteral("TAX-1"));
+    EXPECT_EQ(EditText(*d, CClientDlg::IDC_CONTACT), QStringLiteral("O'Neil [总]"));
+    EXPECT_EQ(EditText(*d, CClientDlg::IDC_TAX), QStringLiteral("TAX-1"));
     SetEdit(*d, CClientDlg::IDC_NAME, QStringLiteral("北方贸易"));
     Click(*d, CClientDlg::IDC_CHANGE);
     EXPECT_EQ(d->StatusText(), QStringLiteral("修改成功！"));
@@ -299,7 +299,7 @@ TEST_F(ClientFormTest, OlderDatabaseWarnsAtOpeningAndRefusesAdd) {
     EXPECT_EQ(d->StatusText(), QStringLiteral("请先升级数据库！"));
     // Change still works.
     ClickRow(List(*d, CClientDlg::IDC_LIST), 0);
-    SetEdit(*d, 1041, QStringLiteral("经理"));
+    SetEdit(*d, CClientDlg::IDC_DUTY, QStringLiteral("经理"));
     Click(*d, CClientDlg::IDC_CHANGE);
     EXPECT_EQ(d->StatusText(), QStringLiteral("修改成功！"));
     state_.database = &open_->db;
@@ -391,7 +391,7 @@ TEST_F(ClientFormTest, PrintHandsTheCardToTheReportView) {
     CClientDlg d(state_, &view, [&shown] { ++shown; });
     view.AddColumn(QStringLiteral("旧"), Align::Left, 50);
     SetEdit(d, CClientDlg::IDC_NAME, QStringLiteral("名片公司"));
-    SetEdit(d, 1055, QStringLiteral("TAX-9"));
+    SetEdit(d, CClientDlg::IDC_TAX, QStringLiteral("TAX-9"));
     d.OnPrint(true);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(gotPreview, 1);
@@ -457,7 +457,7 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
     EXPECT_EQ(list->horizontalHeaderItem(3)->text(), QStringLiteral("办公电话"));
 
     SetEdit(d, CPersonDlg::IDC_NAME, QStringLiteral("张三"));
-    SetEdit(d, 1189, QStringLiteral("经理"));
+    SetEdit(d, CPersonDlg::IDC_POSITION, QStringLiteral("经理"));
     Click(d, CPersonDlg::IDC_ADD);
     EXPECT_EQ(d.StatusText(), QStringLiteral("添加成功！"));
     Click(d, CPersonDlg::IDC_ADD);
@@ -466,9 +466,9 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
     EXPECT_EQ(list->rowCount(), 0);
     // The approver's fields do not come along into the purchasers.
     EXPECT_EQ(EditText(d, CPersonDlg::IDC_NAME), QString());
-    EXPECT_EQ(EditText(d, 1189), QString());
+    EXPECT_EQ(EditText(d, CPersonDlg::IDC_POSITION), QString());
     SetEdit(d, CPersonDlg::IDC_NAME, QStringLiteral("张三"));
-    SetEdit(d, 1189, QStringLiteral("经理"));
+    SetEdit(d, CPersonDlg::IDC_POSITION, QStringLiteral("经理"));
     Click(d, CPersonDlg::IDC_ADD);  // the same name as purchaser
     EXPECT_EQ(d.StatusText(), QStringLiteral("添加成功！"));
     EXPECT_EQ(ListStaff(open_->db, StaffKind::Purchaser).size(), 1u);
@@ -477,7 +477,7 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
     Click(d, CPersonDlg::IDC_CHANGE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一条记录！"));
     ClickRow(list, 0);
-    EXPECT_EQ(EditText(d, 1189), QStringLiteral("经理"));
+    EXPECT_EQ(EditText(d, CPersonDlg::IDC_POSITION), QStringLiteral("经理"));
     SetEdit(d, CPersonDlg::IDC_NAME, QStringLiteral("李四"));
     Click(d, CPersonDlg::IDC_CHANGE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("修改成功！"));
@@ -500,8 +500,8 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
     Click(d, CPersonDlg::IDC_APPROVER);
     for (const char* n : {"王经理", "赵主管"}) {
         SetEdit(d, CPersonDlg::IDC_NAME, QString::fromUtf8(n));
-        SetEdit(d, 1190, QStringLiteral("13800138000"));
-        SetEdit(d, 1194, QStringLiteral("负责审批入库单"));
+        SetEdit(d, CPersonDlg::IDC_MOBILE, QStringLiteral("13800138000"));
+        SetEdit(d, CPersonDlg::IDC_REMARK, QStringLiteral("负责审批入库单"));
         Click(d, CPersonDlg::IDC_ADD);
     }
     SaveScreenshot(d, QStringLiteral("person_form.png"));
@@ -546,7 +546,7 @@ TEST_F(ClientFormTest, DeleteAndSwitchLeaveNoStaleRecord) {
     Click(*d, CClientDlg::IDC_SUPPLIER);
     EXPECT_EQ(list->SelectedRow(), -1);
     EXPECT_EQ(EditText(*d, CClientDlg::IDC_NAME), QString());
-    EXPECT_EQ(EditText(*d, 1040), QString());
+    EXPECT_EQ(EditText(*d, CClientDlg::IDC_CONTACT), QString());
     Click(*d, CClientDlg::IDC_ADD);
     EXPECT_EQ(d->StatusText(), QStringLiteral("客户名称必须填写！"));
     EXPECT_TRUE(ListPartners(open_->db, PartnerType::Supplier).empty());
