@@ -1,0 +1,31 @@
+#pragma once
+// Pieces shared by the dialogs that build their reports themselves (the comprehensive query,
+// the purchaser/seller reports, the voucher and batch lookup): date pickers that start at today,
+// and the default button that follows the row being edited.
+#include <QDate>
+#include <QDateEdit>
+#include <QObject>
+#include <QPushButton>
+#include <vector>
+
+#include "data/DateTime.h"
+
+namespace kestrel {
+
+QDateEdit* MakeTodayPicker(int id, QWidget* parent);
+DateTime DateOf(const QDateEdit* picker);
+
+// When one of the watched widgets gets the focus, button becomes the default button of its
+// dialog, so that Enter runs the action of the row in use.
+class DefaultButtonFollower : public QObject {
+public:
+    DefaultButtonFollower(QPushButton* button, const std::vector<QWidget*>& watched);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* button_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,237 @@
+// The dialogs that build their reports themselves, over the report tests' shop: the voucher and
+// batch lookup through its menu command, the default button that follows the edit in use, the
+// comprehensive query's bound check and its closing rule, the purchaser/seller lists and the
+// detail report's check, and a screenshot of each dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/AppState.h"
+#include "app/CInfoBar.h"
+#include "app/CMainFrame.h"
+#include "app/Settings.h"
+#include "app/ShellTestHelpers.h"
+#include "data/CADORecordset.h"
+#include "reports/CDepotView.h"
+#include "reports/CInquireDlg.h"
+#include "reports/CSellerReportDlg.h"
+#include "reports/CVoucherQueryDlg.h"
+#include "reports/ReportFixture.h"
+#include "ui/ControlId.h"
+#include "ui/MessageService.h"
+
+namespace kestrel {
+namespace {
+
+using ui::FindControl;
+using ui::MessageService;
+
+class QueryDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageService::BeginScript();
+        state_.database = &shop_.Db();
+        state_.catalog = &shop_.Catalog();
+        state_.databasePath = shop_.Path();
+        state_.configPath = dir_.File("setup.ini");
+        state_.loginName = "管理员";
+        state_.rights.fill(true);
+    }
+    void TearDown() override {
+        frame_.reset();
+        MessageService::EndScript();
+    }
+    void AddStaff(const char* name, int kind) {
+        CADORecordset rs(shop_.Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM taster"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("name", name);
+        rs.WriteField("person", kind);
+        ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    }
+    static void SetPeriod(QWidget* d, int startId, int endId) {
+        FindControl<QDateEdit>(d, startId)->setDate(QDate(2024, 1, 1));
+        FindControl<QDateEdit>(d, endId)->setDate(QDate(2024, 4, 30));
+    }
+    static bool IsDefault(QWidget* d, int id) {
+        return FindControl<QPushButton>(d, id)->isDefault();
+    }
+    static void Focus(QWidget* d, int id) {
+        QWidget* w = FindControl<QWidget>(d, id);
+        // Focus events reach a widget only while its window is active; send the event itself.
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &in);
+    }
+
+    test::ReportShop shop_;
+    test::TempDir dir_;
+    AppState state_;
+    IniFile ini_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(QueryDialogsTest, VoucherLookupThroughItsCommandFillsTheViewAndCloses) {
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1100, 700);
+    ASSERT_TRUE(frame_->IsCommandAvailable(32836));
+    bool seen = false, stillOpen = true;
+    test::WhenModal<CVoucherQueryDlg>([&](CVoucherQueryDlg* d) {
+        seen = true;
+        EXPECT_TRUE(FindControl<QRadioButton>(d, CVoucherQueryDlg::IdStockIn)->isChecked());
+        // Enter belongs to the edit in use.
+        Focus(d, CVoucherQueryDlg::IdBatch);
+        EXPECT_TRUE(IsDefault(d, CVoucherQueryDlg::IdBatchLookup));
+        EXPECT_FALSE(IsDefault(d, CVoucherQueryDlg::IdVoucherLookup));
+        Focus(d, CVoucherQueryDlg::IdVoucher);
+        EXPECT_TRUE(IsDefault(d, CVoucherQueryDlg::IdVoucherLookup));
+        EXPECT_FALSE(IsDefault(d, CVoucherQueryDlg::IdBatchLookup));
+        FindControl<QRadioButton>(d, CVoucherQueryDlg::IdStockOut)->setChecked(true);
+        FindControl<QLineEdit>(d, CVoucherQueryDlg::IdVoucher)->setText("S4");
+        test::ClickControl(d, CVoucherQueryDlg::IdVoucherLookup);
+        stillOpen = d->isVisible();
+    });
+    frame_->OnCommand(32836);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(stillOpen);
+    CDepotView* view = frame_->ReportView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ReportTitle(), "出库单据查询，单据号：S4");
+    EXPECT_EQ(frame_->InfoBar()->Text(), view->ReportTitle());
+    EXPECT_EQ(view->PrintMode(), 23);
+    ASSERT_EQ(view->RowCountShown(), 3);  // two lines, in two categories, and the totals
+    EXPECT_EQ(view->CellText(2, 2), "合计");
+    EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+}
+
+TEST_F(QueryDialogsTest, CommandsNeedTheirRights) {
+    state_.rights.fill(false);
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    for (int command : {32834, 32836, 32843}) {
+        MessageService::BeginScript();
+        frame_->OnCommand(command);
+        ASSERT_EQ(MessageService::Shown().size(), 1u) << command;
+        EXPECT_EQ(MessageService::LastText(), "您还没有这个权限！") << command;
+    }
+}
+
+TEST_F(QueryDialogsTest, InquireChecksItsBoundsAndClosesAsItsCheckBoxSays) {
+    CDepotView view(state_);
+    CInquireDlg d(&view);
+    d.show();
+    EXPECT_TRUE(FindControl<QCheckBox>(&d, CInquireDlg::IdCloseAfter)->isChecked());
+    EXPECT_EQ(FindControl<QComboBox>(&d, CInquireDlg::IdRangeColumn)->currentText(), "单价");
+    EXPECT_EQ(FindControl<QComboBox>(&d, CInquireDlg::IdTextColumn)->count(), 8);
+    Focus(&d, CInquireDlg::IdText);
+    EXPECT_TRUE(IsDefault(&d, CInquireDlg::IdTextQuery));
+    EXPECT_FALSE(IsDefault(&d, CInquireDlg::IdRangeQuery));
+    Focus(&d, CInquireDlg::IdHigh);
+    EXPECT_TRUE(IsDefault(&d, CInquireDlg::IdRangeQuery));
+    EXPECT_FALSE(IsDefault(&d, CInquireDlg::IdTextQuery));
+
+    SetPeriod(&d, CInquireDlg::IdStart, CInquireDlg::IdEnd);
+    FindControl<QRadioButton>(&d, CInquireDlg::IdStockOut)->setChecked(true);
+    FindControl<QComboBox>(&d, CInquireDlg::IdRangeColumn)->setCurrentIndex(1);
+    // Text in a bound: a message, the view and the dialog stay as they are.
+    for (const char* bad : {"5x", "", "1e999"}) {
+        MessageService::BeginScript();
+        FindControl<QLineEdit>(&d, CInquireDlg::IdLow)->setText("5");
+        FindControl<QLineEdit>(&d, CInquireDlg::IdHigh)->setText(bad);
+        test::ClickControl(&d, CInquireDlg::IdRangeQuery);
+        EXPECT_EQ(MessageService::LastText(), "请输入一个数字。") << bad;
+        EXPECT_EQ(view.ColumnCountShown(), 0) << bad;
+        EXPECT_TRUE(d.isVisible()) << bad;
+    }
+    MessageService::BeginScript();
+    FindControl<QCheckBox>(&d, CInquireDlg::IdCloseAfter)->setChecked(false);
+    FindControl<QLineEdit>(&d, CInquireDlg::IdHigh)->setText(" 5 ");
+    test::ClickControl(&d, CInquireDlg::IdRangeQuery);
+    EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(view.ReportTitle(), "综合查询");
+    EXPECT_EQ(view.PrintMode(), 21);
+    EXPECT_EQ(view.RowCountShown(), 3);  // the two lines of quantity 5 and the totals
+
+    FindControl<QCheckBox>(&d, CInquireDlg::IdCloseAfter)->setChecked(true);
+    FindControl<QComboBox>(&d, CInquireDlg::IdTextColumn)->setCurrentIndex(3);
+    FindControl<QLineEdit>(&d, CInquireDlg::IdText)->setText("台");
+    test::ClickControl(&d, CInquireDlg::IdTextQuery);
+    EXPECT_FALSE(d.isVisible());
+    ASSERT_EQ(view.RowCountShown(), 2);
+    EXPECT_EQ(view.CellText(0, 3), "台灯");
+}
+
+TEST_F(QueryDialogsTest, SellerDialogListsItsStaffAndChecksThePerson) {
+    AddStaff("王五", 1);
+    AddStaff("李四", 2);
+    AddStaff("Amy", 2);
+    AddStaff("赵六", 0);
+    CDepotView view(state_);
+    view.AddColumn("旧", Align::Left, 50);
+    view.AddRow({"旧行"});
+    CSellerReportDlg d(state_, &view);
+    d.show();
+    auto* person = FindControl<QComboBox>(&d, CSellerReportDlg::IdPerson);
+    ASSERT_EQ(person->count(), 2);  // purchasers, sorted, the first selected
+    EXPECT_EQ(person->itemText(0), "Amy");
+    EXPECT_EQ(person->currentIndex(), 0);
+    FindControl<QRadioButton>(&d, CSellerReportDlg::IdStockOut)->click();
+    ASSERT_EQ(person->count(), 1);
+    EXPECT_EQ(person->currentText(), "王五");
+    FindControl<QRadioButton>(&d, CSellerReportDlg::IdStockIn)->click();
+    EXPECT_EQ(person->count(), 2);
+
+    // No person: the message, and the report shown stays.
+    FindControl<QRadioButton>(&d, CSellerReportDlg::IdStockOut)->click();
+    person->clear();
+    test::ClickControl(&d, CSellerReportDlg::IdDetail);
+    EXPECT_EQ(MessageService::LastText(), "采购员/销售员名称不能为空！");
+    EXPECT_EQ(view.CellText(0, 0), "旧行");
+
+    MessageService::BeginScript();
+    SetPeriod(&d, CSellerReportDlg::IdStart, CSellerReportDlg::IdEnd);
+    test::ClickControl(&d, CSellerReportDlg::IdSummary);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(view.ReportTitle(), "销售员销售汇总表（2024年01月01日——2024年04月30日）");
+    EXPECT_EQ(view.PrintMode(), 31);
+    ASSERT_EQ(view.RowCountShown(), 2);
+    EXPECT_EQ(view.CellText(0, 0), "王五");
+
+    person->addItem("王五");
+    test::ClickControl(&d, CSellerReportDlg::IdDetail);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(view.ReportTitle(), "王五 销售明细表（2024年01月01日——2024年04月30日）");
+    EXPECT_EQ(view.PrintMode(), 32);
+    EXPECT_EQ(view.RowCountShown(), 10);  // nine lines and the totals
+    EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+}
+
+TEST_F(QueryDialogsTest, DialogsScreenshot) {
+    AddStaff("李四", 2);
+    CDepotView view(state_);
+    CVoucherQueryDlg voucher(&view);
+    CInquireDlg inquire(&view);
+    CSellerReportDlg seller(state_, &view);
+    const std::pair<QDialog*, const char*> dialogs[] = {
+        {&voucher, "voucher_query_dialog"},
+        {&inquire, "inquire_dialog"},
+        {&seller, "seller_report_dialog"},
+    };
+    for (const auto& [dialog, name] : dialogs) {
+        dialog->show();
+        test::RunPosted();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_FALSE(test::SaveScreenshot(dialog, name).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
