@@ -56,6 +56,26 @@ std::string SchemaFailureReason(CADODataBase& database) {
     return EngineReasonText(code, sqlite3_errmsg(connection->handle()));
 }
 
+std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,
+                                       const std::string& column, long largest) {
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return std::nullopt;
+    const std::string c = sqlite::QuoteIdentifier(column);
+    sqlite::Statement st(connection->handle(),
+                         "SELECT MAX(CAST(" + c + " AS INTEGER)) FROM " +
+                             sqlite::QuoteIdentifier(table) + " WHERE length(" + c +
+                             ") BETWEEN 1 AND 10 AND " + c + " NOT GLOB '*[^0-9]*' AND CAST(" + c +
+                             " AS INTEGER) BETWEEN 1 AND ?1");
+    if (!st.ok())
+        return std::nullopt;
+    sqlite3_bind_int64(st.get(), 1, largest);
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW)
+        return std::nullopt;
+    return static_cast<long>(sqlite3_column_int64(st.get(), 0));
+}
+
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column) {
     const auto connection = database.EngineConnection();
     if (!connection)

@@ -2,6 +2,7 @@
 // Schema changes made over the data connection rather than the catalog's own, so that they
 // belong to the connection's open transaction: a table or column made for a write that is then
 // rolled back goes with it, and the connection sees the change at once (no reconnect).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ bool AddColumnOver(CADODataBase& database, const std::string& table, const std::
                    ColumnType type);
 // The engine's reason for the last of these that failed (EngineErrors.h), read right after it.
 std::string SchemaFailureReason(CADODataBase& database);
+// The highest value from 1 to largest of a text column that holds a plain decimal number
+// (digits only, at most ten of them), read by the engine in one pass; 0 when there is none,
+// nullopt when the table cannot be read.
+std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,
+                                       const std::string& column, long largest);
 // Whether the table has the column (compared without regard to case); false for no table.
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column);
 

@@ -326,15 +326,11 @@ bool StockLedger::EnsureJournalTableIn(StockDirection direction, const std::stri
 bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) {
     highest = 0;
     for (const std::string& table : JournalTables(catalog_, direction)) {
-        CADORecordset rs(db_);
-        if (!rs.OpenQuery("SELECT [paper] FROM " + table + " WHERE [paper] <> ''"))
+        const std::optional<long> n =
+            HighestPlainNumber(db_, table, "paper", kLargestVoucherNumber - 1);
+        if (!n)
             return false;
-        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
-            std::string paper;
-            rs.ReadField("paper", paper);
-            if (std::optional<long> n = PlainVoucherNumber(paper))
-                highest = std::max(highest, *n);
-        }
+        highest = std::max(highest, *n);
     }
     return true;
 }
@@ -411,11 +407,19 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
                 return false;
         }
     }
+    // The counter alone tells whether it has passed the number (the journals were looked at
+    // when the number was given).
     CADORecordset paper(db_);
-    const long next = NextVoucherNumber(direction, paper);
-    if (next <= 0)
+    if (!paper.OpenQuery("SELECT * FROM paper"))
         return false;
-    return next > *number || SetVoucherCounter(direction, paper, *number + 1);
+    if (paper.RowCount() > 0) {
+        paper.ToFirst();
+        EngineValue v;
+        if (paper.ReadValue(CounterColumn(direction), v))
+            if (std::optional<long> counter = SaneCounter(v); counter && *counter > *number)
+                return true;
+    }
+    return SetVoucherCounter(direction, paper, *number + 1);
 }
 
 // Voucher numbers and rollbacks. A number is taken inside the line's transaction, so a line
