@@ -1,6 +1,6 @@
 // The commands of the dialogs that build their reports themselves: 综合查询, 单据查询 and
-// 采购员/销售员业务报表. The main window checks the command's right; each opener shows the report
-// view first and opens its dialog modally over it.
+// 采购员/销售员业务报表, and 库存报表 (through the view's request). The main window checks the
+// command's right; each opener shows the report view first and opens its dialog modally over it.
 #include <QDialog>
 
 #include "app/CommandTable.h"
@@ -8,6 +8,7 @@
 #include "reports/CDepotView.h"
 #include "reports/CInquireDlg.h"
 #include "reports/CSellerReportDlg.h"
+#include "reports/CStockQueryDlg.h"
 #include "reports/CVoucherQueryDlg.h"
 
 namespace kestrel {
@@ -33,6 +34,18 @@ const FormRegistrar kVoucherQuery(cmd::VoucherQuery, [](FormContext& c) {
 const FormRegistrar kSellerReport(cmd::SellerReport, [](FormContext& c) {
     CSellerReportDlg dialog(c.state, ShownView(c), c.mainWindow);
     dialog.exec();
+});
+
+// The stock report: the command sends request 1228 to the report view, which opens the dialog.
+const ViewRequestRegistrar kStockQueryRequest(CDepotView::RequestStockQuery, [](CDepotView& view,
+                                                                                long, long) {
+    CStockQueryDlg dialog(view.State(), &view, view.window());
+    dialog.exec();
+});
+
+const FormRegistrar kStockReport(cmd::StockReport, [](FormContext& c) {
+    if (CDepotView* view = ShownView(c))
+        view->SendRequest(CDepotView::RequestStockQuery);
 });
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "reports/CDepotView.h"
 #include "reports/CInquireDlg.h"
 #include "reports/CSellerReportDlg.h"
+#include "reports/CStockQueryDlg.h"
 #include "reports/CVoucherQueryDlg.h"
 #include "reports/ReportFixture.h"
 #include "ui/ControlId.h"
@@ -213,13 +214,71 @@ TEST_F(QueryDialogsTest, SellerDialogListsItsStaffAndChecksThePerson) {
     EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
 }
 
+TEST_F(QueryDialogsTest, StockQueryThroughItsCommandKeepsItsOptions) {
+    shop_.SetDecimals(2, 2);
+    state_.stockQueryCloses = false;
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1100, 700);
+    ASSERT_TRUE(frame_->IsCommandAvailable(32781));
+    bool seen = false;
+    test::WhenModal<CStockQueryDlg>([&](CStockQueryDlg* d) {
+        seen = true;
+        EXPECT_FALSE(FindControl<QCheckBox>(d, CStockQueryDlg::IdCloseAfter)->isChecked());
+        auto* category = FindControl<QComboBox>(d, CStockQueryDlg::IdCategory);
+        EXPECT_EQ(category->currentText(), "Books");
+        Focus(d, CStockQueryDlg::IdGoods);
+        EXPECT_TRUE(IsDefault(d, CStockQueryDlg::IdByGoods));
+        Focus(d, CStockQueryDlg::IdCategory);
+        EXPECT_TRUE(IsDefault(d, CStockQueryDlg::IdByCategory));
+        EXPECT_FALSE(IsDefault(d, CStockQueryDlg::IdByGoods));
+
+        category->setCurrentText("饮料");
+        EXPECT_EQ(FindControl<QComboBox>(d, CStockQueryDlg::IdGoods)->count(), 3);
+        test::ClickControl(d, CStockQueryDlg::IdByCategory);
+        EXPECT_TRUE(d->isVisible());  // the close option is off
+        EXPECT_EQ(frame_->ReportView()->ReportTitle(), "库存报表");
+
+        // Without a category: the message, nothing is run.
+        category->clear();
+        test::ClickControl(d, CStockQueryDlg::IdByCategory);
+        EXPECT_EQ(MessageService::LastText(), "请先升级数据库，分类名必须填写！");
+        EXPECT_EQ(MessageService::Shown().back().caption, "错误");
+
+        FindControl<QCheckBox>(d, CStockQueryDlg::IdLocation)->setChecked(true);
+        FindControl<QCheckBox>(d, CStockQueryDlg::IdCloseAfter)->setChecked(true);
+        test::ClickControl(d, CStockQueryDlg::IdAll);
+        EXPECT_FALSE(d->isVisible());
+    });
+    frame_->OnCommand(32781);
+    ASSERT_TRUE(seen);
+    CDepotView* view = frame_->ReportView();
+    EXPECT_EQ(view->PrintMode(), 17);
+    EXPECT_EQ(view->ColumnHeading(view->ColumnCountShown() - 1), "摆放位置");
+    // The changed options are in the state and in table decimal.
+    EXPECT_TRUE(state_.stockShowLocation);
+    EXPECT_TRUE(state_.stockQueryCloses);
+    CADORecordset rs(shop_.Db());
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM [decimal]"));
+    rs.ToFirst();
+    int location = 0, closes = 0;
+    ASSERT_TRUE(rs.ReadField("stocks_location", location));
+    ASSERT_TRUE(rs.ReadField("stocks_close", closes));
+    EXPECT_NE(location, 0);
+    EXPECT_NE(closes, 0);
+    frame_->show();
+    test::RunPosted();
+    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "stock_report_with_locations").isEmpty());
+}
+
 TEST_F(QueryDialogsTest, DialogsScreenshot) {
     AddStaff("李四", 2);
     CDepotView view(state_);
     CVoucherQueryDlg voucher(&view);
     CInquireDlg inquire(&view);
     CSellerReportDlg seller(state_, &view);
+    CStockQueryDlg stock(state_, &view);
     const std::pair<QDialog*, const char*> dialogs[] = {
+        {&stock, "stock_query_dialog"},
         {&voucher, "voucher_query_dialog"},
         {&inquire, "inquire_dialog"},
         {&seller, "seller_report_dialog"},
