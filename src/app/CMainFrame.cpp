@@ -172,6 +172,7 @@ void CMainFrame::CreateActions() {
         }
         action->setToolTip(plain.trimmed());
         action->setStatusTip(plain.trimmed());
+        action->setProperty("commandName", plain.trimmed());
         action->setIcon(ToolbarIcon(command.id));
         action->setIconVisibleInMenu(false);
         const int id = command.id;
@@ -214,7 +215,9 @@ void CMainFrame::CreateMenus() {
                 if (entry.id == 0) {
                     menu->addSeparator();
                 } else if (entry.id < 0) {
-                    fill(menu->addMenu(Q(entry.text)), entry.entries);
+                    QMenu* sub = menu->addMenu(Q(entry.text));
+                    sub->setToolTipsVisible(true);
+                    fill(sub, entry.entries);
                 } else if (QAction* action = Action(entry.id)) {
                     menu->addAction(action);
                 }
@@ -222,6 +225,7 @@ void CMainFrame::CreateMenus() {
         };
     for (const MenuDef& def : MainMenu()) {
         QMenu* menu = bar->addMenu(Q(def.title));
+        menu->setToolTipsVisible(true);
         fill(menu, def.entries);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     }
@@ -371,7 +375,32 @@ bool CMainFrame::IsCommandAvailable(int commandId) const {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    for (const auto& [id, action] : actions_) action->setEnabled(IsCommandAvailable(id));
+    for (const auto& [id, action] : actions_) {
+        const bool available = IsCommandAvailable(id);
+        action->setEnabled(available);
+        // A command not built yet says so where the pointer rests on it.
+        const QString name = action->property("commandName").toString();
+        const QString tip = available || IsChartTypeCommand(id) || id == cmd::ExportExcel
+                                ? name
+                                : QStringLiteral("“%1”在这个版本中还不能使用。").arg(name);
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
+    // The navigation bar's items follow the commands they run.
+    if (navBar_) {
+        for (int folder = 0; folder < navBar_->FolderCount(); ++folder) {
+            for (int item = 0; item < navBar_->ItemCount(folder); ++item) {
+                const NavItem* entry = FindNavItem(folder, item);
+                const int id = entry ? CommandOfNavMessage(entry->message) : 0;
+                QAction* action = id ? Action(id) : nullptr;
+                if (!action || IsChartTypeCommand(id) || id == cmd::ExportExcel)
+                    continue;
+                const bool available = IsCommandAvailable(id);
+                navBar_->SetItemEnabled(folder, item, available,
+                                        available ? QString() : action->toolTip());
+            }
+        }
+    }
 }
 
 void CMainFrame::OnCommand(int commandId) {
@@ -458,8 +487,9 @@ bool CMainFrame::RunBuiltIn(const CommandInfo& command) {
             const QString page = HelpPagePath();
             if (page.isEmpty()) {
                 MessageService::Warn(this, QStringLiteral("找不到帮助文件 help/index.html！"));
-            } else {
-                openUrl(QUrl::fromLocalFile(page));
+            } else if (!openUrl(QUrl::fromLocalFile(page))) {
+                MessageService::Warn(
+                    this, QStringLiteral("没有可以打开帮助文件的程序！帮助文件在：%1").arg(page));
             }
             return true;
         }
@@ -468,8 +498,9 @@ bool CMainFrame::RunBuiltIn(const CommandInfo& command) {
             if (s.webPage.empty()) {
                 MessageService::Warn(
                     this, QStringLiteral("还没有设置站点地址（setup.ini [Settings] WebPage）！"));
-            } else {
-                openUrl(QUrl::fromUserInput(Q(s.webPage)));
+            } else if (const QUrl url = QUrl::fromUserInput(Q(s.webPage)); !openUrl(url)) {
+                MessageService::Warn(
+                    this, QStringLiteral("没有可以打开网页的程序！网址：%1").arg(url.toString()));
             }
             return true;
         }
@@ -478,7 +509,10 @@ bool CMainFrame::RunBuiltIn(const CommandInfo& command) {
             QUrl url;
             url.setScheme(QStringLiteral("mailto"));
             url.setPath(Q(s.mail));
-            openUrl(url);
+            if (!openUrl(url)) {
+                MessageService::Warn(
+                    this, QStringLiteral("没有可以发送邮件的程序！邮件地址：%1").arg(Q(s.mail)));
+            }
             return true;
         }
         case cmd::Calculator: {

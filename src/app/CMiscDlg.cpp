@@ -29,7 +29,8 @@ public:
     using QComboBox::QComboBox;
     std::function<void()> beforePopup;
     void showPopup() override {
-        if (beforePopup) beforePopup();
+        if (beforePopup)
+            beforePopup();
         QComboBox::showPopup();
     }
 };
@@ -55,12 +56,20 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     setWindowTitle(QStringLiteral("杂项设置"));
     ui::SetControlId(this, kDialogId);
 
-    // 软件界面皮肤设置: starts empty, filled when the list drops down.
+    // 软件界面皮肤设置: the list is filled when it drops down.
     auto* skinCombo = new DropRefreshCombo(this);
     skinCombo->beforePopup = [this] { FillSkinList(); };
     skinCombo->setMinimumContentsLength(12);
     skin_ = skinCombo;
     ui::SetControlId(skin_, kSkin);
+    // Until it drops down, the box shows the skin in use.
+    if (!state_.skinFile.empty()) {
+        QString current = QString::fromStdString(state_.skinFile);
+        if (current.endsWith(QStringLiteral(".smf"), Qt::CaseInsensitive))
+            current.chop(4);
+        skin_->addItem(current);
+        skin_->setCurrentIndex(0);
+    }
     auto* skinGroup = new QGroupBox(QStringLiteral("软件界面皮肤设置"), this);
     auto* skinForm = new QFormLayout(skinGroup);
     skinForm->addRow(QStringLiteral("软件皮肤："), skin_);
@@ -76,19 +85,18 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     // 批次号及单号管理
     batchNumbers_ = MakeCheck(this, kBatchNumbers, QStringLiteral("出入库窗口中批次号项目有效"),
                               state_.batchNumbers);
-    loginIsOperator_ = MakeCheck(this, kLoginIsOperator,
-                                 QStringLiteral("登陆用户自动记录为操作员"),
+    loginIsOperator_ = MakeCheck(this, kLoginIsOperator, QStringLiteral("登陆用户自动记录为操作员"),
                                  state_.loginIsOperator);
     userVoucherNumbers_ = MakeCheck(this, kUserVoucherNumbers, QStringLiteral("由您来管理单号"),
                                     state_.userVoucherNumbers);
     negativeStock_ = MakeCheck(this, kNegativeStock, QStringLiteral("允许库存货品数量为负数"),
                                state_.negativeStock);
-    voucherRequired_ = MakeCheck(this, kVoucherRequired, QStringLiteral("单号必须填写"),
-                                 state_.voucherRequired);
+    voucherRequired_ =
+        MakeCheck(this, kVoucherRequired, QStringLiteral("单号必须填写"), state_.voucherRequired);
     auto* voucherGroup = new QGroupBox(QStringLiteral("批次号及单号管理"), this);
     auto* voucherBox = new QVBoxLayout(voucherGroup);
-    for (QCheckBox* b : {batchNumbers_, loginIsOperator_, userVoucherNumbers_, negativeStock_,
-                         voucherRequired_}) {
+    for (QCheckBox* b :
+         {batchNumbers_, loginIsOperator_, userVoucherNumbers_, negativeStock_, voucherRequired_}) {
         voucherBox->addWidget(b);
     }
     voucherBox->addStretch(1);
@@ -122,8 +130,8 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     pictureGrid->addWidget(choosePicture, 0, 2);
     pictureGrid->setColumnStretch(1, 1);
     // The two browse buttons line up.
-    const int browseWidth = std::max(chooseSound->sizeHint().width(),
-                                     choosePicture->sizeHint().width());
+    const int browseWidth =
+        std::max(chooseSound->sizeHint().width(), choosePicture->sizeHint().width());
     chooseSound->setFixedWidth(browseWidth);
     choosePicture->setFixedWidth(browseWidth);
 
@@ -155,10 +163,21 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     main->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(520);
 
-    QWidget* order[] = {skin_,          quantity_,     price_,        batchNumbers_,
-                        loginIsOperator_, userVoucherNumbers_, negativeStock_, voucherRequired_,
-                        alarmAtStartup_, soundPath_,   chooseSound,   picturePath_,
-                        choosePicture,  save,          close};
+    QWidget* order[] = {skin_,
+                        quantity_,
+                        price_,
+                        batchNumbers_,
+                        loginIsOperator_,
+                        userVoucherNumbers_,
+                        negativeStock_,
+                        voucherRequired_,
+                        alarmAtStartup_,
+                        soundPath_,
+                        chooseSound,
+                        picturePath_,
+                        choosePicture,
+                        save,
+                        close};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(skin_, &QComboBox::activated, this, [this](int index) { OnSkinChosen(index); });
@@ -177,7 +196,8 @@ void CMiscDlg::FillSkinList() {
         skin_->addItem(f.Title(), f.path);
         titles.push_back(f.Title().toStdString());
     }
-    if (titles.empty()) return;
+    if (titles.empty())
+        return;
     int index = FindSkinEntry(titles, state_.skinFile);
     if (index < 0) {
         // The current skin is gone: the first one listed becomes current.
@@ -188,7 +208,8 @@ void CMiscDlg::FillSkinList() {
 }
 
 void CMiscDlg::OnSkinChosen(int index) {
-    if (index < 0) return;
+    if (index < 0)
+        return;
     const QString path = skin_->itemData(index).toString();
     const QString fileName = skin_->itemText(index) + QStringLiteral(".smf");
     CSkin& skin = CSkin::Instance();
@@ -204,13 +225,15 @@ void CMiscDlg::OnSkinChosen(int index) {
 void CMiscDlg::OnChooseSound() {
     const QString chosen = ui::MessageService::ChooseOpenFile(
         this, QStringLiteral("打开"), soundPath_->text(), QStringLiteral("WAV file(*.wav)"));
-    if (!chosen.isEmpty()) soundPath_->setText(chosen);
+    if (!chosen.isEmpty())
+        soundPath_->setText(chosen);
 }
 
 void CMiscDlg::OnChoosePicturePath() {
     const QString chosen = ui::MessageService::ChooseFolder(
         this, QStringLiteral("请选择图片主目录"), picturePath_->text());
-    if (!chosen.isEmpty()) picturePath_->setText(chosen);
+    if (!chosen.isEmpty())
+        picturePath_->setText(chosen);
     picturePath_->setText(
         QString::fromStdString(WithTrailingSeparator(picturePath_->text().toStdString())));
 }

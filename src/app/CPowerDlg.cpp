@@ -18,7 +18,9 @@ namespace kestrel {
 
 namespace {
 
-QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
+QString FromUtf8(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // A report-style list: one column, grid lines, whole-row selection, a header that can be
 // dragged.
@@ -44,7 +46,8 @@ QTableWidget* MakeList(QWidget* parent, const QString& heading, int width) {
 }  // namespace
 
 CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    if (state_.database != nullptr) admin_.emplace(*state_.database);
+    if (state_.database != nullptr)
+        admin_.emplace(*state_.database);
     setWindowTitle(QStringLiteral("权限分配"));
     ui::SetControlId(this, kDialogId);
 
@@ -118,7 +121,8 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
 
     // Every user of table power, in table order.
     std::vector<std::string> names;
-    if (admin_) admin_->ListUsers(names);
+    if (admin_)
+        admin_->ListUsers(names);
     users_->setRowCount(static_cast<int>(names.size()));
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         users_->setItem(i, 0, new QTableWidgetItem(FromUtf8(names[i])));
@@ -132,11 +136,21 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(sizeHint().expandedTo(QSize(560, 480)));
+
+    // No user is highlighted until one is chosen: the rights shown (none) belong to nobody, and
+    // the first key press goes to the name.
+    users_->clearSelection();
+    users_->setCurrentItem(nullptr);
+    userName_->setFocus();
 }
 
-std::string CPowerDlg::UserNameText() const { return userName_->text().toStdString(); }
+std::string CPowerDlg::UserNameText() const {
+    return userName_->text().toStdString();
+}
 
-void CPowerDlg::ShowStatus(const std::string& text) { status_->setText(FromUtf8(text)); }
+void CPowerDlg::ShowStatus(const std::string& text) {
+    status_->setText(FromUtf8(text));
+}
 
 RightFlags CPowerDlg::CheckedRights() const {
     RightFlags flags{};
@@ -154,10 +168,12 @@ void CPowerDlg::SetCheckedRights(const RightFlags& flags) {
 
 void CPowerDlg::OnUserSelected() {
     const QList<QTableWidgetItem*> selected = users_->selectedItems();
-    if (selected.isEmpty()) return;
+    if (selected.isEmpty())
+        return;
     const QString name = selected.first()->text();
     userName_->setText(name);
-    if (!admin_) return;
+    if (!admin_)
+        return;
     RightFlags flags{};
     const AdminResult result = admin_->LoadRights(name.toStdString(), flags);
     if (!result.ok) {
@@ -178,6 +194,10 @@ void CPowerDlg::OnAdd() {
         const int row = users_->rowCount();
         users_->insertRow(row);
         users_->setItem(row, 0, new QTableWidgetItem(FromUtf8(name)));
+        // The new user is the one whose rights are shown: highlight it.
+        const QSignalBlocker block(users_);
+        users_->setCurrentCell(row, 0);
+        users_->selectRow(row);
     }
     ShowStatus(result.text);
 }
@@ -185,7 +205,8 @@ void CPowerDlg::OnAdd() {
 void CPowerDlg::OnChange() {
     std::string selected;
     const QList<QTableWidgetItem*> items = users_->selectedItems();
-    if (!items.isEmpty()) selected = items.first()->text().toStdString();
+    if (!items.isEmpty())
+        selected = items.first()->text().toStdString();
     const std::string name = UserNameText();
     if (!admin_) {
         ShowStatus(name.empty() ? "用户名必须填写！" : "修改失败！");
@@ -206,16 +227,17 @@ void CPowerDlg::OnDelete() {
         ShowStatus(check);
         return;
     }
-    if (!ui::MessageService::AskYesNo(
-            this, QStringLiteral("您确定要删除%1吗？").arg(FromUtf8(name)),
-            QStringLiteral("警告"))) {
+    if (!ui::MessageService::AskYesNo(this,
+                                      QStringLiteral("您确定要删除%1吗？").arg(FromUtf8(name)),
+                                      QStringLiteral("警告"))) {
         return;
     }
     std::vector<std::string> listed;
     int row = -1;
     for (int i = 0; i < users_->rowCount(); ++i) {
         listed.push_back(users_->item(i, 0)->text().toStdString());
-        if (row < 0 && listed.back() == name) row = i;
+        if (row < 0 && listed.back() == name)
+            row = i;
     }
     const AdminResult result = admin_->DeleteUser(name, listed);
     if (result.ok && row >= 0) {

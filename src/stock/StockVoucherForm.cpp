@@ -433,7 +433,22 @@ void StockVoucherForm::CentreOverOwner() {
         area = screen()->availableGeometry();
     if (area.isEmpty())
         return;
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    QPoint place = area.center() - QPoint(width() / 2, height() / 2);
+    // A form opened while others are open steps down and to the right of them, so that no
+    // form hides another exactly.
+    if (owner) {
+        const QList<StockVoucherForm*> others =
+            owner->findChildren<StockVoucherForm*>(Qt::FindDirectChildrenOnly);
+        for (int step = 0; step < 20; ++step) {
+            const bool taken = std::any_of(others.begin(), others.end(), [&](QWidget* w) {
+                return w != this && w->isVisible() && w->pos() == place;
+            });
+            if (!taken)
+                break;
+            place += QPoint(28, 28);
+        }
+    }
+    move(place);
 }
 
 DisplayDecimals StockVoucherForm::Decimals() const {

@@ -1,5 +1,8 @@
 #include "ui/CGfxOutBarCtrl.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -122,6 +125,18 @@ int CGfxOutBarCtrl::ReloadSkinImages() {
 }
 
 bool CGfxOutBarCtrl::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Hit hit = HitTest(help->pos());
+        const QString tip = hit.kind == kHitItem ? ItemToolTip(openFolder_, hit.index) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
     if (event->type() == SkinReloadEventType()) {
         ReloadSkinImages();
         event->accept();
@@ -234,6 +249,31 @@ int CGfxOutBarCtrl::ItemImage(int folder, int item) const {
     if (item < 0 || item >= ItemCount(folder))
         return -1;
     return folders_[static_cast<std::size_t>(folder)].items[static_cast<std::size_t>(item)].image;
+}
+
+void CGfxOutBarCtrl::SetItemEnabled(int folder, int item, bool enabled, const QString& toolTip) {
+    if (!ValidFolder(folder) || item < 0 || item >= ItemCount(folder))
+        return;
+    Item& it = folders_[static_cast<std::size_t>(folder)].items[static_cast<std::size_t>(item)];
+    if (it.enabled == enabled && it.toolTip == toolTip)
+        return;
+    it.enabled = enabled;
+    it.toolTip = toolTip;
+    if (!enabled && folder == openFolder_ && hotItem_ == item)
+        SetHotItem(-1, false);
+    update();
+}
+
+bool CGfxOutBarCtrl::IsItemEnabled(int folder, int item) const {
+    if (!ValidFolder(folder) || item < 0 || item >= ItemCount(folder))
+        return false;
+    return folders_[static_cast<std::size_t>(folder)].items[static_cast<std::size_t>(item)].enabled;
+}
+
+QString CGfxOutBarCtrl::ItemToolTip(int folder, int item) const {
+    if (!ValidFolder(folder) || item < 0 || item >= ItemCount(folder))
+        return {};
+    return folders_[static_cast<std::size_t>(folder)].items[static_cast<std::size_t>(item)].toolTip;
 }
 
 int CGfxOutBarCtrl::ItemData(int folder, int item) const {
@@ -580,12 +620,15 @@ void CGfxOutBarCtrl::PaintArrow(QPainter& p, const QRect& r, bool up, bool press
 
 void CGfxOutBarCtrl::PaintItem(QPainter& p, int folder, int item, const ItemGeometry& g,
                                QPoint iconShift) const {
+    const bool enabled = IsItemEnabled(folder, item);
     if (const COutBarImageList* list = ImagesFor(folder)) {
         const int image = ItemImage(folder, item);
         if (image >= 0 && image < list->Count())
-            list->Icon(image).paint(&p, g.icon.translated(iconShift));
+            list->Icon(image).paint(&p, g.icon.translated(iconShift), Qt::AlignCenter,
+                                    enabled ? QIcon::Normal : QIcon::Disabled);
     }
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(
+        palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
     const QString caption = ItemText(folder, item);
     if (flags_ & fSmallIcon) {
@@ -875,6 +918,8 @@ void CGfxOutBarCtrl::SetHotFolder(int folder) {
 }
 
 void CGfxOutBarCtrl::SetHotItem(int item, bool pressed) {
+    if (item >= 0 && !IsItemEnabled(openFolder_, item))
+        item = -1;  // a disabled item never turns hot
     if (hotItem_ == item && hotPressed_ == pressed)
         return;
     hotItem_ = item;
@@ -970,6 +1015,10 @@ void CGfxOutBarCtrl::mousePressEvent(QMouseEvent* event) {
     dragTarget_ = -1;
     switch (hit.kind) {
         case kHitItem:
+            if (!IsItemEnabled(openFolder_, hit.index)) {
+                press_ = Press::None;
+                break;
+            }
             press_ = Press::Item;
             SetHotFolder(-1);
             SetHotItem(hit.index, true);

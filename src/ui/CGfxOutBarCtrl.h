@@ -197,6 +197,11 @@ public:
     QString ItemText(int folder, int item) const;
     int ItemImage(int folder, int item) const;
     int ItemData(int folder, int item) const;
+    // A disabled item is drawn greyed, never turns hot and sends no click; its tool tip (shown
+    // where the pointer rests on it) says why.
+    void SetItemEnabled(int folder, int item, bool enabled, const QString& toolTip = {});
+    bool IsItemEnabled(int folder, int item) const;
+    QString ItemToolTip(int folder, int item) const;
 
     // State, for the owner and for tests.
     int FirstVisibleItem() const { return firstItem_; }
@@ -245,6 +250,8 @@ private:
         QString caption;
         int image = -1;
         int userValue = 0;
+        bool enabled = true;
+        QString toolTip;
     };
     struct Folder {
         QString name;

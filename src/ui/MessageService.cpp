@@ -1,8 +1,12 @@
 #include "ui/MessageService.h"
 
-#include <QFileDialog>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace kestrel::ui {
 
@@ -42,12 +46,25 @@ QString NextPath() {
 
 }  // namespace
 
+void FitCaption(QMessageBox& box) {
+    // The title bar holds the caption and the window buttons; a short text would make the box
+    // too narrow for them.
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int wanted =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kCaptionButtonRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 void MessageService::Inform(QWidget* parent, const QString& text, const QString& caption) {
     Record(ShownMessage::Information, text, caption);
     if (TheScript().active)
         return;
     QMessageBox box(QMessageBox::Information, CaptionOr(caption), text, QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    FitCaption(box);
     box.exec();
 }
 
@@ -57,6 +74,7 @@ void MessageService::Warn(QWidget* parent, const QString& text, const QString& c
         return;
     QMessageBox box(QMessageBox::Warning, CaptionOr(caption), text, QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    FitCaption(box);
     box.exec();
 }
 
@@ -75,6 +93,7 @@ bool MessageService::AskYesNo(QWidget* parent, const QString& text, const QStrin
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::No);
+    FitCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 

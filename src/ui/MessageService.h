@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 namespace kestrel::ui {
@@ -16,6 +17,11 @@ struct ShownMessage {
     QString text;
     QString caption;
 };
+
+// Room the window buttons and margins of a title bar take beside the caption, in pixels.
+inline constexpr int kCaptionButtonRoom = 150;
+// Makes a message box at least as wide as its caption and the title bar's buttons need.
+void FitCaption(QMessageBox& box);
 
 class MessageService {
 public:

@@ -196,6 +196,22 @@ TEST_F(MainFrameTest, AdministratorOnlyCommandsAndFreeCommands) {
     ini_.Set("Settings", "Calculator", "/usr/bin/true --calc");
     frame_->OnCommand(cmd::Calculator);
     EXPECT_EQ(opened_.value(3), "/usr/bin/true");
+
+    // When no program opens them, each says so.
+    frame_->openUrl = [](const QUrl&) { return false; };
+    struct Case {
+        int command;
+        const char* start;
+    };
+    for (const Case& c : {Case{cmd::Help, "没有可以打开帮助文件的程序！"},
+                          Case{cmd::WebPage, "没有可以打开网页的程序！"},
+                          Case{cmd::Mail, "没有可以发送邮件的程序！"}}) {
+        MessageService::ClearShown();
+        frame_->OnCommand(c.command);
+        ASSERT_EQ(MessageService::Shown().size(), 1u) << c.command;
+        EXPECT_TRUE(MessageService::LastText().startsWith(QString::fromUtf8(c.start)))
+            << MessageService::LastText().toStdString();
+    }
 }
 
 TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
@@ -229,6 +245,30 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
     // Chart types only with a chart built in the chart pane.
     EXPECT_FALSE(frame_->Action(cmd::ChartBars2D)->isEnabled());
     EXPECT_EQ(frame_->ToolBar()->actions().size(), 16);
+
+    // A command not built yet says so in its tool tip, and its navigation item is greyed with
+    // the same tip; a built one is live.
+    auto* bar = frame_->NavigationBar();
+    int disabledItems = 0;
+    for (int folder = 0; folder < bar->FolderCount(); ++folder) {
+        for (int item = 0; item < bar->ItemCount(folder); ++item) {
+            const NavItem* entry = FindNavItem(folder, item);
+            const int id = entry ? CommandOfNavMessage(entry->message) : 0;
+            QAction* action = id ? frame_->Action(id) : nullptr;
+            if (!action || id == cmd::ExportExcel)
+                continue;
+            EXPECT_EQ(bar->IsItemEnabled(folder, item), action->isEnabled()) << id;
+            if (!action->isEnabled()) {
+                ++disabledItems;
+                EXPECT_TRUE(action->toolTip().endsWith(QStringLiteral("在这个版本中还不能使用。")))
+                    << id;
+                EXPECT_EQ(bar->ItemToolTip(folder, item), action->toolTip());
+            }
+        }
+    }
+    EXPECT_TRUE(bar->IsItemEnabled(0, 0));  // 入库
+    if (disabledItems == 0)
+        GTEST_SKIP() << "every navigation command is built";
 }
 
 TEST_F(MainFrameTest, ShowRightPaneMakesAFreshViewOnEachChangeOfType) {
@@ -292,23 +332,23 @@ TEST_F(MainFrameTest, FormOpenerRunsAfterTheRightsCheckWithTheReportPaneShown) {
 TEST_F(MainFrameTest, NavigationClicksPostTheSameCommands) {
     test::MakeDatabase(path_);
     Rights rights = All();
-    rights[RightStocks] = false;
+    rights[RightInput] = false;
     Open("clerk", rights);
     frame_->show();
     auto* bar = frame_->NavigationBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->FolderCount(), 9);
-    EXPECT_EQ(bar->ItemText(0, 2), "库存报表");
+    EXPECT_EQ(bar->ItemText(0, 0), "入库");
 
-    // 库存报表 in folder 0: refused like the menu command, after the click has returned.
-    const QRect item = bar->ItemRect(2);
+    // 入库 in folder 0: refused like the menu command, after the click has returned.
+    const QRect item = bar->ItemRect(0);
     ASSERT_FALSE(item.isEmpty());
     QTest::mouseClick(bar, Qt::LeftButton, {}, item.center());
     EXPECT_TRUE(MessageService::Shown().empty());
     test::RunPosted();
     EXPECT_EQ(MessageService::LastText(), "您还没有这个权限！");
     EXPECT_EQ(frame_->LastNavFolder(), 0);
-    EXPECT_EQ(frame_->LastNavItem(), 2);
+    EXPECT_EQ(frame_->LastNavItem(), 0);
     EXPECT_EQ(frame_->RightPaneType(), 1);
 
     // Positions without an entry do nothing.

@@ -109,7 +109,9 @@ TEST_F(MiscDlgTest, OpensWithTheStateValues) {
     auto* picture = Control<QLineEdit>(CMiscDlg::kPicturePath);
     EXPECT_EQ(picture->text(), QStringLiteral("/srv/Old/"));
     EXPECT_TRUE(picture->isReadOnly());
-    EXPECT_EQ(skin_->count(), 0);  // filled when dropped down
+    // The skin in use shows at once; the list is filled when it drops down.
+    EXPECT_EQ(skin_->count(), 1);
+    EXPECT_EQ(skin_->currentText(), QStringLiteral("xpsteel"));
 }
 
 TEST_F(MiscDlgTest, SkinListAndChange) {

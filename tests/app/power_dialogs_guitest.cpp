@@ -32,7 +32,8 @@ using ui::MessageService;
 void SaveScreenshot(QWidget& w, const QString& name) {
     const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
     const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
-    if (bin.isEmpty() || src.isEmpty()) return;
+    if (bin.isEmpty() || src.isEmpty())
+        return;
     const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     CSkin& skin = CSkin::Instance();
@@ -121,6 +122,11 @@ TEST_F(PowerDlgTest, OpensWithUsersAndFiftyUncheckedRights) {
     EXPECT_EQ(rights_->item(49, 0)->text(), QStringLiteral("货品流水帐对比表"));
     for (int i = 0; i < 50; ++i) EXPECT_FALSE(Checked(i)) << i;
     EXPECT_TRUE(status_->isReadOnly());
+    // The rights shown are nobody's: no user is highlighted, also once the window shows.
+    dlg_->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(users_->selectedItems().isEmpty());
+    EXPECT_EQ(users_->currentRow(), -1);
 
     // Clicking a user shows the name and the rights.
     users_->setCurrentCell(1, 0);
@@ -138,6 +144,10 @@ TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
     SetChecked(RightSeller, true);
     Click(CPowerDlg::kAdd);
     EXPECT_EQ(Status(), QStringLiteral("添加成功！"));
+    // The user added is the one highlighted, with the rights shown.
+    ASSERT_EQ(users_->selectedItems().size(), 1);
+    EXPECT_EQ(users_->selectedItems().first()->text(), QStringLiteral("李四"));
+    EXPECT_TRUE(Checked(RightMisc));
     EXPECT_EQ(ListedUsers().last(), QStringLiteral("李四"));
     Click(CPowerDlg::kAdd);
     EXPECT_EQ(Status(), QStringLiteral("此用户名已经存在，不能重复添加！"));
@@ -150,6 +160,7 @@ TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
     EXPECT_FALSE(stored[RightInput]);
 
     // Change: needs a selection, and the name cannot be edited.
+    users_->clearSelection();
     Click(CPowerDlg::kChange);
     EXPECT_EQ(Status(), QStringLiteral("您还没有选择一个记录"));
     users_->setCurrentCell(2, 0);

@@ -42,6 +42,10 @@ TEST_F(StockInFormTest, OpensWithItsListsAndSettings) {
     state_.loginIsOperator = true;
     auto f = Open();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("入库"));
+    // Controls are named by their ids, the form by its class.
+    EXPECT_EQ(f->objectName(), QStringLiteral("CStockInDlg"));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("id1005")),
+              Control<QPushButton>(f.get(), D::IdPost));
     // Categories once each, the first selected with its goods; supplier, mode, staff.
     auto* category = Control<QComboBox>(f.get(), D::IdCategory);
     ASSERT_EQ(category->count(), 2);
@@ -563,6 +567,8 @@ TEST_F(StockInFormTest, CommandsOpenSeveralFormsAndClosingRestoresThePrintMode) 
     QList<CStockInDlg*> forms = main.findChildren<CStockInDlg*>();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_TRUE(forms[0]->isVisible());
+    // The second form does not hide the first exactly.
+    EXPECT_NE(forms[0]->pos(), forms[1]->pos());
     EXPECT_FALSE(forms[0]->isModal());
     EXPECT_TRUE(forms[0]->testAttribute(Qt::WA_DeleteOnClose));
 

@@ -183,6 +183,20 @@ TEST_F(OutBarTest, ClickOnAnItemNotifiesTheOwnerWithThatItem) {
     EXPECT_TRUE(owner.notices.empty());
 }
 
+TEST_F(OutBarTest, ADisabledItemNeverTurnsHotAndSendsNoClick) {
+    bar->SetItemEnabled(0, 2, false, QStringLiteral("还不能使用"));
+    EXPECT_FALSE(bar->IsItemEnabled(0, 2));
+    EXPECT_EQ(bar->ItemToolTip(0, 2), QStringLiteral("还不能使用"));
+    Press(bar.get(), ItemPoint(2));
+    EXPECT_EQ(bar->HotItem(), -1);
+    Release(bar.get(), ItemPoint(2));
+    EXPECT_TRUE(owner.notices.empty());
+    bar->SetItemEnabled(0, 2, true);
+    Click(bar.get(), ItemPoint(2));
+    ASSERT_EQ(owner.notices.size(), 1u);
+    EXPECT_EQ(owner.notices[0].param, 2);
+}
+
 TEST_F(OutBarTest, ClickOnAFolderButtonOpensItAndNotifies) {
     Click(bar.get(), ItemPoint(3));
     ASSERT_EQ(bar->ClickedItem(), 3);
