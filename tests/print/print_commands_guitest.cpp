@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/CMainFrame.h"
+#include "app/CommandTable.h"
+#include "app/Settings.h"
 #include "master/CClientDlg.h"
 #include "print/CPrintFormatDlg.h"
 #include "print/PdfText.h"
@@ -161,6 +164,33 @@ TEST_F(PrintCommandsTest, TheBrowsedPartnerListPrintsAsCardsAndTheStartPageAfter
     // A voucher mode whose form is gone prints the start page rather than nothing.
     view.SetPrintMode(printmode::StockOut);
     EXPECT_EQ(JobOfView(view, state_).mode, printmode::StartPage);
+}
+
+TEST_F(PrintCommandsTest, TheMainWindowsCommandsPrintWhatTheViewShows) {
+    state_.configPath = dir_.File("setup.ini");
+    IniFile ini(state_.configPath);
+    CMainFrame frame(state_, ini);
+    frame.show();
+    for (int id :
+         {cmd::Print, cmd::PrintPreview, cmd::ExportPdf, cmd::PrintSetup, cmd::PrintFormat})
+        EXPECT_TRUE(frame.IsCommandAvailable(id)) << id;
+    ASSERT_NE(frame.ReportView(), nullptr);
+    InstallPartnerListReport(*frame.ReportView(), state_);
+    ASSERT_TRUE(frame.ReportView()->SendRequest(CDepotView::RequestPartnerList, 1));
+    EXPECT_EQ(PreviewPages([&] { frame.OnCommand(cmd::PrintPreview); },
+                           QStringLiteral("print_preview_partner_list.png")),
+              1);
+    const QString path = QString::fromStdString(dir_.File("customers.pdf"));
+    MessageService::QueuePath(path);
+    frame.OnCommand(cmd::ExportPdf);
+    ASSERT_TRUE(QFile::exists(path)) << MessageService::LastText().toStdString();
+    if (HavePdfTools()) {
+        EXPECT_NE(PdfText(path.toStdString()).find("客户清单"), std::string::npos);
+    }
+    if (!HasPrinter()) {
+        frame.OnCommand(cmd::Print);
+        EXPECT_EQ(MessageService::LastText(), QString::fromUtf8(kNoPrinterText));
+    }
 }
 
 TEST_F(PrintCommandsTest, ThePrintFormatDialogSavesAndReadsBackItsChoice) {
