@@ -1,11 +1,13 @@
-// The commands of the dialogs that build their reports themselves: 综合查询, 单据查询 and
-// 采购员/销售员业务报表, and 库存报表 (through the view's request). The main window checks the
-// command's right; each opener shows the report view first and opens its dialog modally over it.
+// The commands of the report dialogs that are not query kinds: 综合查询, 单据查询,
+// 采购员/销售员业务报表, 货品流水帐对比表, and 库存报表 (through the view's request). The main
+// window checks the command's right; each opener shows the report view first and opens its
+// dialog modally over it.
 #include <QDialog>
 
 #include "app/CommandTable.h"
 #include "app/FormRegistry.h"
 #include "reports/CDepotView.h"
+#include "reports/CFlowCompareDlg.h"
 #include "reports/CInquireDlg.h"
 #include "reports/CSellerReportDlg.h"
 #include "reports/CStockQueryDlg.h"
@@ -33,6 +35,11 @@ const FormRegistrar kVoucherQuery(cmd::VoucherQuery, [](FormContext& c) {
 
 const FormRegistrar kSellerReport(cmd::SellerReport, [](FormContext& c) {
     CSellerReportDlg dialog(c.state, ShownView(c), c.mainWindow);
+    dialog.exec();
+});
+
+const FormRegistrar kFlowCompare(cmd::FlowCompare, [](FormContext& c) {
+    CFlowCompareDlg dialog(c.state, ShownView(c), c.mainWindow);
     dialog.exec();
 });
 

@@ -21,6 +21,7 @@
 #include "app/ShellTestHelpers.h"
 #include "data/CADORecordset.h"
 #include "reports/CDepotView.h"
+#include "reports/CFlowCompareDlg.h"
 #include "reports/CInquireDlg.h"
 #include "reports/CSellerReportDlg.h"
 #include "reports/CStockQueryDlg.h"
@@ -270,6 +271,44 @@ TEST_F(QueryDialogsTest, StockQueryThroughItsCommandKeepsItsOptions) {
     EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "stock_report_with_locations").isEmpty());
 }
 
+TEST_F(QueryDialogsTest, FlowCompareChecksItsListsAndCloses) {
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1100, 700);
+    ASSERT_TRUE(frame_->IsCommandAvailable(32844));
+    bool seen = false, stillOpen = true;
+    test::WhenModal<CFlowCompareDlg>([&](CFlowCompareDlg* d) {
+        seen = true;
+        auto* category = FindControl<QComboBox>(d, CFlowCompareDlg::IdCategory);
+        auto* goods = FindControl<QComboBox>(d, CFlowCompareDlg::IdGoods);
+        FindControl<QDateEdit>(d, CFlowCompareDlg::IdStart)->setDate(QDate(2024, 1, 1));
+        FindControl<QDateEdit>(d, CFlowCompareDlg::IdEnd)->setDate(QDate(2024, 7, 31));
+        category->setCurrentText("饮料");
+        goods->clear();
+        test::ClickControl(d, CFlowCompareDlg::IdGoodsByMonth);
+        EXPECT_EQ(MessageService::LastText(), "请先选择一个货品名称！");
+        category->clear();
+        test::ClickControl(d, CFlowCompareDlg::IdCategoryByDay);
+        EXPECT_EQ(MessageService::LastText(), "请先选择一个分类！");
+        EXPECT_TRUE(d->isVisible());
+        category->addItem("饮料");
+        category->setCurrentText("饮料");
+        goods->setCurrentText("可乐");
+        EXPECT_EQ(goods->currentText(), "可乐");
+        test::ClickControl(d, CFlowCompareDlg::IdGoodsByMonth);
+        stillOpen = d->isVisible();
+    });
+    frame_->OnCommand(32844);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(stillOpen);
+    CDepotView* view = frame_->ReportView();
+    EXPECT_EQ(view->ReportTitle(), "可乐 流水帐（2024年01月——2024年07月）");
+    EXPECT_EQ(view->PrintMode(), 36);
+    EXPECT_EQ(view->ColumnHeading(0), "月份");
+    frame_->show();
+    test::RunPosted();
+    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "flow_compare_goods_month").isEmpty());
+}
+
 TEST_F(QueryDialogsTest, DialogsScreenshot) {
     AddStaff("李四", 2);
     CDepotView view(state_);
@@ -277,10 +316,10 @@ TEST_F(QueryDialogsTest, DialogsScreenshot) {
     CInquireDlg inquire(&view);
     CSellerReportDlg seller(state_, &view);
     CStockQueryDlg stock(state_, &view);
+    CFlowCompareDlg flow(state_, &view);
     const std::pair<QDialog*, const char*> dialogs[] = {
-        {&stock, "stock_query_dialog"},
-        {&voucher, "voucher_query_dialog"},
-        {&inquire, "inquire_dialog"},
+        {&stock, "stock_query_dialog"},     {&flow, "flow_compare_dialog"},
+        {&voucher, "voucher_query_dialog"}, {&inquire, "inquire_dialog"},
         {&seller, "seller_report_dialog"},
     };
     for (const auto& [dialog, name] : dialogs) {
