@@ -6,15 +6,16 @@
 #include "data/CADOForwardReader.h"
 #include "data/CADOXCatalog.h"
 #include "reports/JournalFields.h"
+#include "stock/JournalTables.h"
 
 namespace kestrel {
 
 namespace {
 
+// The journal of a month: its direction's prefix and the year and month, six digits.
 std::string TableName(StockDirection direction, int year, int month) {
     char name[32];
-    std::snprintf(name, sizeof name, "%s%04d%02d",
-                  direction == StockDirection::In ? "input" : "output", year, month);
+    std::snprintf(name, sizeof name, "%s%04d%02d", JournalPrefix(direction), year, month);
     return name;
 }
 

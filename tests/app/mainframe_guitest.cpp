@@ -89,6 +89,40 @@ protected:
     QStringList opened_;
 };
 
+// Every command of the menus and the navigation bar either reaches its handler (the action is
+// enabled exactly when the window has something to run for it) or is shown disabled with a tip
+// that says it cannot be used yet; a navigation item is enabled exactly when its command is.
+TEST_F(MainFrameTest, EveryCommandReachesAHandlerOrIsDisabledWithItsTip) {
+    test::MakeDatabase(path_);
+    Open("管理员", All());
+    frame_->show();
+    test::RunPosted();
+    for (const CommandInfo& c : Commands()) {
+        SCOPED_TRACE(c.id);
+        QAction* action = frame_->Action(c.id);
+        ASSERT_NE(action, nullptr) << c.text;
+        EXPECT_EQ(action->isEnabled(), frame_->IsCommandAvailable(c.id)) << c.text;
+        // The chart types and the export wait for their pane; everything else disabled is not
+        // built yet and says so.
+        const bool waitsForItsPane =
+            c.id == cmd::ExportExcel || (c.id >= cmd::ChartLines2D && c.id <= cmd::ChartStacked3D);
+        if (!action->isEnabled() && !waitsForItsPane) {
+            EXPECT_TRUE(action->toolTip().contains(QStringLiteral("还不能使用"))) << c.text;
+        }
+    }
+    ui::CGfxOutBarCtrl* bar = frame_->NavigationBar();
+    for (int folder = 0; folder < bar->FolderCount(); ++folder) {
+        for (int item = 0; item < bar->ItemCount(folder); ++item) {
+            const NavItem* nav = FindNavItem(folder, item);
+            ASSERT_NE(nav, nullptr);
+            QAction* action = frame_->Action(nav->commandId);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(bar->IsItemEnabled(folder, item), action->isEnabled())
+                << folder << "/" << item;
+        }
+    }
+}
+
 // The right each command needs, as the rights table lists them.
 struct RightCase {
     int command;

@@ -384,6 +384,32 @@ TEST_F(ReportDialogsTest, ExportWritesTheReportShownAsXlsxOrCsv) {
     EXPECT_EQ(MessageService::LastText(), "没有可以导出的报表，请先生成一个报表！");
 }
 
+TEST_F(ReportDialogsTest, OverLimitReportIsPostedAndShownByTheStartupAlarmOnce) {
+    Add("goods", {{"group", "五金"}, {"name", "螺丝"}, {"unit", "个"}, {"limitdown", "20"}});
+    PostIn(DateTime::Make(2024, 3, 5), "安达公司", "螺丝", 1.5, 10);  // 10 below 20
+    state_.alarmAtStartup = true;
+    state_.alarmSoundPath = dir_.File("没有这个文件.wav");
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    CDepotView* view = frame_->ReportView();
+    view->RunStartupAlarm();
+    EXPECT_TRUE(state_.alarmShown);
+    EXPECT_EQ(view->PrintMode(), 16);
+    EXPECT_EQ(view->ReportTitle(), "库存货品超限报表");
+    ASSERT_EQ(view->RowCountShown(), 4);  // its three fixed rows and the goods below its limit
+    EXPECT_EQ(view->CellText(1, 1), "螺丝");
+    // The command posts the request: it runs after the command has returned.
+    view->ResetToStart();
+    frame_->OnCommand(32782);
+    EXPECT_EQ(view->PrintMode(), 100);
+    test::RunPosted();
+    EXPECT_EQ(view->PrintMode(), 16);
+    // The alarm does not run a second time.
+    view->ResetToStart();
+    view->RunStartupAlarm();
+    EXPECT_EQ(view->PrintMode(), 100);
+    EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+}
+
 TEST_F(ReportDialogsTest, ExportCommandAndNavigationItemExportTheReportShown) {
     frame_ = std::make_unique<CMainFrame>(state_, ini_);
     ReportTable table;
