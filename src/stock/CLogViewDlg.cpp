@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "print/PrintJob.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportModel.h"
 #include "stock/Maintenance.h"
@@ -40,6 +41,12 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     }
     auto* search = new QPushButton(QStringLiteral("查询"), this);
     auto* exportButton = new QPushButton(QStringLiteral("导出"), this);
+    auto* print = new QPushButton(QStringLiteral("打印"), this);
+    auto* preview = new QPushButton(QStringLiteral("打印预览"), this);
+    SetControlId(print, IDC_PRINT);
+    SetControlId(preview, IDC_PREVIEW);
+    print->setAutoDefault(false);
+    preview->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     SetControlId(search, IDC_SEARCH);
     SetControlId(exportButton, IDC_EXPORT);
@@ -68,6 +75,8 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     top->addStretch(1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
+    bottom->addWidget(print);
+    bottom->addWidget(preview);
     bottom->addWidget(exportButton);
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -81,6 +90,9 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     });
     connect(search, &QPushButton::clicked, this, &CLogViewDlg::OnSearch);
     connect(exportButton, &QPushButton::clicked, this, &CLogViewDlg::OnExport);
+    connect(print, &QPushButton::clicked, this,
+            [this] { PrintToPrinter(PrintJobOfLog(), this, true); });
+    connect(preview, &QPushButton::clicked, this, [this] { PreviewJob(PrintJobOfLog(), this); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     OnSearch();
 }
@@ -101,6 +113,16 @@ void CLogViewDlg::OnSearch() {
     for (int c = 0; c < model_->columnCount(); ++c)
         view_->horizontalHeader()->resizeSection(
             c, model_->Table().columns[static_cast<size_t>(c)].width);
+}
+
+PrintJob CLogViewDlg::PrintJobOfLog() const {
+    PrintJob job;
+    // The log prints as a report list, like every report of the view.
+    job.mode = kLogPrintMode;
+    job.heading.company = state_.company;
+    job.heading.today = PrintDate::Today();
+    job.table = model_->Table();
+    return job;
 }
 
 void CLogViewDlg::OnExport() {

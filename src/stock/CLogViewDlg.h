@@ -10,6 +10,7 @@ class QTableView;
 namespace kestrel {
 
 struct AppState;
+struct PrintJob;
 class ReportModel;
 
 class CLogViewDlg : public QDialog {
@@ -22,6 +23,8 @@ public:
         IDC_SEARCH = 1304,
         IDC_LIST = 1305,
         IDC_EXPORT = 1306,
+        IDC_PRINT = 1307,
+        IDC_PREVIEW = 1308,
         IDC_CLOSE = 1,
     };
 
@@ -29,6 +32,9 @@ public:
 
     void OnSearch();
     void OnExport();
+    // The report list print mode the log prints in (the comprehensive query's list layout).
+    static constexpr int kLogPrintMode = 21;
+    PrintJob PrintJobOfLog() const;
     const ReportModel& Model() const { return *model_; }
 
 private:

@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/ShellTestHelpers.h"
 #include "fixtures/FormChecks.h"
+#include "print/PrintJob.h"
 #include "reports/ReportModel.h"
 #include "stock/CHistoryDlg.h"
 #include "stock/CLogViewDlg.h"
@@ -144,6 +145,14 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     EXPECT_EQ(log.Model().Table().rows[0][1], maintext::kOpChangeStock);
     EXPECT_EQ(log.Model().Table().rows[1][1], maintext::kOpDeleteIn);
     SaveScreenshot(&log, "operation_log_dialog");
+    // The log prints as a report list: its pages hold its rows.
+    const PrintJob job = log.PrintJobOfLog();
+    EXPECT_TRUE(printmode::IsReport(job.mode));
+    EXPECT_EQ(job.table.rows.size(), 2u);
+    const QString pdf = QString::fromStdString(db.Path()) + ".log.pdf";
+    int pages = 0;
+    ASSERT_TRUE(WritePdf(job, pdf, DefaultPageLayout(), nullptr, &pages));
+    EXPECT_EQ(pages, 1);
 }
 
 }  // namespace
