@@ -28,6 +28,8 @@ set(KESTREL_CORE_SOURCES
   data/EngineErrors.h
   data/EngineValue.cpp
   data/EngineValue.h
+  data/ImportBatch.cpp
+  data/ImportBatch.h
   data/JetTranslator.cpp
   data/JetTranslator.h
   data/PasswordHash.cpp
@@ -78,6 +80,8 @@ set(KESTREL_CORE_SOURCES
   master/GoodsCsv.h
   master/MasterCommon.cpp
   master/MasterCommon.h
+  master/ModeCsv.cpp
+  master/ModeCsv.h
   master/Modes.cpp
   master/Modes.h
   master/PartnerCsv.cpp
