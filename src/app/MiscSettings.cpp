@@ -15,7 +15,8 @@ namespace {
 // Opens the first row of a single-row settings table for writing: edits it, or appends one
 // when the table has none.
 bool BeginFirstRow(CADORecordset& rs) {
-    if (rs.RowCount() == 0) return rs.BeginAppend();
+    if (rs.RowCount() == 0)
+        return rs.BeginAppend();
     rs.ToFirst();
     rs.BeginEdit();
     return true;
@@ -33,7 +34,8 @@ int DecimalPlacesOf(const std::string& text) {
 }
 
 std::string WithTrailingSeparator(const std::string& path) {
-    if (path.empty() || path.back() == '/') return path;
+    if (path.empty() || path.back() == '/')
+        return path;
     return path + "/";
 }
 
@@ -41,20 +43,20 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
     const int quantity = DecimalPlacesOf(form.quantityDecimals);
     const int price = DecimalPlacesOf(form.priceDecimals);
 
-    if (state.database == nullptr) return {false, "小数点位数无法打开！保存失败！"};
+    if (state.database == nullptr)
+        return {false, "小数点位数无法打开！保存失败！"};
     {
         CADORecordset rs(*state.database);
         if (!rs.OpenQuery("SELECT * FROM [decimal]")) {
             return {false, "小数点位数无法打开！保存失败！"};
         }
-        const bool written = BeginFirstRow(rs) && rs.WriteField("amount", quantity) &&
-                             rs.WriteField("price", price) &&
-                             rs.WriteField("spec", form.batchNumbers ? 1 : 0) &&
-                             rs.WriteField("paper1", form.userVoucherNumbers ? 1 : 0) &&
-                             rs.WriteField("user", form.loginIsOperator ? 1 : 0) &&
-                             rs.WriteField("stocks_minus", form.negativeStock ? 1 : 0) &&
-                             rs.WriteField("havepaper", form.voucherRequired ? 1 : 0) &&
-                             rs.SaveRow();
+        const bool written =
+            BeginFirstRow(rs) && rs.WriteField("amount", quantity) &&
+            rs.WriteField("price", price) && rs.WriteField("spec", form.batchNumbers ? 1 : 0) &&
+            rs.WriteField("paper1", form.userVoucherNumbers ? 1 : 0) &&
+            rs.WriteField("user", form.loginIsOperator ? 1 : 0) &&
+            rs.WriteField("stocks_minus", form.negativeStock ? 1 : 0) &&
+            rs.WriteField("havepaper", form.voucherRequired ? 1 : 0) && rs.SaveRow();
         if (!written) {
             rs.CancelRow();
             return {false, "小数点位数表无法更新！保存失败！"};
@@ -70,7 +72,8 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
 
     {
         CADORecordset rs(*state.database);
-        if (!rs.OpenQuery("SELECT * FROM [misc]")) return {false, "杂项配置表无法打开！保存失败！"};
+        if (!rs.OpenQuery("SELECT * FROM [misc]"))
+            return {false, "杂项配置表无法打开！保存失败！"};
         const bool written =
             BeginFirstRow(rs) &&
             (form.soundPath.empty() ? rs.WriteFieldEmpty("soundpath")
@@ -97,7 +100,8 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
 int FindSkinEntry(const std::vector<std::string>& titles, const std::string& skinFile) {
     const std::string prefix = Lower(skinFile.substr(0, skinFile.find('.')));
     for (size_t i = 0; i < titles.size(); ++i) {
-        if (Lower(titles[i]).compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+        if (Lower(titles[i]).compare(0, prefix.size(), prefix) == 0)
+            return static_cast<int>(i);
     }
     return -1;
 }

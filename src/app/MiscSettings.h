@@ -12,8 +12,8 @@ struct AppState;
 
 // The dialog's fields as the user left them.
 struct MiscForm {
-    std::string quantityDecimals;  // text of the quantity combo ("0" to "9")
-    std::string priceDecimals;     // text of the unit price combo
+    std::string quantityDecimals;     // text of the quantity combo ("0" to "9")
+    std::string priceDecimals;        // text of the unit price combo
     bool batchNumbers = false;        // decimal.spec
     bool loginIsOperator = false;     // decimal.user
     bool userVoucherNumbers = false;  // decimal.paper1

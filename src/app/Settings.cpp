@@ -216,7 +216,8 @@ int ReadBackupsKept(const IniFile& ini) {
     const std::string text = ini.Get(ini::kSection, ini::kBackupsKept, "");
     char* end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 1 || n > 1000) return kDefaultBackupsKept;
+    if (text.empty() || *end != '\0' || n < 1 || n > 1000)
+        return kDefaultBackupsKept;
     return static_cast<int>(n);
 }
 
@@ -396,12 +397,14 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
 std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why) {
     ok = false;
     if (!state.database || !state.catalog) {
-        if (why) *why = "the database is not open";
+        if (why)
+            *why = "the database is not open";
         return {};
     }
     const SchemaUpgradeResult pending = PendingSchemaUpgrade(*state.database);
     if (!pending.ok) {
-        if (why) *why = pending.error;
+        if (why)
+            *why = pending.error;
         return {};
     }
     if (pending.added.empty()) {
@@ -415,12 +418,14 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::s
                                  : state.databasePath;
     const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
     if (!backup.ok) {
-        if (why) *why = "no backup could be made: " + backup.error;
+        if (why)
+            *why = "no backup could be made: " + backup.error;
         return {};
     }
     const SchemaUpgradeResult done = UpgradeSchema(*state.database);
     if (!done.ok) {
-        if (why) *why = done.error;
+        if (why)
+            *why = done.error;
         return {};
     }
     ok = true;

@@ -87,6 +87,7 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
 // current schema, adds every missing column (the monthly journals' too) and index, in one
 // transaction, then reconnects. Returns what was added ("table", "table.column",
 // "index name"); ok is false (with the reason in why) when nothing could be changed.
-std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why = nullptr);
+std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok,
+                                               std::string* why = nullptr);
 
 }  // namespace kestrel

@@ -120,7 +120,8 @@ std::string CheckDatabaseIntegrity(const std::string& path, bool quick) {
 std::string BackupFolderOf(const std::string& databasePath) {
     std::error_code ec;
     const fs::path db = fs::absolute(databasePath, ec);
-    if (ec || databasePath.empty()) return {};
+    if (ec || databasePath.empty())
+        return {};
     return (db.parent_path() / (db.stem().string() + ".bak")).string();
 }
 
@@ -176,7 +177,8 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
 std::vector<std::string> ListBackups(const std::string& databasePath) {
     std::vector<std::string> files;
     const fs::path folder = BackupFolderOf(databasePath);
-    if (folder.empty()) return files;
+    if (folder.empty())
+        return files;
     const std::string prefix = fs::path(databasePath).stem().string() + "-";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {

@@ -51,11 +51,14 @@ DateTime DateTime::Now() {
     return Make(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-bool DateTime::IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool DateTime::IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m < 1 || m > 12) return 0;
+    if (m < 1 || m > 12)
+        return 0;
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
@@ -69,10 +72,13 @@ std::optional<DateTime> DateTime::FromIso(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char sep = 0;
     int n = std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &y, &mo, &d, &sep, &h, &mi, &s);
-    if (n != 3 && n != 7 && n != 6) return std::nullopt;
-    if (n >= 6 && sep != ' ' && sep != 'T') return std::nullopt;
+    if (n != 3 && n != 7 && n != 6)
+        return std::nullopt;
+    if (n >= 6 && sep != ' ' && sep != 'T')
+        return std::nullopt;
     DateTime t = Make(y, mo, d, h, mi, s);
-    if (!t.IsValid()) return std::nullopt;
+    if (!t.IsValid())
+        return std::nullopt;
     return t;
 }
 
@@ -101,8 +107,8 @@ DateTime DateTime::FromDays(double v) {
 
 std::string DateTime::ToIso() const {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour,
-                  minute, second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
+                  second);
     return buf;
 }
 
@@ -112,7 +118,8 @@ int DateTime::DayOfWeek() const {
 }
 
 std::string DateTime::Format(const std::string& format) const {
-    if (format.empty()) return ToIso();
+    if (format.empty())
+        return ToIso();
     std::string out;
     char buf[16];
     for (size_t i = 0; i < format.size(); ++i) {
@@ -122,15 +129,33 @@ std::string DateTime::Format(const std::string& format) const {
         }
         char f = format[++i];
         switch (f) {
-            case 'Y': std::snprintf(buf, sizeof buf, "%04d", year); break;
-            case 'y': std::snprintf(buf, sizeof buf, "%02d", year % 100); break;
-            case 'm': std::snprintf(buf, sizeof buf, "%02d", month); break;
-            case 'd': std::snprintf(buf, sizeof buf, "%02d", day); break;
-            case 'H': std::snprintf(buf, sizeof buf, "%02d", hour); break;
-            case 'M': std::snprintf(buf, sizeof buf, "%02d", minute); break;
-            case 'S': std::snprintf(buf, sizeof buf, "%02d", second); break;
-            case '%': std::snprintf(buf, sizeof buf, "%%"); break;
-            default: std::snprintf(buf, sizeof buf, "%%%c", f); break;
+            case 'Y':
+                std::snprintf(buf, sizeof buf, "%04d", year);
+                break;
+            case 'y':
+                std::snprintf(buf, sizeof buf, "%02d", year % 100);
+                break;
+            case 'm':
+                std::snprintf(buf, sizeof buf, "%02d", month);
+                break;
+            case 'd':
+                std::snprintf(buf, sizeof buf, "%02d", day);
+                break;
+            case 'H':
+                std::snprintf(buf, sizeof buf, "%02d", hour);
+                break;
+            case 'M':
+                std::snprintf(buf, sizeof buf, "%02d", minute);
+                break;
+            case 'S':
+                std::snprintf(buf, sizeof buf, "%02d", second);
+                break;
+            case '%':
+                std::snprintf(buf, sizeof buf, "%%");
+                break;
+            default:
+                std::snprintf(buf, sizeof buf, "%%%c", f);
+                break;
         }
         out += buf;
     }

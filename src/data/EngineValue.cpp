@@ -20,23 +20,32 @@ bool IsIntegerKind(ValueKind k) {
 
 double DecimalValue(const EngineValue& v) {
     double r = static_cast<double>(v.decimalLow);
-    if (v.decimalNegative) r = -r;
+    if (v.decimalNegative)
+        r = -r;
     return r / std::pow(10.0, v.decimalScale);
 }
 
 // The integer of the column's own width.
 int64_t OwnWidth(const EngineValue& v) {
     switch (v.kind) {
-        case ValueKind::Int16: return static_cast<int16_t>(v.integer);
-        case ValueKind::Int32: return static_cast<int32_t>(v.integer);
-        case ValueKind::UInt8: return static_cast<uint8_t>(v.integer);
-        case ValueKind::UInt32: return static_cast<uint32_t>(v.integer);
-        case ValueKind::Bool: return v.integer ? -1 : 0;
+        case ValueKind::Int16:
+            return static_cast<int16_t>(v.integer);
+        case ValueKind::Int32:
+            return static_cast<int32_t>(v.integer);
+        case ValueKind::UInt8:
+            return static_cast<uint8_t>(v.integer);
+        case ValueKind::UInt32:
+            return static_cast<uint32_t>(v.integer);
+        case ValueKind::Bool:
+            return v.integer ? -1 : 0;
         case ValueKind::Real32:
         case ValueKind::Real64:
-        case ValueKind::Date: return static_cast<int64_t>(v.real);
-        case ValueKind::Decimal: return static_cast<int64_t>(DecimalValue(v));
-        default: return v.integer;
+        case ValueKind::Date:
+            return static_cast<int64_t>(v.real);
+        case ValueKind::Decimal:
+            return static_cast<int64_t>(DecimalValue(v));
+        default:
+            return v.integer;
     }
 }
 
@@ -45,14 +54,23 @@ int64_t OwnWidth(const EngineValue& v) {
 bool ConvertToDouble(const EngineValue& v, double& out) {
     switch (v.kind) {
         case ValueKind::Empty:
-        case ValueKind::Null: out = 0; return true;
+        case ValueKind::Null:
+            out = 0;
+            return true;
         case ValueKind::Real32:
         case ValueKind::Real64:
-        case ValueKind::Date: out = v.real; return true;
-        case ValueKind::Decimal: out = DecimalValue(v); return true;
-        case ValueKind::Bool: out = v.integer ? -1 : 0; return true;
+        case ValueKind::Date:
+            out = v.real;
+            return true;
+        case ValueKind::Decimal:
+            out = DecimalValue(v);
+            return true;
+        case ValueKind::Bool:
+            out = v.integer ? -1 : 0;
+            return true;
         case ValueKind::Text:
-        case ValueKind::Bytes: return false;
+        case ValueKind::Bytes:
+            return false;
         default:
             if (IsIntegerKind(v.kind)) {
                 out = static_cast<double>(OwnWidth(v));
@@ -67,14 +85,16 @@ bool ConvertToLong(const EngineValue& v, long& out) {
         out = 0;
         return true;
     }
-    if (v.kind == ValueKind::Text || v.kind == ValueKind::Bytes) return false;
+    if (v.kind == ValueKind::Text || v.kind == ValueKind::Bytes)
+        return false;
     out = static_cast<long>(OwnWidth(v));
     return true;
 }
 
 bool ConvertToInt(const EngineValue& v, int& out) {
     long l = 0;
-    if (!ConvertToLong(v, l)) return false;
+    if (!ConvertToLong(v, l))
+        return false;
     out = static_cast<int>(l);
     return true;
 }
@@ -82,13 +102,27 @@ bool ConvertToInt(const EngineValue& v, int& out) {
 bool ConvertToText(const EngineValue& v, std::string& out, const std::string& dateFormat) {
     switch (v.kind) {
         case ValueKind::Empty:
-        case ValueKind::Null: out.clear(); return true;
-        case ValueKind::Real32: out = FormatGeneral(v.real, 10); return true;
-        case ValueKind::Real64: out = FormatGeneral(v.real, 20); return true;
-        case ValueKind::Decimal: out = FormatGeneral(DecimalValue(v), 20); return true;
-        case ValueKind::Bool: out.assign(1, v.integer ? 'T' : 'F'); return true;
-        case ValueKind::Date: out = DateTime::FromDays(v.real).Format(dateFormat); return true;
-        case ValueKind::Text: out = v.text; return true;
+        case ValueKind::Null:
+            out.clear();
+            return true;
+        case ValueKind::Real32:
+            out = FormatGeneral(v.real, 10);
+            return true;
+        case ValueKind::Real64:
+            out = FormatGeneral(v.real, 20);
+            return true;
+        case ValueKind::Decimal:
+            out = FormatGeneral(DecimalValue(v), 20);
+            return true;
+        case ValueKind::Bool:
+            out.assign(1, v.integer ? 'T' : 'F');
+            return true;
+        case ValueKind::Date:
+            out = DateTime::FromDays(v.real).Format(dateFormat);
+            return true;
+        case ValueKind::Text:
+            out = v.text;
+            return true;
         default:
             if (IsIntegerKind(v.kind)) {
                 out = std::to_string(OwnWidth(v));
@@ -104,7 +138,8 @@ bool ConvertToDate(const EngineValue& v, DateTime& out) {
         out = DateTime::Null();
         return true;
     }
-    if (v.kind != ValueKind::Date) return false;
+    if (v.kind != ValueKind::Date)
+        return false;
     out = DateTime::FromDays(v.real);
     return true;
 }

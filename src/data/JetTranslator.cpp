@@ -19,8 +19,12 @@ struct Token {
     std::string text;  // Word/Bracket: the name (brackets removed); String: contents; else raw
 };
 
-bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+bool IsWordStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool IsWordChar(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
+}
 
 bool Tokenize(const std::string& s, std::vector<Token>& out, std::string* error) {
     size_t i = 0;
@@ -77,11 +81,11 @@ bool Tokenize(const std::string& s, std::vector<Token>& out, std::string* error)
             out.push_back({Tok::Date, *iso});
             i = j + 1;
         } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() &&
-                                         std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+                                       std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             size_t j = i;
-            while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '.' ||
-                                    ((s[j] == '-' || s[j] == '+') &&
-                                     (s[j - 1] == 'e' || s[j - 1] == 'E'))))
+            while (j < s.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '.' ||
+                    ((s[j] == '-' || s[j] == '+') && (s[j - 1] == 'e' || s[j - 1] == 'E'))))
                 ++j;
             out.push_back({Tok::Number, s.substr(i, j - i)});
             i = j;
@@ -110,7 +114,8 @@ bool Tokenize(const std::string& s, std::vector<Token>& out, std::string* error)
             std::string op(1, static_cast<char>(c));
             if (i + 1 < s.size()) {
                 std::string two = s.substr(i, 2);
-                if (two == "<=" || two == ">=" || two == "<>" || two == "!=" || two == "||") op = two;
+                if (two == "<=" || two == ">=" || two == "<>" || two == "!=" || two == "||")
+                    op = two;
             }
             if (op == "/" && i + 1 < s.size() && s[i + 1] == '*') {
                 *error = "comments are not accepted";
@@ -125,17 +130,18 @@ bool Tokenize(const std::string& s, std::vector<Token>& out, std::string* error)
 
 const std::set<std::string>& Keywords() {
     static const std::set<std::string> k = {
-        "select", "from", "where", "and", "or", "not", "order", "by", "asc", "desc",
-        "like", "is", "null", "in", "between", "as", "distinct", "inner", "left", "right",
-        "outer", "join", "on", "having", "union", "all", "exists", "escape", "case", "when",
-        "then", "else", "end", "group"};
+        "select", "from",  "where", "and",  "or",   "not",     "order", "by",       "asc",
+        "desc",   "like",  "is",    "null", "in",   "between", "as",    "distinct", "inner",
+        "left",   "right", "outer", "join", "on",   "having",  "union", "all",      "exists",
+        "escape", "case",  "when",  "then", "else", "end",     "group"};
     return k;
 }
 
 std::string SqlString(const std::string& v) {
     std::string r = "'";
     for (char c : v) {
-        if (c == '\'') r += '\'';
+        if (c == '\'')
+            r += '\'';
         r += c;
     }
     return r + "'";
@@ -144,7 +150,8 @@ std::string SqlString(const std::string& v) {
 // The next token that is not white space, or nullptr.
 const Token* NextSolid(const std::vector<Token>& t, size_t i) {
     for (size_t j = i + 1; j < t.size(); ++j) {
-        if (t[j].kind != Tok::Space) return &t[j];
+        if (t[j].kind != Tok::Space)
+            return &t[j];
     }
     return nullptr;
 }
@@ -161,7 +168,8 @@ std::string QuoteName(const std::string& name) {
 
 bool IsKeywordAt(const std::vector<Token>& t, size_t i) {
     const std::string w = sqlite::Lower(t[i].text);
-    if (!Keywords().count(w)) return false;
+    if (!Keywords().count(w))
+        return false;
     if (w == "group" || w == "order") {
         const Token* n = NextSolid(t, i);
         return n && n->kind == Tok::Word && sqlite::Lower(n->text) == "by";
@@ -169,7 +177,8 @@ bool IsKeywordAt(const std::vector<Token>& t, size_t i) {
     if (w == "by") {
         // "by" is a keyword only after "group"/"order".
         for (size_t j = i; j-- > 0;) {
-            if (t[j].kind == Tok::Space) continue;
+            if (t[j].kind == Tok::Space)
+                continue;
             std::string p = sqlite::Lower(t[j].text);
             return t[j].kind == Tok::Word && (p == "group" || p == "order");
         }
@@ -186,8 +195,10 @@ std::optional<std::string> JetDateLiteralToIso(const std::string& inside) {
     char tail[8] = {0};
     int n = std::sscanf(inside.c_str(), " %d%c%d%c%d %d:%d:%d %7s", &a, &sep1, &b, &sep2, &c, &h,
                         &m, &s, tail);
-    if (n != 5 && n != 7 && n != 8) return std::nullopt;
-    if (sep1 != sep2) return std::nullopt;
+    if (n != 5 && n != 7 && n != 8)
+        return std::nullopt;
+    if (sep1 != sep2)
+        return std::nullopt;
     DateTime d;
     if (sep1 == '-') {
         d = DateTime::Make(a, b, c, h, m, s);  // y-m-d
@@ -196,23 +207,27 @@ std::optional<std::string> JetDateLiteralToIso(const std::string& inside) {
     } else {
         return std::nullopt;
     }
-    if (!d.IsValid()) return std::nullopt;
+    if (!d.IsValid())
+        return std::nullopt;
     return d.ToIso();
 }
 
-std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const ColumnLister& columns,
-                                                 std::string* error) {
+std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
+                                                 const ColumnLister& columns, std::string* error) {
     std::string err;
     std::vector<Token> t;
     if (!Tokenize(jet, t, &err)) {
-        if (error) *error = err;
+        if (error)
+            *error = err;
         return std::nullopt;
     }
     // Leading space was trimmed by the caller; the text must start with SELECT.
     size_t first = 0;
     while (first < t.size() && t[first].kind == Tok::Space) ++first;
-    if (first == t.size() || t[first].kind != Tok::Word || sqlite::Lower(t[first].text) != "select") {
-        if (error) *error = "only SELECT texts are run";
+    if (first == t.size() || t[first].kind != Tok::Word ||
+        sqlite::Lower(t[first].text) != "select") {
+        if (error)
+            *error = "only SELECT texts are run";
         return std::nullopt;
     }
 
@@ -221,9 +236,12 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const C
     size_t fromAt = std::string::npos, fromEnd = t.size();
     int depth = 0;
     for (size_t i = first + 1; i < t.size(); ++i) {
-        if (t[i].kind == Tok::Punct && t[i].text == "(") ++depth;
-        if (t[i].kind == Tok::Punct && t[i].text == ")") --depth;
-        if (depth != 0 || t[i].kind != Tok::Word) continue;
+        if (t[i].kind == Tok::Punct && t[i].text == "(")
+            ++depth;
+        if (t[i].kind == Tok::Punct && t[i].text == ")")
+            --depth;
+        if (depth != 0 || t[i].kind != Tok::Word)
+            continue;
         std::string w = sqlite::Lower(t[i].text);
         if (fromAt == std::string::npos && w == "from") {
             fromAt = i;
@@ -238,7 +256,8 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const C
         // Only a plain comma list of table names counts (no joins, aliases or subqueries).
         std::string current;
         for (size_t i = fromAt + 1; i < fromEnd; ++i) {
-            if (t[i].kind == Tok::Space) continue;
+            if (t[i].kind == Tok::Space)
+                continue;
             if (t[i].kind == Tok::Word || t[i].kind == Tok::Bracket) {
                 if (!current.empty()) {
                     simpleFrom = false;
@@ -257,15 +276,18 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const C
                 break;
             }
         }
-        if (simpleFrom && !current.empty()) q.tables.push_back(current);
-        if (!simpleFrom) q.tables.clear();
+        if (simpleFrom && !current.empty())
+            q.tables.push_back(current);
+        if (!simpleFrom)
+            q.tables.clear();
     }
     // Is the select list exactly "*"?
     bool star = false;
     if (fromAt != std::string::npos) {
         std::vector<const Token*> list;
         for (size_t i = first + 1; i < fromAt; ++i)
-            if (t[i].kind != Tok::Space) list.push_back(&t[i]);
+            if (t[i].kind != Tok::Space)
+                list.push_back(&t[i]);
         star = list.size() == 1 && list[0]->kind == Tok::Punct && list[0]->text == "*";
     }
 
@@ -280,7 +302,8 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const C
         for (const auto& table : q.tables) {
             auto c = columns ? columns(table) : std::nullopt;
             if (!c) {
-                if (error) *error = "no such table: " + table;
+                if (error)
+                    *error = "no such table: " + table;
                 return std::nullopt;
             }
             for (const auto& name : *c) ++seen[sqlite::Lower(name)];
@@ -288,7 +311,8 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const C
         }
         for (size_t ti = 0; ti < q.tables.size(); ++ti) {
             for (const auto& name : cols[ti]) {
-                if (!selectList.empty()) selectList += ", ";
+                if (!selectList.empty())
+                    selectList += ", ";
                 std::string label =
                     seen[sqlite::Lower(name)] > 1 ? q.tables[ti] + "." + name : name;
                 selectList += sqlite::QuoteIdentifier(q.tables[ti]) + "." +
@@ -301,18 +325,29 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const C
     std::string out;
     for (size_t i = 0; i < t.size(); ++i) {
         if (!selectList.empty() && i > first && i < fromAt) {
-            if (i == first + 1) out += " " + selectList + " ";
+            if (i == first + 1)
+                out += " " + selectList + " ";
             continue;
         }
         const Token& k = t[i];
         switch (k.kind) {
-            case Tok::Space: out += ' '; break;
-            case Tok::Bracket: out += QuoteName(k.text); break;
-            case Tok::String: out += SqlString(k.text); break;
-            case Tok::Date: out += SqlString(k.text); break;
+            case Tok::Space:
+                out += ' ';
+                break;
+            case Tok::Bracket:
+                out += QuoteName(k.text);
+                break;
+            case Tok::String:
+                out += SqlString(k.text);
+                break;
+            case Tok::Date:
+                out += SqlString(k.text);
+                break;
             case Tok::Number:
             case Tok::Param:
-            case Tok::Punct: out += k.text; break;
+            case Tok::Punct:
+                out += k.text;
+                break;
             case Tok::Word: {
                 const std::string w = sqlite::Lower(k.text);
                 const Token* n = NextSolid(t, i);

@@ -27,8 +27,8 @@ using ColumnLister = std::function<std::optional<std::vector<std::string>>(const
 
 // Returns nullopt with a message in error when the text is not a single SELECT or does not
 // tokenize (an unterminated bracket, string or date literal, a malformed date).
-std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet, const ColumnLister& columns,
-                                                 std::string* error);
+std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
+                                                 const ColumnLister& columns, std::string* error);
 
 // "#...#" contents to the stored form "YYYY-MM-DD HH:MM:SS"; nullopt when malformed.
 std::optional<std::string> JetDateLiteralToIso(const std::string& inside);

@@ -35,29 +35,31 @@ struct ListColumn {
 
 // The goods list: eleven shown columns and the hidden goods id.
 const ListColumn kGoodsColumns[] = {
-    {"所属分类", Align::Left, 100},  {"货品名称", Align::Left, 200},
-    {"货品编码", Align::Left, 100},  {"货品条码", Align::Left, 80},
-    {"计量单位", Align::Center, 50}, {"库存上限", Align::Right, 80},
-    {"库存下限", Align::Right, 80},  {"入库价", Align::Right, 80},
-    {"出库价", Align::Right, 80},    {"摆放货架", Align::Left, 150},
-    {"备注", Align::Left, 150},      {"", Align::Left, 0},
+    {"所属分类", Align::Left, 100}, {"货品名称", Align::Left, 200},  {"货品编码", Align::Left, 100},
+    {"货品条码", Align::Left, 80},  {"计量单位", Align::Center, 50}, {"库存上限", Align::Right, 80},
+    {"库存下限", Align::Right, 80}, {"入库价", Align::Right, 80},    {"出库价", Align::Right, 80},
+    {"摆放货架", Align::Left, 150}, {"备注", Align::Left, 150},      {"", Align::Left, 0},
 };
 constexpr int kShownColumns = 11;
 constexpr int kIdColumn = 11;
 
 Qt::Alignment ToQt(Align align) {
     switch (align) {
-    case Align::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case Align::Center:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
+        case Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case Align::Center:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string U(const QString& text) { return text.toStdString(); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string U(const QString& text) {
+    return text.toStdString();
+}
 
 QTableWidget* MakeList(QWidget* parent, int id) {
     auto* list = new QTableWidget(parent);
@@ -279,7 +281,8 @@ void CGoodsDlg::ConnectControls() {
         OnSelectGoods();
     });
     connect(goodsList_, &QTableWidget::cellClicked, this, [this](int, int) {
-        if (!goodsClickHandled_) OnSelectGoods();
+        if (!goodsClickHandled_)
+            OnSelectGoods();
         goodsClickHandled_ = false;
     });
     connect(pictureList_, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -287,15 +290,16 @@ void CGoodsDlg::ConnectControls() {
         OnSelectPicture();
     });
     connect(pictureList_, &QTableWidget::cellClicked, this, [this](int, int) {
-        if (!pictureClickHandled_) OnSelectPicture();
+        if (!pictureClickHandled_)
+            OnSelectPicture();
         pictureClickHandled_ = false;
     });
 
     // The default button follows the focus: Enter in a search edit runs its search, Enter in
     // a field of the goods line adds it.
-    for (QLineEdit* e : {searchCategoryEdit_, searchGoodsEdit_, groupEdit_, nameEdit_,
-                         numberEdit_, entryEdit_, unitEdit_, limitUpEdit_, limitDownEdit_,
-                         locationEdit_, remarkEdit_, inPriceEdit_, outPriceEdit_}) {
+    for (QLineEdit* e : {searchCategoryEdit_, searchGoodsEdit_, groupEdit_, nameEdit_, numberEdit_,
+                         entryEdit_, unitEdit_, limitUpEdit_, limitDownEdit_, locationEdit_,
+                         remarkEdit_, inPriceEdit_, outPriceEdit_}) {
         e->installEventFilter(this);
     }
 }
@@ -303,16 +307,22 @@ void CGoodsDlg::ConnectControls() {
 bool CGoodsDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         QPushButton* target = addButton_;
-        if (watched == searchCategoryEdit_) target = searchCategoryButton_;
-        if (watched == searchGoodsEdit_) target = searchGoodsButton_;
+        if (watched == searchCategoryEdit_)
+            target = searchCategoryButton_;
+        if (watched == searchGoodsEdit_)
+            target = searchGoodsButton_;
         for (QPushButton* b : findChildren<QPushButton*>()) b->setDefault(b == target);
     }
     return QDialog::eventFilter(watched, event);
 }
 
-QString CGoodsDlg::PictureRoot() const { return Q(state_.picturePath); }
+QString CGoodsDlg::PictureRoot() const {
+    return Q(state_.picturePath);
+}
 
-void CGoodsDlg::SetStatus(const std::string& text) { statusEdit_->setText(Q(text)); }
+void CGoodsDlg::SetStatus(const std::string& text) {
+    statusEdit_->setText(Q(text));
+}
 
 int CGoodsDlg::SelectedGoodsRow() const {
     const QModelIndexList rows = goodsList_->selectionModel()->selectedRows();
@@ -392,11 +402,14 @@ void CGoodsDlg::OnSearchGoods() {
     FillList(GoodsCatalog::Search::ByName, U(searchGoodsEdit_->text()));
 }
 
-void CGoodsDlg::OnShowAll() { FillList(GoodsCatalog::Search::All, {}); }
+void CGoodsDlg::OnShowAll() {
+    FillList(GoodsCatalog::Search::All, {});
+}
 
 void CGoodsDlg::OnSelectGoods() {
     const int row = SelectedGoodsRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     auto cell = [&](int c) {
         QTableWidgetItem* item = goodsList_->item(row, c);
         return item ? U(item->text()) : std::string();
@@ -420,7 +433,8 @@ void CGoodsDlg::OnSelectGoods() {
 void CGoodsDlg::OnAdd() {
     const GoodsFields f = ReadFields();
     const GoodsResult result = catalog_.Add(f);
-    if (result.ok) AppendListRow({f, result.goodsId});
+    if (result.ok)
+        AppendListRow({f, result.goodsId});
     SetStatus(result.text);
 }
 
@@ -429,7 +443,8 @@ void CGoodsDlg::OnChange() {
     std::optional<GoodsKey> selected;
     const int row = SelectedGoodsRow();
     if (row >= 0) {
-        selected = GoodsKey{U(goodsList_->item(row, 0)->text()), U(goodsList_->item(row, 1)->text())};
+        selected =
+            GoodsKey{U(goodsList_->item(row, 0)->text()), U(goodsList_->item(row, 1)->text())};
     }
     const GoodsResult result = catalog_.Change(f, selected);
     if (result.ok) {
@@ -446,9 +461,10 @@ void CGoodsDlg::OnDelete() {
         SetStatus(refusal);
         return;
     }
-    const QString question = QStringLiteral("您确定要删除 %1 分类中的 %2 吗？")
-                                 .arg(Q(f.group), Q(f.name));
-    if (!ui::MessageService::AskYesNo(this, question)) return;
+    const QString question =
+        QStringLiteral("您确定要删除 %1 分类中的 %2 吗？").arg(Q(f.group), Q(f.name));
+    if (!ui::MessageService::AskYesNo(this, question))
+        return;
     const GoodsResult result = catalog_.Delete({f.group, f.name});
     if (result.ok) {
         // The goods line deleted is the one the fields name: its list rows go.
@@ -468,12 +484,13 @@ void CGoodsDlg::OnDelete() {
 }
 
 void CGoodsDlg::OnBrowse() {
-    if (showReportView_) showReportView_();
+    if (showReportView_)
+        showReportView_();
     if (view_) {
         ReportTable table;
         for (int c = 0; c < kShownColumns; ++c) {
-            table.columns.push_back({kGoodsColumns[c].heading, kGoodsColumns[c].align,
-                                     goodsList_->columnWidth(c)});
+            table.columns.push_back(
+                {kGoodsColumns[c].heading, kGoodsColumns[c].align, goodsList_->columnWidth(c)});
         }
         // Rows in the list's order, columns in their original order.
         for (int r = 0; r < goodsList_->rowCount(); ++r) {
@@ -538,7 +555,8 @@ void CGoodsDlg::OnAddPicture() {
     const QString chosen = ui::MessageService::ChooseOpenFile(
         this, QStringLiteral("选择图片"), PictureRoot(),
         QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.gif *.png)"));
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     const std::optional<std::string> relative = RelativePicturePath(state_.picturePath, U(chosen));
     if (!relative) {
         ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kOutsideRoot));
@@ -546,14 +564,14 @@ void CGoodsDlg::OnAddPicture() {
     }
     long no = 0;
     switch (pictures_.Add(goodsId, *relative, no)) {
-    case GoodsPictures::AddOutcome::NoTable:
-        ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kNoTable));
-        return;
-    case GoodsPictures::AddOutcome::SaveFailed:
-        ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kSaveFailed));
-        return;
-    case GoodsPictures::AddOutcome::Added:
-        break;
+        case GoodsPictures::AddOutcome::NoTable:
+            ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kNoTable));
+            return;
+        case GoodsPictures::AddOutcome::SaveFailed:
+            ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kSaveFailed));
+            return;
+        case GoodsPictures::AddOutcome::Added:
+            break;
     }
     ShowPicture(Q(FullPicturePath(state_.picturePath, *relative)));
     currentPicturePath_ = Q(*relative);
@@ -566,28 +584,31 @@ void CGoodsDlg::OnAddPicture() {
 
 void CGoodsDlg::OnDeletePicture() {
     const int row = SelectedPictureRow();
-    if (row < 0) return;
-    if (!ui::MessageService::AskYesNo(this, QString::fromUtf8(picturetext::kAskDelete))) return;
+    if (row < 0)
+        return;
+    if (!ui::MessageService::AskYesNo(this, QString::fromUtf8(picturetext::kAskDelete)))
+        return;
     const long no = pictureList_->item(row, 1)->text().toLong();
     switch (pictures_.Delete(no)) {
-    case GoodsPictures::DeleteOutcome::NotFound:
-        ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kNotFound));
-        return;
-    case GoodsPictures::DeleteOutcome::Deleted: {
-        const QSignalBlocker block(pictureList_);
-        pictureList_->removeRow(row);
-        pictureList_->clearSelection();
-        ClearPicture();
-        return;
-    }
-    default:
-        return;  // the entry stays; nothing is shown
+        case GoodsPictures::DeleteOutcome::NotFound:
+            ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kNotFound));
+            return;
+        case GoodsPictures::DeleteOutcome::Deleted: {
+            const QSignalBlocker block(pictureList_);
+            pictureList_->removeRow(row);
+            pictureList_->clearSelection();
+            ClearPicture();
+            return;
+        }
+        default:
+            return;  // the entry stays; nothing is shown
     }
 }
 
 void CGoodsDlg::OnSelectPicture() {
     const int row = SelectedPictureRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     const QString relative = pictureList_->item(row, 0)->text();
     const QString full = Q(FullPicturePath(state_.picturePath, U(relative)));
     QFile file(full);
@@ -602,7 +623,8 @@ void CGoodsDlg::OnSelectPicture() {
 }
 
 void CGoodsDlg::OnClickPictureFrame() {
-    if (currentPicturePath_.isEmpty()) return;
+    if (currentPicturePath_.isEmpty())
+        return;
     const QString full = Q(FullPicturePath(state_.picturePath, U(currentPicturePath_)));
     QFile file(full);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -19,10 +19,16 @@ int MulDiv(long long value, long long numerator, long long denominator) {
 }
 }  // namespace
 
-int CPicture::HimetricToPixels(int himetric) { return MulDiv(himetric, 96, 2540); }
-int CPicture::PixelsToHimetric(int pixels) { return MulDiv(pixels, 2540, 96); }
+int CPicture::HimetricToPixels(int himetric) {
+    return MulDiv(himetric, 96, 2540);
+}
+int CPicture::PixelsToHimetric(int pixels) {
+    return MulDiv(pixels, 2540, 96);
+}
 
-int CPicture::HimetricWidth() const { return IsLoaded() ? PixelsToHimetric(image_.width()) : 0; }
+int CPicture::HimetricWidth() const {
+    return IsLoaded() ? PixelsToHimetric(image_.width()) : 0;
+}
 int CPicture::HimetricHeight() const {
     return IsLoaded() ? PixelsToHimetric(image_.height()) : 0;
 }
@@ -54,9 +60,11 @@ bool CPicture::Load(const QString& path, QWidget* messageParent) {
 bool CPicture::LoadFromBuffer(const unsigned char* bytes, long length) {
     image_ = QImage();
     width_ = height_ = 0;
-    if (bytes == nullptr || length <= 0) return false;
+    if (bytes == nullptr || length <= 0)
+        return false;
     QImage image;
-    if (!image.loadFromData(bytes, static_cast<int>(length))) return false;
+    if (!image.loadFromData(bytes, static_cast<int>(length)))
+        return false;
     image_ = std::move(image);
     width_ = HimetricToPixels(HimetricWidth());
     height_ = HimetricToPixels(HimetricHeight());
@@ -64,7 +72,8 @@ bool CPicture::LoadFromBuffer(const unsigned char* bytes, long length) {
 }
 
 bool CPicture::Render(QPainter* painter, const QRect& rect) const {
-    if (painter == nullptr || !IsLoaded()) return false;
+    if (painter == nullptr || !IsLoaded())
+        return false;
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(rect, image_);

@@ -30,7 +30,8 @@ void CPictureDlg::PlaceOnScreen() {
 }
 
 void CPictureDlg::paintEvent(QPaintEvent*) {
-    if (path_.isEmpty()) return;
+    if (path_.isEmpty())
+        return;
     QPainter painter(this);
     picture_.Render(&painter, QRect(0, 0, picture_.Width(), picture_.Height()));
 }

@@ -13,9 +13,10 @@ namespace {
 constexpr int kGoodsCommand = 32777;
 
 const FormRegistrar goodsForm(kGoodsCommand, [](FormContext& context) {
-    if (context.state.database == nullptr) return;
-    auto* form = new CGoodsDlg(context.state, context.view, context.showReportView,
-                               context.mainWindow);
+    if (context.state.database == nullptr)
+        return;
+    auto* form =
+        new CGoodsDlg(context.state, context.view, context.showReportView, context.mainWindow);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setModal(false);
     form->show();

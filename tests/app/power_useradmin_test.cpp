@@ -23,7 +23,8 @@ protected:
         CADORecordset rs(open_.db);
         EXPECT_TRUE(rs.OpenQuery("SELECT * FROM power WHERE [user] = ?", 0, {user}));
         std::string stored;
-        if (rs.RowCount() > 0) rs.ReadField("password", stored);
+        if (rs.RowCount() > 0)
+            rs.ReadField("password", stored);
         return stored;
     }
     void StorePlainPassword(const std::string& user, const std::string& plain) {
@@ -158,12 +159,9 @@ TEST_F(UserAdminTest, PasswordChangeChecksInOrderAndChangesNothingOnFailure) {
     struct Case {
         const char *old, *next, *confirm, *text;
     } cases[] = {
-        {"old", "", "", "新密码必须填写！"},
-        {"old", "abc", "", "新密码必须填写！"},
-        {"old", "", "abc", "新密码必须填写！"},
-        {"old", "abc", "abd", "两次输入的密码不一致！"},
-        {"wrong", "abc", "abc", "原密码不正确！"},
-        {"", "abc", "abc", "原密码不正确！"},
+        {"old", "", "", "新密码必须填写！"},       {"old", "abc", "", "新密码必须填写！"},
+        {"old", "", "abc", "新密码必须填写！"},    {"old", "abc", "abd", "两次输入的密码不一致！"},
+        {"wrong", "abc", "abc", "原密码不正确！"}, {"", "abc", "abc", "原密码不正确！"},
     };
     for (const Case& c : cases) {
         const AdminResult r = admin_.ChangePassword(kAdministrator, c.old, c.next, c.confirm);

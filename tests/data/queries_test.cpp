@@ -42,11 +42,13 @@ std::string Fill(const std::string& text, const std::string& table) {
     const char* values[] = {table.c_str(), "#2026-1-1 0:0:0#", "#2026-1-31 23:59:59#"};
     for (const char* v : values) {
         auto at = out.find("%s");
-        if (at == std::string::npos) break;
+        if (at == std::string::npos)
+            break;
         out.replace(at, 2, v);
     }
     auto at = out.find("%d");
-    if (at != std::string::npos) out.replace(at, 2, "1");
+    if (at != std::string::npos)
+        out.replace(at, 2, "1");
     return out;
 }
 
@@ -58,14 +60,23 @@ struct QueryCase {
 const QueryCase kQueries[] = {
     {"SELECT * FROM %s ORDER BY date, client", "input202601"},
     {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client", "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client, group, number, goods, spec", "input202601"},
+    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client, group, number, goods, "
+     "spec",
+     "input202601"},
     {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, group", "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, paper, client", "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, paper, group, number, goods, spec", "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY group, goods, spec", "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client, group, goods", "output202601"},
+    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, paper, client",
+     "input202601"},
+    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, paper, group, number, "
+     "goods, spec",
+     "output202601"},
+    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY group, goods, spec",
+     "input202601"},
+    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client, group, goods",
+     "output202601"},
     {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date", "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date, paper, client, group, number, goods, spec", "output202601"},
+    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date, paper, client, group, "
+     "number, goods, spec",
+     "output202601"},
     {"SELECT * FROM %s order by date", "output202601"},
     {"SELECT * FROM %s", "input202601"},
     {"SELECT * FROM [decimal]", nullptr},
@@ -97,17 +108,26 @@ const QueryCase kQueries[] = {
     {"SELECT * FROM taster", nullptr},
     {"SELECT * FROM warehouse ORDER BY group, goods, spec", nullptr},
     {"SELECT * FROM warehouse", nullptr},
-    {"SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND [warehouse.goods] = [goods.name] ORDER BY warehouse.group, warehouse.goods", nullptr},
+    {"SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND [warehouse.goods] "
+     "= [goods.name] ORDER BY warehouse.group, warehouse.goods",
+     nullptr},
     // Forms built around these: parameters, IS NULL, LIKE and single-day literals.
     {"SELECT * FROM %s WHERE [paper] = ? ORDER BY no", "input202601"},
     {"SELECT * FROM %s WHERE [paper] IS NULL ORDER BY date, client, group, goods", "output202601"},
     {"SELECT * FROM goods WHERE [group] = ? AND [name] = ?", nullptr},
     {"SELECT * FROM goods WHERE [group] IS NULL AND [name] = ?", nullptr},
     {"SELECT * FROM clientin WHERE [name] LIKE ? ORDER BY name, user", nullptr},
-    {"SELECT * FROM fundin WHERE [clientid] = ? AND [date] >= #2026-1-1 0:0:0# AND [date] <= #2026-12-31 23:59:59#", nullptr},
-    {"SELECT * FROM %s WHERE [date] = #2026-01-05# AND [goods] LIKE ? ORDER BY date, client, group, goods", "output202601"},
+    {"SELECT * FROM fundin WHERE [clientid] = ? AND [date] >= #2026-1-1 0:0:0# AND [date] <= "
+     "#2026-12-31 23:59:59#",
+     nullptr},
+    {"SELECT * FROM %s WHERE [date] = #2026-01-05# AND [goods] LIKE ? ORDER BY date, client, "
+     "group, goods",
+     "output202601"},
     {"SELECT * FROM power WHERE [user] = ?", nullptr},
-    {"SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND [warehouse.goods] = [goods.name] AND [warehouse.group] = ? AND ([warehouse.amount] < -1e-11 OR [warehouse.amount] > 1e-11) ORDER BY warehouse.group, warehouse.goods", nullptr},
+    {"SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND [warehouse.goods] "
+     "= [goods.name] AND [warehouse.group] = ? AND ([warehouse.amount] < -1e-11 OR "
+     "[warehouse.amount] > 1e-11) ORDER BY warehouse.group, warehouse.goods",
+     nullptr},
 };
 
 int Placeholders(const std::string& s) {
@@ -160,9 +180,9 @@ TEST(Queries, JoinNamesSharedColumnsByTable) {
     ASSERT_TRUE(stock.SaveRow());
 
     CADORecordset rs(open.db);
-    ASSERT_TRUE(rs.OpenQuery(
-        "SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND "
-        "[warehouse.goods] = [goods.name] ORDER BY warehouse.group, warehouse.goods"))
+    ASSERT_TRUE(
+        rs.OpenQuery("SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND "
+                     "[warehouse.goods] = [goods.name] ORDER BY warehouse.group, warehouse.goods"))
         << rs.LastErrorText();
     ASSERT_EQ(rs.RowCount(), 1);
     std::string group, unit, name, location;
@@ -185,7 +205,8 @@ TEST(Queries, ParametersAreValuesNeverText) {
     test::TempDir dir;
     test::MakeDatabase(dir.File("Depot.mdb"));
     test::OpenDatabase open(dir.File("Depot.mdb"));
-    const char* names[] = {"O'Brien & Co", "[方括号]", "50% off", "a\"b", "x'); DROP TABLE goods; --"};
+    const char* names[] = {"O'Brien & Co", "[方括号]", "50% off", "a\"b",
+                           "x'); DROP TABLE goods; --"};
     {
         CADORecordset rs(open.db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM clientin"));
@@ -247,8 +268,8 @@ TEST(Queries, PeriodLiteralsSelectTheRightRows) {
         ASSERT_TRUE(rs.SaveRow());
     }
     CADORecordset q(open.db);
-    ASSERT_TRUE(q.OpenQuery(Fill("SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date",
-                                 "input202601")));
+    ASSERT_TRUE(q.OpenQuery(
+        Fill("SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date", "input202601")));
     EXPECT_EQ(q.RowCount(), 3);
     CADORecordset day(open.db);
     ASSERT_TRUE(day.OpenQuery("SELECT * FROM input202601 WHERE [date] = #2026-01-01#"));

@@ -31,7 +31,8 @@ protected:
         CADORecordset rs(on);
         EXPECT_TRUE(rs.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ?", 0, {goods}));
         double v = -999;
-        if (rs.RowCount() == 1) rs.ReadField("amount", v);
+        if (rs.RowCount() == 1)
+            rs.ReadField("amount", v);
         return v;
     }
     CADODataBase& db() { return open->db; }
@@ -100,7 +101,8 @@ TEST_F(RecordsetTest, ValuesRoundTripWithTheirConversions) {
     EXPECT_TRUE(fund.ReadField("no", no));  // the autonumber is readable at once
     EXPECT_EQ(no, 1);
     CADORecordset back(db());
-    ASSERT_TRUE(back.OpenQuery("SELECT * FROM fundin WHERE [clientid] = ? AND [remark] IS NULL", 0, {"7"}));
+    ASSERT_TRUE(
+        back.OpenQuery("SELECT * FROM fundin WHERE [clientid] = ? AND [remark] IS NULL", 0, {"7"}));
     ASSERT_EQ(back.RowCount(), 1);
     std::string remark = "x", dateText, dzdateText = "x";
     DateTime date, dzdate;
@@ -271,6 +273,7 @@ TEST_F(RecordsetTest, ConnectFailures) {
     }
     CADODataBase junk;
     EXPECT_FALSE(junk.Connect(MakeConnectionText(dir.File("junk.mdb"), "")));
-    EXPECT_EQ(DataSourceOf("Provider=Microsoft.JET.OLEDB.4.0;Data source = /a;b/Depot.mdb;Jet OLEDB:Database Password=x"),
+    EXPECT_EQ(DataSourceOf("Provider=Microsoft.JET.OLEDB.4.0;Data source = /a;b/Depot.mdb;Jet "
+                           "OLEDB:Database Password=x"),
               "/a;b/Depot.mdb");
 }

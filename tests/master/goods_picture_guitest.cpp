@@ -87,8 +87,8 @@ TEST(CPicture, SizesGoThroughHundredthsOfAMillimetreAt96PerInch) {
     }
     const QByteArray bytes = Encoded(TwoColour(96, 48), "PNG");
     CPicture p;
-    ASSERT_TRUE(p.LoadFromBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                 bytes.size()));
+    ASSERT_TRUE(
+        p.LoadFromBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()));
     EXPECT_EQ(p.HimetricWidth(), 2540);
     EXPECT_EQ(p.HimetricHeight(), 1270);
 }
@@ -96,8 +96,8 @@ TEST(CPicture, SizesGoThroughHundredthsOfAMillimetreAt96PerInch) {
 TEST(CPicture, RendersStretchedWithoutKeepingProportions) {
     const QByteArray bytes = Encoded(TwoColour(20, 2), "PNG");
     CPicture p;
-    ASSERT_TRUE(p.LoadFromBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                 bytes.size()));
+    ASSERT_TRUE(
+        p.LoadFromBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()));
     QImage canvas(100, 100, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);

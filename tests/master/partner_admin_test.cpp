@@ -24,7 +24,8 @@ TEST(PartnerAdmin, ImportExportRoundTrip) {
     const char* binaryDir = std::getenv("KESTREL_BINARY_DIR");
     const std::filesystem::path tool =
         std::filesystem::path(binaryDir ? binaryDir : ".") / "tools/kestrel-admin/kestrel-admin";
-    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "kestrel-admin not built at " << tool;
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "kestrel-admin not built at " << tool;
     test::TempDir dir;
     test::MakeDatabase(dir.File("a.mdb"));
     test::MakeDatabase(dir.File("b.mdb"));
@@ -38,8 +39,8 @@ TEST(PartnerAdmin, ImportExportRoundTrip) {
            "[X],customer,,,\n"
            "北方公司,customer,王,北京,\n";
     auto run = [&](const std::string& args) {
-        const std::string command = tool.string() + " " + args + " >" + dir.File("out.txt") +
-                                    " 2>" + dir.File("err.txt");
+        const std::string command =
+            tool.string() + " " + args + " >" + dir.File("out.txt") + " 2>" + dir.File("err.txt");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
@@ -48,8 +49,8 @@ TEST(PartnerAdmin, ImportExportRoundTrip) {
     EXPECT_EQ(Read(dir.File("err.txt")),
               dir.File("in.csv") + ":4: " + partner_text::kForbidden + " (supplier / Bad\"Name)\n" +
                   dir.File("in.csv") + ":6: " + partner_text::kDuplicate +
-                  " (supplier / Acme, Ltd.)\n" + dir.File("in.csv") + ":7: " +
-                  partner_text::kForbidden + " (customer / [X])\n");
+                  " (supplier / Acme, Ltd.)\n" + dir.File("in.csv") +
+                  ":7: " + partner_text::kForbidden + " (customer / [X])\n");
     EXPECT_EQ(Read(dir.File("out.txt")), "partners added: 3, refused: 3\n");
 
     EXPECT_EQ(run("export partners " + dir.File("one.csv") + a), 0);

@@ -39,7 +39,8 @@ struct RegisterSubcommand {
         // by its summary as the help text lays them out.
         std::string usage, summary;
         for (const auto& [name, c] : Subcommands()[verb]) {
-            if (!usage.empty()) usage += "\n      " + summary + "\n  ";
+            if (!usage.empty())
+                usage += "\n      " + summary + "\n  ";
             usage += c.usage;
             summary = c.summary;
         }
