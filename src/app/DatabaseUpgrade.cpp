@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Schema.h"
+#include "data/SchemaInTransaction.h"
 #include "data/SqliteConnection.h"
 #include "data/TransactionGuard.h"
 #include "stock/JournalTables.h"
@@ -126,6 +127,12 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
             const std::string index = table + "_date_paper";
             if (!HasIndex(connection.handle(), index))
                 steps.push_back({"index " + index, IndexSql(table, index, {"date", "paper"})});
+            const std::string byNumber = table + "_paper";
+            if (!HasIndex(connection.handle(), byNumber))
+                steps.push_back({"index " + byNumber, IndexSql(table, byNumber, {"paper"})});
+            if (!HasIndex(connection.handle(), PlainNumberIndexName(table)))
+                steps.push_back(
+                    {"index " + PlainNumberIndexName(table), PlainNumberIndexSql(table, "paper")});
         }
     }
     for (const IndexDef& ix : DatabaseIndexes()) {

@@ -40,6 +40,26 @@ bool CreateIndexOver(CADODataBase& database, const std::string& table, const std
     return Run(database, sql + ")");
 }
 
+std::string PlainNumberCondition(const std::string& column) {
+    const std::string c = sqlite::QuoteIdentifier(column);
+    return "length(" + c + ") BETWEEN 1 AND 10 AND " + c + " NOT GLOB '*[^0-9]*'";
+}
+
+std::string PlainNumberIndexSql(const std::string& table, const std::string& column) {
+    return "CREATE INDEX IF NOT EXISTS " + sqlite::QuoteIdentifier(PlainNumberIndexName(table)) +
+           " ON " + sqlite::QuoteIdentifier(table) + " (CAST(" + sqlite::QuoteIdentifier(column) +
+           " AS INTEGER)) WHERE " + PlainNumberCondition(column);
+}
+
+std::string PlainNumberIndexName(const std::string& table) {
+    return table + "_paper_number";
+}
+
+bool CreatePlainNumberIndexOver(CADODataBase& database, const std::string& table,
+                                const std::string& column) {
+    return Run(database, PlainNumberIndexSql(table, column));
+}
+
 bool AddColumnOver(CADODataBase& database, const std::string& table, const std::string& column,
                    ColumnType type) {
     return Run(database, "ALTER TABLE " + sqlite::QuoteIdentifier(table) + " ADD COLUMN " +
@@ -62,11 +82,10 @@ std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string
     if (!connection)
         return std::nullopt;
     const std::string c = sqlite::QuoteIdentifier(column);
-    sqlite::Statement st(connection->handle(),
-                         "SELECT MAX(CAST(" + c + " AS INTEGER)) FROM " +
-                             sqlite::QuoteIdentifier(table) + " WHERE length(" + c +
-                             ") BETWEEN 1 AND 10 AND " + c + " NOT GLOB '*[^0-9]*' AND CAST(" + c +
-                             " AS INTEGER) BETWEEN 1 AND ?1");
+    sqlite::Statement st(connection->handle(), "SELECT MAX(CAST(" + c + " AS INTEGER)) FROM " +
+                                                   sqlite::QuoteIdentifier(table) + " WHERE " +
+                                                   PlainNumberCondition(column) + " AND CAST(" + c +
+                                                   " AS INTEGER) BETWEEN 1 AND ?1");
     if (!st.ok())
         return std::nullopt;
     sqlite3_bind_int64(st.get(), 1, largest);

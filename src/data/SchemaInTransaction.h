@@ -17,6 +17,14 @@ class CADODataBase;
 bool CreateTableOver(CADODataBase& database, const std::string& table,
                      const std::vector<FieldDefinition>& fields);
 // An index on existing columns; a no-op when an index of that name exists.
+// The index that finds the highest plain number of a text column (a voucher number) without
+// reading the table: over the column's value as an integer, for the texts of 1 to 10 digits.
+// HighestPlainNumber's condition is the index's own, so the engine uses it where it exists.
+std::string PlainNumberIndexName(const std::string& table);
+std::string PlainNumberIndexSql(const std::string& table, const std::string& column);
+bool CreatePlainNumberIndexOver(CADODataBase& database, const std::string& table,
+                                const std::string& column);
+
 bool CreateIndexOver(CADODataBase& database, const std::string& table, const std::string& index,
                      const std::vector<std::string>& columns);
 // Adds a nullable column of the type at the end of the table.

@@ -319,6 +319,8 @@ bool StockLedger::EnsureJournalTableIn(StockDirection direction, const std::stri
     // only a help: the ledger never depends on it.
     CreateIndexOver(db_, name, name + "_date_paper", {"date", "paper"});
     CreateIndexOver(db_, name, name + "_paper", {"paper"});
+    // The next voucher number looks for the highest number in every journal of the direction.
+    CreatePlainNumberIndexOver(db_, name, "paper");
     return true;
 }
 

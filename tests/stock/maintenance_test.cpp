@@ -10,6 +10,7 @@
 #include "app/DatabaseUpgrade.h"
 #include "data/Backup.h"
 #include "data/CADORecordset.h"
+#include "data/SqliteConnection.h"
 #include "stock/LedgerCheck.h"
 #include "stock/LedgerFixture.h"
 #include "stock/Maintenance.h"
@@ -63,6 +64,28 @@ protected:
 
     LedgerDatabase db;
 };
+
+TEST_F(MaintenanceTest, JournalsMadeByTheLedgerNeedNoUpgradeAndLostIndexesComeBack) {
+    const SchemaUpgradeResult current = PendingSchemaUpgrade(db.Db());
+    ASSERT_TRUE(current.ok) << current.error;
+    EXPECT_TRUE(current.added.empty()) << current.added.front();
+    // A journal of an older version lacks the index of its voucher numbers.
+    {
+        CADORecordset probe(db.Db());
+        auto connection = db.Db().EngineConnection();
+        ASSERT_EQ(connection->Exec("DROP INDEX \"input202501_paper_number\""), 0);
+        connection->SchemaChanged();
+    }
+    const SchemaUpgradeResult pending = PendingSchemaUpgrade(db.Db());
+    ASSERT_EQ(pending.added, std::vector<std::string>{"index input202501_paper_number"});
+    ASSERT_TRUE(UpgradeSchema(db.Db()).ok);
+    EXPECT_TRUE(PendingSchemaUpgrade(db.Db()).added.empty());
+    // Numbering goes on above the journals' highest number.
+    const PostResult next =
+        db.Ledger().PostStockInLine(Line(DateTime::Make(2025, 1, 7), "五金", "螺丝", 1, 0.5));
+    ASSERT_TRUE(next.ok) << next.text;
+    EXPECT_GT(std::stol(next.voucher), 2);
+}
 
 TEST_F(MaintenanceTest, MonthsAreListedNewestFirst) {
     EXPECT_EQ(JournalMonths(db.Catalog(), StockDirection::In),
