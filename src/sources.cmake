@@ -28,6 +28,8 @@ set(KESTREL_CORE_SOURCES
   data/EngineErrors.h
   data/EngineValue.cpp
   data/EngineValue.h
+  data/FileSync.cpp
+  data/FileSync.h
   data/ImportBatch.cpp
   data/ImportBatch.h
   data/JetTranslator.cpp

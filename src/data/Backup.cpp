@@ -1,6 +1,5 @@
 #include "data/Backup.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "data/FileSync.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
@@ -22,23 +22,6 @@ namespace {
 
 // How long a backup or restore waits for another program's write lock.
 constexpr int kBusyWaitMs = 10000;
-
-bool FlushFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void FlushFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // An engine connection closed when it goes out of scope.
 struct Db {
@@ -160,7 +143,7 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
         if (check != "ok")
             out.error = "the copy does not pass the integrity check: " + check;
     }
-    if (out.error.empty() && !FlushFile(temp))
+    if (out.error.empty() && !SyncFile(temp))
         out.error = "cannot flush the copy to disk";
     // link() gives the whole copy its name and never replaces a file that appeared meanwhile.
     if (out.error.empty() && ::link(temp.c_str(), file.c_str()) != 0)
@@ -169,7 +152,7 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
     fs::remove(temp + "-journal", ec);
     if (!out.error.empty())
         return out;
-    FlushFolder(fs::absolute(file, ec).parent_path());
+    SyncFolder(fs::absolute(file, ec).parent_path().string());
     out.ok = true;
     return out;
 }

@@ -1,12 +1,9 @@
 #include "data/CADODataBase.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
+#include "data/FileSync.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
@@ -28,15 +25,6 @@ std::string FormatEngineError(const char* who, int code, const std::string& sour
                   static_cast<unsigned long>(static_cast<unsigned>(code)));
     return std::string(head) + "\tCode meaning = " + sqlite3_errstr(code) +
            "\n\tSource = " + source + "\n\tDescription = " + description + "\n";
-}
-
-bool SyncPath(const std::string& path, bool directory) {
-    int fd = ::open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -212,7 +200,7 @@ bool CompactDatabaseFile(const std::string& sourceText, const std::string& targe
         std::filesystem::remove(target, ec);
         return false;
     }
-    return SyncPath(target, false);
+    return SyncFile(target);
 }
 
 }  // namespace kestrel

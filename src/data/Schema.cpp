@@ -9,6 +9,7 @@
 #include <random>
 
 #include "data/CADOXCatalog.h"
+#include "data/FileSync.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
@@ -52,15 +53,6 @@ std::vector<ColumnDef> PowerColumns() {
     std::vector<ColumnDef> cols = {{"user", T::Text}, {"password", T::Text}};
     for (const auto& r : RightColumns()) cols.push_back({r, T::YesNo});
     return cols;
-}
-
-bool SyncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -339,11 +331,7 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
     std::filesystem::remove(temp + "-journal", ec);
     if (!ok)
         return fail(why);
-    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(target.parent_path().string());
     return true;
 }
 
