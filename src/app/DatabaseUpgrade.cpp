@@ -76,29 +76,6 @@ void PlanColumns(sqlite::Connection& connection, const std::string& table,
     }
 }
 
-std::string IndexSql(const std::string& table, const std::string& name,
-                     const std::vector<std::string>& columns) {
-    std::string sql = "CREATE INDEX IF NOT EXISTS " + sqlite::QuoteIdentifier(name) + " ON " +
-                      sqlite::QuoteIdentifier(table) + " (";
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (i)
-            sql += ", ";
-        sql += sqlite::QuoteIdentifier(columns[i]);
-    }
-    return sql + ")";
-}
-
-std::string AdministratorRowSql(const TableDef& power) {
-    std::string cols = "\"user\"", vals = "'" + std::string(kAdministrator) + "'";
-    for (const auto& c : power.columns) {
-        if (c.type != ColumnType::YesNo)
-            continue;
-        cols += ", " + sqlite::QuoteIdentifier(c.name);
-        vals += ", -1";
-    }
-    return "INSERT INTO \"power\" (" + cols + ") VALUES (" + vals + ")";
-}
-
 bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
           std::vector<std::string>& notes) {
     bool ok = true;
@@ -126,10 +103,11 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
             PlanColumns(connection, table, JournalColumns(stockOut), steps, notes);
             const std::string index = table + "_date_paper";
             if (!HasIndex(connection.handle(), index))
-                steps.push_back({"index " + index, IndexSql(table, index, {"date", "paper"})});
+                steps.push_back(
+                    {"index " + index, CreateIndexSql(table, index, {"date", "paper"})});
             const std::string byNumber = table + "_paper";
             if (!HasIndex(connection.handle(), byNumber))
-                steps.push_back({"index " + byNumber, IndexSql(table, byNumber, {"paper"})});
+                steps.push_back({"index " + byNumber, CreateIndexSql(table, byNumber, {"paper"})});
             if (!HasIndex(connection.handle(), PlainNumberIndexName(table)))
                 steps.push_back(
                     {"index " + PlainNumberIndexName(table), PlainNumberIndexSql(table, "paper")});
@@ -140,7 +118,7 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
             continue;
         if (HasIndex(connection.handle(), ix.name))
             continue;
-        steps.push_back({"index " + ix.name, IndexSql(ix.table, ix.name, ix.columns)});
+        steps.push_back({"index " + ix.name, CreateIndexSql(ix.table, ix.name, ix.columns)});
     }
     return true;
 }

@@ -217,6 +217,18 @@ std::vector<ColumnDef> JournalColumns(bool stockOut) {
     return cols;
 }
 
+std::string AdministratorRowSql(const TableDef& power) {
+    // The administrator starts with an empty password (null) and every right.
+    std::string cols = "\"user\"", vals = "'" + std::string(kAdministrator) + "'";
+    for (const auto& c : power.columns) {
+        if (c.type != ColumnType::YesNo)
+            continue;
+        cols += ", " + sqlite::QuoteIdentifier(c.name);
+        vals += ", -1";
+    }
+    return "INSERT INTO \"power\" (" + cols + ") VALUES (" + vals + ")";
+}
+
 bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
                         const std::vector<IndexDef>& indexes, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -303,19 +315,9 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
                  sqlite::QuoteIdentifier(ix.table) + " (" + cols + ")");
     }
     if (hasPower) {
-        // The administrator starts with an empty password (null) and every right.
-        std::string cols = "\"user\"", vals = "'" + std::string(kAdministrator) + "'";
-        for (const auto& t : tables) {
-            if (t.name != "power")
-                continue;
-            for (const auto& c : t.columns) {
-                if (c.type != ColumnType::YesNo)
-                    continue;
-                cols += ", " + sqlite::QuoteIdentifier(c.name);
-                vals += ", -1";
-            }
-        }
-        exec("INSERT INTO \"power\" (" + cols + ") VALUES (" + vals + ")");
+        for (const auto& t : tables)
+            if (t.name == "power")
+                exec(AdministratorRowSql(t));
     }
     exec("COMMIT");
     sqlite3_close(db);

@@ -40,6 +40,10 @@ const std::vector<IndexDef>& DatabaseIndexes();
 // ("output...", which adds inprice and intotal). The last column, no, is the autonumber.
 std::vector<ColumnDef> JournalColumns(bool stockOut);
 
+// The INSERT text of the administrator's row in the users table of that definition: the name
+// "管理员", an empty password and every right.
+std::string AdministratorRowSql(const TableDef& power);
+
 // Creates a new database file with the given tables and indexes, and the administrator's row
 // in power (empty password) when power is among them. Refuses an existing file. The file is
 // built under a temporary name and renamed into place, so a half-made file never appears under

@@ -26,10 +26,8 @@ bool CreateTableOver(CADODataBase& database, const std::string& table,
     return Run(database, CreateTableSql(table, fields));
 }
 
-bool CreateIndexOver(CADODataBase& database, const std::string& table, const std::string& index,
-                     const std::vector<std::string>& columns) {
-    if (columns.empty())
-        return false;
+std::string CreateIndexSql(const std::string& table, const std::string& index,
+                           const std::vector<std::string>& columns) {
     std::string sql = "CREATE INDEX IF NOT EXISTS " + sqlite::QuoteIdentifier(index) + " ON " +
                       sqlite::QuoteIdentifier(table) + " (";
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -37,7 +35,14 @@ bool CreateIndexOver(CADODataBase& database, const std::string& table, const std
             sql += ", ";
         sql += sqlite::QuoteIdentifier(columns[i]);
     }
-    return Run(database, sql + ")");
+    return sql + ")";
+}
+
+bool CreateIndexOver(CADODataBase& database, const std::string& table, const std::string& index,
+                     const std::vector<std::string>& columns) {
+    if (columns.empty())
+        return false;
+    return Run(database, CreateIndexSql(table, index, columns));
 }
 
 std::string PlainNumberCondition(const std::string& column) {

@@ -25,6 +25,9 @@ std::string PlainNumberIndexSql(const std::string& table, const std::string& col
 bool CreatePlainNumberIndexOver(CADODataBase& database, const std::string& table,
                                 const std::string& column);
 
+// The CREATE INDEX IF NOT EXISTS text of an index over the columns.
+std::string CreateIndexSql(const std::string& table, const std::string& index,
+                           const std::vector<std::string>& columns);
 bool CreateIndexOver(CADODataBase& database, const std::string& table, const std::string& index,
                      const std::vector<std::string>& columns);
 // Adds a nullable column of the type at the end of the table.
