@@ -2,7 +2,6 @@
 // voucher and batch lookups: each option reaches its report (the CSV is the golden file of the
 // report tests), and a missing or bad option is refused with one line that says why.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,42 +9,14 @@
 #include <sstream>
 
 #include "reports/ReportFixture.h"
+#include "tools/AdminReportRun.h"
 
 namespace kestrel {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Outcome Admin(const std::vector<std::string>& args, const test::TempDir& dir) {
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
-    EXPECT_NE(bin, nullptr);
-    std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin' report";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " > '" + dir.File("stdout") + "' 2> '" + dir.File("stderr") + "'";
-    Outcome o;
-    const int rc = std::system(command.c_str());
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    o.out = Read(dir.File("stdout"));
-    o.err = Read(dir.File("stderr"));
-    return o;
-}
-
-std::string Golden(const std::string& name) {
-    const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    EXPECT_NE(source, nullptr);
-    return Read(std::string(source ? source : ".") + "/tests/reports/golden/" + name + ".csv");
-}
+using test::AdminOutcome;
+using test::GoldenReport;
+using test::RunAdminReport;
 
 class AdminQueryReport : public ::testing::Test {
 protected:
@@ -74,13 +45,13 @@ TEST_F(AdminQueryReport, EachOptionReachesItsReport) {
         {{"2006", "--db", db, "--direction", "in", "--batch", "A1"}, "batch-lookup-in"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Admin(c.args, dir);
+        const AdminOutcome o = RunAdminReport(c.args, dir);
         EXPECT_EQ(o.status, 0) << c.golden << ": " << o.err;
-        EXPECT_EQ(o.out, Golden(c.golden)) << c.golden;
+        EXPECT_EQ(o.out, GoldenReport(c.golden)) << c.golden;
     }
     // An empty voucher number is a lookup of the lines without one, not a missing option.
-    const Outcome empty =
-        Admin({"voucher-lookup", "--db", db, "--direction", "out", "--voucher", ""}, dir);
+    const AdminOutcome empty =
+        RunAdminReport({"voucher-lookup", "--db", db, "--direction", "out", "--voucher", ""}, dir);
     EXPECT_EQ(empty.status, 0) << empty.err;
     EXPECT_EQ(empty.out.substr(0, empty.out.find("\r\n")), "出库单据查询，单据号：");
 }
@@ -117,7 +88,7 @@ TEST_F(AdminQueryReport, MissingOrBadOptionsAreRefused) {
     for (const auto& args : cases) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";
-        const Outcome o = Admin(args, dir);
+        const AdminOutcome o = RunAdminReport(args, dir);
         EXPECT_EQ(o.status, 2) << joined << "\n" << o.err;
         EXPECT_TRUE(o.out.empty()) << joined;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << joined << "\n" << o.err;

@@ -3,7 +3,6 @@
 // database, files are written as asked, and bad options and unreadable data give their exit
 // statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,42 +11,15 @@
 #include "data/CADOXCatalog.h"
 #include "fixtures/XlsxReader.h"
 #include "reports/ReportFixture.h"
+#include "tools/AdminReportRun.h"
 
 namespace kestrel {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Outcome Admin(const std::vector<std::string>& args, const test::TempDir& dir) {
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
-    EXPECT_NE(bin, nullptr);
-    std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin' report";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " > '" + dir.File("stdout") + "' 2> '" + dir.File("stderr") + "'";
-    Outcome o;
-    const int rc = std::system(command.c_str());
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    o.out = Read(dir.File("stdout"));
-    o.err = Read(dir.File("stderr"));
-    return o;
-}
-
-std::string Golden(const std::string& name) {
-    const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    EXPECT_NE(source, nullptr);
-    return Read(std::string(source ? source : ".") + "/tests/reports/golden/" + name + ".csv");
-}
+using test::AdminOutcome;
+using test::GoldenReport;
+using test::ReadWholeFile;
+using test::RunAdminReport;
 
 class AdminReport : public ::testing::Test {
 protected:
@@ -92,29 +64,31 @@ TEST_F(AdminReport, PrintsTheReportsTablesAsCsv) {
          "flow-goods-month"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Admin(c.args, dir);
+        const AdminOutcome o = RunAdminReport(c.args, dir);
         EXPECT_EQ(o.status, 0) << c.golden << ": " << o.err;
-        EXPECT_EQ(o.out, Golden(c.golden)) << c.golden;
+        EXPECT_EQ(o.out, GoldenReport(c.golden)) << c.golden;
         EXPECT_EQ(o.out.rfind("\xEF\xBB\xBF", 0), std::string::npos);  // no byte-order mark
     }
 }
 
 TEST_F(AdminReport, DecimalPlacesComeFromTheDatabase) {
     shop.SetDecimals(3, 3);
-    const Outcome o = Admin(With({"stock-in-journal", "--db", shop.Path()}, period), dir);
+    const AdminOutcome o =
+        RunAdminReport(With({"stock-in-journal", "--db", shop.Path()}, period), dir);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, Golden("stock-in-journal-decimals-3"));
+    EXPECT_EQ(o.out, GoldenReport("stock-in-journal-decimals-3"));
 }
 
 TEST_F(AdminReport, WritesFilesAsAsked) {
     const std::string csv = dir.File("r.csv"), xlsx = dir.File("r.xlsx");
-    Outcome o =
-        Admin(With({"goods-profit-summary", "--db", shop.Path(), "--output", csv}, period), dir);
+    AdminOutcome o = RunAdminReport(
+        With({"goods-profit-summary", "--db", shop.Path(), "--output", csv}, period), dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(o.out.empty());
-    EXPECT_EQ(Read(csv), Golden("goods-profit-summary"));
+    EXPECT_EQ(ReadWholeFile(csv), GoldenReport("goods-profit-summary"));
 
-    o = Admin(With({"goods-profit-summary", "--db", shop.Path(), "--output", xlsx}, period), dir);
+    o = RunAdminReport(
+        With({"goods-profit-summary", "--db", shop.Path(), "--output", xlsx}, period), dir);
     EXPECT_EQ(o.status, 0) << o.err;
     auto sheet = test::ReadXlsx(xlsx);
     ASSERT_TRUE(sheet);
@@ -124,9 +98,9 @@ TEST_F(AdminReport, WritesFilesAsAsked) {
     EXPECT_TRUE(sheet->At(7, 7)->number);  // totals row, 销售毛利
     EXPECT_TRUE(sheet->At(7, 7)->bold);
 
-    o = Admin({"partner-list", "--db", shop.Path(), "--suppliers", "--format", "xlsx", "--output",
-               dir.File("list")},
-              dir);
+    o = RunAdminReport({"partner-list", "--db", shop.Path(), "--suppliers", "--format", "xlsx",
+                        "--output", dir.File("list")},
+                       dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(test::ReadXlsx(dir.File("list")));
 }
@@ -168,7 +142,7 @@ TEST_F(AdminReport, BadOptionsAndUnreadableDataHaveTheirExitStatus) {
     for (const auto& c : cases) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
-        const Outcome o = Admin(c.args, dir);
+        const AdminOutcome o = RunAdminReport(c.args, dir);
         EXPECT_EQ(o.status, c.status) << joined << "\n" << o.err;
         EXPECT_TRUE(o.out.empty()) << joined;
         // One line that says what is wrong.
@@ -183,9 +157,9 @@ TEST_F(AdminReport, AMonthThatCannotBeReadIsAnErrorNotAnEmptyReport) {
     f.SetFieldName("x");
     ASSERT_TRUE(broken.AppendField(f));
     ASSERT_TRUE(shop.Catalog().AppendTable(broken));
-    const Outcome o = Admin({"monthly-sales", "--db", shop.Path(), "--year", "2024",
-                             "--first-month", "1", "--last-month", "5"},
-                            dir);
+    const AdminOutcome o = RunAdminReport({"monthly-sales", "--db", shop.Path(), "--year", "2024",
+                                           "--first-month", "1", "--last-month", "5"},
+                                          dir);
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.out.empty());
     EXPECT_NE(o.err.find("output202403"), std::string::npos) << o.err;
