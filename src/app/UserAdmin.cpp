@@ -7,13 +7,14 @@
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/TransactionGuard.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
 namespace {
 
-constexpr const char* kAllUsers = "SELECT * FROM power";
-constexpr const char* kUserByName = "SELECT * FROM power WHERE [user] = ?";
+constexpr const char* kAllUsers = query::kUsers;
+constexpr const char* kUserByName = query::kUser;
 
 // Opens the rows of one user name and moves to the first whose name is exactly that name
 // (the engine's comparison need not be byte for byte). False when the query fails; found tells

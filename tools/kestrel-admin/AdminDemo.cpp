@@ -22,6 +22,7 @@
 #include "data/Schema.h"
 #include "stock/LedgerCheck.h"
 #include "stock/StockLedger.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel::admin {
 namespace {
@@ -114,7 +115,7 @@ struct Goods {
 class RowWriter {
 public:
     RowWriter(CADODataBase& db, const std::string& table) : rs_(db) {
-        ok_ = rs_.OpenQuery("SELECT * FROM " + table);
+        ok_ = rs_.OpenQuery(query::FillQuery(query::kTable, table.c_str()));
     }
     bool Add(const std::vector<std::pair<std::string, std::string>>& texts,
              const std::vector<std::pair<std::string, double>>& doubles = {},

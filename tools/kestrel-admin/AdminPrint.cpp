@@ -22,6 +22,7 @@
 #include "reports/ReportRequest.h"
 #include "stock/StockFormData.h"
 #include "stock/VoucherValue.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel::admin {
 namespace {
@@ -89,7 +90,7 @@ int Write(const PrintJob& job, const PageOptions& options, const char* command) 
 DisplayDecimals ReadDecimals(CADODataBase& db) {
     DisplayDecimals d;
     CADORecordset rs(db);
-    if (rs.OpenQuery("SELECT * FROM [decimal]") && rs.RowCount() > 0) {
+    if (rs.OpenQuery(query::kDecimal) && rs.RowCount() > 0) {
         rs.ToFirst();
         int places = 0;
         if (rs.ReadField("amount", places))
