@@ -15,8 +15,8 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
-#include "data/Schema.h"
 #include "data/QueryTexts.h"
+#include "data/Schema.h"
 
 namespace fs = std::filesystem;
 

@@ -6,25 +6,22 @@
 // into the test.
 //
 // A text's placeholders (%s, %d, %ld) are filled by the code that runs it, in order; `fills`
-// says what they hold, one word for each (a word may stand for two placeholders):
+// says what they hold, a word for each (a word may stand for two or three placeholders):
 //   table            any table of the database or a monthly journal
-//   mode, partner, fund, print
-//                    the stock-in or the stock-out table of modes, partners, funds, print items
+//   partner, fund    the stock-in or the stock-out table of partners (clientin, clientout) or of
+//                    funds (fundin, fundout)
 //   journal          a monthly journal table (input... or output...)
 //   columns+journal  a select list of the journal's columns ("[date], [goods]"), then the journal
-//   column           a column of the journal of the text
-//   column2          the same journal column twice
+//   column           a column of that journal; column2: the same column twice
 //   goods-column     a column of goods; partner-column: a column of the partner tables
-//   key              goods or warehouse, its category column and its name column
-//   from, to         date literals "#y-m-d h:m:s#" of a period's start and end
+//   key              goods or warehouse, then its category column and its name column
+//   from, to         the date literals "#y-m-d h:m:s#" of a period's start and end
 //   number           a whole number
-// A text that code puts together from parts names in `after` the row it is appended to; the test
-// runs it appended to that row's text.
+// A part of a text that code puts together names in `after` the row it is appended to; the
+// test runs it appended to that row's text (and so on up).
 //
-// The raw engine statements of the data layer (the schema, upgrades, checks) are SQLite texts,
-// not query texts, and are not in this table.
-#include <cstddef>
-#include <span>
+// The data layer's own engine statements (creating and upgrading the schema, the file checks)
+// are SQLite texts that never pass the translator; they are not in this table.
 #include <string>
 #include <string_view>
 

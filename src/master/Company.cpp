@@ -2,8 +2,8 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
-#include "data/TransactionGuard.h"
 #include "data/QueryTexts.h"
+#include "data/TransactionGuard.h"
 
 namespace kestrel {
 

@@ -5,8 +5,8 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
-#include "master/MasterCommon.h"
 #include "data/QueryTexts.h"
+#include "master/MasterCommon.h"
 
 namespace kestrel {
 
@@ -59,9 +59,9 @@ std::vector<FundEntry> ListFundEntries(CADODataBase& db, PartnerType side,
                                        const std::string& clientIdText, const DateTime& start,
                                        const DateTime& end) {
     std::vector<FundEntry> out;
-    const std::string text =
-        query::FillQuery(query::kFundPeriod, FundTableName(side),
-                         master::StartOfDayLiteral(start).c_str(), master::EndOfDayLiteral(end).c_str());
+    const std::string text = query::FillQuery(query::kFundPeriod, FundTableName(side),
+                                              master::StartOfDayLiteral(start).c_str(),
+                                              master::EndOfDayLiteral(end).c_str());
     CADORecordset rs(db);
     if (!rs.OpenQuery(text, 0, {clientIdText}))
         return out;

@@ -11,9 +11,9 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

@@ -2,8 +2,8 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
-#include "master/MasterCommon.h"
 #include "data/QueryTexts.h"
+#include "master/MasterCommon.h"
 
 namespace kestrel {
 

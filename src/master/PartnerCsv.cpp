@@ -6,9 +6,9 @@
 #include "data/CADORecordset.h"
 #include "data/Csv.h"
 #include "data/ImportBatch.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "master/Partners.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

@@ -6,9 +6,9 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -105,7 +105,8 @@ static void SortForPeople(std::vector<Partner>& partners) {
 
 std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok) {
     CADORecordset rs(db);
-    const bool opened = rs.OpenQuery(query::FillQuery(query::kPartnersList, PartnerTableName(type)));
+    const bool opened =
+        rs.OpenQuery(query::FillQuery(query::kPartnersList, PartnerTableName(type)));
     if (ok)
         *ok = opened;
     if (!opened)
@@ -317,7 +318,8 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     }
     r.text = kChangeFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {oldName}))
+    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0,
+                      {oldName}))
         return r;
     if (rs.RowCount() <= 0)
         return r;

@@ -5,8 +5,8 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/Collation.h"
-#include "master/MasterCommon.h"
 #include "data/QueryTexts.h"
+#include "master/MasterCommon.h"
 
 namespace kestrel {
 

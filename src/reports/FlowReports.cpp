@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportGenerators.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

@@ -5,9 +5,9 @@
 #include "data/CADODataBase.h"
 #include "data/CADOForwardReader.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "stock/JournalTables.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportGenerators.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

@@ -61,8 +61,8 @@ std::vector<std::string> ReadPartnerChoices(CADODataBase& db, PartnerChoice whic
     if (which == PartnerChoice::None)
         return names;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kPartnerNames,
-                                       which == PartnerChoice::Suppliers ? "clientin" : "clientout")))
+    if (!rs.OpenQuery(query::FillQuery(
+            query::kPartnerNames, which == PartnerChoice::Suppliers ? "clientin" : "clientout")))
         return names;
     for (; !rs.AtEnd(); rs.ToNext()) {
         std::string name;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportGenerators.h"
 #include "stock/JournalTables.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -250,8 +250,7 @@ ReportResult SellerSummary(const ReportContext& context) {
     JournalFieldReader reader;
     reader.Need(F::Person1);
     reader.Need(F::Total);
-    const std::string query =
-        PeriodQueryText(reader, r.from, r.to) + kSellerOrder;
+    const std::string query = PeriodQueryText(reader, r.from, r.to) + kSellerOrder;
     // Groups in the order their person is first met.
     std::vector<std::pair<std::string, double>> groups;
     std::unordered_map<std::string, size_t> index;

@@ -3,9 +3,9 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "master/Partners.h"
 #include "reports/ReportGenerators.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

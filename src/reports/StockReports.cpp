@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "data/CADOForwardReader.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportGenerators.h"
 #include "stock/StockLedger.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -243,7 +243,8 @@ ReportResult Stocktaking(const ReportContext& context) {
     fields.Need(F::Group);
     fields.Need(F::Goods);
     fields.Need(F::Amount);
-    const std::string query = PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
+    const std::string query =
+        PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
     JournalReader journals(context.db, context.catalog);
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;

@@ -12,9 +12,9 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/EngineValue.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "stock/StockLedger.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 

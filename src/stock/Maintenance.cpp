@@ -8,10 +8,10 @@
 #include "data/Backup.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/QueryTexts.h"
 #include "data/SqliteConnection.h"
 #include "data/TransactionGuard.h"
 #include "stock/StockFormData.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -216,7 +216,8 @@ JournalSearch SearchJournal(CADODataBase& db, StockDirection direction, const Da
     std::string like = "%";
     for (char c : goodsText) like += (c == '%' || c == '_' || c == '[') ? '_' : c;
     like += "%";
-    if (!rs.OpenQuery(query::FillQuery(query::kJournalDayGoods, table.c_str()), 0, {from, to, goodsText.empty() ? std::string("%") : like})) {
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalDayGoods, table.c_str()), 0,
+                      {from, to, goodsText.empty() ? std::string("%") : like})) {
         out.message = maintext::kTableCannotOpen;
         return out;
     }
@@ -257,7 +258,8 @@ MaintenanceResult DeleteJournalLine(CADODataBase& db, const std::string& table, 
     if (name.empty() || (!stockIn && !IsJournalTableName(name, StockDirection::Out)))
         return Fail(maintext::kTableCannotOpen);
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kJournalNumbered, name.c_str()), 0, {std::to_string(no)}))
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalNumbered, name.c_str()), 0,
+                      {std::to_string(no)}))
         return Fail(maintext::kTableCannotOpen);
     if (rs.RowCount() < 1)
         return Fail(maintext::kLineNotFound);

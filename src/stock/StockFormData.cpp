@@ -56,8 +56,8 @@ std::string JoinPhones(StockDirection direction, const PartnerEntry& partner) {
 std::vector<std::string> LoadModeNames(CADODataBase& database, StockDirection direction) {
     std::vector<std::string> names;
     CADORecordset rs(database);
-    if (!rs.OpenQuery(
-            query::FillQuery(query::kTable, direction == StockDirection::In ? "modein" : "modeout")))
+    if (!rs.OpenQuery(query::FillQuery(query::kTable,
+                                       direction == StockDirection::In ? "modein" : "modeout")))
         return names;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;

@@ -13,10 +13,10 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/EngineErrors.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "data/SchemaInTransaction.h"
 #include "data/TransactionGuard.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -56,9 +56,8 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
     found = false;
     // Only the rows of this category and goods name are read (the stock line index serves
     // the condition); an empty category is stored as null.
-    const bool ok = category.empty()
-                        ? rs.OpenQuery(query::kStockLineNoCategory, 0, {goods})
-                        : rs.OpenQuery(query::kStockLine, 0, {category, goods});
+    const bool ok = category.empty() ? rs.OpenQuery(query::kStockLineNoCategory, 0, {goods})
+                                     : rs.OpenQuery(query::kStockLine, 0, {category, goods});
     if (!ok)
         return false;
     long count = rs.RowCount();
@@ -747,8 +746,7 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
 
     CADORecordset journal(db_);
     // A journal that cannot be read at all leaves everything as it was.
-    if (!journal.OpenQuery(
-            query::FillQuery(query::kJournalLine, table.c_str(), lineNumber)) ||
+    if (!journal.OpenQuery(query::FillQuery(query::kJournalLine, table.c_str(), lineNumber)) ||
         journal.RowCount() == 0)
         return fail("没有找到要删除的记录！");
     journal.ToFirst();

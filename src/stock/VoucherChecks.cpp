@@ -6,8 +6,8 @@
 #include "app/AppState.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
-#include "stock/StockFormData.h"
 #include "data/QueryTexts.h"
+#include "stock/StockFormData.h"
 
 namespace kestrel {
 

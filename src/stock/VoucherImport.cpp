@@ -11,8 +11,8 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Csv.h"
-#include "data/Schema.h"
 #include "data/QueryTexts.h"
+#include "data/Schema.h"
 
 namespace kestrel {
 

@@ -19,10 +19,10 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "stock/LedgerCheck.h"
 #include "stock/StockLedger.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel::admin {
 namespace {

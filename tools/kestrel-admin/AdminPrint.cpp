@@ -16,13 +16,13 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "master/Company.h"
 #include "master/Partners.h"
 #include "print/PrintJob.h"
 #include "reports/ReportRequest.h"
 #include "stock/StockFormData.h"
 #include "stock/VoucherValue.h"
-#include "data/QueryTexts.h"
 
 namespace kestrel::admin {
 namespace {
