@@ -3,6 +3,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "master/Partners.h"
 #include "reports/ReportGenerators.h"
 
@@ -215,7 +216,7 @@ ReportResult RunReport(CADODataBase& db, const ReportRequest& request) {
 
 bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+    if (!rs.OpenQuery(query::kDecimal))
         return false;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
@@ -231,7 +232,7 @@ bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
 bool SaveStockQueryOptions(CADODataBase& db, bool ignoreZero, bool showLocation,
                            bool closeAfterQuery) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+    if (!rs.OpenQuery(query::kDecimal))
         return false;
     if (rs.RowCount() == 0)
         return true;
