@@ -1,9 +1,9 @@
 // Reports of the stock rather than the trade: the stock report (stock lines with their goods),
 // the over-limit report (goods outside their stock limits) and the stocktaking (per goods the
 // stock-in and stock-out totals of a period and the stock now). The stock report and the
-// stocktaking can also give the stock on a day, from the journals (StockOnDate). Goods records are found by
-// category and goods name through a hash (the first record of that key), texts compared byte
-// for byte, a missing text the same as an empty one.
+// stocktaking can also give the stock on a day, from the journals (StockOnDate). Goods records are
+// found by category and goods name through a hash (the first record of that key), texts compared
+// byte for byte, a missing text the same as an empty one.
 #include <unordered_map>
 #include <vector>
 

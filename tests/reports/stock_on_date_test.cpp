@@ -188,8 +188,8 @@ TEST(StockOnDate, TodayAgreesWithTheStockTableOnLedgerPostings) {
         {"", "", "合计", "", "", "", "", "23.00", "66.07", ""},
     };
     EXPECT_EQ(r.table.rows, expected);
-    EXPECT_TRUE(s.Run(1229, Scope::All, "", "", false, today).table.title.ends_with(
-        "（库存截至" + today.Format("%Y年%m月%d日") + "）"));
+    EXPECT_TRUE(s.Run(1229, Scope::All, "", "", false, today)
+                    .table.title.ends_with("（库存截至" + today.Format("%Y年%m月%d日") + "）"));
 }
 
 TEST(StockOnDate, AnEarlierDayGivesTheStockOfThatDay) {
@@ -223,7 +223,8 @@ TEST(StockOnDate, AnEarlierDayGivesTheStockOfThatDay) {
         const ReportResult r = s.Run(1228, Scope::All, "", "", false, Day(c.day));
         ASSERT_TRUE(r.ok) << r.error;
         Rows got;
-        for (const auto& row : r.table.rows) got.push_back({row[4], row[5], row[6], row[7], row[8]});
+        for (const auto& row : r.table.rows)
+            got.push_back({row[4], row[5], row[6], row[7], row[8]});
         EXPECT_EQ(got, c.rows) << c.day;
     }
     // The stocktaking's stock column follows the day too.
