@@ -36,6 +36,8 @@ set(KESTREL_CORE_SOURCES
   data/JetTranslator.h
   data/PasswordHash.cpp
   data/PasswordHash.h
+  data/QueryTexts.cpp
+  data/QueryTexts.h
   data/Schema.cpp
   data/Schema.h
   data/SchemaInTransaction.cpp

@@ -3,6 +3,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "master/Partners.h"
 #include "reports/ReportGenerators.h"
 
@@ -225,7 +226,7 @@ ReportResult RunReport(CADODataBase& db, const ReportRequest& request) {
 
 bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+    if (!rs.OpenQuery(query::kDecimal))
         return false;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
@@ -241,7 +242,7 @@ bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
 bool SaveStockQueryOptions(CADODataBase& db, bool ignoreZero, bool showLocation,
                            bool closeAfterQuery) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+    if (!rs.OpenQuery(query::kDecimal))
         return false;
     if (rs.RowCount() == 0)
         return true;

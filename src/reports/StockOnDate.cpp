@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "data/CADOForwardReader.h"
+#include "data/QueryTexts.h"
 #include "data/SchemaInTransaction.h"
 #include "reports/JournalWalk.h"
 #include "stock/JournalTables.h"
@@ -127,7 +128,7 @@ bool ReadStockOnDate(CADODataBase& db, CADOXCatalog& catalog, const DateTime& da
                      std::vector<DatedStockLine>& lines, std::string& error) {
     lines.clear();
     const int lastMonth = day.year * 100 + day.month;
-    const std::string until = " WHERE [date] <= " + EndDateLiteral(day);
+    const std::string until = EndDateLiteral(day);
     Combinations combinations;
     std::vector<Movement> movements;
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
@@ -138,11 +139,12 @@ bool ReadStockOnDate(CADODataBase& db, CADOXCatalog& catalog, const DateTime& da
             // A receipt valued apart from its line amount kept the change it made (null
             // elsewhere); a stock-out took its cost total out.
             const bool keptColumn = in && TableHasColumn(db, table, kStockValueColumn);
-            std::string query = "SELECT [group], [goods], [spec], [unit], [amount], [date], [no], ";
-            query += in ? "[total]" : "[intotal]";
+            std::string columns = "[group], [goods], [spec], [unit], [amount], [date], [no], ";
+            columns += in ? "[total]" : "[intotal]";
             if (keptColumn)
-                query += std::string(", [") + kStockValueColumn + "]";
-            query += " FROM " + table + until;
+                columns += std::string(", [") + kStockValueColumn + "]";
+            const std::string query = query::FillQuery(query::kReportUntil, columns.c_str(),
+                                                       table.c_str(), until.c_str());
             CADOForwardReader r(db);
             if (!r.Open(query)) {
                 error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/CADOForwardReader.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -43,8 +44,7 @@ public:
     // "SELECT ... FROM goods ORDER BY group, number, name"; false with error on failure.
     bool Load(CADODataBase& db, std::string& error) {
         CADOForwardReader r(db);
-        if (!r.Open("SELECT [group], [name], [number], [unit], [limitdown], [limitup], [location] "
-                    "FROM goods ORDER BY group, number, name")) {
+        if (!r.Open(query::kGoodsRecords)) {
             error = "无法读取货品资料：" + ErrorReason(r.LastErrorText());
             return false;
         }
@@ -86,7 +86,7 @@ private:
 // Adds each stock line's quantity to its goods record.
 bool AddStockLines(CADODataBase& db, GoodsRecords& goods, std::string& error) {
     CADOForwardReader r(db);
-    if (!r.Open("SELECT [group], [goods], [amount] FROM warehouse")) {
+    if (!r.Open(query::kStockAmounts)) {
         error = "无法读取库存：" + ErrorReason(r.LastErrorText());
         return false;
     }
@@ -161,21 +161,21 @@ bool StockTableRows(const ReportContext& context, std::vector<StockRow>& rows, s
     using Scope = ReportRequest::StockScope;
     const ReportRequest& request = context.request;
     // A category that is empty matches a goods without one.
-    std::string query = "SELECT [group], [goods], [spec], [unit], [amount], [total] FROM warehouse";
+    std::string query = query::kStockReport;
     std::vector<std::string> parameters;
     if (request.stockScope != Scope::All) {
-        query += " WHERE [group] = ?";
+        query += query::kStockReportCategory;
         parameters.push_back(request.category);
         if (request.stockScope == Scope::Goods) {
             if (request.goods.empty()) {
-                query += " AND ([goods] IS NULL OR [goods] = '')";
+                query += query::kStockReportNoGoods;
             } else {
-                query += " AND [goods] = ?";
+                query += query::kStockReportGoods;
                 parameters.push_back(request.goods);
             }
         }
     }
-    query += " ORDER BY group, goods";
+    query += query::kStockReportOrder;
     CADOForwardReader r(context.db);
     if (!r.Open(query, parameters)) {
         error = "无法读取库存：" + ErrorReason(r.LastErrorText());
@@ -291,9 +291,8 @@ ReportResult Stocktaking(const ReportContext& context) {
     fields.Need(F::Group);
     fields.Need(F::Goods);
     fields.Need(F::Amount);
-    const std::string query = "SELECT " + fields.SelectList() +
-                              " FROM %s WHERE [date] >= " + StartDateLiteral(request.from) +
-                              " AND [date] <= " + EndDateLiteral(request.to) + " order by date";
+    const std::string query =
+        PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
     JournalReader journals(context.db, context.catalog);
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;
