@@ -115,6 +115,8 @@ set(KESTREL_CORE_SOURCES
   reports/ReportFormat.h
   reports/ReportRequest.cpp
   reports/ReportRequest.h
+  reports/StockOnDate.cpp
+  reports/StockOnDate.h
   reports/StockReports.cpp
   print/PrintFormat.cpp
   print/PrintFormat.h
