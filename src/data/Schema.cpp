@@ -11,8 +11,8 @@
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Engine.h"
-#include "data/SchemaInTransaction.h"
 #include "data/FileSync.h"
+#include "data/SchemaInTransaction.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
