@@ -28,6 +28,10 @@ ReportResult PartnerList(CADODataBase& db, const ReportRequest& request) {
 }
 
 bool PeriodIsValid(const ReportKind& kind, const ReportRequest& r, std::string& why) {
+    if (ReadsStockAt(kind.request) && r.stockAt && (r.stockAt->isNull || !r.stockAt->IsValid())) {
+        why = "库存日期无效。";
+        return false;
+    }
     switch (kind.period) {
         case P::Dates:
             if (r.from.isNull || !r.from.IsValid() || r.to.isNull || !r.to.IsValid()) {
@@ -87,6 +91,8 @@ void NoteConditions(const ReportKind& kind, const ReportRequest& r, ReportTable&
             c.emplace_back("类别", r.customers ? "客户" : "供应商");
             break;
     }
+    if (ReadsStockAt(kind.request) && r.stockAt)
+        c.emplace_back("库存日期", r.stockAt->Format("%Y-%m-%d"));
     if (kind.partner)
         c.emplace_back("往来单位", r.partner);
     if (kind.category)
@@ -143,6 +149,10 @@ const std::vector<ReportKind>& ReportKinds() {
         {kBatchLookup, "batch-lookup", "批次号查询", P::None, false, false, false},
     };
     return kinds;
+}
+
+bool ReadsStockAt(int request) {
+    return request == 1228 || request == 1229;
 }
 
 const ReportKind* FindReportKind(int request) {

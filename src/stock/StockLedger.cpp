@@ -194,12 +194,6 @@ std::string OutOfRangeText(const char* what, bool in) {
                   in ? "入库操作失败！" : "出库操作失败！");
 }
 
-// The journal column that keeps the change a stock-in made to its stock line's value, where
-// that is not the line amount (a receipt onto a line at or below zero). Journals get it when
-// such a line is first posted to them; older journals and other lines go without, and their
-// undo takes the line amount out, as always.
-constexpr const char* kStockValueColumn = "stockvalue";
-
 // A voucher number as the counters and the journals hold it: decimal digits only, 1 and up.
 constexpr long kLargestVoucherNumber = 2147483646L;  // the counter column is a long integer
 
