@@ -27,6 +27,9 @@ public:
     bool IsOpen() const { return connection_ != nullptr; }
 
     bool HasTable(const std::string& name);
+    // Every table's name in catalog order, read at once (TableCount and TableNameAt read the
+    // list anew on each call).
+    std::vector<std::string> TableNames();
     long TableCount();
     void TableNameAt(long index, std::string& name);
     bool AppendTable(const CADOXTable& table);
@@ -46,7 +49,6 @@ private:
     void RecordError(int code, const std::string& description);
     friend class CADOXTable;
     friend class CADOXField;
-    std::vector<std::string> TableNames();
     std::shared_ptr<sqlite::Connection> connection_;
     int lastErrorCode_ = 0;
     std::string lastErrorDescription_;
