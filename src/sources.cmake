@@ -42,6 +42,10 @@ set(KESTREL_CORE_SOURCES
   data/Schema.h
   data/SchemaInTransaction.cpp
   data/SchemaInTransaction.h
+  data/Engine.cpp
+  data/Engine.h
+  data/PgConnection.cpp
+  data/PgConnection.h
   data/SqliteConnection.cpp
   data/SqliteConnection.h
   data/TransactionGuard.cpp

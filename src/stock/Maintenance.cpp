@@ -8,8 +8,8 @@
 #include "data/Backup.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/Engine.h"
 #include "data/QueryTexts.h"
-#include "data/SqliteConnection.h"
 #include "data/TransactionGuard.h"
 #include "stock/StockFormData.h"
 
@@ -152,7 +152,8 @@ MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
     if (ExistingTable(db, wanted).empty())
         return Fail(maintext::kMonthNotFound);
     MaintenanceResult result;
-    if (backupKeep > 0) {
+    // A database on a server is backed up by the server's own tools (kServerBackupText).
+    if (backupKeep > 0 && !db.OnServer()) {
         const BackupOutcome backup =
             MakeRotatingBackup(DataSourceOf(db.ConnectionText()), backupKeep);
         if (!backup.ok)
@@ -182,7 +183,7 @@ MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
         return Fail(why);
     auto connection = db.EngineConnection();
     std::string error;
-    if (connection->Exec("DROP TABLE " + sqlite::QuoteIdentifier(table), &error) != SQLITE_OK) {
+    if (connection->Exec("DROP TABLE " + connection->Quote(table), &error) != SQLITE_OK) {
         connection->SchemaChanged();
         return Fail(maintext::kCannotDrop);
     }
