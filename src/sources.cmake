@@ -36,10 +36,16 @@ set(KESTREL_CORE_SOURCES
   data/JetTranslator.h
   data/PasswordHash.cpp
   data/PasswordHash.h
+  data/QueryTexts.cpp
+  data/QueryTexts.h
   data/Schema.cpp
   data/Schema.h
   data/SchemaInTransaction.cpp
   data/SchemaInTransaction.h
+  data/Engine.cpp
+  data/Engine.h
+  data/PgConnection.cpp
+  data/PgConnection.h
   data/SqliteConnection.cpp
   data/SqliteConnection.h
   data/TransactionGuard.cpp
@@ -111,6 +117,8 @@ set(KESTREL_CORE_SOURCES
   reports/ReportFormat.h
   reports/ReportRequest.cpp
   reports/ReportRequest.h
+  reports/StockOnDate.cpp
+  reports/StockOnDate.h
   reports/StockReports.cpp
   print/PrintFormat.cpp
   print/PrintFormat.h

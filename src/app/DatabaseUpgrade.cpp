@@ -1,12 +1,10 @@
 #include "app/DatabaseUpgrade.h"
 
-#include <sqlite3.h>
-
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
+#include "data/Engine.h"
 #include "data/Schema.h"
 #include "data/SchemaInTransaction.h"
-#include "data/SqliteConnection.h"
 #include "data/TransactionGuard.h"
 #include "stock/JournalTables.h"
 
@@ -19,32 +17,9 @@ struct Step {
     std::string sql;
 };
 
-std::vector<std::string> TableNames(sqlite3* db, bool* ok) {
-    std::vector<std::string> names;
-    sqlite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    *ok = st.ok();
-    if (!st.ok())
-        return names;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    *ok = rc == SQLITE_DONE;
-    return names;
-}
-
-bool HasIndex(sqlite3* db, const std::string& name) {
-    sqlite::Statement st(db,
-                         "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 "
-                         "COLLATE NOCASE");
-    if (!st.ok())
-        return false;
-    sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    return sqlite3_step(st.get()) == SQLITE_ROW;
-}
-
 const std::string* FindName(const std::vector<std::string>& names, const std::string& name) {
     for (const auto& n : names)
-        if (sqlite::EqualsNoCase(n, name))
+        if (engine::EqualsNoCase(n, name))
             return &n;
     return nullptr;
 }
@@ -59,10 +34,10 @@ FieldDefinition Field(const ColumnDef& c) {
 
 // The missing columns of an existing table, as steps; autonumber columns cannot be added to a
 // table that has rows, so they become notes.
-void PlanColumns(sqlite::Connection& connection, const std::string& table,
+void PlanColumns(engine::Connection& connection, const std::string& table,
                  const std::vector<ColumnDef>& columns, std::vector<Step>& steps,
                  std::vector<std::string>& notes) {
-    const sqlite::TableColumns* have = connection.Columns(table);
+    const engine::TableColumns* have = connection.Columns(table);
     if (!have)
         return;
     for (const ColumnDef& c : columns) {
@@ -72,14 +47,16 @@ void PlanColumns(sqlite::Connection& connection, const std::string& table,
             notes.push_back(table + "." + c.name + " (autonumber) cannot be added");
             continue;
         }
-        steps.push_back({table + "." + c.name, AddColumnSql(table, Field(c))});
+        steps.push_back(
+            {table + "." + c.name, AddColumnSql(table, Field(c), connection.Dialect())});
     }
 }
 
-bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
+bool Plan(engine::Connection& connection, std::vector<Step>& steps,
           std::vector<std::string>& notes) {
+    const SqlDialect dialect = connection.Dialect();
     bool ok = true;
-    const std::vector<std::string> tables = TableNames(connection.handle(), &ok);
+    const std::vector<std::string> tables = connection.TableNames(&ok);
     if (!ok)
         return false;
     std::vector<std::string> created;
@@ -88,7 +65,7 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
         if (!name) {
             std::vector<FieldDefinition> fields;
             for (const auto& c : def.columns) fields.push_back(Field(c));
-            steps.push_back({def.name, CreateTableSql(def.name, fields)});
+            steps.push_back({def.name, CreateTableSql(def.name, fields, dialect)});
             if (def.name == "power")
                 steps.push_back({"", AdministratorRowSql(def)});
             created.push_back(def.name);
@@ -102,23 +79,25 @@ bool Plan(sqlite::Connection& connection, std::vector<Step>& steps,
                 continue;
             PlanColumns(connection, table, JournalColumns(stockOut), steps, notes);
             const std::string index = table + "_date_paper";
-            if (!HasIndex(connection.handle(), index))
+            if (!connection.HasIndex(index))
                 steps.push_back(
-                    {"index " + index, CreateIndexSql(table, index, {"date", "paper"})});
+                    {"index " + index, CreateIndexSql(table, index, {"date", "paper"}, dialect)});
             const std::string byNumber = table + "_paper";
-            if (!HasIndex(connection.handle(), byNumber))
-                steps.push_back({"index " + byNumber, CreateIndexSql(table, byNumber, {"paper"})});
-            if (!HasIndex(connection.handle(), PlainNumberIndexName(table)))
+            if (!connection.HasIndex(byNumber))
                 steps.push_back(
-                    {"index " + PlainNumberIndexName(table), PlainNumberIndexSql(table, "paper")});
+                    {"index " + byNumber, CreateIndexSql(table, byNumber, {"paper"}, dialect)});
+            if (!connection.HasIndex(PlainNumberIndexName(table)))
+                steps.push_back({"index " + PlainNumberIndexName(table),
+                                 PlainNumberIndexSql(table, "paper", dialect)});
         }
     }
     for (const IndexDef& ix : DatabaseIndexes()) {
         if (!FindName(tables, ix.table) && !FindName(created, ix.table))
             continue;
-        if (HasIndex(connection.handle(), ix.name))
+        if (connection.HasIndex(ix.name))
             continue;
-        steps.push_back({"index " + ix.name, CreateIndexSql(ix.table, ix.name, ix.columns)});
+        steps.push_back(
+            {"index " + ix.name, CreateIndexSql(ix.table, ix.name, ix.columns, dialect)});
     }
     return true;
 }
@@ -145,7 +124,7 @@ SchemaUpgradeResult PendingSchemaUpgrade(CADODataBase& db) {
     std::vector<Step> steps;
     std::vector<std::string> notes;
     if (!Plan(*connection, steps, notes)) {
-        r.error = std::string("cannot read the schema: ") + sqlite3_errmsg(connection->handle());
+        r.error = std::string("cannot read the schema: ") + connection->ErrorMessage();
         return r;
     }
     return Collect(steps, std::move(notes));
@@ -168,7 +147,7 @@ SchemaUpgradeResult UpgradeSchema(CADODataBase& db) {
     std::vector<Step> steps;
     std::vector<std::string> notes;
     if (!Plan(*connection, steps, notes)) {
-        r.error = std::string("cannot read the schema: ") + sqlite3_errmsg(connection->handle());
+        r.error = std::string("cannot read the schema: ") + connection->ErrorMessage();
         return r;
     }
     for (const Step& step : steps) {

@@ -35,6 +35,9 @@ public:
 
 void RegisterFormOpener(int commandId, FormOpener opener);
 const FormOpener* FindFormOpener(int commandId);
+// Takes a command's opener out of the registry (an empty one when it has none); the command is
+// disabled until an opener is registered for it again.
+FormOpener TakeFormOpener(int commandId);
 
 struct FormRegistrar {
     FormRegistrar(int commandId, FormOpener opener) {

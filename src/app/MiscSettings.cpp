@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -47,7 +48,7 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
         return {false, "小数点位数无法打开！保存失败！"};
     {
         CADORecordset rs(*state.database);
-        if (!rs.OpenQuery("SELECT * FROM [decimal]")) {
+        if (!rs.OpenQuery(query::kDecimal)) {
             return {false, "小数点位数无法打开！保存失败！"};
         }
         const bool written =
@@ -72,7 +73,7 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
 
     {
         CADORecordset rs(*state.database);
-        if (!rs.OpenQuery("SELECT * FROM [misc]"))
+        if (!rs.OpenQuery(query::kMisc))
             return {false, "杂项配置表无法打开！保存失败！"};
         const bool written =
             BeginFirstRow(rs) &&

@@ -15,6 +15,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 
 namespace fs = std::filesystem;
@@ -311,7 +312,7 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
     // 7. Company profile.
     {
         CADORecordset rs(db);
-        if (rs.OpenQuery("SELECT * FROM name") && rs.RowCount() > 0) {
+        if (rs.OpenQuery(query::kCompany) && rs.RowCount() > 0) {
             rs.ToFirst();
             state.company.name = ReadText(rs, "name");
             state.company.address = ReadText(rs, "address");
@@ -340,7 +341,7 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
     // 10. Decimal places and voucher settings.
     {
         CADORecordset rs(db);
-        if (rs.OpenQuery("SELECT * FROM [decimal]") && rs.RowCount() > 0) {
+        if (rs.OpenQuery(query::kDecimal) && rs.RowCount() > 0) {
             rs.ToFirst();
             int places = 0;
             if (rs.ReadField("amount", places))
@@ -383,7 +384,7 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
     // 13. Alarm settings.
     {
         CADORecordset rs(db);
-        if (rs.OpenQuery("SELECT * FROM [misc]") && rs.RowCount() > 0) {
+        if (rs.OpenQuery(query::kMisc) && rs.RowCount() > 0) {
             rs.ToFirst();
             state.alarmSoundPath = ReadText(rs, "soundpath");
             state.alarmAtStartup = ReadFlag(rs, "alarmstartup", state.alarmAtStartup);

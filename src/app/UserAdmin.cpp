@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/PasswordHash.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "data/TransactionGuard.h"
 
@@ -12,15 +13,12 @@ namespace kestrel {
 
 namespace {
 
-constexpr const char* kAllUsers = "SELECT * FROM power";
-constexpr const char* kUserByName = "SELECT * FROM power WHERE [user] = ?";
-
 // Opens the rows of one user name and moves to the first whose name is exactly that name
 // (the engine's comparison need not be byte for byte). False when the query fails; found tells
 // whether such a row is the current one.
 bool OpenUserRow(CADORecordset& rs, const std::string& user, bool& found) {
     found = false;
-    if (!rs.OpenQuery(kUserByName, 0, {user}))
+    if (!rs.OpenQuery(query::kUser, 0, {user}))
         return false;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
@@ -112,7 +110,7 @@ const std::array<const char*, kRightColumnCount>& RightLabels() {
 bool UserAdmin::ListUsers(std::vector<std::string>& users) {
     users.clear();
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers))
+    if (!rs.OpenQuery(query::kUsers))
         return false;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
@@ -210,7 +208,7 @@ AdminResult UserAdmin::ChangePassword(const std::string& loginName, const std::s
     if (!tx.Active())
         return {false, "密码修改失败！" + tx.FailureText()};
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers))
+    if (!rs.OpenQuery(query::kUsers))
         return {false, "密码修改失败！"};
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
@@ -239,7 +237,7 @@ AdminResult UserAdmin::ChangePassword(const std::string& loginName, const std::s
 
 LoginResult UserAdmin::CheckLogin(const std::string& user, const std::string& password) {
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers))
+    if (!rs.OpenQuery(query::kUsers))
         return {LoginStatus::TableFailed, false};
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
@@ -270,7 +268,7 @@ bool UserAdmin::LoadLoginRights(const std::string& user, Rights& rights) {
         return true;
     }
     CADORecordset rs(db_);
-    if (!rs.OpenQuery(kAllUsers))
+    if (!rs.OpenQuery(query::kUsers))
         return false;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;

@@ -8,6 +8,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/DateTime.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -29,7 +30,7 @@ std::string JournalName(int year, int month) {
 
 void GatherStock(CADODataBase& db, ChartFigures& figures) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM warehouse")) {
+    if (!rs.OpenQuery(query::kStock)) {
         figures.ok = false;
         figures.error = "cannot read the stock table: " + rs.LastErrorText();
         return;
@@ -65,7 +66,7 @@ bool VisitJournal(CADODataBase& db, CADOXCatalog& catalog, int year, int month,
     if (!catalog.HasTable(table))
         return true;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM " + table + " order by date")) {
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalByDate, table.c_str()))) {
         figures.ok = false;
         figures.error = "cannot read " + table + ": " + rs.LastErrorText();
         return false;

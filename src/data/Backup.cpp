@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "data/CADODataBase.h"
 #include "data/FileSync.h"
 #include "data/SqliteConnection.h"
 
@@ -109,6 +110,8 @@ std::string BackupFolderOf(const std::string& databasePath) {
 }
 
 BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::string& file) {
+    if (IsServerSource(databasePath))
+        return {false, {}, kServerBackupText};
     BackupOutcome out;
     out.file = file;
     std::error_code ec;
@@ -178,6 +181,8 @@ std::vector<std::string> ListBackups(const std::string& databasePath) {
 }
 
 BackupOutcome MakeRotatingBackup(const std::string& databasePath, int keep) {
+    if (IsServerSource(databasePath))
+        return {false, {}, kServerBackupText};
     const fs::path folder = BackupFolderOf(databasePath);
     std::error_code ec;
     if (folder.empty()) {
@@ -207,6 +212,8 @@ BackupOutcome MakeRotatingBackup(const std::string& databasePath, int keep) {
 
 BackupOutcome RestoreDatabase(const std::string& backupFile, const std::string& databasePath,
                               bool force) {
+    if (IsServerSource(databasePath))
+        return {false, {}, kServerBackupText};
     BackupOutcome out;
     out.file = backupFile;
     std::error_code ec;

@@ -10,6 +10,10 @@ namespace kestrel {
 
 inline constexpr int kDefaultBackupsKept = 10;
 
+// Why a database on a server gets no file copy: the server keeps its own storage.
+inline constexpr const char* kServerBackupText =
+    "数据库在服务器上：文件备份不适用，请用服务器自己的备份工具（pg_dump）备份";
+
 struct BackupOutcome {
     bool ok = false;
     std::string file;   // the copy made (or restored from)

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/FileSync.h"
+#include "data/PgConnection.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
@@ -18,6 +19,38 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+// A server URI's password ("scheme://user:SECRET@host", "password=SECRET" among its settings)
+// shown as "****".
+std::string WithoutUriPassword(const std::string& text) {
+    std::string r = text;
+    for (size_t scheme = r.find("://"); scheme != std::string::npos;
+         scheme = r.find("://", scheme + 3)) {
+        const size_t start = scheme + 3;
+        const size_t at = r.find('@', start);
+        const size_t end = r.find_first_of("/?;", start);
+        if (at == std::string::npos || (end != std::string::npos && at > end))
+            continue;
+        const size_t colon = r.find(':', start);
+        if (colon != std::string::npos && colon < at && colon + 1 < at)
+            r = r.substr(0, colon + 1) + "****" + r.substr(at);
+    }
+    const std::string key = "password=";
+    for (size_t k = engine::Lower(r).find(key); k != std::string::npos;
+         k = engine::Lower(r).find(key, k + 1)) {
+        // The setting of a URI's query ("?password=" or "&password="); the connection text's
+        // own "Database Password=" is masked by WithoutPassword.
+        if (k == 0 || (r[k - 1] != '?' && r[k - 1] != '&'))
+            continue;
+        const size_t from = k + key.size();
+        size_t to = r.find_first_of("&;", from);
+        if (to == std::string::npos)
+            to = r.size();
+        if (to > from)
+            r = r.substr(0, from) + "****" + r.substr(to);
+    }
+    return r;
+}
+
 std::string FormatEngineError(const char* who, int code, const std::string& source,
                               const std::string& description) {
     char head[64];
@@ -29,9 +62,10 @@ std::string FormatEngineError(const char* who, int code, const std::string& sour
 
 }  // namespace
 
-std::string WithoutPassword(const std::string& text) {
+std::string WithoutPassword(const std::string& original) {
+    const std::string text = WithoutUriPassword(original);
     const std::string key = "database password=";
-    const std::string lower = sqlite::Lower(text);
+    const std::string lower = engine::Lower(text);
     size_t at = lower.find(key);
     if (at == std::string::npos)
         return text;
@@ -45,14 +79,60 @@ std::string WithoutPassword(const std::string& text) {
     return text.substr(0, at) + "****" + text.substr(end);
 }
 
-std::string FormatDataLayerError(const char* who, int code, const std::string& description) {
-    return FormatEngineError(who, code, "SQLite", description);
+std::string FormatDataLayerError(const char* who, int code, const std::string& description,
+                                 bool server) {
+    return FormatEngineError(who, code, server ? "PostgreSQL" : "SQLite", description);
+}
+
+bool IsServerSource(const std::string& text) {
+    const std::string source = engine::Lower(DataSourceOf(text));
+    return source.rfind("postgresql://", 0) == 0 || source.rfind("postgres://", 0) == 0;
+}
+
+std::string DatabasePasswordOf(const std::string& text) {
+    const std::string key = "database password=";
+    const std::string lower = engine::Lower(text);
+    const size_t at = lower.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + key.size();
+    size_t end = lower.find(";jet oledb:", from);
+    if (end == std::string::npos)
+        end = text.size();
+    return text.substr(from, end - from);
+}
+
+int OpenEngineConnection(const std::string& connectionText,
+                         std::shared_ptr<engine::Connection>& out, std::string* error) {
+    out.reset();
+    const std::string source = DataSourceOf(connectionText);
+    if (source.empty()) {
+        if (error)
+            *error = "the connection text names no data source";
+        return SQLITE_CANTOPEN;
+    }
+    if (IsServerSource(source)) {
+        std::unique_ptr<pg::Connection> server;
+        const int rc =
+            pg::Connection::Open(source, DatabasePasswordOf(connectionText), server, error);
+        if (rc == SQLITE_OK)
+            out = std::move(server);
+        return rc;
+    }
+    sqlite::Connection* raw = nullptr;
+    const int rc = sqlite::Connection::Open(source, &raw, error);
+    if (rc == SQLITE_OK)
+        out.reset(raw);
+    return rc;
 }
 
 std::string DataSourceOf(const std::string& text) {
     // Keys are matched without regard to case; the path runs to the next ";Jet OLEDB:" key (or
     // the next ';' when there is none), so a path may itself hold ';'.
-    const std::string lower = sqlite::Lower(text);
+    const std::string lower = engine::Lower(text);
+    const std::string trimmed = Trim(lower);
+    if (trimmed.rfind("postgresql://", 0) == 0 || trimmed.rfind("postgres://", 0) == 0)
+        return Trim(text);
     size_t k = lower.find("data source");
     if (k == std::string::npos)
         return {};
@@ -88,19 +168,12 @@ bool CADODataBase::Connect(const std::string& connectionText, const std::string&
         Disconnect();
     if (!connectionText.empty())
         connectionText_ = connectionText;
-    const std::string path = DataSourceOf(connectionText_);
-    if (path.empty()) {
-        RecordEngineError(SQLITE_CANTOPEN, "the connection text names no data source");
-        return false;
-    }
-    sqlite::Connection* raw = nullptr;
     std::string error;
-    int rc = sqlite::Connection::Open(path, &raw, &error);
+    const int rc = OpenEngineConnection(connectionText_, connection_, &error);
     if (rc != SQLITE_OK) {
         RecordEngineError(rc, error);
         return false;
     }
-    connection_.reset(raw);
     return true;
 }
 
@@ -114,15 +187,19 @@ bool CADODataBase::IsConnected() const {
     return connection_ != nullptr;
 }
 
+bool CADODataBase::OnServer() const {
+    return connection_ && connection_->Kind() == engine::EngineKind::Server;
+}
+
 long CADODataBase::BeginWork() {
     if (!connection_)
         return 0;
     std::string error;
     int rc;
     if (transactionLevel_ == 0) {
-        // Take the write lock now: a second machine waits here (busy timeout) rather than
+        // The engine takes the write lock now: a second machine waits here rather than
         // failing half-way through a posting.
-        rc = connection_->Run("BEGIN IMMEDIATE", &error);
+        rc = connection_->Begin(&error);
     } else {
         rc = connection_->Run("SAVEPOINT kestrel_" + std::to_string(transactionLevel_), &error);
     }
@@ -139,11 +216,11 @@ bool CADODataBase::CommitWork() {
     std::string error;
     int rc;
     if (transactionLevel_ == 1) {
-        rc = connection_->Run("COMMIT", &error);
+        rc = connection_->Commit(&error);
         if (rc != SQLITE_OK) {
             // A commit that cannot be made is rolled back, never left open.
             RecordEngineError(rc, error);
-            connection_->Run("ROLLBACK");
+            connection_->Rollback();
             transactionLevel_ = 0;
             return false;
         }
@@ -164,7 +241,7 @@ void CADODataBase::RollbackWork() {
     // A table or column made inside the transaction goes with it: forget what was read of it.
     connection_->SchemaChanged();
     if (transactionLevel_ == 1) {
-        connection_->Run("ROLLBACK");
+        connection_->Rollback();
     } else {
         const std::string name = "kestrel_" + std::to_string(transactionLevel_ - 1);
         connection_->Run("ROLLBACK TO " + name);
@@ -176,13 +253,19 @@ void CADODataBase::RollbackWork() {
 void CADODataBase::RecordEngineError(int code, const std::string& description) {
     lastErrorCode_ = code;
     lastErrorDescription_ = description;
-    lastErrorText_ = "Connection String = " + WithoutPassword(connectionText_) + "\n" +
-                     FormatEngineError("CADODataBase", code, "SQLite", description);
+    lastErrorText_ =
+        "Connection String = " + WithoutPassword(connectionText_) + "\n" +
+        FormatEngineError("CADODataBase", code,
+                          OnServer() || IsServerSource(connectionText_) ? "PostgreSQL" : "SQLite",
+                          description);
 }
 
 bool CompactDatabaseFile(const std::string& sourceText, const std::string& targetText) {
     const std::string source = DataSourceOf(sourceText);
     const std::string target = DataSourceOf(targetText);
+    // A file operation: a server keeps its own storage.
+    if (IsServerSource(source) || IsServerSource(target))
+        return false;
     std::error_code ec;
     if (source.empty() || target.empty() || std::filesystem::exists(target, ec) ||
         !std::filesystem::exists(source, ec)) {

@@ -1,15 +1,19 @@
 #pragma once
-// The one open connection to the database file, with its transactions.
+// The one open connection to the database, with its transactions.
 //
 // The connection text has the form
-//   "Provider=...;Data source = PATH;Jet OLEDB:Database Password=SECRET"
-// Only the data source is used by the embedded engine: it keeps no file password.
+//   "Provider=...;Data source = SOURCE;Jet OLEDB:Database Password=SECRET"
+// The source is a database file's path, or a database server's connection URI
+//   postgresql://user@host:port/dbname   (or ?host=/socket/folder for a local socket)
+// which picks the server engine. The file engine keeps no file password; the server is given
+// the password (the DatabasePassword setting) when it is not empty, else it uses its own
+// password file or PGPASSWORD. A password is never part of an error text.
 #include <memory>
 #include <string>
 
 namespace kestrel {
 
-namespace sqlite {
+namespace engine {
 class Connection;
 }
 
@@ -43,12 +47,14 @@ public:
     long LastErrorCode() const { return lastErrorCode_; }
 
     // The engine connection shared with the row sets (null when not connected).
-    std::shared_ptr<sqlite::Connection> EngineConnection() const { return connection_; }
+    std::shared_ptr<engine::Connection> EngineConnection() const { return connection_; }
+    // Whether the open database is on a server (false: a database file, or not connected).
+    bool OnServer() const;
 
 private:
     void RecordEngineError(int code, const std::string& description);
 
-    std::shared_ptr<sqlite::Connection> connection_;
+    std::shared_ptr<engine::Connection> connection_;
     std::string connectionText_;
     std::string lastErrorText_;
     std::string lastErrorDescription_;
@@ -56,12 +62,24 @@ private:
     int transactionLevel_ = 0;
 };
 
-// The database file path named by a connection text ("Data source = PATH;").
+// The database file path or server URI named by a connection text ("Data source = PATH;"). A
+// bare server URI is its own source.
 std::string DataSourceOf(const std::string& connectionText);
-// The connection text with its password setting shown as "****" (for error texts).
+// Whether a source (or a connection text) names a database server: a "postgresql://" or
+// "postgres://" URI. Anything else is a database file's path.
+bool IsServerSource(const std::string& sourceOrConnectionText);
+// The database password setting of a connection text (empty when it has none).
+std::string DatabasePasswordOf(const std::string& connectionText);
+// The connection text with its password setting, and the password of a server URI in it
+// ("postgresql://user:SECRET@host", "?password=SECRET"), shown as "****" (for error texts).
 std::string WithoutPassword(const std::string& connectionText);
 // A connection text for a file path, with the given database password setting.
 std::string MakeConnectionText(const std::string& path, const std::string& password);
+
+// Opens the engine connection for a connection text (a server when its source is a server
+// URI, else the database file); the engine's code, its message in error.
+int OpenEngineConnection(const std::string& connectionText,
+                         std::shared_ptr<engine::Connection>& out, std::string* error);
 
 // Compacts the database named by the source connection text into a new file named by the
 // target connection text. Refuses an existing target; the source is never changed. (Start-up
@@ -69,7 +87,8 @@ std::string MakeConnectionText(const std::string& path, const std::string& passw
 bool CompactDatabaseFile(const std::string& sourceConnectionText,
                          const std::string& targetConnectionText);
 
-// The error text format of the data layer ("<who> Error\n\tCode = ...").
-std::string FormatDataLayerError(const char* who, int code, const std::string& description);
+// The error text format of the data layer ("<who> Error\n\tCode = ..."), naming the engine.
+std::string FormatDataLayerError(const char* who, int code, const std::string& description,
+                                 bool server = false);
 
 }  // namespace kestrel

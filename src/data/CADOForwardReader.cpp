@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "data/CADODataBase.h"
+#include "data/Engine.h"
 #include "data/JetTranslator.h"
-#include "data/SqliteConnection.h"
 
 namespace kestrel {
 
@@ -41,17 +41,16 @@ CADOForwardReader::~CADOForwardReader() {
 }
 
 void CADOForwardReader::Close() {
-    if (statement_)
-        sqlite3_finalize(statement_);
-    statement_ = nullptr;
+    statement_.reset();
     names_.clear();
     connection_.reset();
 }
 
 void CADOForwardReader::RecordEngineError(int code, const std::string& description) {
     failed_ = true;
-    lastErrorText_ = "Query = " + queryText_ + "\n" +
-                     FormatDataLayerError("CADOForwardReader", code, description);
+    lastErrorText_ =
+        "Query = " + queryText_ + "\n" +
+        FormatDataLayerError("CADOForwardReader", code, description, database_.OnServer());
 }
 
 bool CADOForwardReader::Open(const std::string& queryText,
@@ -64,25 +63,20 @@ bool CADOForwardReader::Open(const std::string& queryText,
         RecordEngineError(SQLITE_MISUSE, "the database is not connected");
         return false;
     }
-    auto lister = [this](const std::string& table) -> std::optional<std::vector<std::string>> {
-        const sqlite::TableColumns* c = connection_->Columns(table);
-        if (!c)
-            return std::nullopt;
-        return c->names;
-    };
     std::string error;
-    auto translated = TranslateJetQuery(queryText, lister, &error);
+    auto translated = connection_->Translate(queryText, &error);
     if (!translated) {
         RecordEngineError(SQLITE_ERROR, error);
         return false;
     }
-    sqlite3* db = connection_->handle();
-    if (sqlite3_prepare_v2(db, translated->sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
-        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    int rc = SQLITE_OK;
+    statement_ = connection_->PrepareUncached(translated->sql, &rc);
+    if (!statement_) {
+        RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
         Close();
         return false;
     }
-    const int params = sqlite3_bind_parameter_count(statement_);
+    const int params = statement_->ParameterCount();
     if (static_cast<size_t>(params) != parameters.size()) {
         RecordEngineError(SQLITE_RANGE,
                           "the text has " + std::to_string(params) + " placeholders and " +
@@ -90,13 +84,11 @@ bool CADOForwardReader::Open(const std::string& queryText,
         Close();
         return false;
     }
-    for (int i = 0; i < params; ++i)
-        sqlite3_bind_text(statement_, i + 1, parameters[i].c_str(),
-                          static_cast<int>(parameters[i].size()), SQLITE_TRANSIENT);
+    for (int i = 0; i < params; ++i) statement_->BindText(i + 1, parameters[i]);
     firstData_ = translated->updatable ? 1 : 0;
-    const int total = sqlite3_column_count(statement_);
+    const int total = statement_->ColumnCount();
     for (int c = firstData_; c < total; ++c) {
-        const char* name = sqlite3_column_name(statement_, c);
+        const char* name = statement_->ColumnName(c);
         names_.emplace_back(name ? name : "");
     }
     return true;
@@ -105,13 +97,11 @@ bool CADOForwardReader::Open(const std::string& queryText,
 bool CADOForwardReader::Next() {
     if (!statement_)
         return false;
-    const int rc = sqlite3_step(statement_);
+    const int rc = statement_->Step();
     if (rc == SQLITE_ROW)
         return true;
-    if (rc != SQLITE_DONE) {
-        sqlite3* db = connection_->handle();
-        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-    }
+    if (rc != SQLITE_DONE)
+        RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
     return false;
 }
 
@@ -120,7 +110,7 @@ int CADOForwardReader::ColumnIndex(const std::string& name) const {
         if (names_[i] == name)
             return static_cast<int>(i);
     for (size_t i = 0; i < names_.size(); ++i)
-        if (sqlite::EqualsNoCase(names_[i], name))
+        if (engine::EqualsNoCase(names_[i], name))
             return static_cast<int>(i);
     return -1;
 }
@@ -130,20 +120,17 @@ std::string_view CADOForwardReader::Text(int column) const {
         return {};
     const int c = column + firstData_;
     // A null has no text; a number reads as its digits, as the row set reads it.
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
-    if (!p)
-        return {};
-    return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(statement_, c)));
+    return statement_->ColumnText(c);
 }
 
 double CADOForwardReader::Number(int column) const {
     if (!statement_ || column < 0 || column >= static_cast<int>(names_.size()))
         return 0;
     const int c = column + firstData_;
-    switch (sqlite3_column_type(statement_, c)) {
+    switch (statement_->ColumnKind(c)) {
         case SQLITE_FLOAT:
         case SQLITE_INTEGER:
-            return sqlite3_column_double(statement_, c);
+            return statement_->ColumnDouble(c);
         default:
             return 0;
     }
@@ -153,12 +140,12 @@ DateTime CADOForwardReader::Date(int column) const {
     if (!statement_ || column < 0 || column >= static_cast<int>(names_.size()))
         return DateTime::Null();
     const int c = column + firstData_;
-    switch (sqlite3_column_type(statement_, c)) {
+    switch (statement_->ColumnKind(c)) {
         case SQLITE_TEXT:
             return ParseStoredDate(Text(column));
         case SQLITE_FLOAT:
         case SQLITE_INTEGER:
-            return DateTime::FromDays(sqlite3_column_double(statement_, c));
+            return DateTime::FromDays(statement_->ColumnDouble(c));
         default:
             return DateTime::Null();
     }

@@ -10,14 +10,13 @@
 
 #include "data/DateTime.h"
 
-struct sqlite3_stmt;
-
 namespace kestrel {
 
 class CADODataBase;
-namespace sqlite {
+namespace engine {
 class Connection;
-}
+class Statement;
+}  // namespace engine
 
 class CADOForwardReader {
 public:
@@ -48,8 +47,8 @@ private:
     void RecordEngineError(int code, const std::string& description);
 
     CADODataBase& database_;
-    std::shared_ptr<sqlite::Connection> connection_;
-    sqlite3_stmt* statement_ = nullptr;
+    std::shared_ptr<engine::Connection> connection_;
+    std::unique_ptr<engine::Statement> statement_;
     std::vector<std::string> names_;
     int firstData_ = 0;  // result columns before the data (the row id of a "SELECT *")
     bool failed_ = false;

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "data/CADODataBase.h"
+#include "data/Engine.h"
 #include "data/JetTranslator.h"
-#include "data/SqliteConnection.h"
 
 namespace kestrel {
 
@@ -167,32 +167,25 @@ struct RowSetData {
             return it->second;
         const std::string wanted(name);
         for (size_t i = 0; i < names.size(); ++i)
-            if (sqlite::EqualsNoCase(names[i], wanted))
+            if (engine::EqualsNoCase(names[i], wanted))
                 return static_cast<int>(i);
         return -1;
     }
-    void StoreCell(Cell& c, sqlite3_stmt* st, int col) {
-        // The column's value is read through the value interface: one call into the engine
-        // instead of three. The connection is used by one thread (kOpenFlags), so the value
-        // needs no protection by the engine's mutex.
-        sqlite3_value* v = sqlite3_column_value(st, col);
-        c.type = static_cast<uint8_t>(sqlite3_value_type(v));
+    void StoreCell(Cell& c, const engine::Statement& st, int col) {
+        c.type = static_cast<uint8_t>(st.ColumnKind(col));
         c.length = 0;
         switch (c.type) {
             case SQLITE_INTEGER:
-                c.i = sqlite3_value_int64(v);
+                c.i = st.ColumnInt64(col);
                 break;
             case SQLITE_FLOAT:
-                c.r = sqlite3_value_double(v);
+                c.r = st.ColumnDouble(col);
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
-                const void* p = c.type == SQLITE_TEXT
-                                    ? static_cast<const void*>(sqlite3_value_text(v))
-                                    : sqlite3_value_blob(v);
-                const int n = sqlite3_value_bytes(v);
-                c.length = static_cast<uint32_t>(n);
-                c.text = n ? arena.Keep(p, static_cast<size_t>(n)) : nullptr;
+                const std::string_view bytes = st.ColumnText(col);
+                c.length = static_cast<uint32_t>(bytes.size());
+                c.text = bytes.empty() ? nullptr : arena.Keep(bytes.data(), bytes.size());
                 break;
             }
             default:
@@ -219,26 +212,22 @@ struct RowSetData {
                 break;
         }
     }
-    void BindCell(sqlite3_stmt* st, int at, const Cell& c) const {
+    void BindCell(engine::Statement& st, int at, const Cell& c) const {
         switch (c.type) {
             case SQLITE_INTEGER:
-                sqlite3_bind_int64(st, at, c.i);
+                st.BindInt64(at, c.i);
                 break;
             case SQLITE_FLOAT:
-                sqlite3_bind_double(st, at, c.r);
+                st.BindDouble(at, c.r);
                 break;
-            case SQLITE_TEXT: {
-                auto t = Text(c);
-                sqlite3_bind_text(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            case SQLITE_TEXT:
+                st.BindText(at, Text(c));
                 break;
-            }
-            case SQLITE_BLOB: {
-                auto t = Text(c);
-                sqlite3_bind_blob(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            case SQLITE_BLOB:
+                st.BindBlob(at, Text(c));
                 break;
-            }
             default:
-                sqlite3_bind_null(st, at);
+                st.BindNull(at);
                 break;
         }
     }
@@ -246,22 +235,30 @@ struct RowSetData {
 
 namespace {
 
-void BindPending(sqlite3_stmt* st, int at, const Pending& p) {
+void BindPending(engine::Statement& st, int at, const Pending& p) {
     switch (p.type) {
         case SQLITE_INTEGER:
-            sqlite3_bind_int64(st, at, p.i);
+            st.BindInt64(at, p.i);
             break;
         case SQLITE_FLOAT:
-            sqlite3_bind_double(st, at, p.r);
+            st.BindDouble(at, p.r);
             break;
         case SQLITE_TEXT:
-            sqlite3_bind_text(st, at, p.text.data(), static_cast<int>(p.text.size()),
-                              SQLITE_TRANSIENT);
+            st.BindText(at, p.text);
             break;
         default:
-            sqlite3_bind_null(st, at);
+            st.BindNull(at);
             break;
     }
+}
+
+// The condition of a change or delete: the row by its id, holding every value the row set read
+// (the row's id first, then each column's value, as '?' values).
+std::string RowMatch(const engine::Connection& db, const RowSetData& d) {
+    const char* same = db.Kind() == engine::EngineKind::File ? " IS ?" : " IS NOT DISTINCT FROM ?";
+    std::string where = db.RowIdCondition();
+    for (size_t c = 0; c < d.width; ++c) where += " AND " + db.Quote(d.names[c]) + same;
+    return where;
 }
 
 // The engine value of a stored cell, by the column's declared type.
@@ -458,8 +455,8 @@ CADORecordset::~CADORecordset() {
 
 void CADORecordset::RecordEngineError(int code, const std::string& description) {
     lastErrorCode_ = code;
-    lastErrorText_ =
-        "Query = " + queryText_ + "\n" + FormatDataLayerError("CADORecordset", code, description);
+    lastErrorText_ = "Query = " + queryText_ + "\n" +
+                     FormatDataLayerError("CADORecordset", code, description, database_.OnServer());
 }
 
 bool CADORecordset::OpenQuery(const std::string& queryText, int option,
@@ -490,38 +487,34 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
         RecordEngineError(SQLITE_ERROR, error);
         return false;
     }
-    sqlite3* db = connection_->handle();
-    sqlite::CachedStatement st = connection_->Prepare(translated->sql);
+    engine::CachedStatement st = connection_->Prepare(translated->sql);
     if (!st.ok()) {
-        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
         return false;
     }
-    const int params = sqlite3_bind_parameter_count(st.get());
+    const int params = st->ParameterCount();
     if (static_cast<size_t>(params) != parameters.size()) {
         RecordEngineError(SQLITE_RANGE,
                           "the text has " + std::to_string(params) + " placeholders and " +
                               std::to_string(parameters.size()) + " values were given");
         return false;
     }
-    for (int i = 0; i < params; ++i) {
-        sqlite3_bind_text(st.get(), i + 1, parameters[i].c_str(),
-                          static_cast<int>(parameters[i].size()), SQLITE_TRANSIENT);
-    }
+    for (int i = 0; i < params; ++i) st->BindText(i + 1, parameters[i]);
 
     auto data = std::make_unique<RowSetData>();
-    const int total = sqlite3_column_count(st.get());
+    const int total = st->ColumnCount();
     const int firstData = translated->updatable ? 1 : 0;
     data->updatable = translated->updatable;
     if (translated->updatable) {
         // The table's name as the schema spells it, from the prepared statement itself.
-        const char* real = total > 1 ? sqlite3_column_table_name(st.get(), 1) : nullptr;
+        const char* real = total > 1 ? st->ColumnTableName(1) : nullptr;
         data->table = real ? std::string(real) : connection_->TableName(translated->tables[0]);
         if (data->table.empty())
             data->table = translated->tables[0];
     }
     for (int c = firstData; c < total; ++c) {
-        const char* name = sqlite3_column_name(st.get(), c);
-        const char* decl = sqlite3_column_decltype(st.get(), c);
+        const char* name = st->ColumnName(c);
+        const char* decl = st->ColumnDeclaredType(c);
         data->names.push_back(name ? name : "");
         data->declared.push_back(decl != nullptr);
         // An INTEGER PRIMARY KEY column (the autonumber) declares "INTEGER".
@@ -535,15 +528,15 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     data->pending.resize(data->width);
 
     int rc;
-    sqlite3_stmt* const stmt = st.get();
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    engine::Statement& stmt = *st.get();
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
         Cell* row = data->NewRow();
         for (size_t c = 0; c < data->width; ++c)
             data->StoreCell(row[c], stmt, static_cast<int>(c) + firstData);
-        data->rowid.push_back(firstData ? sqlite3_column_int64(stmt, 0) : 0);
+        data->rowid.push_back(firstData ? stmt.ColumnInt64(0) : 0);
     }
     if (rc != SQLITE_DONE) {
-        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
         return false;
     }
     data->deleted.assign(data->rowid.size(), 0);
@@ -872,9 +865,9 @@ bool CADORecordset::SaveRow() {
         return false;
     }
     connection_ = database_.EngineConnection();
-    sqlite3* db = connection_->handle();
+    engine::Connection& db = *connection_;
     RowSetData& d = *data_;
-    const std::string table = sqlite::QuoteIdentifier(d.table);
+    const std::string table = db.Quote(d.table);
     bool ok = false;
 
     if (editState_ == EditAppending) {
@@ -886,7 +879,7 @@ bool CADORecordset::SaveRow() {
                 cols += ", ";
                 vals += ", ";
             }
-            cols += sqlite::QuoteIdentifier(d.names[c]);
+            cols += db.Quote(d.names[c]);
             vals += "?";
         }
         // The stored row comes back from the insert itself, so the autonumber and column
@@ -894,29 +887,29 @@ bool CADORecordset::SaveRow() {
         std::string sql = cols.empty()
                               ? "INSERT INTO " + table + " DEFAULT VALUES"
                               : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
-        sql += " RETURNING *";
-        sqlite::CachedStatement st = connection_->Prepare(sql);
+        sql += " RETURNING " + db.RowIdExpression() + ", *";
+        engine::CachedStatement st = db.Prepare(sql);
         size_t r = d.appendedRow;
         bool reread = false;
         if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
                 if (d.pending[c].written)
-                    BindPending(st.get(), at++, d.pending[c]);
-            int rc = sqlite3_step(st.get());
+                    BindPending(*st.get(), at++, d.pending[c]);
+            int rc = st->Step();
             if (rc == SQLITE_ROW) {
-                d.rowid[r] = sqlite3_last_insert_rowid(db);
-                if (sqlite3_column_count(st.get()) == static_cast<int>(d.width)) {
+                d.rowid[r] = st->ColumnInt64(0);
+                if (st->ColumnCount() == static_cast<int>(d.width) + 1) {
                     for (size_t c = 0; c < d.width; ++c)
-                        d.StoreCell(d.Row(r)[c], st.get(), static_cast<int>(c));
+                        d.StoreCell(d.Row(r)[c], *st.get(), static_cast<int>(c) + 1);
                     reread = true;
                 }
-                rc = sqlite3_step(st.get());
+                rc = st->Step();
             }
             ok = rc == SQLITE_DONE;
         }
         if (!ok) {
-            RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+            RecordEngineError(db.ErrorCode(), db.ErrorMessage());
             CancelRow();
             return false;
         }
@@ -939,7 +932,7 @@ bool CADORecordset::SaveRow() {
                 continue;
             if (!sets.empty())
                 sets += ", ";
-            sets += sqlite::QuoteIdentifier(d.names[c]) + " = ?";
+            sets += db.Quote(d.names[c]) + " = ?";
         }
         if (sets.empty()) {
             editState_ = EditNone;
@@ -947,25 +940,30 @@ bool CADORecordset::SaveRow() {
         }
         // Optimistic locking: the row is changed only while every column still holds what this
         // row set read. Otherwise another connection changed or deleted it, and nothing is
-        // overwritten.
-        std::string where = "rowid = ?";
-        for (size_t c = 0; c < d.width; ++c)
-            where += " AND " + sqlite::QuoteIdentifier(d.names[c]) + " IS ?";
-        sqlite::CachedStatement st =
-            connection_->Prepare("UPDATE " + table + " SET " + sets + " WHERE " + where);
+        // overwritten. The changed row's id comes back (the server's moves with each change).
+        const std::string where = RowMatch(db, d);
+        engine::CachedStatement st = db.Prepare("UPDATE " + table + " SET " + sets + " WHERE " +
+                                                where + " RETURNING " + db.RowIdExpression());
         int changed = -1;
         if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
                 if (d.pending[c].written)
-                    BindPending(st.get(), at++, d.pending[c]);
-            sqlite3_bind_int64(st.get(), at++, d.rowid[r]);
-            for (size_t c = 0; c < d.width; ++c) d.BindCell(st.get(), at++, d.Row(r)[c]);
-            if (sqlite3_step(st.get()) == SQLITE_DONE)
-                changed = sqlite3_changes(db);
+                    BindPending(*st.get(), at++, d.pending[c]);
+            st->BindInt64(at++, d.rowid[r]);
+            for (size_t c = 0; c < d.width; ++c) d.BindCell(*st.get(), at++, d.Row(r)[c]);
+            int rc = st->Step();
+            changed = 0;
+            if (rc == SQLITE_ROW) {
+                d.rowid[r] = st->ColumnInt64(0);
+                changed = 1;
+                rc = st->Step();
+            }
+            if (rc != SQLITE_DONE)
+                changed = -1;
         }
         if (changed < 0) {
-            RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+            RecordEngineError(db.ErrorCode(), db.ErrorMessage());
             CancelRow();
             return false;
         }
@@ -1002,22 +1000,19 @@ bool CADORecordset::DeleteRow() {
         return false;
     }
     connection_ = database_.EngineConnection();
-    sqlite3* db = connection_->handle();
-    std::string where = "rowid = ?";
-    for (size_t c = 0; c < d.width; ++c)
-        where += " AND " + sqlite::QuoteIdentifier(d.names[c]) + " IS ?";
-    sqlite::CachedStatement st =
-        connection_->Prepare("DELETE FROM " + sqlite::QuoteIdentifier(d.table) + " WHERE " + where);
+    engine::Connection& db = *connection_;
+    engine::CachedStatement st =
+        db.Prepare("DELETE FROM " + db.Quote(d.table) + " WHERE " + RowMatch(db, d));
     int changed = -1;
     if (st.ok()) {
-        sqlite3_bind_int64(st.get(), 1, d.rowid[d.current]);
+        st->BindInt64(1, d.rowid[d.current]);
         for (size_t c = 0; c < d.width; ++c)
-            d.BindCell(st.get(), static_cast<int>(c) + 2, d.Row(d.current)[c]);
-        if (sqlite3_step(st.get()) == SQLITE_DONE)
-            changed = sqlite3_changes(db);
+            d.BindCell(*st.get(), static_cast<int>(c) + 2, d.Row(d.current)[c]);
+        if (st->Step() == SQLITE_DONE)
+            changed = static_cast<int>(db.Changes());
     }
     if (changed < 0) {
-        RecordEngineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        RecordEngineError(db.ErrorCode(), db.ErrorMessage());
         return false;
     }
     if (changed == 0) {

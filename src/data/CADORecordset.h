@@ -15,7 +15,7 @@
 namespace kestrel {
 
 class CADODataBase;
-namespace sqlite {
+namespace engine {
 class Connection;
 }
 struct RowSetData;
@@ -86,7 +86,7 @@ private:
     void RecordEngineError(int code, const std::string& description);
 
     CADODataBase& database_;
-    std::shared_ptr<sqlite::Connection> connection_;
+    std::shared_ptr<engine::Connection> connection_;
     std::unique_ptr<RowSetData> data_;
     EditState editState_ = EditNone;
     std::string queryText_;

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "data/ColumnType.h"
+#include "data/JetTranslator.h"
 
 namespace kestrel {
 
-namespace sqlite {
+namespace engine {
 class Connection;
 }
 class CADOXTable;
@@ -36,7 +37,7 @@ public:
     bool AppendIndex(const std::string& table, const std::string& indexName,
                      const std::vector<std::string>& columns);
 
-    std::shared_ptr<sqlite::Connection> EngineConnection() const { return connection_; }
+    std::shared_ptr<engine::Connection> EngineConnection() const { return connection_; }
 
     // The engine's code and text of the last failed open, table or index change.
     int LastErrorCode() const { return lastErrorCode_; }
@@ -47,7 +48,7 @@ private:
     friend class CADOXTable;
     friend class CADOXField;
     std::vector<std::string> TableNames();
-    std::shared_ptr<sqlite::Connection> connection_;
+    std::shared_ptr<engine::Connection> connection_;
     int lastErrorCode_ = 0;
     std::string lastErrorDescription_;
 };
@@ -112,9 +113,12 @@ private:
     FieldDefinition def_;
 };
 
-// The CREATE TABLE text for a table definition (shared with creating a new database).
-std::string CreateTableSql(const std::string& table, const std::vector<FieldDefinition>& fields);
+// The CREATE TABLE text for a table definition (shared with creating a new database), for the
+// file engine or the server.
+std::string CreateTableSql(const std::string& table, const std::vector<FieldDefinition>& fields,
+                           SqlDialect dialect = SqlDialect::File);
 // The ALTER TABLE text that adds one column (shared with upgrading a database).
-std::string AddColumnSql(const std::string& table, const FieldDefinition& field);
+std::string AddColumnSql(const std::string& table, const FieldDefinition& field,
+                         SqlDialect dialect = SqlDialect::File);
 
 }  // namespace kestrel

@@ -6,6 +6,41 @@
 
 namespace kestrel {
 
+namespace {
+
+// The server keeps its own storage: the check reads every row of every table, which finds a
+// damaged page of a table (the server reports it as data corruption). Indexes are the server's
+// own to keep.
+DatabaseFileCheck CheckServerTables(engine::Connection& connection) {
+    DatabaseFileCheck check;
+    bool whole = false;
+    const std::vector<std::string> tables = connection.TableNames(&whole);
+    if (!whole) {
+        check.reason = EngineReasonLogText(connection.ErrorCode(), connection.ErrorMessage());
+        return check;
+    }
+    for (const std::string& table : tables) {
+        int rc = SQLITE_OK;
+        auto st =
+            connection.PrepareUncached("SELECT count(*) FROM " + connection.Quote(table), &rc);
+        if (st)
+            rc = st->Step();
+        if (rc == SQLITE_ROW)
+            continue;
+        const int code = connection.ErrorCode();
+        if ((code & 0xff) != SQLITE_CORRUPT) {
+            check.reason = EngineReasonLogText(code, connection.ErrorMessage());
+            return check;
+        }
+        if (check.problems.size() < static_cast<size_t>(DatabaseFileCheck::kMaxProblems))
+            check.problems.push_back(table + ": " + connection.ErrorMessage());
+    }
+    check.ran = true;
+    return check;
+}
+
+}  // namespace
+
 DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full) {
     DatabaseFileCheck check;
     const auto connection = database.EngineConnection();
@@ -13,7 +48,9 @@ DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full) {
         check.reason = "the database is not open";
         return check;
     }
-    sqlite3* db = connection->handle();
+    if (connection->Kind() == engine::EngineKind::Server)
+        return CheckServerTables(*connection);
+    sqlite3* db = static_cast<sqlite::Connection&>(*connection).handle();
     const std::string sql = std::string(full ? "PRAGMA integrity_check(" : "PRAGMA quick_check(") +
                             std::to_string(DatabaseFileCheck::kMaxProblems) + ")";
     sqlite::Statement st(db, sql);
@@ -54,15 +91,18 @@ DatabaseShape ShapeOf(CADODataBase& database) {
     const auto connection = database.EngineConnection();
     if (!connection)
         return DatabaseShape::Unreadable;
-    sqlite::Statement st(
-        connection->handle(),
-        "SELECT count(*), sum(lower(name) IN ('goods', 'power', 'warehouse')) FROM "
-        "sqlite_master WHERE type = 'table'");
-    if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW)
+    bool whole = false;
+    const std::vector<std::string> tables = connection->TableNames(&whole);
+    if (!whole)
         return DatabaseShape::Unreadable;
-    if (sqlite3_column_int(st.get(), 0) == 0)
+    if (tables.empty())
         return DatabaseShape::Empty;
-    return sqlite3_column_int(st.get(), 1) == 3 ? DatabaseShape::Ours : DatabaseShape::Foreign;
+    int ours = 0;
+    for (const std::string& name : tables) {
+        const std::string lower = engine::Lower(name);
+        ours += lower == "goods" || lower == "power" || lower == "warehouse";
+    }
+    return ours == 3 ? DatabaseShape::Ours : DatabaseShape::Foreign;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "data/DateTime.h"
-#include "data/SqliteConnection.h"
+#include "data/Engine.h"
 
 namespace kestrel {
 
@@ -156,30 +156,30 @@ const Token* NextSolid(const std::vector<Token>& t, size_t i) {
     return nullptr;
 }
 
-std::string QuoteName(const std::string& name) {
+std::string QuoteBracketed(SqlDialect dialect, const std::string& name) {
     // "[warehouse.group]" names the column group of table warehouse.
     size_t dot = name.find('.');
     if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
-        return sqlite::QuoteIdentifier(name.substr(0, dot)) + "." +
-               sqlite::QuoteIdentifier(name.substr(dot + 1));
+        return QuoteName(dialect, name.substr(0, dot)) + "." +
+               QuoteName(dialect, name.substr(dot + 1));
     }
-    return sqlite::QuoteIdentifier(name);
+    return QuoteName(dialect, name);
 }
 
 bool IsKeywordAt(const std::vector<Token>& t, size_t i) {
-    const std::string w = sqlite::Lower(t[i].text);
+    const std::string w = engine::Lower(t[i].text);
     if (!Keywords().count(w))
         return false;
     if (w == "group" || w == "order") {
         const Token* n = NextSolid(t, i);
-        return n && n->kind == Tok::Word && sqlite::Lower(n->text) == "by";
+        return n && n->kind == Tok::Word && engine::Lower(n->text) == "by";
     }
     if (w == "by") {
         // "by" is a keyword only after "group"/"order".
         for (size_t j = i; j-- > 0;) {
             if (t[j].kind == Tok::Space)
                 continue;
-            std::string p = sqlite::Lower(t[j].text);
+            std::string p = engine::Lower(t[j].text);
             return t[j].kind == Tok::Word && (p == "group" || p == "order");
         }
         return false;
@@ -188,6 +188,22 @@ bool IsKeywordAt(const std::vector<Token>& t, size_t i) {
 }
 
 }  // namespace
+
+std::string QuoteName(SqlDialect dialect, const std::string& name) {
+    std::string r = "\"";
+    for (char c : name) {
+        if (c == '"')
+            r += '"';
+        if (dialect == SqlDialect::Server)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        r += c;
+    }
+    return r + "\"";
+}
+
+std::string RowIdExpression(SqlDialect dialect) {
+    return dialect == SqlDialect::File ? "rowid" : "kestrel_rowid(ctid)";
+}
 
 std::optional<std::string> JetDateLiteralToIso(const std::string& inside) {
     int a = 0, b = 0, c = 0, h = 0, m = 0, s = 0;
@@ -213,7 +229,8 @@ std::optional<std::string> JetDateLiteralToIso(const std::string& inside) {
 }
 
 std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
-                                                 const ColumnLister& columns, std::string* error) {
+                                                 const ColumnLister& columns, std::string* error,
+                                                 SqlDialect dialect) {
     std::string err;
     std::vector<Token> t;
     if (!Tokenize(jet, t, &err)) {
@@ -225,7 +242,7 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
     size_t first = 0;
     while (first < t.size() && t[first].kind == Tok::Space) ++first;
     if (first == t.size() || t[first].kind != Tok::Word ||
-        sqlite::Lower(t[first].text) != "select") {
+        engine::Lower(t[first].text) != "select") {
         if (error)
             *error = "only SELECT texts are run";
         return std::nullopt;
@@ -242,7 +259,7 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
             --depth;
         if (depth != 0 || t[i].kind != Tok::Word)
             continue;
-        std::string w = sqlite::Lower(t[i].text);
+        std::string w = engine::Lower(t[i].text);
         if (fromAt == std::string::npos && w == "from") {
             fromAt = i;
         } else if (fromAt != std::string::npos && fromEnd == t.size() &&
@@ -294,7 +311,7 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
     std::string selectList;
     if (star && simpleFrom && q.tables.size() == 1) {
         q.updatable = true;
-        selectList = "rowid AS \"__rowid\", *";
+        selectList = RowIdExpression(dialect) + " AS \"__rowid\", *";
     } else if (star && simpleFrom && q.tables.size() > 1) {
         // Name each column "column", or "table.column" when several tables have it.
         std::vector<std::vector<std::string>> cols;
@@ -306,7 +323,7 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
                     *error = "no such table: " + table;
                 return std::nullopt;
             }
-            for (const auto& name : *c) ++seen[sqlite::Lower(name)];
+            for (const auto& name : *c) ++seen[engine::Lower(name)];
             cols.push_back(*c);
         }
         for (size_t ti = 0; ti < q.tables.size(); ++ti) {
@@ -314,10 +331,9 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
                 if (!selectList.empty())
                     selectList += ", ";
                 std::string label =
-                    seen[sqlite::Lower(name)] > 1 ? q.tables[ti] + "." + name : name;
-                selectList += sqlite::QuoteIdentifier(q.tables[ti]) + "." +
-                              sqlite::QuoteIdentifier(name) + " AS " +
-                              sqlite::QuoteIdentifier(label);
+                    seen[engine::Lower(name)] > 1 ? q.tables[ti] + "." + name : name;
+                selectList += QuoteName(dialect, q.tables[ti]) + "." + QuoteName(dialect, name) +
+                              " AS " + QuoteName(dialect, label);
             }
         }
     }
@@ -335,7 +351,7 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
                 out += ' ';
                 break;
             case Tok::Bracket:
-                out += QuoteName(k.text);
+                out += QuoteBracketed(dialect, k.text);
                 break;
             case Tok::String:
                 out += SqlString(k.text);
@@ -349,18 +365,20 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
                 out += k.text;
                 break;
             case Tok::Word: {
-                const std::string w = sqlite::Lower(k.text);
+                const std::string w = engine::Lower(k.text);
                 const Token* n = NextSolid(t, i);
                 if (w == "true") {
                     out += "-1";
                 } else if (w == "false") {
                     out += "0";
+                } else if (w == "like" && dialect == SqlDialect::Server) {
+                    out += "ILIKE";
                 } else if (IsKeywordAt(t, i)) {
                     out += k.text;
                 } else if (n && n->kind == Tok::Punct && n->text == "(") {
                     out += k.text;  // a function name
                 } else {
-                    out += sqlite::QuoteIdentifier(k.text);
+                    out += QuoteName(dialect, k.text);
                 }
                 break;
             }

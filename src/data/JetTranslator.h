@@ -1,5 +1,6 @@
 #pragma once
-// Turns a Jet-dialect SELECT text into the SQL of the embedded engine.
+// Turns a Jet-dialect SELECT text into the SQL of the engine: the embedded engine's (a database
+// file) or the database server's.
 //
 // Jet texts bracket names ("[date]", "[warehouse.group]"), leave names that are SQL keywords
 // unbracketed where Jet allows it ("ORDER BY group, number, name"), write dates as literals
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace kestrel {
+
+// The SQL the text is translated for. The server's differs from the file engine's in three
+// ways: names are folded to lower case inside their quotes (the server compares quoted names
+// exactly, the file engine without regard to case), LIKE compares without regard to case (as
+// the file engine's does for Latin letters), and a "SELECT *" row set identifies its rows by
+// their physical position (the server keeps no row id), see CreateServerSchema.
+enum class SqlDialect { File, Server };
+
+// "name" with inner quotes doubled; folded to lower case for the server.
+std::string QuoteName(SqlDialect dialect, const std::string& name);
 
 struct TranslatedQuery {
     std::string sql;
@@ -28,7 +39,11 @@ using ColumnLister = std::function<std::optional<std::vector<std::string>>(const
 // Returns nullopt with a message in error when the text is not a single SELECT or does not
 // tokenize (an unterminated bracket, string or date literal, a malformed date).
 std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
-                                                 const ColumnLister& columns, std::string* error);
+                                                 const ColumnLister& columns, std::string* error,
+                                                 SqlDialect dialect = SqlDialect::File);
+
+// The row id column of a "SELECT *" row set in the dialect.
+std::string RowIdExpression(SqlDialect dialect);
 
 // "#...#" contents to the stored form "YYYY-MM-DD HH:MM:SS"; nullopt when malformed.
 std::optional<std::string> JetDateLiteralToIso(const std::string& inside);

@@ -1,8 +1,8 @@
 #include "data/SchemaInTransaction.h"
 
 #include "data/CADODataBase.h"
+#include "data/Engine.h"
 #include "data/EngineErrors.h"
-#include "data/SqliteConnection.h"
 
 namespace kestrel {
 
@@ -17,23 +17,41 @@ bool Run(CADODataBase& database, const std::string& sql) {
     return ok;
 }
 
+SqlDialect DialectOf(CADODataBase& database) {
+    return database.OnServer() ? SqlDialect::Server : SqlDialect::File;
+}
+
+// The condition that a text column holds 1 to 10 digits and nothing else.
+std::string PlainNumberCondition(const std::string& column, SqlDialect dialect) {
+    const std::string c = QuoteName(dialect, column);
+    if (dialect == SqlDialect::Server)
+        return c + " ~ '^[0-9]{1,10}$'";
+    return "length(" + c + ") BETWEEN 1 AND 10 AND " + c + " NOT GLOB '*[^0-9]*'";
+}
+
+// The column's value as an integer (ten digits need more than 32 bits on the server).
+std::string AsInteger(const std::string& column, SqlDialect dialect) {
+    return "CAST(" + QuoteName(dialect, column) +
+           (dialect == SqlDialect::Server ? " AS bigint)" : " AS INTEGER)");
+}
+
 }  // namespace
 
 bool CreateTableOver(CADODataBase& database, const std::string& table,
                      const std::vector<FieldDefinition>& fields) {
     if (table.empty() || fields.empty())
         return false;
-    return Run(database, CreateTableSql(table, fields));
+    return Run(database, CreateTableSql(table, fields, DialectOf(database)));
 }
 
 std::string CreateIndexSql(const std::string& table, const std::string& index,
-                           const std::vector<std::string>& columns) {
-    std::string sql = "CREATE INDEX IF NOT EXISTS " + sqlite::QuoteIdentifier(index) + " ON " +
-                      sqlite::QuoteIdentifier(table) + " (";
+                           const std::vector<std::string>& columns, SqlDialect dialect) {
+    std::string sql = "CREATE INDEX IF NOT EXISTS " + QuoteName(dialect, index) + " ON " +
+                      QuoteName(dialect, table) + " (";
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i)
             sql += ", ";
-        sql += sqlite::QuoteIdentifier(columns[i]);
+        sql += QuoteName(dialect, columns[i]);
     }
     return sql + ")";
 }
@@ -42,18 +60,17 @@ bool CreateIndexOver(CADODataBase& database, const std::string& table, const std
                      const std::vector<std::string>& columns) {
     if (columns.empty())
         return false;
-    return Run(database, CreateIndexSql(table, index, columns));
+    return Run(database, CreateIndexSql(table, index, columns, DialectOf(database)));
 }
 
-std::string PlainNumberCondition(const std::string& column) {
-    const std::string c = sqlite::QuoteIdentifier(column);
-    return "length(" + c + ") BETWEEN 1 AND 10 AND " + c + " NOT GLOB '*[^0-9]*'";
-}
-
-std::string PlainNumberIndexSql(const std::string& table, const std::string& column) {
-    return "CREATE INDEX IF NOT EXISTS " + sqlite::QuoteIdentifier(PlainNumberIndexName(table)) +
-           " ON " + sqlite::QuoteIdentifier(table) + " (CAST(" + sqlite::QuoteIdentifier(column) +
-           " AS INTEGER)) WHERE " + PlainNumberCondition(column);
+std::string PlainNumberIndexSql(const std::string& table, const std::string& column,
+                                SqlDialect dialect) {
+    return "CREATE INDEX IF NOT EXISTS " + QuoteName(dialect, PlainNumberIndexName(table)) +
+           " ON " + QuoteName(dialect, table) +
+           // The server takes an expression in an index only within parentheses of its own.
+           (dialect == SqlDialect::Server ? " ((" : " (") + AsInteger(column, dialect) +
+           (dialect == SqlDialect::Server ? "))" : ")") + " WHERE " +
+           PlainNumberCondition(column, dialect);
 }
 
 std::string PlainNumberIndexName(const std::string& table) {
@@ -62,23 +79,25 @@ std::string PlainNumberIndexName(const std::string& table) {
 
 bool CreatePlainNumberIndexOver(CADODataBase& database, const std::string& table,
                                 const std::string& column) {
-    return Run(database, PlainNumberIndexSql(table, column));
+    return Run(database, PlainNumberIndexSql(table, column, DialectOf(database)));
 }
 
 bool AddColumnOver(CADODataBase& database, const std::string& table, const std::string& column,
                    ColumnType type) {
-    return Run(database, "ALTER TABLE " + sqlite::QuoteIdentifier(table) + " ADD COLUMN " +
-                             sqlite::QuoteIdentifier(column) + " " + DeclaredType(type));
+    FieldDefinition f;
+    f.name = column;
+    f.type = type;
+    return Run(database, AddColumnSql(table, f, DialectOf(database)));
 }
 
 std::string SchemaFailureReason(CADODataBase& database) {
     const auto connection = database.EngineConnection();
     if (!connection)
         return {};
-    const int code = sqlite3_extended_errcode(connection->handle());
+    const int code = connection->ErrorCode();
     if (code == SQLITE_OK)
         return {};
-    return EngineReasonText(code, sqlite3_errmsg(connection->handle()));
+    return EngineReasonText(code, connection->ErrorMessage());
 }
 
 std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,
@@ -86,25 +105,25 @@ std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string
     const auto connection = database.EngineConnection();
     if (!connection)
         return std::nullopt;
-    const std::string c = sqlite::QuoteIdentifier(column);
-    sqlite::Statement st(connection->handle(), "SELECT MAX(CAST(" + c + " AS INTEGER)) FROM " +
-                                                   sqlite::QuoteIdentifier(table) + " WHERE " +
-                                                   PlainNumberCondition(column) + " AND CAST(" + c +
-                                                   " AS INTEGER) BETWEEN 1 AND ?1");
+    const SqlDialect dialect = connection->Dialect();
+    const std::string number = AsInteger(column, dialect);
+    engine::CachedStatement st = connection->Prepare(
+        "SELECT MAX(" + number + ") FROM " + QuoteName(dialect, table) + " WHERE " +
+        PlainNumberCondition(column, dialect) + " AND " + number + " BETWEEN 1 AND ?");
     if (!st.ok())
         return std::nullopt;
-    sqlite3_bind_int64(st.get(), 1, largest);
-    const int rc = sqlite3_step(st.get());
+    st->BindInt64(1, largest);
+    const int rc = st->Step();
     if (rc != SQLITE_ROW)
         return std::nullopt;
-    return static_cast<long>(sqlite3_column_int64(st.get(), 0));
+    return static_cast<long>(st->ColumnInt64(0));
 }
 
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column) {
     const auto connection = database.EngineConnection();
     if (!connection)
         return false;
-    const sqlite::TableColumns* columns = connection->Columns(table);
+    const engine::TableColumns* columns = connection->Columns(table);
     return columns && columns->Find(column) >= 0;
 }
 

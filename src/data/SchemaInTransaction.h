@@ -21,13 +21,15 @@ bool CreateTableOver(CADODataBase& database, const std::string& table,
 // reading the table: over the column's value as an integer, for the texts of 1 to 10 digits.
 // HighestPlainNumber's condition is the index's own, so the engine uses it where it exists.
 std::string PlainNumberIndexName(const std::string& table);
-std::string PlainNumberIndexSql(const std::string& table, const std::string& column);
+std::string PlainNumberIndexSql(const std::string& table, const std::string& column,
+                                SqlDialect dialect = SqlDialect::File);
 bool CreatePlainNumberIndexOver(CADODataBase& database, const std::string& table,
                                 const std::string& column);
 
 // The CREATE INDEX IF NOT EXISTS text of an index over the columns.
 std::string CreateIndexSql(const std::string& table, const std::string& index,
-                           const std::vector<std::string>& columns);
+                           const std::vector<std::string>& columns,
+                           SqlDialect dialect = SqlDialect::File);
 bool CreateIndexOver(CADODataBase& database, const std::string& table, const std::string& index,
                      const std::vector<std::string>& columns);
 // Adds a nullable column of the type at the end of the table.

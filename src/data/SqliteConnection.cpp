@@ -1,28 +1,9 @@
 #include "data/SqliteConnection.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace kestrel::sqlite {
 
-std::string Lower(const std::string& s) {
-    std::string r = s;
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Lower(a) == Lower(b);
-}
-
 std::string QuoteIdentifier(const std::string& name) {
-    std::string r = "\"";
-    for (char c : name) {
-        if (c == '"')
-            r += '"';
-        r += c;
-    }
-    return r + "\"";
+    return QuoteName(SqlDialect::File, name);
 }
 
 Statement::Statement(sqlite3* db, const std::string& sql) {
@@ -47,110 +28,65 @@ Statement& Statement::operator=(Statement&& o) noexcept {
     return *this;
 }
 
-struct CachedStatement::Entry {
-    sqlite3_stmt* stmt = nullptr;
-    bool lent = false;
-    ~Entry() { sqlite3_finalize(stmt); }
+namespace {
+
+// A prepared statement of the engine behind the interface. The connection is used by one thread
+// (kOpenFlags), so values are read without the engine's mutex.
+class FileStatement final : public engine::Statement {
+public:
+    explicit FileStatement(sqlite3_stmt* st) : st_(st) {}
+    ~FileStatement() override { sqlite3_finalize(st_); }
+
+    int ParameterCount() const override { return sqlite3_bind_parameter_count(st_); }
+    void BindNull(int at) override { sqlite3_bind_null(st_, at); }
+    void BindInt64(int at, int64_t v) override { sqlite3_bind_int64(st_, at, v); }
+    void BindDouble(int at, double v) override { sqlite3_bind_double(st_, at, v); }
+    void BindText(int at, std::string_view v) override {
+        sqlite3_bind_text(st_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void BindBlob(int at, std::string_view v) override {
+        sqlite3_bind_blob(st_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    int Step() override { return sqlite3_step(st_); }
+    void Reset() override {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    int ColumnCount() const override { return sqlite3_column_count(st_); }
+    const char* ColumnName(int c) const override { return sqlite3_column_name(st_, c); }
+    const char* ColumnDeclaredType(int c) const override { return sqlite3_column_decltype(st_, c); }
+    const char* ColumnTableName(int c) const override { return sqlite3_column_table_name(st_, c); }
+    int ColumnKind(int c) const override { return sqlite3_column_type(st_, c); }
+    int64_t ColumnInt64(int c) const override { return sqlite3_column_int64(st_, c); }
+    double ColumnDouble(int c) const override { return sqlite3_column_double(st_, c); }
+    std::string_view ColumnText(int c) const override {
+        // The text first, then its length (the order the engine documents).
+        const void* p = sqlite3_column_type(st_, c) == SQLITE_BLOB
+                            ? sqlite3_column_blob(st_, c)
+                            : static_cast<const void*>(sqlite3_column_text(st_, c));
+        if (!p)
+            return {};
+        return std::string_view(static_cast<const char*>(p),
+                                static_cast<size_t>(sqlite3_column_bytes(st_, c)));
+    }
+
+private:
+    sqlite3_stmt* st_;
 };
 
-CachedStatement::~CachedStatement() {
-    Release();
-}
-
-CachedStatement& CachedStatement::operator=(CachedStatement&& o) noexcept {
-    if (this != &o) {
-        Release();
-        entry_ = std::move(o.entry_);
-    }
-    return *this;
-}
-
-bool CachedStatement::ok() const {
-    return entry_ && entry_->stmt;
-}
-sqlite3_stmt* CachedStatement::get() const {
-    return entry_ ? entry_->stmt : nullptr;
-}
-
-void CachedStatement::Release() {
-    if (!entry_)
-        return;
-    sqlite3_reset(entry_->stmt);
-    sqlite3_clear_bindings(entry_->stmt);
-    entry_->lent = false;
-    entry_.reset();
-}
-
-namespace {
-// Enough for every text a form, a posting or an import uses; a report that builds many
-// distinct texts only empties the cache now and then.
-constexpr size_t kCachedStatements = 256;
-constexpr size_t kCachedTranslations = 512;
 }  // namespace
 
-CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
-    auto it = statements_.find(sql);
-    if (it != statements_.end() && !it->second->lent) {
-        it->second->lent = true;
-        if (rc)
-            *rc = SQLITE_OK;
-        return CachedStatement(it->second);
-    }
-    auto entry = std::make_shared<CachedStatement::Entry>();
-    int result =
-        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &entry->stmt, nullptr);
+std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string& sql, int* rc) {
+    sqlite3_stmt* st = nullptr;
+    const int result =
+        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
     if (rc)
         *rc = result;
     if (result != SQLITE_OK) {
-        sqlite3_finalize(entry->stmt);
-        entry->stmt = nullptr;
-        return CachedStatement();
+        sqlite3_finalize(st);
+        return nullptr;
     }
-    entry->lent = true;
-    if (it == statements_.end()) {
-        if (statements_.size() >= kCachedStatements)
-            statements_.clear();
-        statements_.emplace(sql, entry);
-    }
-    return CachedStatement(std::move(entry));
-}
-
-std::optional<TranslatedQuery> Connection::Translate(const std::string& jet, std::string* error) {
-    auto it = translations_.find(jet);
-    if (it != translations_.end())
-        return it->second;
-    bool listed = false;
-    auto lister = [this,
-                   &listed](const std::string& table) -> std::optional<std::vector<std::string>> {
-        listed = true;
-        const TableColumns* c = Columns(table);
-        if (!c)
-            return std::nullopt;
-        return c->names;
-    };
-    auto translated = TranslateJetQuery(jet, lister, error);
-    if (translated && !listed) {
-        if (translations_.size() >= kCachedTranslations)
-            translations_.clear();
-        translations_.emplace(jet, *translated);
-    }
-    return translated;
-}
-
-void Connection::SchemaChanged() {
-    columns_.clear();
-    tableNames_.clear();
-    tableNamesKnown_ = false;
-    // Statements lent out stay valid until their lease ends; the rest are made anew.
-    statements_.clear();
-}
-
-int TableColumns::Find(const std::string& column) const {
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (EqualsNoCase(names[i], column))
-            return static_cast<int>(i);
-    }
-    return -1;
+    return std::make_unique<FileStatement>(st);
 }
 
 // Durability and sharing. The database file may sit on a path that other machines open (client
@@ -222,85 +158,69 @@ int Connection::Exec(const std::string& sql, std::string* error) {
     return rc;
 }
 
-int Connection::Run(const std::string& sql, std::string* error) {
-    int rc = SQLITE_OK;
-    CachedStatement st = Prepare(sql, &rc);
-    if (st.ok()) {
-        rc = sqlite3_step(st.get());
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
-            return SQLITE_OK;
-    }
-    if (error)
-        *error = sqlite3_errmsg(db_);
-    return sqlite3_extended_errcode(db_);
+int Connection::Begin(std::string* error) {
+    // Take the write lock now: a second machine waits here (busy timeout) rather than failing
+    // half-way through a posting.
+    return Run("BEGIN IMMEDIATE", error);
+}
+
+int Connection::Commit(std::string* error) {
+    return Run("COMMIT", error);
+}
+
+int Connection::Rollback() {
+    return Run("ROLLBACK");
 }
 
 std::string Connection::TableName(const std::string& table) {
-    CachedStatement st =
+    engine::CachedStatement st =
         Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
     if (!st.ok())
         return {};
-    sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st.get()) == SQLITE_ROW) {
-        return reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-    }
+    st->BindText(1, table);
+    if (st->Step() == SQLITE_ROW)
+        return std::string(st->ColumnText(0));
     return {};
 }
 
-void Connection::CheckSchemaVersion() {
-    // Another connection (the catalog, another machine) may have changed the schema.
-    CachedStatement sv = Prepare("PRAGMA schema_version");
-    if (sv.ok() && sqlite3_step(sv.get()) == SQLITE_ROW) {
-        const int version = sqlite3_column_int(sv.get(), 0);
-        if (version != schemaVersion_) {
-            SchemaChanged();
-            schemaVersion_ = version;
-        }
-    } else {
-        SchemaChanged();
-        schemaVersion_ = -1;
-    }
+bool Connection::HasIndex(const std::string& name) {
+    engine::CachedStatement st =
+        Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
+    if (!st.ok())
+        return false;
+    st->BindText(1, name);
+    return st->Step() == SQLITE_ROW;
 }
 
-const std::vector<std::string>& Connection::TableNames() {
-    CheckSchemaVersion();
-    if (tableNamesKnown_)
-        return tableNames_;
-    tableNames_.clear();
-    CachedStatement st = Prepare(
+int64_t Connection::SchemaVersion() {
+    engine::CachedStatement sv = Prepare("PRAGMA schema_version");
+    if (sv.ok() && sv->Step() == SQLITE_ROW)
+        return sv->ColumnInt64(0);
+    return -1;
+}
+
+bool Connection::ReadTableNames(std::vector<std::string>& names) {
+    engine::CachedStatement st = Prepare(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
         "'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE, name");
     if (!st.ok())
-        return tableNames_;
+        return false;
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-        tableNames_.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    // A list that could not be read whole is read again next time.
-    tableNamesKnown_ = rc == SQLITE_DONE && schemaVersion_ != -1;
-    return tableNames_;
+    while ((rc = st->Step()) == SQLITE_ROW) names.emplace_back(st->ColumnText(0));
+    return rc == SQLITE_DONE;
 }
 
-const TableColumns* Connection::Columns(const std::string& table) {
-    CheckSchemaVersion();
-    const std::string key = Lower(table);
-    auto it = columns_.find(key);
-    if (it != columns_.end())
-        return &it->second;
-    CachedStatement st = Prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
+bool Connection::ReadColumns(const std::string& table, TableColumns& cols) {
+    engine::CachedStatement st = Prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
     if (!st.ok())
-        return nullptr;
-    sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    TableColumns cols;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
-        cols.names.push_back(name ? name : "");
+        return false;
+    st->BindText(1, table);
+    while (st->Step() == SQLITE_ROW) {
+        cols.names.emplace_back(st->ColumnText(0));
         cols.types.push_back(
-            ColumnTypeFromDeclared(type ? type : "", sqlite3_column_int(st.get(), 2) != 0));
+            ColumnTypeFromDeclared(std::string(st->ColumnText(1)), st->ColumnInt64(2) != 0));
     }
-    if (cols.names.empty())
-        return nullptr;
-    return &(columns_[key] = std::move(cols));
+    return true;
 }
 
 }  // namespace kestrel::sqlite

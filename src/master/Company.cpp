@@ -2,6 +2,7 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/QueryTexts.h"
 #include "data/TransactionGuard.h"
 
 namespace kestrel {
@@ -9,7 +10,7 @@ namespace kestrel {
 CompanyProfile LoadCompany(CADODataBase& db) {
     CompanyProfile p;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM name"))
+    if (!rs.OpenQuery(query::kCompany))
         return p;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
@@ -28,7 +29,7 @@ bool SaveCompany(CADODataBase& db, const CompanyProfile& profile) {
     if (!tx.Active())
         return false;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM name"))
+    if (!rs.OpenQuery(query::kCompany))
         return false;
     if (rs.RowCount() <= 0) {
         if (!rs.BeginAppend())

@@ -5,6 +5,7 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/QueryTexts.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -58,12 +59,11 @@ std::vector<FundEntry> ListFundEntries(CADODataBase& db, PartnerType side,
                                        const std::string& clientIdText, const DateTime& start,
                                        const DateTime& end) {
     std::vector<FundEntry> out;
-    const std::string query =
-        std::string("SELECT * FROM ") + FundTableName(side) +
-        " WHERE [clientid] = ? AND [date] >= " + master::StartOfDayLiteral(start) +
-        " AND [date] <= " + master::EndOfDayLiteral(end);
+    const std::string text = query::FillQuery(query::kFundPeriod, FundTableName(side),
+                                              master::StartOfDayLiteral(start).c_str(),
+                                              master::EndOfDayLiteral(end).c_str());
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query, 0, {clientIdText}))
+    if (!rs.OpenQuery(text, 0, {clientIdText}))
         return out;
     const long n = rs.RowCount();
     if (n > 0) {
@@ -78,7 +78,7 @@ std::vector<FundEntry> ListFundEntries(CADODataBase& db, PartnerType side,
 }
 
 static std::string EntryQuery(PartnerType side, long no) {
-    return Format("SELECT * FROM %s WHERE [no] = %ld", FundTableName(side), no);
+    return query::FillQuery(query::kFundEntry, FundTableName(side), no);
 }
 
 std::optional<FundEntry> LoadFundEntry(CADODataBase& db, PartnerType side, long no) {
@@ -110,7 +110,7 @@ FundResult AddFundEntry(CADODataBase& db, PartnerType side, double amount, bool 
     if (!partnerSelected)
         return r;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(std::string("SELECT * FROM ") + FundTableName(side))) {
+    if (!rs.OpenQuery(query::FillQuery(query::kTable, FundTableName(side)))) {
         r.text = kAddOpenFailed;
         return r;
     }

@@ -11,6 +11,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
 
@@ -25,30 +26,18 @@ std::string WithReason(const char* text, const TransactionGuard& tx) {
     return std::string(text) + tx.FailureText();
 }
 
-// Appends "[column] = ?" with the value as a parameter, or "[column] IS NULL" for an empty
-// text: the access layer stores an empty text as null.
-void AddKeyCondition(std::string& where, std::vector<std::string>& parameters, const char* column,
-                     const std::string& value) {
-    if (!where.empty())
-        where += " AND ";
-    where += "[";
-    where += column;
-    if (value.empty()) {
-        where += "] IS NULL";
-    } else {
-        where += "] = ?";
-        parameters.push_back(value);
-    }
-}
-
 // Opens the rows of a table whose two key columns hold the given texts.
 bool OpenByKey(CADORecordset& rows, const char* table, const char* groupColumn,
                const char* nameColumn, const std::string& group, const std::string& name) {
-    std::string where;
+    // An empty text is stored as null: its column is looked up with IS NULL, not as a value.
     std::vector<std::string> parameters;
-    AddKeyCondition(where, parameters, groupColumn, group);
-    AddKeyCondition(where, parameters, nameColumn, name);
-    return rows.OpenQuery(std::string("SELECT * FROM ") + table + " WHERE " + where, 0, parameters);
+    if (!group.empty())
+        parameters.push_back(group);
+    if (!name.empty())
+        parameters.push_back(name);
+    const char* text = group.empty() ? (name.empty() ? query::kKeyNeither : query::kKeyNoCategory)
+                                     : (name.empty() ? query::kKeyNoName : query::kKey);
+    return rows.OpenQuery(query::FillQuery(text, table, groupColumn, nameColumn), 0, parameters);
 }
 
 std::string ReadText(CADORecordset& rows, const char* column) {
@@ -150,11 +139,10 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
     bool opened = false;
     const char* column = kind == Search::ByCategory ? "group" : "name";
     if (kind == Search::All) {
-        opened = rows.OpenQuery("SELECT * FROM goods ORDER BY group, number, name");
+        opened = rows.OpenQuery(query::kGoodsList);
     } else {
-        opened = rows.OpenQuery(std::string("SELECT * FROM goods WHERE [") + column +
-                                    "] LIKE ? ORDER BY group, number, name",
-                                0, {master::ContainsPattern(text)});
+        opened = rows.OpenQuery(query::FillQuery(query::kGoodsSearch, column), 0,
+                                {master::ContainsPattern(text)});
     }
     if (!opened)
         return false;
@@ -197,7 +185,7 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
 
 std::optional<long> GoodsCatalog::PeekGoodsIdCounter() {
     CADORecordset rows(db_);
-    if (!rows.OpenQuery("SELECT * FROM paper"))
+    if (!rows.OpenQuery(query::kCounters))
         return std::nullopt;
     if (rows.RowCount() == 0)
         return 0;
@@ -207,7 +195,7 @@ std::optional<long> GoodsCatalog::PeekGoodsIdCounter() {
 
 bool GoodsCatalog::HighestGoodsId(long& next) {
     CADORecordset rows(db_);
-    if (!rows.OpenQuery("SELECT * FROM goods"))
+    if (!rows.OpenQuery(query::kGoods))
         return false;
     long highest = 0;
     const long count = rows.RowCount();
@@ -225,7 +213,7 @@ bool GoodsCatalog::TakeGoodsId(long& id, std::string& failure) {
     // the same id or both add the first counter row, and an id is used only when the goods line
     // that took it is saved with it.
     CADORecordset rows(db_);
-    if (!rows.OpenQuery("SELECT * FROM paper")) {
+    if (!rows.OpenQuery(query::kCounters)) {
         failure = goodstext::kCounterOpen;
         return false;
     }
@@ -526,9 +514,7 @@ std::vector<PictureEntry> GoodsPictures::List(long goodsId) {
     if (!TableExists())
         return entries;
     CADORecordset rows(db_);
-    char query[96];
-    std::snprintf(query, sizeof query, "SELECT * FROM goodsimage WHERE [id] = %ld", goodsId);
-    if (!rows.OpenQuery(query))
+    if (!rows.OpenQuery(query::FillQuery(query::kPicturesOf, goodsId)))
         return entries;
     const long count = rows.RowCount();
     if (count > 0)
@@ -545,7 +531,7 @@ GoodsPictures::AddOutcome GoodsPictures::Add(long goodsId, const std::string& re
         return AddOutcome::NoTable;
     CADORecordset rows(db_);
     // An empty selection of the table is enough to append to it.
-    if (!rows.OpenQuery("SELECT * FROM goodsimage WHERE [no] < 0"))
+    if (!rows.OpenQuery(query::kPicturesNone))
         return AddOutcome::NoTable;
     if (!rows.BeginAppend())
         return AddOutcome::SaveFailed;
@@ -563,9 +549,7 @@ GoodsPictures::AddOutcome GoodsPictures::Add(long goodsId, const std::string& re
 
 GoodsPictures::DeleteOutcome GoodsPictures::Delete(long no) {
     CADORecordset rows(db_);
-    char query[96];
-    std::snprintf(query, sizeof query, "SELECT * FROM goodsimage WHERE [no] = %ld", no);
-    if (!rows.OpenQuery(query))
+    if (!rows.OpenQuery(query::FillQuery(query::kPictureOne, no)))
         return DeleteOutcome::QueryFailed;
     if (rows.RowCount() == 0)
         return DeleteOutcome::NotFound;

@@ -2,6 +2,7 @@
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/QueryTexts.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -13,7 +14,7 @@ const char* ModeTableName(ModeTable table) {
 }
 
 static std::string TableQuery(ModeTable table) {
-    return std::string("SELECT * FROM ") + ModeTableName(table);
+    return query::FillQuery(query::kTable, ModeTableName(table));
 }
 
 std::vector<std::string> ListModes(CADODataBase& db, ModeTable table) {

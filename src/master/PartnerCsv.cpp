@@ -6,6 +6,7 @@
 #include "data/CADORecordset.h"
 #include "data/Csv.h"
 #include "data/ImportBatch.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "master/Partners.h"
 
@@ -118,7 +119,7 @@ bool ExportPartnersCsv(CADODataBase& database, std::ostream& out, long* written)
     // Both tables must be readable: an export that silently drops one would not round-trip.
     for (const PartnerType t : {PartnerType::Supplier, PartnerType::Customer}) {
         CADORecordset probe(database);
-        if (!probe.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(t)))
+        if (!probe.OpenQuery(query::FillQuery(query::kTable, PartnerTableName(t))))
             return false;
     }
     WriteCsvRecord(out, PartnerCsvColumns());

@@ -6,6 +6,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "data/TransactionGuard.h"
 #include "master/MasterCommon.h"
 
@@ -104,9 +105,8 @@ static void SortForPeople(std::vector<Partner>& partners) {
 
 std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok) {
     CADORecordset rs(db);
-    const std::string query =
-        std::string("SELECT * FROM ") + PartnerTableName(type) + " ORDER BY name, user";
-    const bool opened = rs.OpenQuery(query);
+    const bool opened =
+        rs.OpenQuery(query::FillQuery(query::kPartnersList, PartnerTableName(type)));
     if (ok)
         *ok = opened;
     if (!opened)
@@ -123,15 +123,15 @@ std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerS
     // The engine narrows the rows with LIKE (the search text is a parameter value, never part
     // of the query text); the exact containment is then checked here, so that % and _ in the
     // search text are plain characters like every other.
-    std::string query = std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE ";
+    std::string query;
     std::vector<std::string> parameters;
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (i)
-            query += " OR ";
-        query += "[" + columns[i] + "] LIKE ?";
+        query += i ? query::FillQuery(query::kPartnersSearchOr, columns[i].c_str())
+                   : query::FillQuery(query::kPartnersSearch, PartnerTableName(type),
+                                      columns[i].c_str());
         parameters.push_back(master::ContainsPattern(text));
     }
-    query += " ORDER BY name, user";
+    query += query::kPartnersSearchOrder;
     CADORecordset rs(db);
     if (!rs.OpenQuery(query, 0, parameters))
         return {};
@@ -153,9 +153,7 @@ std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerS
 
 std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type, const std::string& name) {
     CADORecordset rs(db);
-    const std::string query =
-        std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
-    if (!rs.OpenQuery(query, 0, {name}))
+    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {name}))
         return std::nullopt;
     const long n = rs.RowCount();
     bool found = false;
@@ -174,7 +172,7 @@ std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type, const 
 
 std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::string& failureText) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM paper")) {
+    if (!rs.OpenQuery(query::kCounters)) {
         failureText = kNoCounterTable;
         return std::nullopt;
     }
@@ -255,8 +253,7 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
     // The row is appended through the rows of its own name, none as just checked: the table
     // is not read for it.
     CADORecordset rs(db);
-    if (!rs.OpenQuery(std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?",
-                      0, {name})) {
+    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {name})) {
         r.text = kAddFailed;
         return r;
     }
@@ -321,9 +318,8 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     }
     r.text = kChangeFailed;
     CADORecordset rs(db);
-    const std::string query =
-        std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
-    if (!rs.OpenQuery(query, 0, {oldName}))
+    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0,
+                      {oldName}))
         return r;
     if (rs.RowCount() <= 0)
         return r;
@@ -366,9 +362,7 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
         return r;
     r.text = kDeleteFailed;
     CADORecordset rs(db);
-    const std::string query =
-        std::string("SELECT * FROM ") + PartnerTableName(type) + " WHERE [name] = ?";
-    if (!rs.OpenQuery(query, 0, {name}))
+    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {name}))
         return r;
     if (rs.RowCount() <= 0)
         return r;

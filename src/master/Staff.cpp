@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "master/MasterCommon.h"
 
 namespace kestrel {
@@ -18,7 +19,7 @@ const std::array<const char*, kStaffFieldCount>& StaffColumns() {
 }
 
 static std::string KindQuery(StaffKind kind) {
-    return master::Format("SELECT * FROM taster WHERE [person] = %d", static_cast<int>(kind));
+    return query::FillQuery(query::kStaffOf, static_cast<int>(kind));
 }
 
 std::vector<StaffMember> ListStaff(CADODataBase& db, StaffKind kind) {
@@ -64,7 +65,7 @@ StaffResult AddStaff(CADODataBase& db, StaffKind kind, const StaffMember& member
     }
     r.text = kAddFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM taster"))
+    if (!rs.OpenQuery(query::kStaff))
         return r;
     if (!rs.BeginAppend())
         return r;
@@ -80,7 +81,7 @@ StaffResult AddStaff(CADODataBase& db, StaffKind kind, const StaffMember& member
 
 // Positions rs on the first member of the kind named exactly name.
 static bool FindMember(CADORecordset& rs, StaffKind kind, const std::string& name) {
-    if (!rs.OpenQuery(KindQuery(kind) + " AND [name] = ?", 0, {name}))
+    if (!rs.OpenQuery(KindQuery(kind) + query::kStaffOfNamed, 0, {name}))
         return false;
     if (rs.RowCount() <= 0)
         return false;

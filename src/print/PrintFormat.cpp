@@ -3,6 +3,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -82,7 +83,7 @@ PrintItemsRead LoadPrintItems(CADODataBase& db, CADOXCatalog& catalog, StockDire
     if (!result.tableExists)
         return result;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(std::string("SELECT * FROM ") + table))
+    if (!rs.OpenQuery(query::FillQuery(query::kTable, table)))
         return result;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
@@ -101,7 +102,7 @@ PrintItemsRead LoadPrintItems(CADODataBase& db, CADOXCatalog& catalog, StockDire
 bool SavePrintItems(CADODataBase& db, StockDirection direction, const PrintItems& items,
                     std::string* error) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery(std::string("SELECT * FROM ") + PrintFormatTable(direction))) {
+    if (!rs.OpenQuery(query::FillQuery(query::kTable, PrintFormatTable(direction)))) {
         if (error)
             *error = rs.LastErrorText();
         return false;

@@ -1,5 +1,6 @@
 #include "reports/CQueryDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -82,6 +83,11 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
         grid->addWidget(field, r, 1);
         ++r;
     }
+    // The stocktaking's stock column: the stock now, or on the end date.
+    stockAtEnd_ = new QCheckBox(QStringLiteral("库存按终止日期计算"), this);
+    SetControlId(stockAtEnd_, IdStockAtEnd);
+    stockAtEnd_->setVisible(info_ && info_->request == 1229);
+    grid->addWidget(stockAtEnd_, r, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -119,10 +125,13 @@ void CQueryDlg::FillGoods() {
 ReportRequest CQueryDlg::Request() const {
     if (!info_)
         return {};
-    return MakeQueryRequest(*info_, FromQDate(start_->date()), FromQDate(end_->date()),
-                            partner_->currentText().toStdString(),
-                            category_->currentText().toStdString(),
-                            goodsList_->currentText().toStdString());
+    ReportRequest request = MakeQueryRequest(
+        *info_, FromQDate(start_->date()), FromQDate(end_->date()),
+        partner_->currentText().toStdString(), category_->currentText().toStdString(),
+        goodsList_->currentText().toStdString());
+    if (info_->request == 1229 && stockAtEnd_->isChecked())
+        request.stockAt = request.to;
+    return request;
 }
 
 void CQueryDlg::accept() {

@@ -1,11 +1,13 @@
 #pragma once
 // "查询条件": the period and, by query kind, a trading partner, a category and a goods name of
 // a report. "开始统计" sets the report view's conditions, has the view build the kind's report
-// and closes. The lists come from the master tables in GBK order (QueryConditions).
+// and closes. The lists come from the master tables in GBK order (QueryConditions). The
+// stocktaking can give the stock on the end date (from the journals) instead of the stock now.
 #include <QDialog>
 
 #include "reports/QueryConditions.h"
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 
@@ -24,6 +26,7 @@ public:
         IdPartner = 1066,
         IdCategory = 1150,
         IdGoods = 1067,
+        IdStockAtEnd = 1068,  // stocktaking only: "库存按终止日期计算"
         IdOk = 1,
     };
 
@@ -50,6 +53,7 @@ private:
     QComboBox* partner_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* goodsList_ = nullptr;
+    QCheckBox* stockAtEnd_ = nullptr;
 };
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,16 @@ CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* paren
     ignoreZero_->setChecked(state_.stockIgnoreZero);
     location_->setChecked(state_.stockShowLocation);
     closeAfter_->setChecked(state_.stockQueryCloses);
+    // The stock on a day: not one of the kept options, off at every opening.
+    atDate_ = new QCheckBox(QStringLiteral("查询指定日期的库存："), this);
+    date_ = new QDateEdit(QDate::currentDate(), this);
+    SetControlId(atDate_, IdAtDate);
+    SetControlId(date_, IdDate);
+    date_->setCalendarPopup(true);
+    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_->setMinimumWidth(140);
+    date_->setEnabled(false);
+    connect(atDate_, &QCheckBox::toggled, date_, &QWidget::setEnabled);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -70,6 +81,11 @@ CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* paren
     options->addWidget(ignoreZero_);
     options->addWidget(location_);
     options->addWidget(closeAfter_);
+    auto* atDate = new QHBoxLayout;
+    atDate->addWidget(atDate_);
+    atDate->addWidget(date_);
+    atDate->addStretch(1);
+    options->addLayout(atDate);
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(options);
     bottom->addStretch(1);
@@ -118,6 +134,10 @@ ReportRequest CStockQueryDlg::Request(Scope scope) const {
         r.goods = goodsBox_->currentText().toStdString();
     r.ignoreZeroStock = ignoreZero_->isChecked();
     r.showLocation = location_->isChecked();
+    if (atDate_->isChecked()) {
+        const QDate d = date_->date();
+        r.stockAt = DateTime::Make(d.year(), d.month(), d.day());
+    }
     return r;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "库存查询": the stock lines of a category, of one goods or all of them, in the report view,
 // with the three options (ignore zero stock, show the shelf location, close after a query) that
-// are kept in table `decimal` for the next opening.
+// are kept in table `decimal` for the next opening. With "查询指定日期的库存" checked the report
+// gives the stock on the chosen day, worked out from the journals.
 #include <QDialog>
 
 #include "reports/QueryConditions.h"
@@ -10,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 
 namespace kestrel {
 
@@ -29,6 +31,8 @@ public:
         IdIgnoreZero = 1292,
         IdLocation = 1344,
         IdCloseAfter = 1252,
+        IdAtDate = 1345,  // "查询指定日期的库存" and its date: the stock on that day
+        IdDate = 1346,
         IdClose = 1,
     };
 
@@ -49,6 +53,8 @@ private:
     QCheckBox* ignoreZero_ = nullptr;
     QCheckBox* location_ = nullptr;
     QCheckBox* closeAfter_ = nullptr;
+    QCheckBox* atDate_ = nullptr;
+    QDateEdit* date_ = nullptr;
 };
 
 }  // namespace kestrel

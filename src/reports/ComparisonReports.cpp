@@ -68,7 +68,7 @@ ReportResult Daily(const ReportContext& context) {
     reader.Need(F::Total);
     JournalReader journals(context.db, context.catalog);
     const auto month = MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.firstMonth);
-    if (!journals.ReadMonth(month[0], "SELECT " + reader.SelectList() + " FROM %s", {}, reader,
+    if (!journals.ReadMonth(month[0], MonthQueryText(reader), {}, reader,
                             [&](const JournalRecord& record) {
                                 if (record.date.isNull)
                                     return;
@@ -105,7 +105,7 @@ bool SumMonth(JournalReader& journals, const JournalMonth& month, MonthSums& sum
     JournalFieldReader fields;
     fields.Need(F::InTotal);
     fields.Need(F::Total);
-    return journals.ReadMonth(month, "SELECT " + fields.SelectList() + " FROM %s", {}, fields,
+    return journals.ReadMonth(month, MonthQueryText(fields), {}, fields,
                               [&](const JournalRecord& record) {
                                   sums.cost += record.Number(F::InTotal);
                                   sums.sales += record.Number(F::Total);

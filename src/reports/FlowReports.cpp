@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -26,14 +27,12 @@ constexpr int kInOutDetail = 1230;
 // non-empty condition a parameter value, an empty one matching the lines without a value).
 std::string PeriodQuery(const JournalFieldReader& fields, const ReportRequest& r, bool category,
                         bool goods, const char* order, std::vector<std::string>& parameters) {
-    std::string query = "SELECT " + fields.SelectList() +
-                        " FROM %s WHERE [date] >= " + StartDateLiteral(r.from) +
-                        " AND [date] <= " + EndDateLiteral(r.to);
+    std::string query = PeriodQueryText(fields, r.from, r.to);
     auto narrow = [&](const char* column, const std::string& value) {
         if (value.empty()) {
-            query += std::string(" AND ([") + column + "] IS NULL OR [" + column + "] = '')";
+            query += query::FillQuery(query::kReportEmpty, column, column);
         } else {
-            query += std::string(" AND [") + column + "] = ?";
+            query += query::FillQuery(query::kReportValue, column);
             parameters.push_back(value);
         }
     };
@@ -41,7 +40,7 @@ std::string PeriodQuery(const JournalFieldReader& fields, const ReportRequest& r
         narrow("group", r.category);
     if (goods)
         narrow("goods", r.goods);
-    return *order ? query + " ORDER BY " + order : query;
+    return query + order;
 }
 
 ReportResult InOutDetail(const ReportContext& context) {
@@ -78,7 +77,7 @@ ReportResult InOutDetail(const ReportContext& context) {
     fields.Need(F::Group);
     fields.Need(F::Goods);
     std::vector<std::string> parameters;
-    const std::string query = PeriodQuery(fields, r, true, true, "date, paper, client", parameters);
+    const std::string query = PeriodQuery(fields, r, true, true, query::kOrderVoucher, parameters);
     JournalReader journals(context.db, context.catalog);
     size_t firstOut = 0;
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
@@ -225,7 +224,7 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
     std::vector<std::string> parameters;
     const std::string query =
         PeriodQuery(fields, r, member.keep != Keep::All, member.keep == Keep::Goods,
-                    member.byMonth ? "" : "date, group", parameters);
+                    member.byMonth ? "" : query::kOrderDateGroup, parameters);
     JournalReader journals(context.db, context.catalog);
     // Month by month, the stock-in table and then the stock-out table, each read when it
     // exists (a month may have either without the other).

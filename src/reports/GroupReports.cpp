@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -48,7 +49,7 @@ struct GroupMember {
     int request;
     StockDirection journal;
     std::vector<F> key;
-    // The query order; the period is in the query unless periodInQuery is false, when lines
+    // The query's ORDER BY; the period is in the query unless periodInQuery is false, when lines
     // outside the period are dropped while reading (the start and end dates at 00:00:00).
     const char* order;
     bool periodInQuery;
@@ -67,7 +68,7 @@ const std::vector<GroupMember>& Members() {
         {1244,
          In,
          {F::Client},
-         "date, client",
+         query::kOrderDateClient,
          false,
          {{"供应商", L, 200, Show::Key0}, {"采购金额", R, 100, Show::Sales}},
          false,
@@ -76,7 +77,7 @@ const std::vector<GroupMember>& Members() {
         {1248,
          Out,
          {F::Client},
-         "client",
+         query::kOrderClient,
          true,
          {{"客户", L, 200, Show::Key0}, {"销售金额", R, 100, Show::Sales}},
          false,
@@ -85,7 +86,7 @@ const std::vector<GroupMember>& Members() {
         {1246,
          In,
          {F::Group, F::Goods, F::Spec},
-         "group, goods, spec",
+         query::kOrderGoods,
          true,
          {{"所属分类", L, 150, Show::Key0},
           {"货品名称", L, 200, Show::Key1},
@@ -99,7 +100,7 @@ const std::vector<GroupMember>& Members() {
         {1250,
          Out,
          {F::Group, F::Goods, F::Spec},
-         "group, goods, spec",
+         query::kOrderGoods,
          true,
          {{"所属分类", L, 150, Show::Key0},
           {"货品名称", L, 200, Show::Key1},
@@ -113,7 +114,7 @@ const std::vector<GroupMember>& Members() {
         {1275,
          In,
          {F::Client, F::Group, F::Goods, F::Spec},
-         "client, group, number, goods, spec",
+         query::kOrderClientGoods,
          true,
          {{"供应商", L, 200, Show::Key0},
           {"所属分类", L, 150, Show::Key1},
@@ -127,7 +128,7 @@ const std::vector<GroupMember>& Members() {
         {1274,
          Out,
          {F::Client, F::Group, F::Goods, F::Spec},
-         "client, group, number, goods, spec",
+         query::kOrderClientGoods,
          true,
          {{"客户", L, 200, Show::Key0},
           {"所属分类", L, 150, Show::Key1},
@@ -141,7 +142,7 @@ const std::vector<GroupMember>& Members() {
         {1252,
          Out,
          {F::Client},
-         "client",
+         query::kOrderClient,
          true,
          {{"客户", L, 200, Show::Key0},
           {"销售金额", R, 100, Show::Sales},
@@ -153,7 +154,7 @@ const std::vector<GroupMember>& Members() {
         {1254,
          Out,
          {F::Group, F::Goods, F::Spec},
-         "date, group, number, goods, spec",
+         query::kOrderDateGoods,
          true,
          {{"所属分类", L, 150, Show::Key0},
           {"货品名称", L, 200, Show::Key1},
@@ -169,7 +170,7 @@ const std::vector<GroupMember>& Members() {
         {1278,
          Out,
          {F::Client, F::Group, F::Goods, F::Spec},
-         "client, group, number, goods, spec",
+         query::kOrderClientGoods,
          true,
          {{"客户", L, 200, Show::Key0},
           {"所属分类", L, 150, Show::Key1},
@@ -275,14 +276,13 @@ ReportResult RunGroupReport(const ReportContext& context) {
 
     // The supplier supply summary keeps the lines whose date lies between the start and the end
     // date, both at 00:00:00; the query already leaves out the others.
-    std::string query = "SELECT " + reader.SelectList() +
-                        " FROM %s WHERE [date] >= " + StartDateLiteral(request.from) +
-                        " AND [date] <= ";
     char endOfPeriod[48];
     std::snprintf(endOfPeriod, sizeof endOfPeriod, "#%d-%d-%d 0:0:0#", request.to.year,
                   request.to.month, request.to.day);
-    query += member.periodInQuery ? EndDateLiteral(request.to) : std::string(endOfPeriod);
-    query += std::string(" ORDER BY ") + member.order;
+    std::string query = PeriodQueryText(
+        reader, StartDateLiteral(request.from),
+        member.periodInQuery ? EndDateLiteral(request.to) : std::string(endOfPeriod));
+    query += member.order;
     auto moment = [](const DateTime& d) {
         return ((((int64_t{d.year} * 13 + d.month) * 32 + d.day) * 24 + d.hour) * 60 + d.minute) *
                    60 +

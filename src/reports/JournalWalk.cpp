@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADOForwardReader.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "stock/JournalTables.h"
 
@@ -61,6 +62,22 @@ std::string ErrorReason(const std::string& errorText) {
     if (end != std::string::npos)
         reason.resize(end);
     return reason;
+}
+
+std::string PeriodQueryText(const JournalFieldReader& fields, const std::string& startLiteral,
+                            const std::string& endLiteral) {
+    // The reader fills the table's "%s" month by month.
+    return query::FillQuery(query::kReportPeriod, fields.SelectList().c_str(), "%s",
+                            startLiteral.c_str(), endLiteral.c_str());
+}
+
+std::string PeriodQueryText(const JournalFieldReader& fields, const DateTime& from,
+                            const DateTime& to) {
+    return PeriodQueryText(fields, StartDateLiteral(from), EndDateLiteral(to));
+}
+
+std::string MonthQueryText(const JournalFieldReader& fields) {
+    return query::FillQuery(query::kReportMonth, fields.SelectList().c_str(), "%s");
 }
 
 bool JournalReader::Exists(const JournalMonth& month) {

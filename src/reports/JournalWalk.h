@@ -35,6 +35,15 @@ std::vector<JournalMonth> MonthsOfYear(StockDirection direction, int year, int f
 std::string StartDateLiteral(const DateTime& from);
 std::string EndDateLiteral(const DateTime& to);
 
+// "SELECT <the fields> FROM %s WHERE [date] >= <start> AND [date] <= <end>": a period's query
+// text, its table left for the reader; conditions and an order are appended to it.
+std::string PeriodQueryText(const JournalFieldReader& fields, const std::string& startLiteral,
+                            const std::string& endLiteral);
+std::string PeriodQueryText(const JournalFieldReader& fields, const DateTime& from,
+                            const DateTime& to);
+// "SELECT <the fields> FROM %s": a whole month.
+std::string MonthQueryText(const JournalFieldReader& fields);
+
 // Reads the months of a walk. The query text names the month's table with "%s" (the one
 // conversion it has); the parameter values are passed to every month's query.
 class JournalReader {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -104,8 +105,8 @@ std::vector<LineColumn> GoodsDetailColumns(Align dateAlign, const char* mode, co
             Text("备注", L, 100, F::Remark)};
 }
 
-const char* kFullOrder = "date, paper, group, number, goods, spec";
-const char* kListingOrder = "date, paper, client, group, number, goods, spec";
+const char* kFullOrder = query::kOrderVoucherGoods;
+const char* kListingOrder = query::kOrderListing;
 
 const std::vector<LineMember>& Members() {
     static const std::vector<LineMember> members = {
@@ -113,7 +114,7 @@ const std::vector<LineMember>& Members() {
          "%s 供货明细表", TitleArgs::Partner, 5},
         {1249, Out, Keep::Partner, false, kFullOrder, PartnerDetailColumns("出库方式", "销售员"),
          "%s 销售明细表", TitleArgs::Partner, 9},
-        {1247, In, Keep::CategoryGoods, false, "date, paper, client",
+        {1247, In, Keep::CategoryGoods, false, query::kOrderVoucher,
          GoodsDetailColumns(L, "入库方式", "采购员"), "%s 分类中 %s 采购明细表",
          TitleArgs::CategoryGoods, 7},
         {1251, Out, Keep::CategoryGoods, false, kFullOrder,
@@ -208,7 +209,7 @@ const std::vector<LineMember>& Members() {
          Out,
          Keep::CategoryGoods,
          false,
-         "date, paper, client",
+         query::kOrderVoucher,
          {ShortDate("日期", 150), Text("单号", C, 60, F::Paper), Text("批次号", L, 100, F::Spec),
           Text("客户", L, 200, F::Client), Text("单位", C, 50, F::Unit),
           Number("数量", 80, F::Amount, true), Number("销售金额", 80, F::Total, true),
@@ -305,12 +306,10 @@ ReportResult RunLineReport(const ReportContext& context) {
         reader.Need(F::Goods);
     }
 
-    std::string query = "SELECT " + reader.SelectList() +
-                        " FROM %s WHERE [date] >= " + StartDateLiteral(request.from) +
-                        " AND [date] <= " + EndDateLiteral(request.to);
+    std::string query = PeriodQueryText(reader, request.from, request.to);
     std::vector<std::string> parameters;
     if (member.partnerInQuery) {
-        query += " AND [client] = ?";
+        query += query::kReportPartner;
         parameters.push_back(request.partner);
     }
     // The lines kept are compared byte for byte below; the query already leaves out the lines
@@ -318,9 +317,9 @@ ReportResult RunLineReport(const ReportContext& context) {
     // without a value.
     auto narrow = [&](const char* column, const std::string& value) {
         if (value.empty()) {
-            query += std::string(" AND ([") + column + "] IS NULL OR [" + column + "] = '')";
+            query += query::FillQuery(query::kReportEmpty, column, column);
         } else {
-            query += std::string(" AND [") + column + "] = ?";
+            query += query::FillQuery(query::kReportValue, column);
             parameters.push_back(value);
         }
     };
@@ -330,7 +329,7 @@ ReportResult RunLineReport(const ReportContext& context) {
         narrow("group", request.category);
         narrow("goods", request.goods);
     }
-    query += std::string(" ORDER BY ") + member.order;
+    query += member.order;
 
     std::vector<int> decimals;
     for (const auto& c : table.columns) decimals.push_back(c.decimals);

@@ -5,6 +5,7 @@
 
 #include "data/CADORecordset.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -60,10 +61,8 @@ std::vector<std::string> ReadPartnerChoices(CADODataBase& db, PartnerChoice whic
     if (which == PartnerChoice::None)
         return names;
     CADORecordset rs(db);
-    const std::string query = which == PartnerChoice::Suppliers
-                                  ? "SELECT [name] FROM clientin ORDER BY [name]"
-                                  : "SELECT [name] FROM clientout ORDER BY [name]";
-    if (!rs.OpenQuery(query))
+    if (!rs.OpenQuery(query::FillQuery(
+            query::kPartnerNames, which == PartnerChoice::Suppliers ? "clientin" : "clientout")))
         return names;
     for (; !rs.AtEnd(); rs.ToNext()) {
         std::string name;
@@ -77,7 +76,7 @@ std::vector<std::string> ReadPartnerChoices(CADODataBase& db, PartnerChoice whic
 GoodsChoices ReadGoodsChoices(CADODataBase& db) {
     GoodsChoices choices;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT [group], [name] FROM goods ORDER BY [group], [name]"))
+    if (!rs.OpenQuery(query::kGoodsChoices))
         return choices;
     std::string previous;
     for (; !rs.AtEnd(); rs.ToNext()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
@@ -86,11 +87,6 @@ StockDirection DirectionOf(const ReportRequest& r) {
     return r.stockOut ? StockDirection::Out : StockDirection::In;
 }
 
-std::string PeriodCondition(const ReportRequest& r) {
-    return " WHERE [date] >= " + StartDateLiteral(r.from) +
-           " AND [date] <= " + EndDateLiteral(r.to);
-}
-
 void NotePeriod(const ReportRequest& r, ReportTable& table) {
     table.conditions.emplace_back("记录", r.stockOut ? "出库记录" : "入库记录");
     table.conditions.emplace_back("起始日期", r.from.Format("%Y-%m-%d"));
@@ -140,24 +136,24 @@ ReportResult Inquire(const ReportContext& context) {
     std::vector<size_t> summed;
     AddColumns(columns, r, table, reader, summed);
 
-    std::string query = "SELECT " + reader.SelectList() + " FROM %s" + PeriodCondition(r);
+    std::string query = PeriodQueryText(reader, r.from, r.to);
     std::vector<std::string> parameters;
     const F rangeField = range ? kRangeFields[r.rangeColumn] : F::Price;
     const F textField = range ? F::Client : kTextFields[r.textColumn];
     if (range) {
         // The bounds go as values ("%.17g" gives the same double back); the engine compares
         // them with the number column as numbers.
-        const std::string column = std::string("[") + JournalColumnName(rangeField) + "]";
+        const char* column = JournalColumnName(rangeField);
         char low[40], high[40];
         std::snprintf(low, sizeof low, "%.17g", r.low);
         std::snprintf(high, sizeof high, "%.17g", r.high);
-        query += " AND " + column + " >= ? AND " + column + " <= ?";
+        query += query::FillQuery(query::kReportRange, column, column);
         parameters = {low, high};
     } else {
         // Lines whose column has a value; the text is looked for below.
-        query += std::string(" AND [") + JournalColumnName(textField) + "] IS NOT NULL";
+        query += query::FillQuery(query::kReportHasValue, JournalColumnName(textField));
     }
-    query += " ORDER BY date, paper, client, group, goods, spec";
+    query += query::kOrderVoucherLines;
 
     JournalReader journals(context.db, context.catalog);
     const bool read = journals.Read(
@@ -192,7 +188,7 @@ ReportResult Inquire(const ReportContext& context) {
 
 // ---- purchaser and seller reports -----------------------------------------------------------
 
-const char* kSellerOrder = " ORDER BY date, paper, client, group, number, goods, spec";
+const char* kSellerOrder = query::kOrderListing;
 
 ReportResult SellerDetail(const ReportContext& context) {
     const ReportRequest& r = context.request;
@@ -221,8 +217,8 @@ ReportResult SellerDetail(const ReportContext& context) {
     JournalFieldReader reader;
     std::vector<size_t> summed;
     AddColumns(columns, r, table, reader, summed);
-    const std::string query = "SELECT " + reader.SelectList() + " FROM %s" + PeriodCondition(r) +
-                              " AND [person1] = ?" + kSellerOrder;
+    const std::string query =
+        PeriodQueryText(reader, r.from, r.to) + query::kReportPerson + kSellerOrder;
     JournalReader journals(context.db, context.catalog);
     const bool read = journals.Read(MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, {r.person},
                                     reader, [&](const JournalRecord& record) {
@@ -254,8 +250,7 @@ ReportResult SellerSummary(const ReportContext& context) {
     JournalFieldReader reader;
     reader.Need(F::Person1);
     reader.Need(F::Total);
-    const std::string query =
-        "SELECT " + reader.SelectList() + " FROM %s" + PeriodCondition(r) + kSellerOrder;
+    const std::string query = PeriodQueryText(reader, r.from, r.to) + kSellerOrder;
     // Groups in the order their person is first met.
     std::vector<std::pair<std::string, double>> groups;
     std::unordered_map<std::string, size_t> index;
@@ -318,10 +313,9 @@ ReportResult Lookup(const ReportContext& context) {
     reader.Need(key);
 
     // An empty number looks up the lines stored without one (no value, not an empty text).
-    const std::string column = std::string("[") + JournalColumnName(key) + "]";
-    std::string query = "SELECT " + reader.SelectList() + " FROM %s WHERE " + column +
-                        (value.empty() ? " IS NULL" : " = ?") +
-                        " ORDER BY date, client, group, goods";
+    const std::string query =
+        query::FillQuery(value.empty() ? query::kReportLookupEmpty : query::kReportLookup,
+                         reader.SelectList().c_str(), "%s", JournalColumnName(key));
     std::vector<std::string> parameters;
     if (!value.empty())
         parameters.push_back(value);

@@ -3,6 +3,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "master/Partners.h"
 #include "reports/ReportGenerators.h"
 
@@ -27,6 +28,10 @@ ReportResult PartnerList(CADODataBase& db, const ReportRequest& request) {
 }
 
 bool PeriodIsValid(const ReportKind& kind, const ReportRequest& r, std::string& why) {
+    if (ReadsStockAt(kind.request) && r.stockAt && (r.stockAt->isNull || !r.stockAt->IsValid())) {
+        why = "库存日期无效。";
+        return false;
+    }
     switch (kind.period) {
         case P::Dates:
             if (r.from.isNull || !r.from.IsValid() || r.to.isNull || !r.to.IsValid()) {
@@ -86,6 +91,8 @@ void NoteConditions(const ReportKind& kind, const ReportRequest& r, ReportTable&
             c.emplace_back("类别", r.customers ? "客户" : "供应商");
             break;
     }
+    if (ReadsStockAt(kind.request) && r.stockAt)
+        c.emplace_back("库存日期", r.stockAt->Format("%Y-%m-%d"));
     if (kind.partner)
         c.emplace_back("往来单位", r.partner);
     if (kind.category)
@@ -142,6 +149,10 @@ const std::vector<ReportKind>& ReportKinds() {
         {kBatchLookup, "batch-lookup", "批次号查询", P::None, false, false, false},
     };
     return kinds;
+}
+
+bool ReadsStockAt(int request) {
+    return request == 1228 || request == 1229;
 }
 
 const ReportKind* FindReportKind(int request) {
@@ -215,7 +226,7 @@ ReportResult RunReport(CADODataBase& db, const ReportRequest& request) {
 
 bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+    if (!rs.OpenQuery(query::kDecimal))
         return false;
     if (rs.RowCount() > 0) {
         rs.ToFirst();
@@ -231,7 +242,7 @@ bool LoadDecimalPlaces(CADODataBase& db, ReportRequest& request) {
 bool SaveStockQueryOptions(CADODataBase& db, bool ignoreZero, bool showLocation,
                            bool closeAfterQuery) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]"))
+    if (!rs.OpenQuery(query::kDecimal))
         return false;
     if (rs.RowCount() == 0)
         return true;

@@ -2,6 +2,7 @@
 // What a report is asked for: the view's request number and the conditions its dialog (or
 // kestrel-admin report) gathered. The query dialogs fill one of these, the generators read it;
 // the same value comes from the command line, so both paths run the same generator.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct ReportRequest {
     StockScope stockScope = StockScope::All;
     bool ignoreZeroStock = false;  // leave out the lines whose quantity counts as zero
     bool showLocation = false;     // the column "摆放位置"
+    // Stock report and stocktaking: the stock on this day, worked out from the journals (the
+    // stock table is not read); none: the stock table, the stock of now.
+    std::optional<DateTime> stockAt;
 
     // The comprehensive query, the purchaser/seller reports and the voucher and batch lookups.
     bool stockOut = false;  // the stock-out journals, else the stock-in journals
@@ -105,6 +109,9 @@ struct ReportKind {
     bool partner, category, goods;  // conditions read
 };
 const std::vector<ReportKind>& ReportKinds();
+// Whether the request can give the stock on a day (ReportRequest::stockAt): the stock report
+// and the stocktaking.
+bool ReadsStockAt(int request);
 const ReportKind* FindReportKind(int request);
 const ReportKind* FindReportKind(const std::string& name);
 

@@ -1,16 +1,19 @@
 // Reports of the stock rather than the trade: the stock report (stock lines with their goods),
 // the over-limit report (goods outside their stock limits) and the stocktaking (per goods the
-// stock-in and stock-out totals of a period and the stock now). Goods records are found by
-// category and goods name through a hash (the first record of that key), texts compared byte
-// for byte, a missing text the same as an empty one.
+// stock-in and stock-out totals of a period and the stock now). The stock report and the
+// stocktaking can also give the stock on a day, from the journals (StockOnDate). Goods records are
+// found by category and goods name through a hash (the first record of that key), texts compared
+// byte for byte, a missing text the same as an empty one.
 #include <unordered_map>
 #include <vector>
 
 #include "data/CADOForwardReader.h"
+#include "data/QueryTexts.h"
 #include "reports/JournalFields.h"
 #include "reports/JournalWalk.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportGenerators.h"
+#include "reports/StockOnDate.h"
 #include "stock/StockLedger.h"
 
 namespace kestrel {
@@ -41,8 +44,7 @@ public:
     // "SELECT ... FROM goods ORDER BY group, number, name"; false with error on failure.
     bool Load(CADODataBase& db, std::string& error) {
         CADOForwardReader r(db);
-        if (!r.Open("SELECT [group], [name], [number], [unit], [limitdown], [limitup], [location] "
-                    "FROM goods ORDER BY group, number, name")) {
+        if (!r.Open(query::kGoodsRecords)) {
             error = "无法读取货品资料：" + ErrorReason(r.LastErrorText());
             return false;
         }
@@ -84,7 +86,7 @@ private:
 // Adds each stock line's quantity to its goods record.
 bool AddStockLines(CADODataBase& db, GoodsRecords& goods, std::string& error) {
     CADOForwardReader r(db);
-    if (!r.Open("SELECT [group], [goods], [amount] FROM warehouse")) {
+    if (!r.Open(query::kStockAmounts)) {
         error = "无法读取库存：" + ErrorReason(r.LastErrorText());
         return false;
     }
@@ -148,6 +150,72 @@ ReportResult OverLimit(const ReportContext& context) {
     return result;
 }
 
+// A stock line as the stock report lists it.
+struct StockRow {
+    std::string category, goods, batch, unit;
+    double quantity = 0, amount = 0;
+};
+
+// The stock lines of the report's scope from the stock table, ordered by category and goods.
+bool StockTableRows(const ReportContext& context, std::vector<StockRow>& rows, std::string& error) {
+    using Scope = ReportRequest::StockScope;
+    const ReportRequest& request = context.request;
+    // A category that is empty matches a goods without one.
+    std::string query = query::kStockReport;
+    std::vector<std::string> parameters;
+    if (request.stockScope != Scope::All) {
+        query += query::kStockReportCategory;
+        parameters.push_back(request.category);
+        if (request.stockScope == Scope::Goods) {
+            if (request.goods.empty()) {
+                query += query::kStockReportNoGoods;
+            } else {
+                query += query::kStockReportGoods;
+                parameters.push_back(request.goods);
+            }
+        }
+    }
+    query += query::kStockReportOrder;
+    CADOForwardReader r(context.db);
+    if (!r.Open(query, parameters)) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    while (r.Next()) {
+        rows.push_back({std::string(r.Text(0)), std::string(r.Text(1)), std::string(r.Text(2)),
+                        std::string(r.Text(3)), r.Number(4), r.Number(5)});
+    }
+    if (r.Failed()) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    return true;
+}
+
+// The stock lines of the report's scope on the request's day, from the journals, in the order of
+// the stock table's (category, goods, batch number).
+bool DatedStockRows(const ReportContext& context, std::vector<StockRow>& rows, std::string& error) {
+    using Scope = ReportRequest::StockScope;
+    const ReportRequest& request = context.request;
+    std::vector<DatedStockLine> lines;
+    if (!ReadStockOnDate(context.db, context.catalog, *request.stockAt, lines, error))
+        return false;
+    for (DatedStockLine& l : lines) {
+        if (request.stockScope != Scope::All && l.category != request.category)
+            continue;
+        if (request.stockScope == Scope::Goods && l.goods != request.goods)
+            continue;
+        rows.push_back({std::move(l.category), std::move(l.goods), std::move(l.batch),
+                        std::move(l.unit), l.quantity, l.value});
+    }
+    return true;
+}
+
+// "（截至%04d年%02d月%02d日）" of the day.
+std::string AsOfText(const DateTime& day) {
+    return "（截至" + DateText(day) + "）";
+}
+
 ReportResult StockList(const ReportContext& context) {
     const ReportRequest& request = context.request;
     ReportResult result;
@@ -159,28 +227,11 @@ ReportResult StockList(const ReportContext& context) {
         result.error = "请先升级数据库，分类名必须填写！";
         return result;
     }
-    // Every stock line with its goods record (a line without one is not shown); a category
-    // that is empty matches a goods without one.
-    std::string query = "SELECT [group], [goods], [spec], [unit], [amount], [total] FROM warehouse";
-    std::vector<std::string> parameters;
-    if (request.stockScope != Scope::All) {
-        query += " WHERE [group] = ?";
-        parameters.push_back(request.category);
-        if (request.stockScope == Scope::Goods) {
-            if (request.goods.empty()) {
-                query += " AND ([goods] IS NULL OR [goods] = '')";
-            } else {
-                query += " AND [goods] = ?";
-                parameters.push_back(request.goods);
-            }
-        }
-    }
-    query += " ORDER BY group, goods";
-    CADOForwardReader r(context.db);
-    if (!r.Open(query, parameters)) {
-        result.error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+    // Every stock line with its goods record (a line without one is not shown).
+    std::vector<StockRow> lines;
+    if (!(request.stockAt ? DatedStockRows(context, lines, result.error)
+                          : StockTableRows(context, lines, result.error)))
         return result;
-    }
     ReportTable& t = result.table;
     const int q = request.quantityDecimals, p = request.priceDecimals;
     t.columns = {MakeColumn("序号", Align::Center, 50, ColumnKind::Text, q, p),
@@ -195,11 +246,11 @@ ReportResult StockList(const ReportContext& context) {
     if (request.showLocation)
         t.columns.push_back(MakeColumn("摆放位置", Align::Left, 150, ColumnKind::Text, q, p));
     long k = 0;
-    while (r.Next()) {
-        const GoodsRecord* g = goods.Find(r.Text(0), r.Text(1));
+    for (StockRow& line : lines) {
+        const GoodsRecord* g = goods.Find(line.category, line.goods);
         if (!g)
             continue;
-        double quantity = r.Number(4), amount = r.Number(5), average = 0;
+        double quantity = line.quantity, amount = line.amount, average = 0;
         if (request.ignoreZeroStock && CountsAsZero(quantity))
             continue;
         if (CountsAsZero(amount))
@@ -209,11 +260,11 @@ ReportResult StockList(const ReportContext& context) {
         else
             average = amount / quantity;
         std::vector<std::string> row = {std::to_string(++k),
-                                        std::string(r.Text(0)),
-                                        std::string(r.Text(1)),
+                                        std::move(line.category),
+                                        std::move(line.goods),
                                         g->code,
-                                        std::string(r.Text(2)),
-                                        std::string(r.Text(3)),
+                                        std::move(line.batch),
+                                        std::move(line.unit),
                                         FormatFixed(average, t.columns[6].decimals),
                                         FormatFixed(quantity, t.columns[7].decimals),
                                         FormatFixed(amount, t.columns[8].decimals)};
@@ -221,13 +272,10 @@ ReportResult StockList(const ReportContext& context) {
             row.push_back(g->location);
         t.rows.push_back(std::move(row));
     }
-    if (r.Failed()) {
-        result = ReportResult{};
-        result.error = "无法读取库存：" + ErrorReason(r.LastErrorText());
-        return result;
-    }
     AppendTotalsFromCells(t, {7, 8}, 2);
     t.title = "库存报表";
+    if (request.stockAt)
+        t.title += AsOfText(*request.stockAt);
     t.printMode = 17;
     result.ok = true;
     return result;
@@ -243,9 +291,8 @@ ReportResult Stocktaking(const ReportContext& context) {
     fields.Need(F::Group);
     fields.Need(F::Goods);
     fields.Need(F::Amount);
-    const std::string query = "SELECT " + fields.SelectList() +
-                              " FROM %s WHERE [date] >= " + StartDateLiteral(request.from) +
-                              " AND [date] <= " + EndDateLiteral(request.to) + " order by date";
+    const std::string query =
+        PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
     JournalReader journals(context.db, context.catalog);
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;
@@ -259,8 +306,17 @@ ReportResult Stocktaking(const ReportContext& context) {
             return result;
         }
     }
-    if (!AddStockLines(context.db, goods, result.error))
+    if (request.stockAt) {
+        // The stock on the day, from the journals.
+        std::vector<DatedStockLine> lines;
+        if (!ReadStockOnDate(context.db, context.catalog, *request.stockAt, lines, result.error))
+            return result;
+        for (const DatedStockLine& l : lines)
+            if (GoodsRecord* g = goods.Find(l.category, l.goods))
+                g->stock += l.quantity;
+    } else if (!AddStockLines(context.db, goods, result.error)) {
         return result;
+    }
     ReportTable& t = result.table;
     const int q = request.quantityDecimals, p = request.priceDecimals;
     t.columns = {MakeColumn("序号", Align::Center, 80, ColumnKind::Text, q, p),
@@ -270,7 +326,8 @@ ReportResult Stocktaking(const ReportContext& context) {
                  MakeColumn("单位", Align::Center, 50, ColumnKind::Text, q, p),
                  MakeColumn("入库总数", Align::Right, 100, ColumnKind::Quantity, q, p),
                  MakeColumn("出库总数", Align::Right, 100, ColumnKind::Quantity, q, p),
-                 MakeColumn("当前库存", Align::Right, 100, ColumnKind::Quantity, q, p)};
+                 MakeColumn(request.stockAt ? "截至日库存" : "当前库存", Align::Right, 100,
+                            ColumnKind::Quantity, q, p)};
     const int decimals = t.columns[5].decimals;
     long k = 0;
     for (const GoodsRecord& g : goods.All()) {
@@ -280,6 +337,8 @@ ReportResult Stocktaking(const ReportContext& context) {
     }
     AppendTotalsFromCells(t, {5, 6, 7}, 2);
     t.title = "库存盘点表" + PeriodText(request.from, request.to);
+    if (request.stockAt)
+        t.title += "（库存截至" + DateText(*request.stockAt) + "）";
     t.printMode = 22;
     result.ok = true;
     return result;

@@ -12,6 +12,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/EngineValue.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "stock/StockLedger.h"
 
@@ -99,7 +100,7 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
                 continue;
 
             CADORecordset rs(database);
-            if (!rs.OpenQuery("SELECT * FROM " + table)) {
+            if (!rs.OpenQuery(query::FillQuery(query::kTable, table.c_str()))) {
                 report.readable = false;
                 report.problems.push_back("journal " + table + ": cannot be read");
                 continue;
@@ -132,7 +133,7 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
     }
 
     CADORecordset stock(database);
-    if (!stock.OpenQuery("SELECT * FROM warehouse")) {
+    if (!stock.OpenQuery(query::kStock)) {
         report.readable = false;
         report.problems.push_back("the stock table warehouse cannot be read");
         return report;

@@ -8,7 +8,8 @@
 #include "data/Backup.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
-#include "data/SqliteConnection.h"
+#include "data/Engine.h"
+#include "data/QueryTexts.h"
 #include "data/TransactionGuard.h"
 #include "stock/StockFormData.h"
 
@@ -71,7 +72,7 @@ std::string WriteLog(CADODataBase& db, const LogEntry& e, const char* cannotOpen
     if (ExistingTable(db, "log").empty())
         return maintext::kNoLogTable;
     CADORecordset log(db);
-    if (!log.OpenQuery("SELECT * FROM log WHERE [operate] IS NULL AND [operate] IS NOT NULL"))
+    if (!log.OpenQuery(query::kLogNone))
         return cannotOpen;
     if (!log.BeginAppend())
         return cannotOpen;
@@ -130,7 +131,7 @@ std::optional<MonthSummary> SummarizeMonth(CADODataBase& db, StockDirection dire
     if (table.empty())
         return std::nullopt;
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [" + table + "]"))
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalMonth, table.c_str())))
         return std::nullopt;
     MonthSummary s;
     s.lines = rs.RowCount();
@@ -151,7 +152,8 @@ MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
     if (ExistingTable(db, wanted).empty())
         return Fail(maintext::kMonthNotFound);
     MaintenanceResult result;
-    if (backupKeep > 0) {
+    // A database on a server is backed up by the server's own tools (kServerBackupText).
+    if (backupKeep > 0 && !db.OnServer()) {
         const BackupOutcome backup =
             MakeRotatingBackup(DataSourceOf(db.ConnectionText()), backupKeep);
         if (!backup.ok)
@@ -181,7 +183,7 @@ MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
         return Fail(why);
     auto connection = db.EngineConnection();
     std::string error;
-    if (connection->Exec("DROP TABLE " + sqlite::QuoteIdentifier(table), &error) != SQLITE_OK) {
+    if (connection->Exec("DROP TABLE " + connection->Quote(table), &error) != SQLITE_OK) {
         connection->SchemaChanged();
         return Fail(maintext::kCannotDrop);
     }
@@ -215,10 +217,8 @@ JournalSearch SearchJournal(CADODataBase& db, StockDirection direction, const Da
     std::string like = "%";
     for (char c : goodsText) like += (c == '%' || c == '_' || c == '[') ? '_' : c;
     like += "%";
-    if (!rs.OpenQuery("SELECT * FROM [" + table +
-                          "] WHERE [date] >= ? AND [date] <= ? AND [goods] LIKE ? ORDER BY "
-                          "date, client, group, goods",
-                      0, {from, to, goodsText.empty() ? std::string("%") : like})) {
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalDayGoods, table.c_str()), 0,
+                      {from, to, goodsText.empty() ? std::string("%") : like})) {
         out.message = maintext::kTableCannotOpen;
         return out;
     }
@@ -259,7 +259,8 @@ MaintenanceResult DeleteJournalLine(CADODataBase& db, const std::string& table, 
     if (name.empty() || (!stockIn && !IsJournalTableName(name, StockDirection::Out)))
         return Fail(maintext::kTableCannotOpen);
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM [" + name + "] WHERE [no] = ?", 0, {std::to_string(no)}))
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalNumbered, name.c_str()), 0,
+                      {std::to_string(no)}))
         return Fail(maintext::kTableCannotOpen);
     if (rs.RowCount() < 1)
         return Fail(maintext::kLineNotFound);
@@ -291,7 +292,7 @@ std::optional<std::vector<StockLineRow>> SearchStock(CADODataBase& db,
                                                      const std::string& categoryText,
                                                      const std::string& goodsText) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec"))
+    if (!rs.OpenQuery(query::kStockList))
         return std::nullopt;
     std::vector<StockLineRow> rows;
     const long n = rs.RowCount();
@@ -328,7 +329,7 @@ MaintenanceResult EditStockLine(CADODataBase& db, long no,
     if (!tx.Active())
         return Fail(std::string(cannotOpen) + tx.FailureText());
     CADORecordset rs(db);
-    if (!rs.OpenQuery("SELECT * FROM warehouse WHERE [no] = ?", 0, {std::to_string(no)}))
+    if (!rs.OpenQuery(query::kStockNumbered, 0, {std::to_string(no)}))
         return Fail(cannotOpen);
     if (rs.RowCount() < 1)
         return Fail(change ? maintext::kStockNotFoundChange : maintext::kStockNotFoundDelete);
@@ -395,14 +396,14 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
         out.message = maintext::kNoLogTable;
         return out;
     }
-    std::string query = "SELECT * FROM log";
+    std::string query = query::kLog;
     std::vector<std::string> params;
     if (!from.isNull) {
-        query += " WHERE [date] >= ?";
+        query += query::kLogFrom;
         params.push_back(DateTime::Make(from.year, from.month, from.day).ToIso());
     }
     if (!to.isNull) {
-        query += params.empty() ? " WHERE [date] <= ?" : " AND [date] <= ?";
+        query += params.empty() ? query::kLogTo : query::kLogFromTo;
         params.push_back(DateTime::Make(to.year, to.month, to.day, 23, 59, 59).ToIso());
     }
     CADORecordset rs(db);

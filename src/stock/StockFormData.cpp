@@ -9,6 +9,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Collation.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -25,9 +26,8 @@ std::string Printf(const char* format, double value) {
 std::vector<PartnerEntry> LoadPartnerList(CADODataBase& database, StockDirection direction) {
     std::vector<PartnerEntry> partners;
     CADORecordset rs(database);
-    const char* query = direction == StockDirection::In ? "SELECT * FROM clientin ORDER BY name"
-                                                        : "SELECT * FROM clientout ORDER BY name";
-    if (!rs.OpenQuery(query))
+    if (!rs.OpenQuery(query::FillQuery(query::kPartnersByName,
+                                       direction == StockDirection::In ? "clientin" : "clientout")))
         return partners;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         PartnerEntry p;
@@ -56,8 +56,8 @@ std::string JoinPhones(StockDirection direction, const PartnerEntry& partner) {
 std::vector<std::string> LoadModeNames(CADODataBase& database, StockDirection direction) {
     std::vector<std::string> names;
     CADORecordset rs(database);
-    if (!rs.OpenQuery(direction == StockDirection::In ? "SELECT * FROM modein"
-                                                      : "SELECT * FROM modeout"))
+    if (!rs.OpenQuery(query::FillQuery(query::kTable,
+                                       direction == StockDirection::In ? "modein" : "modeout")))
         return names;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;
@@ -71,10 +71,7 @@ std::vector<std::string> LoadModeNames(CADODataBase& database, StockDirection di
 std::vector<std::string> LoadStaffNames(CADODataBase& database, StaffRole role) {
     std::vector<std::string> names;
     CADORecordset rs(database);
-    char query[128];
-    std::snprintf(query, sizeof query, "SELECT * FROM taster WHERE [person] = %d ORDER BY name",
-                  int(role));
-    if (!rs.OpenQuery(query))
+    if (!rs.OpenQuery(query::FillQuery(query::kStaffNames, int(role))))
         return names;
     for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
         std::string name;

@@ -13,6 +13,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/EngineErrors.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "data/SchemaInTransaction.h"
 #include "data/TransactionGuard.h"
@@ -55,14 +56,8 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
     found = false;
     // Only the rows of this category and goods name are read (the stock line index serves
     // the condition); an empty category is stored as null.
-    const bool ok = category.empty() ? rs.OpenQuery(
-                                           "SELECT * FROM warehouse WHERE [group] IS NULL AND "
-                                           "[goods] = ? ORDER BY [no]",
-                                           0, {goods})
-                                     : rs.OpenQuery(
-                                           "SELECT * FROM warehouse WHERE [group] = ? AND "
-                                           "[goods] = ? ORDER BY [no]",
-                                           0, {category, goods});
+    const bool ok = category.empty() ? rs.OpenQuery(query::kStockLineNoCategory, 0, {goods})
+                                     : rs.OpenQuery(query::kStockLine, 0, {category, goods});
     if (!ok)
         return false;
     long count = rs.RowCount();
@@ -198,12 +193,6 @@ std::string OutOfRangeText(const char* what, bool in) {
     return Printf("%s不是有效的数值或超出范围（绝对值不能超过%.0f），%s", what, kLargestValue,
                   in ? "入库操作失败！" : "出库操作失败！");
 }
-
-// The journal column that keeps the change a stock-in made to its stock line's value, where
-// that is not the line amount (a receipt onto a line at or below zero). Journals get it when
-// such a line is first posted to them; older journals and other lines go without, and their
-// undo takes the line amount out, as always.
-constexpr const char* kStockValueColumn = "stockvalue";
 
 // A voucher number as the counters and the journals hold it: decimal digits only, 1 and up.
 constexpr long kLargestVoucherNumber = 2147483646L;  // the counter column is a long integer
@@ -341,7 +330,7 @@ bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) 
 // journals of the direction whatever the counter holds. 0 when the tables cannot be read or the
 // numbers are used up.
 long StockLedger::NextVoucherNumber(StockDirection direction, CADORecordset& paper) {
-    if (!paper.OpenQuery("SELECT * FROM paper"))
+    if (!paper.OpenQuery(query::kCounters))
         return 0;
     long highest = 0;
     if (!HighestJournalNumber(direction, highest) || highest >= kLargestVoucherNumber)
@@ -399,7 +388,7 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
         return true;  // not a number the counter gives out (a loaded voucher of other days)
     for (const std::string& table : JournalTables(catalog_, direction)) {
         CADORecordset rs(db_);
-        if (!rs.OpenQuery("SELECT [client] FROM " + table + " WHERE [paper] = ?", 0,
+        if (!rs.OpenQuery(query::FillQuery(query::kJournalVoucherPartners, table.c_str()), 0,
                           {line.voucher}))
             return false;
         for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
@@ -412,7 +401,7 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
     // The counter alone tells whether it has passed the number (the journals were looked at
     // when the number was given).
     CADORecordset paper(db_);
-    if (!paper.OpenQuery("SELECT * FROM paper"))
+    if (!paper.OpenQuery(query::kCounters))
         return false;
     if (paper.RowCount() > 0) {
         paper.ToFirst();
@@ -643,7 +632,7 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
 
         CADORecordset journal(db_);
         // An empty selection: the row set is only used to add the line.
-        if (!journal.OpenQuery("SELECT * FROM " + result.journalTable + " WHERE [no] < 0"))
+        if (!journal.OpenQuery(query::FillQuery(query::kJournalNone, result.journalTable.c_str())))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
         if (!journal.BeginAppend())
@@ -751,8 +740,7 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
 
     CADORecordset journal(db_);
     // A journal that cannot be read at all leaves everything as it was.
-    if (!journal.OpenQuery(
-            Printf("SELECT * FROM %s WHERE [no] = %ld", table.c_str(), lineNumber)) ||
+    if (!journal.OpenQuery(query::FillQuery(query::kJournalLine, table.c_str(), lineNumber)) ||
         journal.RowCount() == 0)
         return fail("没有找到要删除的记录！");
     journal.ToFirst();

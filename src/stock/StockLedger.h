@@ -31,6 +31,12 @@ inline bool IsNegativeValue(double v) {
 // or minus this; a line that would store anything else is refused.
 inline constexpr double kLargestValue = 1e13;
 
+// The journal column that keeps the change a stock-in made to its stock line's value, where
+// that is not the line amount (a receipt onto a line at or below zero). Journals get it when
+// such a line is first posted to them; older journals and other lines go without (null), and
+// their undo takes the line amount out, as always. The stock of a past day reads it too.
+inline constexpr const char* kStockValueColumn = "stockvalue";
+
 // The settings the ledger obeys (table `decimal`, read into the application state at login).
 struct LedgerSettings {
     bool negativeStock = false;       // stocks_minus: stock may go below zero

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/QueryTexts.h"
 #include "stock/StockFormData.h"
 
 namespace kestrel {
@@ -190,7 +191,7 @@ std::vector<StockEntry> ReadStock(CADORecordset& rs) {
 std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
     std::vector<GoodsEntry> out;
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM goods ORDER BY group, number, name"))
+    if (!rs.OpenQuery(query::kGoodsList))
         return out;
     long count = rs.RowCount();
     if (count == 0)
@@ -220,14 +221,14 @@ VoucherChoices LoadVoucherChoices(CADODataBase& database, StockDirection directi
 
 std::vector<StockEntry> LoadStockList(CADODataBase& database) {
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM warehouse ORDER BY group, goods, spec"))
+    if (!rs.OpenQuery(query::kStockList))
         return {};
     return ReadStock(rs);
 }
 
 std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::string& goods) {
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM warehouse WHERE [goods] = ? ORDER BY [no]", 0, {goods}))
+    if (!rs.OpenQuery(query::kStockOfGoods, 0, {goods}))
         return {};
     return ReadStock(rs);
 }

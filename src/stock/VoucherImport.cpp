@@ -11,6 +11,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Csv.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 
 namespace kestrel {
@@ -51,7 +52,7 @@ StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& ca
     if (!catalog.HasTable("decimal"))
         return s;
     CADORecordset rs(database);
-    if (!rs.OpenQuery("SELECT * FROM [decimal]") || rs.RowCount() == 0)
+    if (!rs.OpenQuery(query::kDecimal) || rs.RowCount() == 0)
         return s;
     rs.ToFirst();
     s.batchNumbers = ReadFlag(rs, "spec", false);

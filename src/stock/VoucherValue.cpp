@@ -5,6 +5,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 
 namespace kestrel {
 
@@ -102,8 +103,7 @@ VoucherValue LoadVoucher(CADODataBase& database, CADOXCatalog& catalog, StockDir
     for (const std::string& table : JournalTables(catalog, direction)) {
         // The name comes from the catalog; the number typed by the user is a parameter value.
         CADORecordset rs(database);
-        if (!rs.OpenQuery("SELECT * FROM " + table + " WHERE [paper] = ? ORDER BY [no]", 0,
-                          {number}))
+        if (!rs.OpenQuery(query::FillQuery(query::kJournalVoucher, table.c_str()), 0, {number}))
             continue;
         for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
             VoucherLine l;

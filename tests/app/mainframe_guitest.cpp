@@ -35,6 +35,15 @@ using kestrel::ui::MessageService;
 namespace kestrel {
 namespace {
 
+// Takes a command's form opener out of the registry while it lives (every command is built, so
+// this is how a test gets one that is not), and puts it back.
+struct WithoutOpener {
+    explicit WithoutOpener(int id) : id(id), opener(TakeFormOpener(id)) {}
+    ~WithoutOpener() { RegisterFormOpener(id, std::move(opener)); }
+    int id;
+    FormOpener opener;
+};
+
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override { MessageService::BeginScript(); }
@@ -92,11 +101,15 @@ protected:
 // Every command of the menus and the navigation bar either reaches its handler (the action is
 // enabled exactly when the window has something to run for it) or is shown disabled with a tip
 // that says it cannot be used yet; a navigation item is enabled exactly when its command is.
+// The goods form's opener is taken out for the while, so that there is a command without one.
 TEST_F(MainFrameTest, EveryCommandReachesAHandlerOrIsDisabledWithItsTip) {
+    WithoutOpener withoutGoodsForm(cmd::Goods);
+    ASSERT_TRUE(withoutGoodsForm.opener);
     test::MakeDatabase(path_);
     Open("管理员", All());
     frame_->show();
     test::RunPosted();
+    int notBuilt = 0;
     for (const CommandInfo& c : Commands()) {
         SCOPED_TRACE(c.id);
         QAction* action = frame_->Action(c.id);
@@ -107,10 +120,14 @@ TEST_F(MainFrameTest, EveryCommandReachesAHandlerOrIsDisabledWithItsTip) {
         const bool waitsForItsPane =
             c.id == cmd::ExportExcel || (c.id >= cmd::ChartLines2D && c.id <= cmd::ChartStacked3D);
         if (!action->isEnabled() && !waitsForItsPane) {
+            ++notBuilt;
             EXPECT_TRUE(action->toolTip().contains(QStringLiteral("还不能使用"))) << c.text;
         }
     }
+    EXPECT_FALSE(frame_->Action(cmd::Goods)->isEnabled());
+    EXPECT_GE(notBuilt, 1);
     ui::CGfxOutBarCtrl* bar = frame_->NavigationBar();
+    int goodsItems = 0;
     for (int folder = 0; folder < bar->FolderCount(); ++folder) {
         for (int item = 0; item < bar->ItemCount(folder); ++item) {
             const NavItem* nav = FindNavItem(folder, item);
@@ -119,8 +136,18 @@ TEST_F(MainFrameTest, EveryCommandReachesAHandlerOrIsDisabledWithItsTip) {
             ASSERT_NE(action, nullptr);
             EXPECT_EQ(bar->IsItemEnabled(folder, item), action->isEnabled())
                 << folder << "/" << item;
+            if (nav->commandId == cmd::Goods) {
+                ++goodsItems;
+                EXPECT_EQ(bar->ItemToolTip(folder, item), action->toolTip());
+            }
         }
     }
+    EXPECT_GE(goodsItems, 1);
+    // With its opener back the command is live again.
+    RegisterFormOpener(cmd::Goods, withoutGoodsForm.opener);
+    frame_->UpdateCommandStates();
+    EXPECT_TRUE(frame_->Action(cmd::Goods)->isEnabled());
+    EXPECT_FALSE(frame_->Action(cmd::Goods)->toolTip().contains(QStringLiteral("还不能使用")));
 }
 
 // The right each command needs, as the rights table lists them.
@@ -249,6 +276,8 @@ TEST_F(MainFrameTest, AdministratorOnlyCommandsAndFreeCommands) {
 }
 
 TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
+    WithoutOpener withoutGoodsForm(cmd::Goods);
+    ASSERT_TRUE(withoutGoodsForm.opener);
     test::MakeDatabase(path_);
     Open("管理员", All());
     QStringList menuTexts;
@@ -301,8 +330,7 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
         }
     }
     EXPECT_TRUE(bar->IsItemEnabled(0, 0));  // 入库
-    if (disabledItems == 0)
-        GTEST_SKIP() << "every navigation command is built";
+    EXPECT_GE(disabledItems, 1);
 }
 
 TEST_F(MainFrameTest, ShowRightPaneMakesAFreshViewOnEachChangeOfType) {

@@ -1,11 +1,14 @@
-// Every query text the program runs goes through the access layer on a fresh database, with
-// monthly journals made through the catalog.
+// Every query text the program registers goes through the access layer on a fresh database,
+// with monthly journals made through the catalog.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <set>
+#include <string_view>
 
 #include "data/CADORecordset.h"
 #include "data/JetTranslator.h"
+#include "data/QueryTexts.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 
@@ -36,126 +39,219 @@ void MakeJournal(CADOXCatalog& catalog, const std::string& name, bool stockOut) 
     ASSERT_TRUE(catalog.AppendTable(table));
 }
 
-std::string Fill(const std::string& text, const std::string& table) {
-    // "%s" placeholders: the table name, then the two date literals of a period.
-    std::string out = text;
-    const char* values[] = {table.c_str(), "#2026-1-1 0:0:0#", "#2026-1-31 23:59:59#"};
-    for (const char* v : values) {
-        auto at = out.find("%s");
-        if (at == std::string::npos)
-            break;
-        out.replace(at, 2, v);
+// A monthly journal of the test database and its columns.
+struct Journal {
+    std::string table;
+    std::vector<std::string> columns;
+};
+
+std::vector<std::string> Names(const std::vector<ColumnDef>& columns) {
+    std::vector<std::string> names;
+    for (const auto& c : columns) names.push_back(c.name);
+    return names;
+}
+
+std::vector<std::string> ColumnsOf(const std::string& table) {
+    const TableDef* t = FindTableDef(table);
+    return t ? Names(t->columns) : std::vector<std::string>{};
+}
+
+// What one fill word of the table stands for: its choices, each the values of the placeholders
+// the word fills. None for a word the table should not use.
+std::vector<std::vector<std::string>> Choices(const std::string& word, const Journal& journal) {
+    std::vector<std::vector<std::string>> out;
+    auto eachOf = [&](const std::vector<std::string>& values, size_t times) {
+        for (const auto& v : values) out.push_back(std::vector<std::string>(times, v));
+    };
+    if (word == "table") {
+        for (const auto& t : DatabaseTables()) out.push_back({t.name});
+        out.push_back({journal.table});
+    } else if (word == "partner") {
+        eachOf({"clientin", "clientout"}, 1);
+    } else if (word == "fund") {
+        eachOf({"fundin", "fundout"}, 1);
+    } else if (word == "journal") {
+        eachOf({journal.table}, 1);
+    } else if (word == "columns+journal") {
+        std::string list;
+        for (const auto& c : journal.columns) list += (list.empty() ? "[" : ", [") + c + "]";
+        out.push_back({list, journal.table});
+    } else if (word == "column") {
+        eachOf(journal.columns, 1);
+    } else if (word == "column2") {
+        eachOf(journal.columns, 2);
+    } else if (word == "goods-column") {
+        eachOf(ColumnsOf("goods"), 1);
+    } else if (word == "partner-column") {
+        eachOf(ColumnsOf("clientin"), 1);
+    } else if (word == "key") {
+        out = {{"goods", "group", "name"}, {"warehouse", "group", "goods"}};
+    } else if (word == "from") {
+        eachOf({"#2026-1-1 0:0:0#"}, 1);
+    } else if (word == "to") {
+        eachOf({"#2026-1-31 23:59:59#"}, 1);
+    } else if (word == "number") {
+        eachOf({"1"}, 1);
     }
-    auto at = out.find("%d");
-    if (at != std::string::npos)
-        out.replace(at, 2, "1");
     return out;
 }
 
-struct QueryCase {
-    const char* text;
-    const char* journal;  // table for %s, or nullptr
-};
+std::vector<std::string> Words(std::string_view fills) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < fills.size()) {
+        const size_t end = std::min(fills.find(' ', at), fills.size());
+        if (end > at)
+            words.emplace_back(fills.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
 
-const QueryCase kQueries[] = {
-    {"SELECT * FROM %s ORDER BY date, client", "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client", "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client, group, number, goods, "
-     "spec",
-     "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, group", "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, paper, client",
-     "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY date, paper, group, number, "
-     "goods, spec",
-     "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY group, goods, spec",
-     "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s ORDER BY client, group, goods",
-     "output202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date", "input202601"},
-    {"SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date, paper, client, group, "
-     "number, goods, spec",
-     "output202601"},
-    {"SELECT * FROM %s order by date", "output202601"},
-    {"SELECT * FROM %s", "input202601"},
-    {"SELECT * FROM [decimal]", nullptr},
-    {"SELECT * FROM [misc]", nullptr},
-    {"SELECT * FROM clientin ORDER BY name", nullptr},
-    {"SELECT * FROM clientin ORDER BY name, user", nullptr},
-    {"SELECT * FROM clientin", nullptr},
-    {"SELECT * FROM clientout ORDER BY name", nullptr},
-    {"SELECT * FROM clientout ORDER BY name, user", nullptr},
-    {"SELECT * FROM clientout", nullptr},
-    {"SELECT * FROM fundin WHERE [no] = %d", nullptr},
-    {"SELECT * FROM fundin", nullptr},
-    {"SELECT * FROM fundout WHERE [no] = %d", nullptr},
-    {"SELECT * FROM fundout", nullptr},
-    {"SELECT * FROM goods ORDER BY group, name", nullptr},
-    {"SELECT * FROM goods ORDER BY group, number, name", nullptr},
-    {"SELECT * FROM goodsimage WHERE [id] = %d", nullptr},
-    {"SELECT * FROM goodsimage WHERE [no] = %d", nullptr},
-    {"SELECT * FROM goodsimage", nullptr},
-    {"SELECT * FROM modein", nullptr},
-    {"SELECT * FROM modeout", nullptr},
-    {"SELECT * FROM name", nullptr},
-    {"SELECT * FROM paper", nullptr},
-    {"SELECT * FROM power", nullptr},
-    {"SELECT * FROM taster WHERE [person] = %d", nullptr},
-    {"SELECT * FROM taster WHERE [person] = 0 ORDER BY name", nullptr},
-    {"SELECT * FROM taster WHERE [person] = 1 ORDER BY name", nullptr},
-    {"SELECT * FROM taster WHERE [person] = 2 ORDER BY name", nullptr},
-    {"SELECT * FROM taster", nullptr},
-    {"SELECT * FROM warehouse ORDER BY group, goods, spec", nullptr},
-    {"SELECT * FROM warehouse", nullptr},
-    {"SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND [warehouse.goods] "
-     "= [goods.name] ORDER BY warehouse.group, warehouse.goods",
-     nullptr},
-    // Forms built around these: parameters, IS NULL, LIKE and single-day literals.
-    {"SELECT * FROM %s WHERE [paper] = ? ORDER BY no", "input202601"},
-    {"SELECT * FROM %s WHERE [paper] IS NULL ORDER BY date, client, group, goods", "output202601"},
-    {"SELECT * FROM goods WHERE [group] = ? AND [name] = ?", nullptr},
-    {"SELECT * FROM goods WHERE [group] IS NULL AND [name] = ?", nullptr},
-    {"SELECT * FROM clientin WHERE [name] LIKE ? ORDER BY name, user", nullptr},
-    {"SELECT * FROM fundin WHERE [clientid] = ? AND [date] >= #2026-1-1 0:0:0# AND [date] <= "
-     "#2026-12-31 23:59:59#",
-     nullptr},
-    {"SELECT * FROM %s WHERE [date] = #2026-01-05# AND [goods] LIKE ? ORDER BY date, client, "
-     "group, goods",
-     "output202601"},
-    {"SELECT * FROM power WHERE [user] = ?", nullptr},
-    {"SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND [warehouse.goods] "
-     "= [goods.name] AND [warehouse.group] = ? AND ([warehouse.amount] < -1e-11 OR "
-     "[warehouse.amount] > 1e-11) ORDER BY warehouse.group, warehouse.goods",
-     nullptr},
-};
+const query::QueryText* Row(std::string_view name) {
+    for (const auto& q : query::kQueryTexts)
+        if (q.name == name)
+            return &q;
+    return nullptr;
+}
 
-int Placeholders(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '?';
-    return n;
+// The row's text as the code puts it together: the text of the row it is appended to (and of
+// the row that one is appended to...), then its own; and their fill words in placeholder order.
+bool Compose(const query::QueryText& row, std::string& text, std::vector<std::string>& words,
+             std::string& error) {
+    std::vector<const query::QueryText*> chain{&row};
+    while (!chain.back()->after.empty()) {
+        const query::QueryText* parent = Row(chain.back()->after);
+        if (parent == nullptr || chain.size() > 10) {
+            error = "appended to an unknown row " + std::string(chain.back()->after);
+            return false;
+        }
+        chain.push_back(parent);
+    }
+    text.clear();
+    words.clear();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        text += (*it)->text;
+        for (auto& w : Words((*it)->fills)) words.push_back(w);
+    }
+    return true;
+}
+
+// Puts the values in place of the printf placeholders (%s, %d, %ld) in order; false with the
+// reason when a % is anything else or the counts differ.
+bool FillPlaceholders(const std::string& text, const std::vector<std::string>& values,
+                      std::string& out, std::string& error) {
+    out.clear();
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        size_t length = 0;
+        if (text.compare(i, 2, "%s") == 0 || text.compare(i, 2, "%d") == 0)
+            length = 2;
+        else if (text.compare(i, 3, "%ld") == 0)
+            length = 3;
+        if (length == 0) {
+            error = "a % that is not %s, %d or %ld";
+            return false;
+        }
+        if (next == values.size()) {
+            error = "more placeholders than its fill words give values";
+            return false;
+        }
+        out += values[next++];
+        i += length - 1;
+    }
+    if (next != values.size()) {
+        error = "fewer placeholders than its fill words give values";
+        return false;
+    }
+    return true;
+}
+
+// The texts a row stands for on each journal, each choice of each fill word taken at least once.
+std::set<std::string> TextsOf(const query::QueryText& row, const std::vector<Journal>& journals,
+                              std::string& error) {
+    std::string text;
+    std::vector<std::string> words;
+    if (!Compose(row, text, words, error))
+        return {};
+    std::set<std::string> texts;
+    for (const Journal& journal : journals) {
+        std::vector<std::vector<std::vector<std::string>>> choices;
+        size_t rounds = 1;
+        for (const auto& w : words) {
+            choices.push_back(Choices(w, journal));
+            if (choices.back().empty()) {
+                error = "unknown fill word \"" + w + "\"";
+                return {};
+            }
+            rounds = std::max(rounds, choices.back().size());
+        }
+        for (size_t round = 0; round < rounds; ++round) {
+            std::vector<std::string> values;
+            for (const auto& c : choices) {
+                const auto& chosen = c[round % c.size()];
+                values.insert(values.end(), chosen.begin(), chosen.end());
+            }
+            std::string filled;
+            if (!FillPlaceholders(text, values, filled, error))
+                return {};
+            texts.insert(filled);
+        }
+    }
+    return texts;
+}
+
+size_t Parameters(const std::string& s) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), '?'));
 }
 
 }  // namespace
 
-TEST(Queries, EveryQueryTextRuns) {
+TEST(Queries, EveryRegisteredTextRuns) {
     test::TempDir dir;
     test::MakeDatabase(dir.File("Depot.mdb"));
     test::OpenDatabase open(dir.File("Depot.mdb"));
     MakeJournal(open.catalog, "input202601", false);
     MakeJournal(open.catalog, "output202601", true);
     ASSERT_TRUE(open.db.Connect(""));  // reopen so the new tables are seen
-    for (const auto& q : kQueries) {
-        const std::string text = Fill(q.text, q.journal ? q.journal : "");
-        CADORecordset rs(open.db);
-        std::vector<std::string> params(Placeholders(text), "x");
-        EXPECT_TRUE(rs.OpenQuery(text, 0, params)) << text << "\n" << rs.LastErrorText();
-        EXPECT_EQ(rs.RowCount(), text.find("FROM power") != std::string::npos &&
-                                         text.find("?") == std::string::npos
-                                     ? 1
-                                     : 0)
-            << text;
+    const std::vector<Journal> journals = {{"input202601", Names(JournalColumns(false))},
+                                           {"output202601", Names(JournalColumns(true))}};
+    std::set<std::string_view> names;
+    size_t run = 0;
+    for (const auto& row : query::kQueryTexts) {
+        EXPECT_TRUE(names.insert(row.name).second) << "two rows named " << row.name;
+        std::string error;
+        const std::set<std::string> texts = TextsOf(row, journals, error);
+        EXPECT_TRUE(error.empty()) << row.name << ": " << error;
+        for (const std::string& text : texts) {
+            CADORecordset rs(open.db);
+            EXPECT_TRUE(rs.OpenQuery(text, 0, std::vector<std::string>(Parameters(text), "x")))
+                << row.name << ": " << text << "\n"
+                << rs.LastErrorText();
+            // A new database holds the administrator's row and nothing else.
+            const bool administrator =
+                text.find("FROM power") != std::string::npos && text.find('?') == std::string::npos;
+            EXPECT_EQ(rs.RowCount(), administrator ? 1 : 0) << row.name << ": " << text;
+            ++run;
+        }
     }
+    EXPECT_GT(run, std::size(query::kQueryTexts));
+}
+
+TEST(Queries, FillQueryPutsValuesInPlace) {
+    EXPECT_EQ(query::FillQuery(query::kFundEntry, "fundout", 42L),
+              "SELECT * FROM fundout WHERE [no] = 42");
+    // A period's text keeps its table's %s for the journal reader.
+    EXPECT_EQ(query::FillQuery(query::kReportPeriod, "[date]", "%s", "#2026-1-1 0:0:0#",
+                               "#2026-1-31 23:59:59#"),
+              "SELECT [date] FROM %s WHERE [date] >= #2026-1-1 0:0:0# AND [date] <= "
+              "#2026-1-31 23:59:59#");
+    // A value is never read as a placeholder.
+    EXPECT_EQ(query::FillQuery(query::kTable, "50%s"), "SELECT * FROM 50%s");
 }
 
 TEST(Queries, JoinNamesSharedColumnsByTable) {
@@ -268,8 +364,9 @@ TEST(Queries, PeriodLiteralsSelectTheRightRows) {
         ASSERT_TRUE(rs.SaveRow());
     }
     CADORecordset q(open.db);
-    ASSERT_TRUE(q.OpenQuery(
-        Fill("SELECT * FROM %s WHERE [date] >= %s AND [date] <= %s order by date", "input202601")));
+    ASSERT_TRUE(q.OpenQuery(query::FillQuery(query::kReportPeriod, "*", "input202601",
+                                             "#2026-1-1 0:0:0#", "#2026-1-31 23:59:59#") +
+                            query::kOrderByDate));
     EXPECT_EQ(q.RowCount(), 3);
     CADORecordset day(open.db);
     ASSERT_TRUE(day.OpenQuery("SELECT * FROM input202601 WHERE [date] = #2026-01-01#"));

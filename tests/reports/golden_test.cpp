@@ -30,6 +30,7 @@ struct GoldenCase {
     ReportRequest::StockScope scope = ReportRequest::StockScope::All;
     bool ignoreZero = false;
     bool location = false;
+    const char* at = nullptr;  // the stock on this day (YYYY-MM-DD)
 };
 
 std::ostream& operator<<(std::ostream& out, const GoldenCase& c) {
@@ -101,6 +102,9 @@ const GoldenCase kCases[] = {
      .goods = "可乐",
      .scope = ReportRequest::StockScope::Goods},
     {.file = "stocktaking", .request = 1229},
+    // The stock of a day: May and June bring stock-ins, July only a stock-out, all later.
+    {.file = "stock-at-2024-04-30", .request = 1228, .location = true, .at = "2024-04-30"},
+    {.file = "stocktaking-stock-at-end", .request = 1229, .at = "2024-04-30"},
     {.file = "in-out-detail",
      .request = 1230,
      .category = "饮料",
@@ -176,6 +180,8 @@ TEST_P(Golden, ReportMatchesItsExpectedCsv) {
     r.stockScope = c.scope;
     r.ignoreZeroStock = c.ignoreZero;
     r.showLocation = c.location;
+    if (c.at)
+        r.stockAt = *DateTime::FromIso(c.at);
     const ReportResult result = RunReport(shop_->Db(), r);
     ASSERT_TRUE(result.ok) << result.error;
     std::ostringstream csv;

@@ -23,6 +23,7 @@
 #include "reports/CDepotView.h"
 #include "reports/CFlowCompareDlg.h"
 #include "reports/CInquireDlg.h"
+#include "reports/CQueryDlg.h"
 #include "reports/CSellerReportDlg.h"
 #include "reports/CStockQueryDlg.h"
 #include "reports/CVoucherQueryDlg.h"
@@ -271,6 +272,68 @@ TEST_F(QueryDialogsTest, StockQueryThroughItsCommandKeepsItsOptions) {
     EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "stock_report_with_locations").isEmpty());
 }
 
+// The stock of a chosen day: the date is offered only with its check box, is not kept with the
+// three options, and the report is the stock of that day (the golden stock-at-2024-04-30).
+TEST_F(QueryDialogsTest, StockQueryAndStocktakingGiveTheStockOfAChosenDay) {
+    state_.stockQueryCloses = false;
+    state_.stockShowLocation = true;
+    CDepotView view(state_);
+    {
+        CStockQueryDlg d(state_, &view);
+        auto* atDate = FindControl<QCheckBox>(&d, CStockQueryDlg::IdAtDate);
+        auto* date = FindControl<QDateEdit>(&d, CStockQueryDlg::IdDate);
+        ASSERT_TRUE(atDate && date);
+        EXPECT_EQ(atDate->text(), "查询指定日期的库存：");
+        EXPECT_FALSE(atDate->isChecked());
+        EXPECT_FALSE(date->isEnabled());
+        EXPECT_EQ(date->date(), QDate::currentDate());
+        EXPECT_FALSE(d.Request(ReportRequest::StockScope::All).stockAt);
+        atDate->setChecked(true);
+        EXPECT_TRUE(date->isEnabled());
+        date->setDate(QDate(2024, 4, 30));
+        test::ClickControl(&d, CStockQueryDlg::IdAll);
+        EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+        EXPECT_EQ(view.ReportTitle(), "库存报表（截至2024年04月30日）");
+        ASSERT_EQ(view.RowCountShown(), 8);
+        EXPECT_EQ(view.CellText(4, 4), "A1");
+        EXPECT_EQ(view.CellText(4, 7), "81.00");  // the stock table holds 79 since July
+        EXPECT_EQ(view.CellText(7, 8), "1233.46");
+        EXPECT_EQ(view.ColumnHeading(9), "摆放位置");
+
+        // By category, on the same day.
+        FindControl<QComboBox>(&d, CStockQueryDlg::IdCategory)->setCurrentText("文具");
+        test::ClickControl(&d, CStockQueryDlg::IdByCategory);
+        ASSERT_EQ(view.RowCountShown(), 2);
+        EXPECT_EQ(view.CellText(0, 7), "35.00");
+        atDate->setChecked(false);
+        EXPECT_FALSE(date->isEnabled());
+        test::ClickControl(&d, CStockQueryDlg::IdByCategory);
+        EXPECT_EQ(view.ReportTitle(), "库存报表");
+        EXPECT_EQ(view.CellText(0, 7), "45.00");
+    }
+    // Not kept: the next opening shows the stock of now again.
+    EXPECT_FALSE(FindControl<QCheckBox>(std::make_unique<CStockQueryDlg>(state_, &view).get(),
+                                        CStockQueryDlg::IdAtDate)
+                     ->isChecked());
+
+    // The stocktaking (query kind 14) offers the stock on its end date; other kinds do not.
+    CQueryDlg other(state_, &view, 0);
+    EXPECT_FALSE(FindControl<QCheckBox>(&other, CQueryDlg::IdStockAtEnd)->isVisibleTo(&other));
+    CQueryDlg taking(state_, &view, 14);
+    auto* atEnd = FindControl<QCheckBox>(&taking, CQueryDlg::IdStockAtEnd);
+    ASSERT_TRUE(atEnd);
+    EXPECT_TRUE(atEnd->isVisibleTo(&taking));
+    EXPECT_FALSE(atEnd->isChecked());
+    SetPeriod(&taking, CQueryDlg::IdStart, CQueryDlg::IdEnd);
+    atEnd->setChecked(true);
+    taking.accept();
+    EXPECT_EQ(view.ReportTitle(),
+              "库存盘点表（2024年01月01日——2024年04月30日）（库存截至2024年04月30日）");
+    EXPECT_EQ(view.ColumnHeading(7), "截至日库存");
+    ASSERT_EQ(view.RowCountShown(), 10);
+    EXPECT_EQ(view.CellText(9, 7), "180.20");
+}
+
 TEST_F(QueryDialogsTest, FlowCompareChecksItsListsAndCloses) {
     frame_ = std::make_unique<CMainFrame>(state_, ini_);
     frame_->resize(1100, 700);
@@ -317,9 +380,13 @@ TEST_F(QueryDialogsTest, DialogsScreenshot) {
     CSellerReportDlg seller(state_, &view);
     CStockQueryDlg stock(state_, &view);
     CFlowCompareDlg flow(state_, &view);
+    CQueryDlg stocktaking(state_, &view, 14);
     const std::pair<QDialog*, const char*> dialogs[] = {
-        {&stock, "stock_query_dialog"},     {&flow, "flow_compare_dialog"},
-        {&voucher, "voucher_query_dialog"}, {&inquire, "inquire_dialog"},
+        {&stock, "stock_query_dialog"},
+        {&flow, "flow_compare_dialog"},
+        {&stocktaking, "stocktaking_query_dialog"},
+        {&voucher, "voucher_query_dialog"},
+        {&inquire, "inquire_dialog"},
         {&seller, "seller_report_dialog"},
     };
     for (const auto& [dialog, name] : dialogs) {

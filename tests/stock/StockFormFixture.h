@@ -132,7 +132,7 @@ protected:
         return StockLedger::JournalTableName(d, DateTime::Make(date.year(), date.month(), 1));
     }
 
-    // Driving a form.
+    // Driving a form. A control that is not there fails the test (and the step does nothing).
     template <typename T = QWidget>
     static T* Control(QWidget* form, int id) {
         T* w = FindControl<T>(form, id);
@@ -141,22 +141,33 @@ protected:
     }
     static void Choose(QWidget* form, int id, const QString& text) {
         auto* combo = Control<QComboBox>(form, id);
+        if (!combo)
+            return;
         const int index = combo->findText(text, Qt::MatchExactly);
         ASSERT_GE(index, 0) << text.toStdString();
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
     }
     static void SetText(QWidget* form, int id, const QString& text) {
-        Control<QLineEdit>(form, id)->setText(text);
+        if (auto* edit = Control<QLineEdit>(form, id))
+            edit->setText(text);
     }
-    static QString TextOf(QWidget* form, int id) { return Control<QLineEdit>(form, id)->text(); }
+    static QString TextOf(QWidget* form, int id) {
+        auto* edit = Control<QLineEdit>(form, id);
+        return edit ? edit->text() : QString();
+    }
     static QString Status(StockVoucherForm* form) { return form->StatusText(); }
-    static void Click(QWidget* form, int id) { Control<QPushButton>(form, id)->click(); }
+    static void Click(QWidget* form, int id) {
+        if (auto* button = Control<QPushButton>(form, id))
+            button->click();
+    }
     static QString Cell(StockVoucherForm* form, int row, int column) {
         return form->ListText(row, column);
     }
     static void SelectRow(QWidget* form, int listId, int row) {
         auto* list = Control<QTableView>(form, listId);
+        if (!list)
+            return;
         list->clearSelection();
         list->selectRow(row);
     }

@@ -40,7 +40,7 @@ constexpr const char* kHoldRead = "BEGIN; SELECT count(*) FROM warehouse";
 
 // Waiting 10 s for the other program is the point in use; the test waits a moment.
 void ShortWait(CADODataBase& db) {
-    sqlite3_busy_timeout(db.EngineConnection()->handle(), 50);
+    sqlite3_busy_timeout(static_cast<sqlite::Connection&>(*db.EngineConnection()).handle(), 50);
 }
 
 bool Contains(const std::string& text, const std::string& part) {

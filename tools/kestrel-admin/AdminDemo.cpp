@@ -19,6 +19,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "data/Schema.h"
 #include "stock/LedgerCheck.h"
 #include "stock/StockLedger.h"
@@ -114,7 +115,7 @@ struct Goods {
 class RowWriter {
 public:
     RowWriter(CADODataBase& db, const std::string& table) : rs_(db) {
-        ok_ = rs_.OpenQuery("SELECT * FROM " + table);
+        ok_ = rs_.OpenQuery(query::FillQuery(query::kTable, table.c_str()));
     }
     bool Add(const std::vector<std::pair<std::string, std::string>>& texts,
              const std::vector<std::pair<std::string, double>>& doubles = {},

@@ -16,6 +16,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
+#include "data/QueryTexts.h"
 #include "master/Company.h"
 #include "master/Partners.h"
 #include "print/PrintJob.h"
@@ -89,7 +90,7 @@ int Write(const PrintJob& job, const PageOptions& options, const char* command) 
 DisplayDecimals ReadDecimals(CADODataBase& db) {
     DisplayDecimals d;
     CADORecordset rs(db);
-    if (rs.OpenQuery("SELECT * FROM [decimal]") && rs.RowCount() > 0) {
+    if (rs.OpenQuery(query::kDecimal) && rs.RowCount() > 0) {
         rs.ToFirst();
         int places = 0;
         if (rs.ReadField("amount", places))

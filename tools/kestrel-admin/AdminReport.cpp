@@ -27,7 +27,7 @@ const std::set<std::string>& ValueOptions() {
         "--db",        "--from",        "--to",         "--partner",   "--category", "--goods",
         "--year",      "--first-month", "--last-month", "--first-day", "--last-day", "--first-year",
         "--last-year", "--format",      "--output",     "--direction", "--column",   "--low",
-        "--high",      "--text",        "--person",     "--voucher",   "--batch"};
+        "--high",      "--text",        "--person",     "--voucher",   "--batch",    "--at"};
     return options;
 }
 const std::set<std::string> kFlags = {"--customers", "--suppliers", "--all", "--ignore-zero",
@@ -48,6 +48,8 @@ std::string Summary() {
            "      --last-day; monthly sales --year --first-month --last-month; yearly sales\n"
            "      --first-year --last-year; partner list --customers or --suppliers; stock\n"
            "      --category C [--goods G] or --all, with --ignore-zero and --location.\n"
+           "      Stock and stocktaking: --at YYYY-MM-DD gives the stock on that day, worked\n"
+           "      out from the journals (without it: the stock table, the stock of now).\n"
            "      Conditions (where the report reads them): --partner, --category, --goods.\n"
            "      inquire-range --direction in|out --column price|quantity|amount --low X\n"
            "      --high Y --from --to; inquire-text --direction in|out --column partner|mode|\n"
@@ -168,6 +170,8 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
         allowed.insert("--voucher");
     if (req == kBatchLookup)
         allowed.insert("--batch");
+    if (ReadsStockAt(req))
+        allowed.insert("--at");
     if (kind->partner)
         allowed.insert("--partner");
     if (kind->category)
@@ -264,6 +268,13 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
         for (const char* o : {"--direction", "--column", "--low", "--high", "--text", "--person",
                               "--voucher", "--batch"})
             values.erase(o);
+    }
+    if (has("--at")) {
+        auto at = ParseDate(values["--at"]);
+        if (!at)
+            return Fail("bad date --at \"" + values["--at"] + "\" (YYYY-MM-DD)");
+        request.stockAt = *at;
+        values.erase("--at");
     }
     request.partner = values["--partner"];
     request.category = values["--category"];
