@@ -166,6 +166,15 @@ std::string QuoteBracketed(SqlDialect dialect, const std::string& name) {
     return QuoteName(dialect, name);
 }
 
+// The token before i that is not white space, or nullptr.
+const Token* PreviousSolid(const std::vector<Token>& t, size_t i) {
+    for (size_t j = i; j-- > 0;) {
+        if (t[j].kind != Tok::Space)
+            return &t[j];
+    }
+    return nullptr;
+}
+
 bool IsKeywordAt(const std::vector<Token>& t, size_t i) {
     const std::string w = engine::Lower(t[i].text);
     if (!Keywords().count(w))
@@ -339,13 +348,58 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
     }
 
     std::string out;
+    // Where each token's text begins in out (for the server's LIKE, which wraps its operand).
+    std::vector<size_t> at(t.size(), 0);
+    const bool server = dialect == SqlDialect::Server;
+    bool pendingEscape = false;  // the server's LIKE pattern just begun gets "ESCAPE ''"
+    // The file engine sorts nulls before every value; the server after, unless told. Each
+    // ORDER BY item gets NULLS FIRST (ascending) or NULLS LAST (descending) on the server.
+    struct {
+        bool in = false;
+        int depth = 0;
+        bool desc = false, nulls = false, started = false;
+    } order;
+    int level = 0;
+    auto closeItem = [&] {
+        if (server && order.in && order.started && !order.nulls)
+            out += order.desc ? " NULLS LAST" : " NULLS FIRST";
+        order.desc = order.nulls = order.started = false;
+    };
     for (size_t i = 0; i < t.size(); ++i) {
+        at[i] = out.size();
         if (!selectList.empty() && i > first && i < fromAt) {
             if (i == first + 1)
                 out += " " + selectList + " ";
             continue;
         }
         const Token& k = t[i];
+        if (order.in && level == order.depth) {
+            const std::string w = k.kind == Tok::Word ? engine::Lower(k.text) : std::string();
+            if ((k.kind == Tok::Punct && (k.text == "," || k.text == ")")) || w == "limit" ||
+                w == "union" || w == "offset") {
+                closeItem();
+                if (k.text != ",")
+                    order.in = false;
+            } else if (w == "desc") {
+                order.desc = true;
+            } else if (w == "nulls") {
+                order.nulls = true;
+            } else if (k.kind != Tok::Space && w != "asc") {
+                order.started = true;
+            }
+        }
+        if (k.kind == Tok::Punct && k.text == "(")
+            ++level;
+        if (k.kind == Tok::Punct && k.text == ")")
+            --level;
+        if (k.kind == Tok::Word && engine::Lower(k.text) == "by" && IsKeywordAt(t, i)) {
+            const Token* before = PreviousSolid(t, i);
+            if (before && engine::Lower(before->text) == "order") {
+                order = {};
+                order.in = true;
+                order.depth = level;
+            }
+        }
         switch (k.kind) {
             case Tok::Space:
                 out += ' ';
@@ -353,9 +407,18 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
             case Tok::Bracket:
                 out += QuoteBracketed(dialect, k.text);
                 break;
-            case Tok::String:
-                out += SqlString(k.text);
+            case Tok::String: {
+                // The data layer stores an empty text as null, so "= ''" holds for no row on the
+                // file engine, whatever the column's type; the server would refuse the empty
+                // text as a number, so it compares with null, which holds for no row either.
+                const Token* before = PreviousSolid(t, i);
+                if (server && k.text.empty() && before && before->kind == Tok::Punct &&
+                    before->text == "=")
+                    out += "NULL";
+                else
+                    out += SqlString(k.text);
                 break;
+            }
             case Tok::Date:
                 out += SqlString(k.text);
                 break;
@@ -371,8 +434,48 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
                     out += "-1";
                 } else if (w == "false") {
                     out += "0";
-                } else if (w == "like" && dialect == SqlDialect::Server) {
+                } else if (w == "like" && server) {
+                    // The file engine's LIKE compares any value's text, Latin letters without
+                    // regard to case, and has no escape character unless one is named.
+                    size_t operand = i;
+                    for (size_t j = i; j-- > first;) {
+                        if (t[j].kind == Tok::Space)
+                            continue;
+                        if (t[j].kind == Tok::Word && engine::Lower(t[j].text) == "not")
+                            continue;
+                        if (t[j].kind == Tok::Word || t[j].kind == Tok::Bracket)
+                            operand = j;
+                        break;
+                    }
+                    if (operand < i) {
+                        size_t end = out.size();
+                        while (end > at[operand] && out[end - 1] == ' ') --end;
+                        std::string tail = out.substr(end);
+                        std::string operandText = out.substr(at[operand], end - at[operand]);
+                        // "x NOT LIKE": the NOT stays outside the cast.
+                        std::string notText;
+                        const std::string lower = engine::Lower(operandText);
+                        const size_t n = lower.rfind(" not");
+                        if (n != std::string::npos && n + 4 == lower.size()) {
+                            notText = operandText.substr(n);
+                            operandText = operandText.substr(0, n);
+                        }
+                        out.resize(at[operand]);
+                        out += "CAST(" + operandText + " AS text)" + notText + tail;
+                    }
                     out += "ILIKE";
+                    const Token* pattern = NextSolid(t, i);
+                    bool escaped = false;
+                    for (size_t j = i + 1, seen = 0; j < t.size() && seen < 2; ++j) {
+                        if (t[j].kind == Tok::Space)
+                            continue;
+                        ++seen;
+                        escaped = escaped ||
+                                  (t[j].kind == Tok::Word && engine::Lower(t[j].text) == "escape");
+                    }
+                    if (pattern && (pattern->kind == Tok::Param || pattern->kind == Tok::String) &&
+                        !escaped)
+                        pendingEscape = true;
                 } else if (IsKeywordAt(t, i)) {
                     out += k.text;
                 } else if (n && n->kind == Tok::Punct && n->text == "(") {
@@ -383,7 +486,12 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
                 break;
             }
         }
+        if (pendingEscape && (k.kind == Tok::Param || k.kind == Tok::String)) {
+            out += " ESCAPE ''";
+            pendingEscape = false;
+        }
     }
+    closeItem();
     q.sql = out;
     return q;
 }

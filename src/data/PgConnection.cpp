@@ -373,6 +373,8 @@ int Connection::Open(const std::string& uri, const std::string& password,
 }
 
 Connection::~Connection() {
+    // The cached statements go first, while the connection they belong to is whole.
+    SchemaChanged();
     PQfinish(conn_);
 }
 

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <random>
 
+#include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
+#include "data/Engine.h"
 #include "data/FileSync.h"
+#include "data/SchemaInTransaction.h"
 #include "data/SqliteConnection.h"
 
 namespace kestrel {
@@ -338,7 +341,89 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
 }
 
 bool CreateNewDatabase(const std::string& path, std::string* error) {
+    if (IsServerSource(path))
+        return CreateServerDatabase(path, DatabaseTables(), DatabaseIndexes(), error);
     return CreateDatabaseFile(path, DatabaseTables(), DatabaseIndexes(), error);
+}
+
+namespace {
+
+// What the server engine needs before any table. A row set's row id packs the row's block
+// number and its place in the block into one integer (16 bits for the place, which always
+// suffices: a block holds far fewer rows).
+constexpr const char* kServerBasics =
+    "CREATE DOMAIN datetime AS text COLLATE \"C\";"
+    "CREATE DOMAIN yesno AS smallint;"
+    "CREATE FUNCTION kestrel_rowid(tid) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT ((($1::text::point)[0])::bigint << 16) | (($1::text::point)[1])::bigint$$;"
+    "CREATE FUNCTION kestrel_tid(bigint) RETURNS tid LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT format('(%s,%s)', $1 >> 16, $1 & 65535)::tid$$;";
+
+}  // namespace
+
+bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
+                          const std::vector<IndexDef>& indexes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::shared_ptr<engine::Connection> connection;
+    std::string why;
+    if (OpenEngineConnection(connectionText, connection, &why) != SQLITE_OK)
+        return fail(why);
+    if (connection->Kind() != engine::EngineKind::Server)
+        return fail("not a database server: " + WithoutPassword(connectionText));
+    bool whole = false;
+    const auto& existing = connection->TableNames(&whole);
+    if (!whole)
+        return fail("cannot read the list of tables: " + connection->ErrorMessage());
+    if (!existing.empty())
+        return fail("the database already has tables (" + existing.front() +
+                    (existing.size() > 1 ? ", ..." : "") + "): a new database must be empty");
+    std::string sql = kServerBasics;
+    bool hasPower = false;
+    for (const auto& t : tables) {
+        std::vector<FieldDefinition> fields;
+        for (const auto& c : t.columns) {
+            FieldDefinition f;
+            f.name = c.name;
+            f.type = c.type;
+            f.autoIncrement = c.type == ColumnType::AutoNumber;
+            fields.push_back(f);
+        }
+        sql += CreateTableSql(t.name, fields, SqlDialect::Server) + ";";
+        hasPower = hasPower || t.name == "power";
+    }
+    for (const auto& ix : indexes) {
+        const TableDef* table = nullptr;
+        for (const auto& t : tables)
+            if (t.name == ix.table)
+                table = &t;
+        if (!table)
+            continue;
+        std::vector<std::string> cols;
+        for (const auto& c : ix.columns)
+            for (const auto& tc : table->columns)
+                if (tc.name == c)
+                    cols.push_back(c);
+        if (!cols.empty())
+            sql += CreateIndexSql(ix.table, ix.name, cols, SqlDialect::Server) + ";";
+    }
+    if (hasPower) {
+        for (const auto& t : tables)
+            if (t.name == "power")
+                sql += AdministratorRowSql(t) + ";";
+    }
+    if (connection->Begin(&why) != SQLITE_OK)
+        return fail(why);
+    if (connection->Exec(sql, &why) != SQLITE_OK) {
+        connection->Rollback();
+        return fail("cannot create the tables: " + why);
+    }
+    if (connection->Commit(&why) != SQLITE_OK)
+        return fail(why);
+    return true;
 }
 
 }  // namespace kestrel

@@ -50,7 +50,16 @@ std::string AdministratorRowSql(const TableDef& power);
 // the path. Returns false with a message in error on failure.
 bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
                         const std::vector<IndexDef>& indexes, std::string* error = nullptr);
-// A new database of the current shape.
+// A new database of the current shape: a file, or (for a server connection text, see
+// CADODataBase.h) the schema of an empty database on a server.
 bool CreateNewDatabase(const std::string& path, std::string* error = nullptr);
+
+// Creates the tables and indexes (and the administrator's row) in an empty database on a
+// server, in one transaction, together with what the server engine relies on: the domains
+// datetime (dates as the ISO text) and yesno (-1/0), and the functions kestrel_rowid and
+// kestrel_tid that turn a row's physical position into the row id of a "SELECT *" row set and
+// back. Refuses a database that has tables.
+bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
+                          const std::vector<IndexDef>& indexes, std::string* error = nullptr);
 
 }  // namespace kestrel

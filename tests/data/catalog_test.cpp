@@ -8,6 +8,7 @@
 
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 
 using namespace kestrel;
@@ -64,11 +65,18 @@ TEST(Catalog, NewDatabaseHasEveryTableAndColumnWithItsType) {
     EXPECT_NE(error.find("already exists"), std::string::npos);
 }
 
-TEST(Catalog, TablesJournalsAndColumns) {
-    test::TempDir dir;
-    const std::string path = dir.File("Depot.mdb");
-    test::MakeOlderDatabase(path, {{"misc"}, {{"name", "address"}, {"name", "zip"}}});
-    test::OpenDatabase open(path);
+class CatalogOnEngine : public ::testing::TestWithParam<test::Engine> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_SERVER(GetParam()); }
+    bool OnServer() const { return GetParam() == test::Engine::Server; }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, CatalogOnEngine, test::BothEngines(), test::EngineName);
+
+TEST_P(CatalogOnEngine, TablesJournalsAndColumns) {
+    test::TestDatabase database(GetParam(), {{"misc"}, {{"name", "address"}, {"name", "zip"}}});
+    ASSERT_TRUE(database.Ready());
+    test::OpenDatabase open(database.Source());
     CADOXCatalog& cat = open.catalog;
     EXPECT_FALSE(cat.HasTable("misc"));
     EXPECT_TRUE(cat.HasTable("DECIMAL"));
@@ -94,7 +102,10 @@ TEST(Catalog, TablesJournalsAndColumns) {
         if (lower.rfind("input", 0) == 0 || lower.rfind("output", 0) == 0)
             journals.push_back(name);
     }
-    EXPECT_EQ(journals, (std::vector<std::string>{"Input202512", "input202601", "output202602"}));
+    // The server folds every name to lower case (the file engine keeps a name as written and
+    // finds it without regard to case).
+    EXPECT_EQ(journals, (std::vector<std::string>{OnServer() ? "input202512" : "Input202512",
+                                                  "input202601", "output202602"}));
 
     CADOXTable out(cat, "output202602");
     ASSERT_TRUE(out.IsOpened());

@@ -5,19 +5,31 @@
 #include "data/CADOForwardReader.h"
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 
 using namespace kestrel;
 
 namespace {
 
-TEST(ForwardReader, ReadsWhatTheRowSetReads) {
-    test::TempDir dir;
-    const std::string path = dir.File("Depot.mdb");
-    test::MakeDatabase(path);
-    test::OpenDatabase open(path);
+class ForwardReaderOnEngine : public ::testing::TestWithParam<test::Engine> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER(GetParam());
+        database = std::make_unique<test::TestDatabase>(GetParam());
+        ASSERT_TRUE(database->Ready());
+        open = std::make_unique<test::OpenDatabase>(database->Source());
+    }
+    bool OnServer() const { return GetParam() == test::Engine::Server; }
+    std::unique_ptr<test::TestDatabase> database;
+    std::unique_ptr<test::OpenDatabase> open;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ForwardReaderOnEngine, test::BothEngines(), test::EngineName);
+
+TEST_P(ForwardReaderOnEngine, ReadsWhatTheRowSetReads) {
     {
-        CADORecordset rs(open.db);
+        CADORecordset rs(open->db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM log"));
         ASSERT_TRUE(rs.BeginAppend());
         rs.WriteField("operate", "修改");
@@ -29,7 +41,7 @@ TEST(ForwardReader, ReadsWhatTheRowSetReads) {
         rs.WriteField("operate", "删除");  // group, date and amount left empty
         ASSERT_TRUE(rs.SaveRow());
     }
-    CADOForwardReader reader(open.db);
+    CADOForwardReader reader(open->db);
     ASSERT_TRUE(
         reader.Open("SELECT [operate], [date], [group], amount FROM log WHERE "
                     "[operate] <> ? ORDER BY group DESC",

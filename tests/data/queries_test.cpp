@@ -10,6 +10,7 @@
 #include "data/JetTranslator.h"
 #include "data/QueryTexts.h"
 #include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 
 using namespace kestrel;
@@ -211,13 +212,25 @@ size_t Parameters(const std::string& s) {
 
 }  // namespace
 
-TEST(Queries, EveryRegisteredTextRuns) {
-    test::TempDir dir;
-    test::MakeDatabase(dir.File("Depot.mdb"));
-    test::OpenDatabase open(dir.File("Depot.mdb"));
-    MakeJournal(open.catalog, "input202601", false);
-    MakeJournal(open.catalog, "output202601", true);
-    ASSERT_TRUE(open.db.Connect(""));  // reopen so the new tables are seen
+class QueriesOnEngine : public ::testing::TestWithParam<test::Engine> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SERVER(GetParam());
+        database = std::make_unique<test::TestDatabase>(GetParam());
+        ASSERT_TRUE(database->Ready());
+        open = std::make_unique<test::OpenDatabase>(database->Source());
+    }
+    bool OnServer() const { return GetParam() == test::Engine::Server; }
+    std::unique_ptr<test::TestDatabase> database;
+    std::unique_ptr<test::OpenDatabase> open;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, QueriesOnEngine, test::BothEngines(), test::EngineName);
+
+TEST_P(QueriesOnEngine, EveryRegisteredTextRuns) {
+    MakeJournal(open->catalog, "input202601", false);
+    MakeJournal(open->catalog, "output202601", true);
+    ASSERT_TRUE(open->db.Connect(""));  // reopen so the new tables are seen
     const std::vector<Journal> journals = {{"input202601", Names(JournalColumns(false))},
                                            {"output202601", Names(JournalColumns(true))}};
     std::set<std::string_view> names;
@@ -228,8 +241,11 @@ TEST(Queries, EveryRegisteredTextRuns) {
         const std::set<std::string> texts = TextsOf(row, journals, error);
         EXPECT_TRUE(error.empty()) << row.name << ": " << error;
         for (const std::string& text : texts) {
-            CADORecordset rs(open.db);
-            EXPECT_TRUE(rs.OpenQuery(text, 0, std::vector<std::string>(Parameters(text), "x")))
+            CADORecordset rs(open->db);
+            // The server takes a value compared with a number column only when it is a number
+            // (the file engine compares any text and finds nothing).
+            const std::string value = OnServer() ? "1" : "x";
+            EXPECT_TRUE(rs.OpenQuery(text, 0, std::vector<std::string>(Parameters(text), value)))
                 << row.name << ": " << text << "\n"
                 << rs.LastErrorText();
             // A new database holds the administrator's row and nothing else.
@@ -254,11 +270,8 @@ TEST(Queries, FillQueryPutsValuesInPlace) {
     EXPECT_EQ(query::FillQuery(query::kTable, "50%s"), "SELECT * FROM 50%s");
 }
 
-TEST(Queries, JoinNamesSharedColumnsByTable) {
-    test::TempDir dir;
-    test::MakeDatabase(dir.File("Depot.mdb"));
-    test::OpenDatabase open(dir.File("Depot.mdb"));
-    CADORecordset goods(open.db);
+TEST_P(QueriesOnEngine, JoinNamesSharedColumnsByTable) {
+    CADORecordset goods(open->db);
     ASSERT_TRUE(goods.OpenQuery("SELECT * FROM goods"));
     ASSERT_TRUE(goods.BeginAppend());
     goods.WriteField("group", "饮料");
@@ -266,7 +279,7 @@ TEST(Queries, JoinNamesSharedColumnsByTable) {
     goods.WriteField("unit", "瓶");
     goods.WriteField("location", "A-3");
     ASSERT_TRUE(goods.SaveRow());
-    CADORecordset stock(open.db);
+    CADORecordset stock(open->db);
     ASSERT_TRUE(stock.OpenQuery("SELECT * FROM warehouse"));
     ASSERT_TRUE(stock.BeginAppend());
     stock.WriteField("group", "饮料");
@@ -275,7 +288,7 @@ TEST(Queries, JoinNamesSharedColumnsByTable) {
     stock.WriteField("amount", 12.0);
     ASSERT_TRUE(stock.SaveRow());
 
-    CADORecordset rs(open.db);
+    CADORecordset rs(open->db);
     ASSERT_TRUE(
         rs.OpenQuery("SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND "
                      "[warehouse.goods] = [goods.name] ORDER BY warehouse.group, warehouse.goods"))
@@ -297,14 +310,11 @@ TEST(Queries, JoinNamesSharedColumnsByTable) {
     EXPECT_EQ(rs.ColumnName(1), "warehouse.group");
 }
 
-TEST(Queries, ParametersAreValuesNeverText) {
-    test::TempDir dir;
-    test::MakeDatabase(dir.File("Depot.mdb"));
-    test::OpenDatabase open(dir.File("Depot.mdb"));
+TEST_P(QueriesOnEngine, ParametersAreValuesNeverText) {
     const char* names[] = {"O'Brien & Co", "[方括号]", "50% off", "a\"b",
                            "x'); DROP TABLE goods; --"};
     {
-        CADORecordset rs(open.db);
+        CADORecordset rs(open->db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM clientin"));
         for (const char* n : names) {
             ASSERT_TRUE(rs.BeginAppend());
@@ -313,16 +323,16 @@ TEST(Queries, ParametersAreValuesNeverText) {
         }
     }
     for (const char* n : names) {
-        CADORecordset rs(open.db);
+        CADORecordset rs(open->db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM clientin WHERE [name] = ?", 0, {n}));
         EXPECT_EQ(rs.RowCount(), 1) << n;
     }
-    CADORecordset like(open.db);
+    CADORecordset like(open->db);
     ASSERT_TRUE(like.OpenQuery("SELECT * FROM clientin WHERE [name] LIKE ?", 0, {"%方括号%"}));
     EXPECT_EQ(like.RowCount(), 1);
-    EXPECT_TRUE(open.catalog.HasTable("goods"));
+    EXPECT_TRUE(open->catalog.HasTable("goods"));
     // Wrong number of values, or a text that is not one SELECT, is refused.
-    CADORecordset bad(open.db);
+    CADORecordset bad(open->db);
     EXPECT_FALSE(bad.OpenQuery("SELECT * FROM clientin WHERE [name] = ?"));
     EXPECT_FALSE(bad.OpenQuery("DELETE FROM clientin"));
     EXPECT_FALSE(bad.OpenQuery("SELECT * FROM goods; DELETE FROM goods"));
@@ -348,13 +358,10 @@ TEST(Queries, DateLiteralForms) {
     EXPECT_FALSE(JetDateLiteralToIso("yesterday"));
 }
 
-TEST(Queries, PeriodLiteralsSelectTheRightRows) {
-    test::TempDir dir;
-    test::MakeDatabase(dir.File("Depot.mdb"));
-    test::OpenDatabase open(dir.File("Depot.mdb"));
-    MakeJournal(open.catalog, "input202601", false);
-    ASSERT_TRUE(open.db.Connect(""));
-    CADORecordset rs(open.db);
+TEST_P(QueriesOnEngine, PeriodLiteralsSelectTheRightRows) {
+    MakeJournal(open->catalog, "input202601", false);
+    ASSERT_TRUE(open->db.Connect(""));
+    CADORecordset rs(open->db);
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM input202601"));
     for (auto d : {DateTime::Make(2025, 12, 31, 23, 59, 59), DateTime::Make(2026, 1, 1),
                    DateTime::Make(2026, 1, 9, 10, 30), DateTime::Make(2026, 1, 31, 23, 59, 59),
@@ -363,21 +370,18 @@ TEST(Queries, PeriodLiteralsSelectTheRightRows) {
         ASSERT_TRUE(rs.WriteField("date", d));
         ASSERT_TRUE(rs.SaveRow());
     }
-    CADORecordset q(open.db);
+    CADORecordset q(open->db);
     ASSERT_TRUE(q.OpenQuery(query::FillQuery(query::kReportPeriod, "*", "input202601",
                                              "#2026-1-1 0:0:0#", "#2026-1-31 23:59:59#") +
                             query::kOrderByDate));
     EXPECT_EQ(q.RowCount(), 3);
-    CADORecordset day(open.db);
+    CADORecordset day(open->db);
     ASSERT_TRUE(day.OpenQuery("SELECT * FROM input202601 WHERE [date] = #2026-01-01#"));
     EXPECT_EQ(day.RowCount(), 1);
 }
 
-TEST(Queries, AnUnknownColumnIsAnErrorNotAText) {
-    test::TempDir dir;
-    test::MakeDatabase(dir.File("Depot.mdb"));
-    test::OpenDatabase open(dir.File("Depot.mdb"));
-    CADORecordset rs(open.db);
+TEST_P(QueriesOnEngine, AnUnknownColumnIsAnErrorNotAText) {
+    CADORecordset rs(open->db);
     EXPECT_FALSE(rs.OpenQuery("SELECT * FROM goods WHERE [nosuch] = 1"));
     EXPECT_FALSE(rs.OpenQuery("SELECT * FROM modein ORDER BY nosuch"));
 }

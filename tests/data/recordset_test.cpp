@@ -4,18 +4,20 @@
 
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 
 using namespace kestrel;
 
 namespace {
 
-class RecordsetTest : public ::testing::Test {
+class RecordsetTest : public ::testing::TestWithParam<test::Engine> {
 protected:
     void SetUp() override {
-        path = dir.File("Depot.mdb");
-        test::MakeDatabase(path);
-        open = std::make_unique<test::OpenDatabase>(path);
+        SKIP_WITHOUT_SERVER(GetParam());
+        database = std::make_unique<test::TestDatabase>(GetParam());
+        ASSERT_TRUE(database->Ready());
+        open = std::make_unique<test::OpenDatabase>(database->Source());
     }
     void AddStock(const std::string& goods, double amount, double total) {
         CADORecordset rs(db());
@@ -37,13 +39,15 @@ protected:
     }
     CADODataBase& db() { return open->db; }
     test::TempDir dir;
-    std::string path;
+    std::unique_ptr<test::TestDatabase> database;
     std::unique_ptr<test::OpenDatabase> open;
 };
 
 }  // namespace
 
-TEST_F(RecordsetTest, EmptyResultAndRerun) {
+INSTANTIATE_TEST_SUITE_P(BothEngines, RecordsetTest, test::BothEngines(), test::EngineName);
+
+TEST_P(RecordsetTest, EmptyResultAndRerun) {
     CADORecordset rs(db());
     ASSERT_TRUE(rs.OpenQuery("  SELECT * FROM goods"));
     EXPECT_TRUE(rs.IsQueryOpen());
@@ -58,7 +62,7 @@ TEST_F(RecordsetTest, EmptyResultAndRerun) {
     EXPECT_FALSE(rs.IsQueryOpen());
 }
 
-TEST_F(RecordsetTest, ValuesRoundTripWithTheirConversions) {
+TEST_P(RecordsetTest, ValuesRoundTripWithTheirConversions) {
     CADORecordset rs(db());
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM [decimal]"));
     EXPECT_FALSE(rs.WriteField("amount", 3));  // no BeginAppend/BeginEdit: nothing written
@@ -126,7 +130,7 @@ TEST_F(RecordsetTest, ValuesRoundTripWithTheirConversions) {
     EXPECT_EQ(intOfText, 5);
 }
 
-TEST_F(RecordsetTest, WritesThatDoNotFitTheColumnFail) {
+TEST_P(RecordsetTest, WritesThatDoNotFitTheColumnFail) {
     CADORecordset rs(db());
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
     ASSERT_TRUE(rs.BeginAppend());
@@ -146,7 +150,7 @@ TEST_F(RecordsetTest, WritesThatDoNotFitTheColumnFail) {
     EXPECT_FALSE(join.BeginAppend());
 }
 
-TEST_F(RecordsetTest, EditStatesAndSaving) {
+TEST_P(RecordsetTest, EditStatesAndSaving) {
     AddStock("铅笔", 10, 20);
     CADORecordset rs(db());
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
@@ -177,7 +181,7 @@ TEST_F(RecordsetTest, EditStatesAndSaving) {
     EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 4);
 }
 
-TEST_F(RecordsetTest, DeleteKeepsTheRowSetUsable) {
+TEST_P(RecordsetTest, DeleteKeepsTheRowSetUsable) {
     AddStock("铅笔", 1, 1);
     AddStock("橡皮", 2, 2);
     CADORecordset rs(db());
@@ -195,7 +199,7 @@ TEST_F(RecordsetTest, DeleteKeepsTheRowSetUsable) {
     EXPECT_EQ(check.RowCount(), 1);
 }
 
-TEST_F(RecordsetTest, AnotherConnectionsChangeIsNeverOverwritten) {
+TEST_P(RecordsetTest, AnotherConnectionsChangeIsNeverOverwritten) {
     AddStock("铅笔", 10, 20);
     AddStock("橡皮", 5, 5);
     CADODataBase other;
@@ -227,7 +231,7 @@ TEST_F(RecordsetTest, AnotherConnectionsChangeIsNeverOverwritten) {
     EXPECT_DOUBLE_EQ(StockOf(db(), "橡皮"), -999);  // still gone, not re-created
 }
 
-TEST_F(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
+TEST_P(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
     AddStock("铅笔", 10, 20);
     ASSERT_EQ(db().BeginWork(), 1);
     {
@@ -259,7 +263,7 @@ TEST_F(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
     EXPECT_DOUBLE_EQ(StockOf(db(), "橡皮"), 1);
 }
 
-TEST_F(RecordsetTest, ConnectFailures) {
+TEST_P(RecordsetTest, ConnectFailures) {
     CADODataBase missing;
     EXPECT_FALSE(missing.Connect(MakeConnectionText(dir.File("nothere.mdb"), "file-password")));
     EXPECT_FALSE(missing.IsConnected());
