@@ -36,13 +36,9 @@ bool IsJournalTableName(const std::string& name, StockDirection direction) {
 
 std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection direction) {
     std::vector<std::string> out;
-    const long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string name;
-        catalog.TableNameAt(i, name);
+    for (std::string& name : catalog.TableNames())
         if (IsJournalTableName(name, direction))
-            out.push_back(name);
-    }
+            out.push_back(std::move(name));
     std::sort(out.begin(), out.end(),
               [](const std::string& a, const std::string& b) { return Lowered(a) < Lowered(b); });
     return out;
