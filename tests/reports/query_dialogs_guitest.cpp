@@ -470,6 +470,22 @@ TEST_F(QueryDialogsTest, EveryReportCommandOfTheMenusAndTheNavigationBarFillsThe
     EXPECT_GE(items, 20) << "report items of the navigation bar";
 }
 
+// The over-limit report through its command, as the golden over-limit shows it.
+TEST_F(QueryDialogsTest, OverLimitReportScreenshot) {
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1100, 700);
+    frame_->show();
+    frame_->OnCommand(32782);
+    test::RunPosted();
+    CDepotView* view = frame_->ReportView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ReportTitle(), "库存货品超限报表");
+    EXPECT_EQ(view->PrintMode(), 16);
+    ASSERT_GE(view->RowCountShown(), 3);
+    EXPECT_EQ(view->CellText(0, 0), "低于下限：");
+    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "over_limit_report").isEmpty());
+}
+
 TEST_F(QueryDialogsTest, DialogsScreenshot) {
     AddStaff("李四", 2);
     CDepotView view(state_);
