@@ -127,7 +127,7 @@ inline constexpr QueryText kQueryTexts[] = {
     {"report.partner", " AND [client] = ?", "", "report.period"},
     {"report.person", " AND [person1] = ?", "", "report.period"},
     {"report.range", " AND [%s] >= ? AND [%s] <= ?", "column2", "report.period"},
-    {"report.has-value", " AND [%s] IS NOT NULL", "column", "report.period"},
+    {"report.contains", " AND [%s] LIKE ?", "column", "report.period"},
     {"report.order.by-date", " order by date", "", "report.period"},
     {"report.order.date-group", " ORDER BY date, group", "", "report.period"},
     {"report.order.date-client", " ORDER BY date, client", "", "report.period"},
@@ -232,7 +232,7 @@ inline constexpr const char* kReportEmpty = Named("report.empty");
 inline constexpr const char* kReportPartner = Named("report.partner");
 inline constexpr const char* kReportPerson = Named("report.person");
 inline constexpr const char* kReportRange = Named("report.range");
-inline constexpr const char* kReportHasValue = Named("report.has-value");
+inline constexpr const char* kReportContains = Named("report.contains");
 inline constexpr const char* kOrderByDate = Named("report.order.by-date");
 inline constexpr const char* kOrderDateGroup = Named("report.order.date-group");
 inline constexpr const char* kOrderDateClient = Named("report.order.date-client");

@@ -52,14 +52,7 @@ std::vector<std::string> JournalsAmong(const std::vector<std::string>& names,
 }  // namespace
 
 std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection direction) {
-    std::vector<std::string> names;
-    const long count = catalog.TableCount();
-    for (long i = 0; i < count; ++i) {
-        std::string name;
-        catalog.TableNameAt(i, name);
-        names.push_back(std::move(name));
-    }
-    return JournalsAmong(names, direction);
+    return JournalsAmong(catalog.TableNames(), direction);
 }
 
 std::vector<std::string> JournalTables(CADODataBase& database, StockDirection direction) {
