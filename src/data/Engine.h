@@ -141,6 +141,8 @@ public:
     // sets select it first), and the condition that finds the row by that value ('?' once).
     virtual std::string RowIdExpression() const = 0;
     virtual std::string RowIdCondition() const = 0;
+    // What an insert returns: the row id, then every column.
+    virtual std::string ReturnedRow() const = 0;
 
     // The declared columns of a table (cached; the cache is dropped after a schema change).
     const TableColumns* Columns(const std::string& table);

@@ -54,6 +54,7 @@ public:
     int Rollback() override;
     std::string RowIdExpression() const override { return "rowid"; }
     std::string RowIdCondition() const override { return "rowid = ?"; }
+    std::string ReturnedRow() const override { return "rowid, *"; }
     std::string TableName(const std::string& table) override;
     bool HasIndex(const std::string& name) override;
 
