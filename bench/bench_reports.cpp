@@ -332,6 +332,26 @@ int main(int argc, char** argv) {
         "SELECT substr(date, 1, 10), SUM(amount), SUM(total) FROM %s@out" + period;
     const std::string flowMonth = "SELECT SUM(amount), SUM(total) FROM %s" + period;
     const std::string flowMonthOut = "SELECT SUM(amount), SUM(total) FROM %s@out" + period;
+    const std::string inquireColumns =
+        "date, paper, \"group\", goods, spec, mode, client, unit, price, amount, total, person, "
+        "person1, taster, remark";
+    const std::string inquireOrder = " ORDER BY date, paper, client, \"group\", goods, spec";
+    const std::string lookupColumns =
+        "date, \"group\", goods, number, mode, unit, price, amount, total, client, person, taster, "
+        "remark";
+    const std::string lookupOrder = " ORDER BY date, client, \"group\", goods";
+    // The year's journals summed per stock line, up to its last day.
+    const std::string until = " WHERE date <= '2025-12-31 23:59:59'";
+    const std::string journalSums =
+        "SELECT \"group\", goods, spec, SUM(amount), SUM(total) FROM %s" + until +
+        " GROUP BY \"group\", goods, spec";
+    const std::string journalSumsOut =
+        "SELECT \"group\", goods, spec, SUM(amount), SUM(intotal) FROM %s@out" + until +
+        " GROUP BY \"group\", goods, spec";
+    const std::string partnerPart = "南京";
+    const std::string inPerson = First(raw, "SELECT person1 FROM input202506 LIMIT 1");
+    const std::string inVoucher = First(raw, "SELECT paper FROM input202506 LIMIT 1");
+    const std::string outBatch = First(raw, "SELECT spec FROM output202506 LIMIT 1");
     struct Case {
         int request;
         std::string partner, category, goods;
@@ -340,6 +360,9 @@ int main(int argc, char** argv) {
         std::string raw2 = {};               // a second walk (the other direction)
         std::vector<std::string> once = {};  // queries run once (goods, stock lines)
         bool all = false, ignoreZero = false, location = false;  // stock report options
+        const char* label = nullptr;                    // the name shown, if not the kind's
+        std::vector<std::string> walks = {};            // further walks, as raw
+        std::function<void(ReportRequest&)> tune = {};  // the request's other conditions
     };
     const std::vector<Case> cases = {
         {1244, "", "", "", "SELECT client, SUM(total) FROM %s" + period + " GROUP BY client", {}},
@@ -532,6 +555,64 @@ int main(int argc, char** argv) {
          flowMonthOut + " AND \"group\" = ? AND goods = ?"},
         {1319, "", "", "", flowDay + " GROUP BY 1", {}, flowDayOut + " GROUP BY 1"},
         {1320, "", "", "", flowMonth, {}, flowMonthOut},
+        // The reports the query dialogs build themselves.
+        {.request = kInquireRange,
+         .raw = "SELECT " + inquireColumns + " FROM %s@out" + period +
+                " AND price >= ? AND price <= ?" + inquireOrder,
+         .params = {"20", "30"},
+         .tune =
+             [](ReportRequest& r) {
+                 r.stockOut = true;
+                 r.rangeColumn = 0;
+                 r.low = 20;
+                 r.high = 30;
+             }},
+        {.request = kInquireText,
+         .raw = "SELECT " + inquireColumns + " FROM %s" + period + " AND instr(client, ?) > 0" +
+                inquireOrder,
+         .params = {partnerPart},
+         .tune =
+             [&](ReportRequest& r) {
+                 r.textColumn = 0;
+                 r.text = partnerPart;
+             }},
+        {.request = kSellerSummary,
+         .raw = "SELECT person1, SUM(total) FROM %s@out" + period + " GROUP BY person1",
+         .tune = [](ReportRequest& r) { r.stockOut = true; }},
+        {.request = kSellerDetail,
+         .raw =
+             "SELECT " + detailColumns + ", client FROM %s" + period + " AND person1 = ?" + listing,
+         .params = {inPerson},
+         .tune = [&](ReportRequest& r) { r.person = inPerson; }},
+        {.request = kVoucherLookup,
+         .raw = "SELECT " + lookupColumns + ", spec FROM %s WHERE paper = ?" + lookupOrder,
+         .params = {inVoucher},
+         .tune = [&](ReportRequest& r) { r.voucher = inVoucher; }},
+        {.request = kBatchLookup,
+         .raw = "SELECT " + lookupColumns + ", paper FROM %s@out WHERE spec = ?" + lookupOrder,
+         .params = {outBatch},
+         .tune =
+             [&](ReportRequest& r) {
+                 r.stockOut = true;
+                 r.batch = outBatch;
+             }},
+        // The stock on the last day of the year, from the year's journals.
+        {.request = 1228,
+         .raw = journalSums,
+         .raw2 = journalSumsOut,
+         .once = {goodsList},
+         .all = true,
+         .label = "stock --at 2025-12-31",
+         .tune = [](ReportRequest& r) { r.stockAt = DateTime::Make(2025, 12, 31); }},
+        {.request = 1229,
+         .raw =
+             "SELECT \"group\", goods, SUM(amount) FROM %s" + period + " GROUP BY \"group\", goods",
+         .raw2 = "SELECT \"group\", goods, SUM(amount) FROM %s@out" + period +
+                 " GROUP BY \"group\", goods",
+         .once = {goodsList},
+         .label = "stocktaking --at 2025-12-31",
+         .walks = {journalSums, journalSumsOut},
+         .tune = [](ReportRequest& r) { r.stockAt = DateTime::Make(2025, 12, 31); }},
     };
 
     std::printf("%-32s %9s %11s %11s %7s\n", "report", "rows", "report ms", "raw SQL ms", "ratio");
@@ -560,6 +641,8 @@ int main(int argc, char** argv) {
             r.ignoreZeroStock = c.ignoreZero;
             r.showLocation = c.location;
         }
+        if (c.tune)
+            c.tune(r);
         size_t rows = 0;
         // The report value outlives the timing (as the view keeps it until the next report).
         std::vector<ReportResult> made;
@@ -589,13 +672,14 @@ int main(int argc, char** argv) {
                     RawSql(raw, c.raw, c.params);
                 if (!c.raw2.empty())
                     RawSql(raw, c.raw2, c.params);
+                for (const auto& w : c.walks) RawSql(raw, w, c.params);
                 for (const auto& q : c.once) RawOnce(raw, q);
             });
         }
         const double ratio = sql > 0 ? ours / sql : 0;
         worst = std::max(worst, ratio);
-        std::printf("%-32s %9zu %11.1f %11.1f %7.2f\n", FindReportKind(c.request)->name, rows, ours,
-                    sql, ratio);
+        std::printf("%-32s %9zu %11.1f %11.1f %7.2f\n",
+                    c.label ? c.label : FindReportKind(c.request)->name, rows, ours, sql, ratio);
     }
     std::printf("worst ratio %.2f (goal: within 2)\n", worst);
     sqlite3_close(raw);

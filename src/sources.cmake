@@ -58,6 +58,8 @@ set(KESTREL_CORE_SOURCES
   app/Login.h
   app/MiscSettings.cpp
   app/MiscSettings.h
+  app/ServerAddress.cpp
+  app/ServerAddress.h
   app/Settings.cpp
   app/Settings.h
   app/UserAdmin.cpp

@@ -15,6 +15,7 @@
 #include "app/CSkinOutBar.h"
 #include "app/Login.h"
 #include "app/ResourcePaths.h"
+#include "app/ServerAddress.h"
 #include "data/Backup.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
@@ -147,6 +148,10 @@ bool CDepotApp::ApplySkin() {
 }
 
 bool CDepotApp::LocateDatabase() {
+    // A configured server comes first: a Depot.mdb still in the current folder after the shop
+    // moved its data to the server must not be taken instead of it.
+    if (IsServerText(state_.configuredPath))
+        return UseServer();
     QFile local(QString::fromUtf8(kLocalDatabase));
     if (local.open(QIODevice::ReadOnly)) {
         local.close();
@@ -163,8 +168,29 @@ bool CDepotApp::LocateDatabase() {
             state_.databasePath = kLocalDatabase;
             return true;
         }
+        if (dialog.Result() == CPathDlg::Outcome::ServerPath)
+            return UseServer();
     }
     localMode_ = false;
+    state_.databasePath = state_.configuredPath;
+    return true;
+}
+
+// A server in setup.ini Path: no local file to look for or compact; start-up connects and goes
+// on to the login. A text this program would not write (a password in it, a bad port) ends
+// start-up with the reason; the text itself is neither shown nor logged, as it may hold a
+// password.
+bool CDepotApp::UseServer() {
+    localMode_ = false;
+    ServerAddress address;
+    const ServerAddressError error = ParseServerText(state_.configuredPath, &address);
+    if (error != ServerAddressError::None) {
+        std::cerr << "kestrel: the server in " << state_.configPath
+                  << " [Settings] Path cannot be used: " << ServerAddressReason(error) << "\n";
+        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
+                                          QString::fromStdString(ServerAddressMessage(error)));
+        return false;
+    }
     state_.databasePath = state_.configuredPath;
     return true;
 }

@@ -39,6 +39,7 @@ public:
 private:
     bool ApplySkin();
     bool LocateDatabase();
+    bool UseServer();
     void OfferPasswordAfterEmptyLogin();
 
     QString programDir_;

@@ -28,6 +28,9 @@ public:
     bool IsOpen() const { return connection_ != nullptr; }
 
     bool HasTable(const std::string& name);
+    // Every table's name in catalog order, read at once (TableCount and TableNameAt read the
+    // list anew on each call).
+    std::vector<std::string> TableNames();
     long TableCount();
     void TableNameAt(long index, std::string& name);
     bool AppendTable(const CADOXTable& table);
@@ -47,7 +50,6 @@ private:
     void RecordError(int code, const std::string& description);
     friend class CADOXTable;
     friend class CADOXField;
-    std::vector<std::string> TableNames();
     std::shared_ptr<engine::Connection> connection_;
     int lastErrorCode_ = 0;
     std::string lastErrorDescription_;

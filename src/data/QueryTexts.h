@@ -99,6 +99,8 @@ inline constexpr QueryText kQueryTexts[] = {
     {"journal.line", "SELECT * FROM %s WHERE [no] = %ld", "journal number"},
     {"journal.voucher", "SELECT * FROM %s WHERE [paper] = ? ORDER BY [no]", "journal"},
     {"journal.voucher-partners", "SELECT [client] FROM %s WHERE [paper] = ?", "journal"},
+    {"journal.voucher-partners.more", " UNION ALL SELECT [client] FROM %s WHERE [paper] = ?",
+     "journal", "journal.voucher-partners"},
     {"journal.by-date", "SELECT * FROM %s order by date", "journal"},
     {"journal.month", "SELECT * FROM [%s]", "journal"},
     {"journal.numbered", "SELECT * FROM [%s] WHERE [no] = ?", "journal"},
@@ -126,7 +128,7 @@ inline constexpr QueryText kQueryTexts[] = {
     {"report.partner", " AND [client] = ?", "", "report.period"},
     {"report.person", " AND [person1] = ?", "", "report.period"},
     {"report.range", " AND [%s] >= ? AND [%s] <= ?", "column2", "report.period"},
-    {"report.has-value", " AND [%s] IS NOT NULL", "column", "report.period"},
+    {"report.contains", " AND [%s] LIKE ?", "column", "report.period"},
     {"report.order.by-date", " order by date", "", "report.period"},
     {"report.order.date-group", " ORDER BY date, group", "", "report.period"},
     {"report.order.date-client", " ORDER BY date, client", "", "report.period"},
@@ -211,6 +213,7 @@ inline constexpr const char* kJournalNone = Named("journal.none");
 inline constexpr const char* kJournalLine = Named("journal.line");
 inline constexpr const char* kJournalVoucher = Named("journal.voucher");
 inline constexpr const char* kJournalVoucherPartners = Named("journal.voucher-partners");
+inline constexpr const char* kJournalVoucherPartnersMore = Named("journal.voucher-partners.more");
 inline constexpr const char* kJournalByDate = Named("journal.by-date");
 inline constexpr const char* kJournalMonth = Named("journal.month");
 inline constexpr const char* kJournalNumbered = Named("journal.numbered");
@@ -230,7 +233,7 @@ inline constexpr const char* kReportEmpty = Named("report.empty");
 inline constexpr const char* kReportPartner = Named("report.partner");
 inline constexpr const char* kReportPerson = Named("report.person");
 inline constexpr const char* kReportRange = Named("report.range");
-inline constexpr const char* kReportHasValue = Named("report.has-value");
+inline constexpr const char* kReportContains = Named("report.contains");
 inline constexpr const char* kOrderByDate = Named("report.order.by-date");
 inline constexpr const char* kOrderDateGroup = Named("report.order.date-group");
 inline constexpr const char* kOrderDateClient = Named("report.order.date-client");

@@ -93,17 +93,23 @@ bool JournalReader::ReadMonth(const JournalMonth& month, const std::string& quer
         return true;
     if (existed)
         *existed = true;
+    return ReadTable(month.table, queryFormat, parameters, fields, row);
+}
+
+bool JournalReader::ReadTable(const std::string& table, const std::string& queryFormat,
+                              const std::vector<std::string>& parameters,
+                              JournalFieldReader& fields, const RowFunction& row) {
     const size_t at = queryFormat.find("%s");
-    const std::string query = at == std::string::npos ? queryFormat
-                                                      : queryFormat.substr(0, at) + month.table +
-                                                            queryFormat.substr(at + 2);
+    const std::string query = at == std::string::npos
+                                  ? queryFormat
+                                  : queryFormat.substr(0, at) + table + queryFormat.substr(at + 2);
     CADOForwardReader reader(db_);
     if (!reader.Open(query, parameters)) {
-        error_ = "无法读取 " + month.table + "：" + ErrorReason(reader.LastErrorText());
+        error_ = "无法读取 " + table + "：" + ErrorReason(reader.LastErrorText());
         return false;
     }
     if (!fields.Bind(reader)) {
-        error_ = "无法读取 " + month.table + "：缺少报表需要的列";
+        error_ = "无法读取 " + table + "：缺少报表需要的列";
         return false;
     }
     JournalRecord record;
@@ -112,7 +118,7 @@ bool JournalReader::ReadMonth(const JournalMonth& month, const std::string& quer
         row(record);
     }
     if (reader.Failed()) {
-        error_ = "无法读取 " + month.table + "：" + ErrorReason(reader.LastErrorText());
+        error_ = "无法读取 " + table + "：" + ErrorReason(reader.LastErrorText());
         return false;
     }
     return true;

@@ -66,6 +66,12 @@ public:
                    const std::vector<std::string>& parameters, JournalFieldReader& fields,
                    const RowFunction& row, bool* existed = nullptr);
 
+    // One table that the catalog has listed (no test of its existence); false with error() when
+    // its query fails.
+    bool ReadTable(const std::string& table, const std::string& queryFormat,
+                   const std::vector<std::string>& parameters, JournalFieldReader& fields,
+                   const RowFunction& row);
+
     const std::string& error() const { return error_; }
 
 private:

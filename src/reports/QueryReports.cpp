@@ -150,8 +150,12 @@ ReportResult Inquire(const ReportContext& context) {
         query += query::FillQuery(query::kReportRange, column, column);
         parameters = {low, high};
     } else {
-        // Lines whose column has a value; the text is looked for below.
-        query += query::FillQuery(query::kReportHasValue, JournalColumnName(textField));
+        // The engine narrows the lines to those whose column is like "%text%": every line that
+        // contains the text is among them (the engine's match may fold case, and % and _ in the
+        // text may match more), and the text is then looked for byte for byte below. A null
+        // column is never like anything; an empty text keeps every line with a value.
+        query += query::FillQuery(query::kReportContains, JournalColumnName(textField));
+        parameters = {"%" + r.text + "%"};
     }
     query += query::kOrderVoucherLines;
 
@@ -322,8 +326,8 @@ ReportResult Lookup(const ReportContext& context) {
 
     JournalReader journals(context.db, context.catalog);
     for (const std::string& name : JournalTables(context.catalog, DirectionOf(r))) {
-        const bool read = journals.ReadMonth(
-            JournalMonth{0, 0, name}, query, parameters, reader, [&](const JournalRecord& record) {
+        const bool read =
+            journals.ReadTable(name, query, parameters, reader, [&](const JournalRecord& record) {
                 if (!value.empty() && record.Text(key) != value)
                     return;
                 table.rows.push_back(Cells(columns, table, record));

@@ -22,13 +22,13 @@ int MonthOfTable(const std::string& table, StockDirection direction) {
     return std::atoi(table.c_str() + std::string_view(JournalPrefix(direction)).size());
 }
 
-// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDHHMMSS (the digits in order), for ordering.
-int64_t DateKey(std::string_view text) {
-    int64_t key = 0;
-    for (char c : text)
-        if (c >= '0' && c <= '9')
-            key = key * 10 + (c - '0');
-    return key;
+// A journal date as the number YYYYMMDDHHMMSS, for ordering (a null date first).
+int64_t DateKey(const DateTime& d) {
+    if (d.isNull)
+        return 0;
+    return ((((int64_t(d.year) * 100 + d.month) * 100 + d.day) * 100 + d.hour) * 100 + d.minute) *
+               100 +
+           d.second;
 }
 
 double SnapZero(double v) {
@@ -155,7 +155,7 @@ bool ReadStockOnDate(CADODataBase& db, CADOXCatalog& catalog, const DateTime& da
                 m.combination = combinations.At(r.Text(0), r.Text(1), r.Text(2));
                 m.unit = combinations.Unit(m.combination, r.Text(3));
                 m.quantity = r.Number(4);
-                m.date = DateKey(r.Text(5));
+                m.date = DateKey(r.Date(5));
                 m.no = static_cast<long>(r.Number(6));
                 m.out = !in;
                 m.value = r.Number(7);

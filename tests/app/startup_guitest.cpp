@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/AppState.h"
 #include "app/CDepotApp.h"
@@ -180,6 +181,45 @@ TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
     EXPECT_EQ(Setup().Get("Settings", "Path"), shared);
     // Client mode: no compaction target is made.
     EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+}
+
+// A server in Path comes before a Depot.mdb in the current folder (one left behind when the shop
+// moved to the server), which is neither opened nor compacted. A text with a password in it
+// ends start-up with the reason, without showing the text.
+TEST_F(StartupTest, AServerPathIsUsedBeforeALocalFileAndAPasswordInItIsRefused) {
+    test::MakeDatabase(File("Depot.mdb"));
+    test::AddFillerAndFreeSpace(File("Depot.mdb"), 200'000, 3'000'000);
+    const auto size = fs::file_size(File("Depot.mdb"));
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
+            names.insert(e.path().string());
+        return names;
+    };
+    Setup().Set("Settings", "Path", "postgresql://clerk:hunter2@db.shop.lan:5432/kestrel");
+    const auto before = listing();
+    // A watch of this test's own (not WhenModal, whose wait would outlive the test and answer
+    // the next test's login).
+    bool loginShown = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget())) {
+            loginShown = true;
+            test::ClickControl(dlg, CLoginDlg::kClose);
+        }
+    });
+    watch.start();
+    CDepotApp app(ProgramDir());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(MessageService::LastText().toStdString(),
+              "数据库无法打开！\n连接文本中不能写密码！密码请写在 DatabasePassword 设置或密码文件 "
+              "~/.pgpass 中。");
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_FALSE(app.State().databaseOpen);
+    EXPECT_EQ(fs::file_size(File("Depot.mdb")), size);
+    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {

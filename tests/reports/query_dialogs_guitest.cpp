@@ -17,12 +17,14 @@
 #include "app/AppState.h"
 #include "app/CInfoBar.h"
 #include "app/CMainFrame.h"
+#include "app/CommandTable.h"
 #include "app/Settings.h"
 #include "app/ShellTestHelpers.h"
 #include "data/CADORecordset.h"
 #include "reports/CDepotView.h"
 #include "reports/CFlowCompareDlg.h"
 #include "reports/CInquireDlg.h"
+#include "reports/CPeriodDlg.h"
 #include "reports/CQueryDlg.h"
 #include "reports/CSellerReportDlg.h"
 #include "reports/CStockQueryDlg.h"
@@ -370,6 +372,118 @@ TEST_F(QueryDialogsTest, FlowCompareChecksItsListsAndCloses) {
     frame_->show();
     test::RunPosted();
     EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "flow_compare_goods_month").isEmpty());
+}
+
+// Runs the report of whichever query dialog a command opened, on the shop's months, and closes
+// the dialog when its report leaves it open.
+void RunTheReportOf(QDialog* d) {
+    const QDate from(2024, 1, 1), to(2024, 7, 31);
+    auto dates = [&](int start, int end) {
+        FindControl<QDateEdit>(d, start)->setDate(from);
+        FindControl<QDateEdit>(d, end)->setDate(to);
+    };
+    if (qobject_cast<CQueryDlg*>(d)) {
+        dates(CQueryDlg::IdStart, CQueryDlg::IdEnd);
+        test::ClickControl(d, CQueryDlg::IdOk);
+    } else if (qobject_cast<CPeriodDlg*>(d)) {
+        for (auto [id, text] : {std::pair{CPeriodDlg::IdStartYear, "2024"},
+                                {CPeriodDlg::IdEndYear, "2024"},
+                                {CPeriodDlg::IdStartMonth, "1"},
+                                {CPeriodDlg::IdEndMonth, "7"},
+                                {CPeriodDlg::IdStartDay, "1"},
+                                {CPeriodDlg::IdEndDay, "31"}})
+            FindControl<QComboBox>(d, id)->setCurrentText(text);
+        test::ClickControl(d, CPeriodDlg::IdOk);
+    } else if (qobject_cast<CStockQueryDlg*>(d)) {
+        test::ClickControl(d, CStockQueryDlg::IdAll);
+    } else if (qobject_cast<CInquireDlg*>(d)) {
+        dates(CInquireDlg::IdStart, CInquireDlg::IdEnd);
+        FindControl<QLineEdit>(d, CInquireDlg::IdHigh)->setText("1000");
+        test::ClickControl(d, CInquireDlg::IdRangeQuery);
+    } else if (qobject_cast<CVoucherQueryDlg*>(d)) {
+        FindControl<QLineEdit>(d, CVoucherQueryDlg::IdVoucher)->setText("R2");
+        test::ClickControl(d, CVoucherQueryDlg::IdVoucherLookup);
+    } else if (qobject_cast<CFlowCompareDlg*>(d)) {
+        dates(CFlowCompareDlg::IdStart, CFlowCompareDlg::IdEnd);
+        test::ClickControl(d, CFlowCompareDlg::IdAllByDay);
+    } else if (qobject_cast<CSellerReportDlg*>(d)) {
+        dates(CSellerReportDlg::IdStart, CSellerReportDlg::IdEnd);
+        test::ClickControl(d, CSellerReportDlg::IdSummary);
+    } else {
+        ADD_FAILURE() << "a dialog this test does not know: " << d->windowTitle().toStdString();
+    }
+    if (d->isVisible())
+        d->done(QDialog::Rejected);
+}
+
+// Every report command of the menus and of the navigation bar shows the report view and fills
+// it: columns, rows and a title, without a message.
+TEST_F(QueryDialogsTest, EveryReportCommandOfTheMenusAndTheNavigationBarFillsTheView) {
+    state_.stockQueryCloses = false;
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1100, 700);
+    frame_->show();
+    test::RunPosted();
+    auto run = [&](const CommandInfo& c, const std::function<void()>& send) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(frame_->IsCommandAvailable(c.id));
+        if (frame_->ReportView())
+            frame_->ReportView()->ResetToStart();
+        MessageService::ClearShown();
+        bool opened = false;
+        // The over-limit report is the one without a query dialog.
+        if (c.request != 1227)
+            test::WhenModal<QDialog>([&](QDialog* d) {
+                opened = true;
+                RunTheReportOf(d);
+            });
+        send();
+        test::RunPosted();
+        EXPECT_EQ(opened, c.request != 1227);
+        CDepotView* view = frame_->ReportView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(frame_->RightPaneType(), 1);
+        EXPECT_NE(view->ReportTitle(), "信息提示栏");
+        EXPECT_GT(view->ColumnCountShown(), 0);
+        EXPECT_GT(view->RowCountShown(), 0);
+        EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+    };
+    int commands = 0;
+    for (const CommandInfo& c : Commands()) {
+        if (c.pane != Pane::Report)
+            continue;
+        ++commands;
+        run(c, [&] { frame_->OnCommand(c.id); });
+    }
+    EXPECT_EQ(commands, 31);
+    int items = 0;
+    const auto& folders = NavigationFolders();
+    for (int folder = 0; folder < int(folders.size()); ++folder) {
+        for (int item = 0; item < int(folders[folder].items.size()); ++item) {
+            const CommandInfo* c = FindCommand(folders[folder].items[item].commandId);
+            if (!c || c->pane != Pane::Report)
+                continue;
+            ++items;
+            run(*c, [&] { frame_->PostNavigationCommand(folder, item); });
+        }
+    }
+    EXPECT_GE(items, 20) << "report items of the navigation bar";
+}
+
+// The over-limit report through its command, as the golden over-limit shows it.
+TEST_F(QueryDialogsTest, OverLimitReportScreenshot) {
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    frame_->resize(1100, 700);
+    frame_->show();
+    frame_->OnCommand(32782);
+    test::RunPosted();
+    CDepotView* view = frame_->ReportView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ReportTitle(), "库存货品超限报表");
+    EXPECT_EQ(view->PrintMode(), 16);
+    ASSERT_GE(view->RowCountShown(), 3);
+    EXPECT_EQ(view->CellText(0, 0), "低于下限：");
+    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "over_limit_report").isEmpty());
 }
 
 TEST_F(QueryDialogsTest, DialogsScreenshot) {

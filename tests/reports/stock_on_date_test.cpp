@@ -124,6 +124,9 @@ void PostTheShop(LedgerShop& s) {
     s.In("2024-03-05", "文具", "铅笔", "", "支", 1.2, 10);
     s.In("2024-03-01", "饮料", "可乐", "A", "箱", 24, 1);  // the unit changes
     s.In("2024-03-10", "杂货", "无名", "", "个", 1, 5);    // not in the catalogue
+    // Received and sold out on one day: the line goes again.
+    s.In("2024-03-20", "饮料", "雪碧", "C", "瓶", 2.0, 5);
+    s.Out("2024-03-20", "饮料", "雪碧", "C", "瓶", 3.0, 5);
     // Posted and undone again.
     PostResult in = s.Post(StockDirection::In, Day("2024-03-12"), "饮料", "可乐", "A", "箱", 9, 2);
     UndoRow undoIn;

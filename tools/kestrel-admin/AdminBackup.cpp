@@ -18,6 +18,11 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
     return false;
 }
 
+constexpr const char* kServerBackup =
+    "a server's database is backed up with the server's own tool: pg_dump -Fc -f FILE DBNAME";
+constexpr const char* kServerRestore =
+    "a server's database is restored with the server's own tool: pg_restore -d DBNAME FILE";
+
 int Backup(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const std::string dbPath = TakeOption(args, "--db");
@@ -39,6 +44,8 @@ int Backup(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin backup --db PATH [--to FILE] [--keep N]\n";
         return 2;
     }
+    if (RefuseServer(dbPath, "backup", kServerBackup))
+        return 2;
     const BackupOutcome out =
         to.empty() ? MakeRotatingBackup(dbPath, keep) : BackupDatabaseTo(dbPath, to);
     if (!out.ok) {
@@ -57,6 +64,8 @@ int Restore(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin restore FILE --db PATH [--force]\n";
         return 2;
     }
+    if (RefuseServer(dbPath, "restore", kServerRestore))
+        return 2;
     const BackupOutcome out = RestoreDatabase(args[0], dbPath, force);
     if (!out.ok) {
         std::cerr << "kestrel-admin restore: " << out.error << "\n";

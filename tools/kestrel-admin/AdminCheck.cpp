@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "AdminCommand.h"
+#include "app/ServerAddress.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/DatabaseCheck.h"
@@ -31,6 +32,7 @@ int Check(const std::vector<std::string>& arguments) {
     }
     // A file that is there but is no database of ours is a finding (1), not a failure to run.
     std::error_code ec;
+    // (A server that cannot be opened is a failure to run: 2.)
     const bool fileThere = std::filesystem::is_regular_file(dbPath, ec);
     CADODataBase db;
     CADOXCatalog catalog;
@@ -41,26 +43,31 @@ int Check(const std::vector<std::string>& arguments) {
         return fileThere && (damaged || notOurs) ? 1 : 2;
     }
 
+    // A database file gets the engine's check of its pages first; a server keeps its own files.
+    const bool server = IsServerText(dbPath);
     const char* pragma = full ? "integrity_check" : "quick_check";
-    const DatabaseFileCheck file = CheckDatabaseFile(db, full);
-    if (!file.ran) {
-        std::cerr << "kestrel-admin check: cannot run the engine's " << pragma << ": "
-                  << file.reason << "\n";
-        return 2;
-    }
-    if (!file.Sound()) {
-        std::cout << "DAMAGED: the engine's " << pragma << " of \"" << dbPath << "\" found:\n";
-        for (const std::string& problem : file.problems) std::cout << "  " << problem << "\n";
-        std::cout << "The file is damaged: kestrel-admin import refuses to write to it; restore "
-                     "it from a backup.\n";
-        return 1;
+    if (!server) {
+        const DatabaseFileCheck file = CheckDatabaseFile(db, full);
+        if (!file.ran) {
+            std::cerr << "kestrel-admin check: cannot run the engine's " << pragma << ": "
+                      << file.reason << "\n";
+            return 2;
+        }
+        if (!file.Sound()) {
+            std::cout << "DAMAGED: the engine's " << pragma << " of \"" << dbPath << "\" found:\n";
+            for (const std::string& problem : file.problems) std::cout << "  " << problem << "\n";
+            std::cout << "The file is damaged: kestrel-admin import refuses to write to it; "
+                         "restore it from a backup.\n";
+            return 1;
+        }
     }
 
     const LedgerCheckReport report = CheckLedger(db, catalog);
     for (const std::string& problem : report.problems) std::cout << problem << "\n";
     std::cout << (report.Agrees() ? "ok" : "DISAGREES") << ": " << report.journalTables
               << " journal tables, " << report.journalLines << " journal lines, "
-              << report.stockLines << " stock lines; " << pragma << " ok\n";
+              << report.stockLines << " stock lines; "
+              << (server ? std::string("server database") : std::string(pragma) + " ok") << "\n";
     return report.Agrees() ? 0 : 1;
 }
 

@@ -29,14 +29,24 @@ struct RegisterCommand {
 // "--db PATH" style option: removes it from args and returns its value (empty when absent).
 std::string TakeOption(std::vector<std::string>& args, const std::string& name);
 
-// Connects db (and opens catalog when given) on an existing database file; a missing file is
-// never created. On failure says why on standard error, prefixed "kestrel-admin COMMAND: ".
-// An empty file or a database without this program's tables is refused too; the reason is the
-// engine's, in plain words.
+// --db takes a database file's path or a server's connection text
+// (postgresql://user@host:port/dbname; IsServerText in app/ServerAddress.h tells them apart).
+// For a server's text: true when it is one this program accepts, else says why on standard
+// error (without repeating the text, which may hold a password).
+bool CheckServerText(const std::string& db, const char* command);
+// For the commands that only make sense for a database file: when db names a server, says so
+// on standard error (with what to do instead, when given) and returns true.
+bool RefuseServer(const std::string& db, const char* command, const std::string& instead = "");
+
+// Connects db (and opens catalog when given) on an existing database file or server; a
+// missing file is never created. On failure says why on standard error, prefixed "kestrel-admin
+// COMMAND: ". An empty file or a database without this program's tables is refused too; the reason
+// is the engine's, in plain words.
 bool OpenExistingDatabase(const std::string& path, const char* command, CADODataBase& db,
                           CADOXCatalog* catalog = nullptr);
 // The same for a command that writes: a file that fails the engine's quick check is refused
-// (and closed again), so that nothing is written to a damaged file.
+// (and closed again), so that nothing is written to a damaged file. (A server keeps its own
+// files: no such check.)
 bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
                             CADOXCatalog* catalog = nullptr);
 

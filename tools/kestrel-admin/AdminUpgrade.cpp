@@ -4,6 +4,7 @@
 
 #include "AdminCommand.h"
 #include "app/DatabaseUpgrade.h"
+#include "app/ServerAddress.h"
 #include "data/Backup.h"
 #include "data/CADODataBase.h"
 
@@ -37,6 +38,14 @@ int Upgrade(const std::vector<std::string>& arguments) {
     }
     if (!args.empty() || dbPath.empty()) {
         std::cerr << "usage: kestrel-admin upgrade --db PATH [--keep N] [--no-backup]\n";
+        return 2;
+    }
+    // The backup first is a copy of the database file; a server's database is copied with the
+    // server's own tool, which this command does not run for the operator.
+    if (backup && IsServerText(dbPath)) {
+        std::cerr << "kestrel-admin upgrade: the backup made first is a copy of a database file; "
+                     "back a server's database up with pg_dump -Fc -f FILE DBNAME, then run "
+                     "upgrade with --no-backup\n";
         return 2;
     }
     CADODataBase db;

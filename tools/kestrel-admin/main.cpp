@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "AdminCommand.h"
+#include "app/ServerAddress.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/DatabaseCheck.h"
@@ -27,6 +28,27 @@ std::string TakeOption(std::vector<std::string>& args, const std::string& name) 
     return {};
 }
 
+bool CheckServerText(const std::string& db, const char* command) {
+    ServerAddress address;
+    const ServerAddressError error = ParseServerText(db, &address);
+    if (error == ServerAddressError::None)
+        return true;
+    // The text is not repeated: it may hold a password.
+    std::cerr << "kestrel-admin " << command << ": --db: " << ServerAddressReason(error) << "\n";
+    return false;
+}
+
+bool RefuseServer(const std::string& db, const char* command, const std::string& instead) {
+    if (!IsServerText(db))
+        return false;
+    std::cerr << "kestrel-admin " << command << ": works on a database file only, not on a "
+              << "server (" << db << ")";
+    if (!instead.empty())
+        std::cerr << "; " << instead;
+    std::cerr << "\n";
+    return true;
+}
+
 bool OpenExistingDatabase(const std::string& path, const char* command, CADODataBase& db,
                           CADOXCatalog* catalog) {
     std::error_code ec;
@@ -34,10 +56,15 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
         std::cerr << "kestrel-admin " << command << ": --db PATH is required\n";
         return false;
     }
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const bool server = IsServerText(path);
+    if (server && !CheckServerText(path, command))
+        return false;
+    if (!server && !std::filesystem::is_regular_file(path, ec)) {
         std::cerr << "kestrel-admin " << command << ": no database file \"" << path << "\"\n";
         return false;
     }
+    // A server's password comes from libpq's password file (~/.pgpass or PGPASSFILE), never
+    // from the command line, where other users could read it.
     const std::string connection = MakeConnectionText(path, "");
     const auto cannotOpen = [&](const std::string& reason) {
         std::cerr << "kestrel-admin " << command << ": cannot open the database \"" << path
@@ -58,6 +85,9 @@ bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODa
                             CADOXCatalog* catalog) {
     if (!OpenExistingDatabase(path, command, db, catalog))
         return false;
+    // The engine's quick check reads a database file's pages; a server keeps its own files.
+    if (IsServerText(path))
+        return true;
     const DatabaseFileCheck check = CheckDatabaseFile(db, false);
     if (check.Sound())
         return true;
@@ -86,6 +116,10 @@ static void PrintHelp(std::ostream& out) {
         out << "  " << command.usage << "\n      " << command.summary << "\n";
     }
     out << "  --help\n      Shows this text.\n";
+    out << "\n--db PATH names a database file, or a server by its connection text\n"
+           "postgresql://USER@HOST:PORT/DBNAME (a Unix socket folder as ?host=/FOLDER). A\n"
+           "server's password comes from libpq's password file (~/.pgpass or PGPASSFILE),\n"
+           "never from the command line.\n";
 }
 
 int main(int argc, char** argv) {
