@@ -98,6 +98,8 @@ inline constexpr QueryText kQueryTexts[] = {
     {"journal.line", "SELECT * FROM %s WHERE [no] = %ld", "journal number"},
     {"journal.voucher", "SELECT * FROM %s WHERE [paper] = ? ORDER BY [no]", "journal"},
     {"journal.voucher-partners", "SELECT [client] FROM %s WHERE [paper] = ?", "journal"},
+    {"journal.voucher-partners.more", " UNION ALL SELECT [client] FROM %s WHERE [paper] = ?",
+     "journal", "journal.voucher-partners"},
     {"journal.by-date", "SELECT * FROM %s order by date", "journal"},
     {"journal.month", "SELECT * FROM [%s]", "journal"},
     {"journal.numbered", "SELECT * FROM [%s] WHERE [no] = ?", "journal"},
@@ -211,6 +213,7 @@ inline constexpr const char* kJournalNone = Named("journal.none");
 inline constexpr const char* kJournalLine = Named("journal.line");
 inline constexpr const char* kJournalVoucher = Named("journal.voucher");
 inline constexpr const char* kJournalVoucherPartners = Named("journal.voucher-partners");
+inline constexpr const char* kJournalVoucherPartnersMore = Named("journal.voucher-partners.more");
 inline constexpr const char* kJournalByDate = Named("journal.by-date");
 inline constexpr const char* kJournalMonth = Named("journal.month");
 inline constexpr const char* kJournalNumbered = Named("journal.numbered");
