@@ -584,6 +584,12 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     auto data = std::make_unique<RowSetData>();
     const int total = st->ColumnCount();
     const int firstData = translated->updatable ? 1 : 0;
+    if (firstData && (total < 1 || std::string_view(st->ColumnName(0)) != "__rowid")) {
+        // A server table made by other means than this program's has no row id column.
+        RecordEngineError(SQLITE_ERROR,
+                          "the table " + translated->tables[0] + " has no row id column (__rowid)");
+        return false;
+    }
     data->updatable = translated->updatable;
     if (translated->updatable) {
         // The table's name as the schema spells it, from the prepared statement itself.
@@ -969,7 +975,7 @@ bool CADORecordset::SaveRow() {
                               : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
         const bool stableIds = db.StableRowIds();
         if (!stableIds)
-            sql += " RETURNING " + db.RowIdExpression() + ", *";
+            sql += " RETURNING " + db.ReturnedRow();
         engine::CachedStatement st = db.Prepare(sql);
         size_t r = d.appendedRow;
         bool reread = false;

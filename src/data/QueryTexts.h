@@ -91,7 +91,8 @@ inline constexpr QueryText kQueryTexts[] = {
     {"stock.report.goods", " AND [goods] = ?", "", "stock.report.category"},
     {"stock.report.no-goods", " AND ([goods] IS NULL OR [goods] = '')", "",
      "stock.report.category"},
-    {"stock.report.order", " ORDER BY group, goods", "", "stock.report"},
+    // The batch decides among the lines of one goods, so both engines list them alike.
+    {"stock.report.order", " ORDER BY group, goods, spec", "", "stock.report"},
 
     // Journals
     {"journal.none", "SELECT * FROM %s WHERE [no] < 0", "journal"},
@@ -122,6 +123,7 @@ inline constexpr QueryText kQueryTexts[] = {
     {"report.period", "SELECT %s FROM %s WHERE [date] >= %s AND [date] <= %s",
      "columns+journal from to"},
     {"report.until", "SELECT %s FROM %s WHERE [date] <= %s", "columns+journal to"},
+    {"report.after", "SELECT %s FROM %s WHERE [date] > %s", "columns+journal to"},
     {"report.value", " AND [%s] = ?", "column", "report.period"},
     {"report.empty", " AND ([%s] IS NULL OR [%s] = '')", "column2", "report.period"},
     {"report.partner", " AND [client] = ?", "", "report.period"},
@@ -227,6 +229,7 @@ inline constexpr const char* kLogTo = Named("log.to");
 inline constexpr const char* kReportMonth = Named("report.month");
 inline constexpr const char* kReportPeriod = Named("report.period");
 inline constexpr const char* kReportUntil = Named("report.until");
+inline constexpr const char* kReportAfter = Named("report.after");
 inline constexpr const char* kReportValue = Named("report.value");
 inline constexpr const char* kReportEmpty = Named("report.empty");
 inline constexpr const char* kReportPartner = Named("report.partner");
