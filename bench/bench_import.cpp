@@ -25,6 +25,7 @@
 #include "master/GoodsCsv.h"
 #include "master/ModeCsv.h"
 #include "master/PartnerCsv.h"
+#include "stock/StockLedger.h"
 #include "stock/VoucherImport.h"
 
 using namespace kestrel;
@@ -62,15 +63,29 @@ void Step(sqlite3* db, sqlite3_stmt* st) {
     }
 }
 
-void MakeDatabase(const std::string& path) {
+void MakeDatabase(const std::string& path, bool program) {
     std::string error;
     if (!CreateNewDatabase(path, &error)) {
         std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), error.c_str());
         std::exit(1);
     }
-    // Journals of the year, for the raw side (the ledger makes its own as it posts).
+    // Journals of the year. The program's are made as the ledger makes every journal (with its
+    // indexes, which the schema upgrade also gives the journals of older files); the raw side's
+    // have none, so its inserts maintain no index.
     CADOXCatalog catalog;
     catalog.OpenCatalog(MakeConnectionText(path, ""));
+    if (program) {
+        CADODataBase db;
+        if (!db.Connect(MakeConnectionText(path, "")))
+            std::exit(1);
+        StockLedger ledger(db, catalog);
+        for (int m = 1; m <= 12; ++m)
+            for (StockDirection d : {StockDirection::In, StockDirection::Out})
+                if (!ledger.EnsureJournalTable(
+                        d, StockLedger::JournalTableName(d, DateTime::Make(2025, m, 1))))
+                    std::exit(1);
+        return;
+    }
     for (int m = 1; m <= 12; ++m) {
         for (bool out : {false, true}) {
             char name[32];
@@ -248,8 +263,8 @@ int main(int argc, char** argv) {
     }
     const std::string programDb = (dir / "program.mdb").string(),
                       rawDb = (dir / "raw.mdb").string();
-    MakeDatabase(programDb);
-    MakeDatabase(rawDb);
+    MakeDatabase(programDb, true);
+    MakeDatabase(rawDb, false);
 
     CADODataBase db;
     CADOXCatalog catalog;

@@ -596,14 +596,15 @@ int main(int argc, char** argv) {
                  r.stockOut = true;
                  r.batch = outBatch;
              }},
-        // The stock on the last day of the year, from the year's journals.
+        // The stock at the end of January: the stock table with eleven months of postings taken
+        // back.
         {.request = 1228,
          .raw = journalSums,
          .raw2 = journalSumsOut,
          .once = {goodsList},
          .all = true,
-         .label = "stock --at 2025-12-31",
-         .tune = [](ReportRequest& r) { r.stockAt = DateTime::Make(2025, 12, 31); }},
+         .label = "stock --at 2025-01-31",
+         .tune = [](ReportRequest& r) { r.stockAt = DateTime::Make(2025, 1, 31); }},
         {.request = 1229,
          .raw =
              "SELECT \"group\", goods, SUM(amount) FROM %s" + period + " GROUP BY \"group\", goods",

@@ -882,16 +882,39 @@ bool CADORecordset::SaveRow() {
             cols += db.Quote(d.names[c]);
             vals += "?";
         }
-        // The stored row comes back from the insert itself, so the autonumber and column
-        // defaults are visible at once.
+        // The stored row comes back, so the autonumber and column defaults are visible at once:
+        // from the insert itself, or read by its id where the engine keeps that.
         std::string sql = cols.empty()
                               ? "INSERT INTO " + table + " DEFAULT VALUES"
                               : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
-        sql += " RETURNING " + db.RowIdExpression() + ", *";
+        const bool stableIds = db.StableRowIds();
+        if (!stableIds)
+            sql += " RETURNING " + db.RowIdExpression() + ", *";
         engine::CachedStatement st = db.Prepare(sql);
         size_t r = d.appendedRow;
         bool reread = false;
-        if (st.ok()) {
+        if (st.ok() && stableIds) {
+            int at = 1;
+            for (size_t c = 0; c < d.width; ++c)
+                if (d.pending[c].written)
+                    BindPending(*st.get(), at++, d.pending[c]);
+            ok = st->Step() == SQLITE_DONE;
+            if (ok) {
+                d.rowid[r] = db.LastInsertRowId();
+                engine::CachedStatement back =
+                    db.Prepare("SELECT " + db.RowIdExpression() + ", * FROM " + table + " WHERE " +
+                               db.RowIdCondition());
+                if (back.ok()) {
+                    back->BindInt64(1, d.rowid[r]);
+                    if (back->Step() == SQLITE_ROW &&
+                        back->ColumnCount() == static_cast<int>(d.width) + 1) {
+                        for (size_t c = 0; c < d.width; ++c)
+                            d.StoreCell(d.Row(r)[c], *back.get(), static_cast<int>(c) + 1);
+                        reread = true;
+                    }
+                }
+            }
+        } else if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
                 if (d.pending[c].written)
@@ -942,10 +965,21 @@ bool CADORecordset::SaveRow() {
         // row set read. Otherwise another connection changed or deleted it, and nothing is
         // overwritten. The changed row's id comes back (the server's moves with each change).
         const std::string where = RowMatch(db, d);
-        engine::CachedStatement st = db.Prepare("UPDATE " + table + " SET " + sets + " WHERE " +
-                                                where + " RETURNING " + db.RowIdExpression());
+        const bool stableIds = db.StableRowIds();
+        engine::CachedStatement st =
+            db.Prepare("UPDATE " + table + " SET " + sets + " WHERE " + where +
+                       (stableIds ? std::string() : " RETURNING " + db.RowIdExpression()));
         int changed = -1;
-        if (st.ok()) {
+        if (st.ok() && stableIds) {
+            int at = 1;
+            for (size_t c = 0; c < d.width; ++c)
+                if (d.pending[c].written)
+                    BindPending(*st.get(), at++, d.pending[c]);
+            st->BindInt64(at++, d.rowid[r]);
+            for (size_t c = 0; c < d.width; ++c) d.BindCell(*st.get(), at++, d.Row(r)[c]);
+            if (st->Step() == SQLITE_DONE)
+                changed = static_cast<int>(db.Changes());
+        } else if (st.ok()) {
             int at = 1;
             for (size_t c = 0; c < d.width; ++c)
                 if (d.pending[c].written)

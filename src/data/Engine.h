@@ -141,6 +141,11 @@ public:
     // sets select it first), and the condition that finds the row by that value ('?' once).
     virtual std::string RowIdExpression() const = 0;
     virtual std::string RowIdCondition() const = 0;
+    // Whether a row keeps that id when it is changed, and the id of the row the last insert
+    // added is kept by the engine (LastInsertRowId). Where so, a change learns nothing from a
+    // RETURNING clause, which on the file engine fills a temporary table per statement.
+    virtual bool StableRowIds() const { return false; }
+    virtual int64_t LastInsertRowId() const { return 0; }
 
     // The declared columns of a table (cached; the cache is dropped after a schema change).
     const TableColumns* Columns(const std::string& table);

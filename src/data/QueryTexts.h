@@ -98,6 +98,8 @@ inline constexpr QueryText kQueryTexts[] = {
     {"journal.line", "SELECT * FROM %s WHERE [no] = %ld", "journal number"},
     {"journal.voucher", "SELECT * FROM %s WHERE [paper] = ? ORDER BY [no]", "journal"},
     {"journal.voucher-partners", "SELECT [client] FROM %s WHERE [paper] = ?", "journal"},
+    {"journal.voucher-partners.more", " UNION ALL SELECT [client] FROM %s WHERE [paper] = ?",
+     "journal", "journal.voucher-partners"},
     {"journal.by-date", "SELECT * FROM %s order by date", "journal"},
     {"journal.month", "SELECT * FROM [%s]", "journal"},
     {"journal.numbered", "SELECT * FROM [%s] WHERE [no] = ?", "journal"},
@@ -120,6 +122,7 @@ inline constexpr QueryText kQueryTexts[] = {
     {"report.period", "SELECT %s FROM %s WHERE [date] >= %s AND [date] <= %s",
      "columns+journal from to"},
     {"report.until", "SELECT %s FROM %s WHERE [date] <= %s", "columns+journal to"},
+    {"report.after", "SELECT %s FROM %s WHERE [date] > %s", "columns+journal to"},
     {"report.value", " AND [%s] = ?", "column", "report.period"},
     {"report.empty", " AND ([%s] IS NULL OR [%s] = '')", "column2", "report.period"},
     {"report.partner", " AND [client] = ?", "", "report.period"},
@@ -210,6 +213,7 @@ inline constexpr const char* kJournalNone = Named("journal.none");
 inline constexpr const char* kJournalLine = Named("journal.line");
 inline constexpr const char* kJournalVoucher = Named("journal.voucher");
 inline constexpr const char* kJournalVoucherPartners = Named("journal.voucher-partners");
+inline constexpr const char* kJournalVoucherPartnersMore = Named("journal.voucher-partners.more");
 inline constexpr const char* kJournalByDate = Named("journal.by-date");
 inline constexpr const char* kJournalMonth = Named("journal.month");
 inline constexpr const char* kJournalNumbered = Named("journal.numbered");
@@ -224,6 +228,7 @@ inline constexpr const char* kLogTo = Named("log.to");
 inline constexpr const char* kReportMonth = Named("report.month");
 inline constexpr const char* kReportPeriod = Named("report.period");
 inline constexpr const char* kReportUntil = Named("report.until");
+inline constexpr const char* kReportAfter = Named("report.after");
 inline constexpr const char* kReportValue = Named("report.value");
 inline constexpr const char* kReportEmpty = Named("report.empty");
 inline constexpr const char* kReportPartner = Named("report.partner");

@@ -119,6 +119,66 @@ std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string
     return static_cast<long>(st->ColumnInt64(0));
 }
 
+std::optional<long> HighestPlainNumber(CADODataBase& database,
+                                       const std::vector<std::string>& tables,
+                                       const std::string& column, long largest) {
+    if (tables.empty())
+        return 0L;
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return std::nullopt;
+    // One part per table, each the engine's one-step read of the last entry of the table's
+    // index; the statement is kept by the connection for the next voucher.
+    const SqlDialect dialect = connection->Dialect();
+    const std::string number = AsInteger(column, dialect);
+    std::string sql = "SELECT MAX(n) FROM (";
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (i)
+            sql += " UNION ALL ";
+        sql += "SELECT MAX(" + number + ") AS n FROM " + QuoteName(dialect, tables[i]) + " WHERE " +
+               PlainNumberCondition(column, dialect) + " AND " + number + " BETWEEN 1 AND ?";
+    }
+    sql += ") AS highest";
+    engine::CachedStatement st = connection->Prepare(sql);
+    if (!st.ok())
+        return std::nullopt;
+    for (size_t i = 0; i < tables.size(); ++i) st->BindInt64(static_cast<int>(i) + 1, largest);
+    if (st->Step() != SQLITE_ROW)
+        return std::nullopt;
+    return static_cast<long>(st->ColumnInt64(0));
+}
+
+std::vector<std::string> TableNamesOver(CADODataBase& database) {
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return {};
+    return connection->TableNames();
+}
+
+bool HasTableOver(CADODataBase& database, const std::string& table) {
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return false;
+    for (const std::string& name : connection->TableNames())
+        if (engine::EqualsNoCase(name, table))
+            return true;
+    return false;
+}
+
+bool TableHasColumns(CADODataBase& database, const std::string& table,
+                     const std::vector<std::string>& columns) {
+    const auto connection = database.EngineConnection();
+    if (!connection)
+        return false;
+    const engine::TableColumns* have = connection->Columns(table);
+    if (!have)
+        return false;
+    for (const std::string& c : columns)
+        if (have->Find(c) < 0)
+            return false;
+    return true;
+}
+
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column) {
     const auto connection = database.EngineConnection();
     if (!connection)

@@ -42,7 +42,20 @@ std::string SchemaFailureReason(CADODataBase& database);
 // nullopt when the table cannot be read.
 std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,
                                        const std::string& column, long largest);
+// The same over several tables in one statement, each table's index serving its part: the
+// highest of them (0 when there is none, and for no tables), nullopt when a table cannot be read.
+std::optional<long> HighestPlainNumber(CADODataBase& database,
+                                       const std::vector<std::string>& tables,
+                                       const std::string& column, long largest);
 // Whether the table has the column (compared without regard to case); false for no table.
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column);
+// Whether the table has every one of the columns; false for no table.
+bool TableHasColumns(CADODataBase& database, const std::string& table,
+                     const std::vector<std::string>& columns);
+// The tables as the data connection sees them, inside its transaction too (a table made in it is
+// listed at once), in catalog order; kept by the connection until the schema changes.
+std::vector<std::string> TableNamesOver(CADODataBase& database);
+// Whether a table of the name (compared without regard to case) is among them.
+bool HasTableOver(CADODataBase& database, const std::string& table);
 
 }  // namespace kestrel

@@ -22,104 +22,181 @@ int MonthOfTable(const std::string& table, StockDirection direction) {
     return std::atoi(table.c_str() + std::string_view(JournalPrefix(direction)).size());
 }
 
-// "YYYY-MM-DD HH:MM:SS" as the number YYYYMMDDHHMMSS (the digits in order), for ordering.
-int64_t DateKey(std::string_view text) {
-    int64_t key = 0;
-    for (char c : text)
-        if (c >= '0' && c <= '9')
-            key = key * 10 + (c - '0');
-    return key;
+// A journal date as the number YYYYMMDDHHMMSS, for ordering.
+int64_t DateKey(const DateTime& d) {
+    return ((((int64_t(d.year) * 100 + d.month) * 100 + d.day) * 100 + d.hour) * 100 + d.minute) *
+               100 +
+           d.second;
 }
 
-double SnapZero(double v) {
-    return CountsAsZero(v) ? 0.0 : v;
-}
-
-struct Combination {
-    std::string category, goods, batch;
-    std::vector<std::string> units;  // the units its lines name, each once
+// A stock line on the day, while the later postings are taken back.
+struct Line {
+    std::string category, goods, batch, unit;
+    double quantity = 0, value = 0;
+    bool inStockTable = false;
+    bool touched = false;       // a posting after the day was taken back
+    bool laterReceipt = false;  // one of them a receipt, which names the line's unit
+    bool unitKnown = false;     // the unit is that of the day
+    // The first later posting (date, then stock-in before stock-out, then line number): its
+    // unit is the unit of a line that has gone since the day.
+    int64_t firstDate = INT64_MAX;
+    bool firstOut = true;
+    long firstNo = 0;
 };
 
-// One journal line as the replay needs it.
-struct Movement {
-    uint32_t combination;
-    uint32_t unit;  // into the combination's units
-    int64_t date;
-    bool out;
-    long no;
-    double quantity;
-    double value;  // stock-in: line amount; stock-out: cost total
-    bool keptValue;
-    double kept;  // stock-in: the value change the ledger kept, where it kept one
-};
-
-class Combinations {
+class Lines {
 public:
-    uint32_t At(std::string_view category, std::string_view goods, std::string_view batch) {
+    Line& At(std::string_view category, std::string_view goods, std::string_view batch) {
         key_.clear();
         key_.append(category);
         key_ += '\0';
         key_.append(goods);
         key_ += '\0';
         key_.append(batch);
-        auto [it, added] = index_.try_emplace(key_, static_cast<uint32_t>(all_.size()));
-        if (added)
-            all_.push_back({std::string(category), std::string(goods), std::string(batch), {}});
-        return it->second;
+        auto [it, added] = index_.try_emplace(key_, all_.size());
+        if (added) {
+            all_.emplace_back();
+            Line& l = all_.back();
+            l.category = category;
+            l.goods = goods;
+            l.batch = batch;
+        }
+        return all_[it->second];
     }
-    uint32_t Unit(uint32_t combination, std::string_view unit) {
-        auto& units = all_[combination].units;
-        for (size_t i = 0; i < units.size(); ++i)
-            if (units[i] == unit)
-                return static_cast<uint32_t>(i);
-        units.emplace_back(unit);
-        return static_cast<uint32_t>(units.size() - 1);
+    Line* Find(std::string_view category, std::string_view goods, std::string_view batch) {
+        key_.clear();
+        key_.append(category);
+        key_ += '\0';
+        key_.append(goods);
+        key_ += '\0';
+        key_.append(batch);
+        auto it = index_.find(key_);
+        return it == index_.end() ? nullptr : &all_[it->second];
     }
-    std::vector<Combination>& All() { return all_; }
+    std::vector<Line>& All() { return all_; }
 
 private:
-    std::vector<Combination> all_;
-    std::unordered_map<std::string, uint32_t> index_;
+    std::vector<Line> all_;
+    std::unordered_map<std::string, size_t> index_;
     std::string key_;
 };
 
-// A stock line during the replay.
-struct Line {
-    bool exists = false;
-    uint32_t unit = 0;
-    double amount = 0, total = 0;
-};
+bool ReadStockTable(CADODataBase& db, Lines& lines, std::string& error) {
+    CADOForwardReader r(db);
+    if (!r.Open(query::kStockReport)) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    while (r.Next()) {
+        Line& l = lines.At(r.Text(0), r.Text(1), r.Text(2));
+        // Two stock lines of one key (the ledger keeps one) count together.
+        l.inStockTable = true;
+        l.unit = r.Text(3);
+        l.quantity += r.Number(4);
+        l.value += r.Number(5);
+    }
+    if (r.Failed()) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    return true;
+}
 
-// The ledger's posting of one line onto its stock line (StockLedger's stock-in and stock-out
-// plans).
-void Apply(Line& line, const Movement& m) {
-    if (!m.out) {
-        if (!line.exists) {
-            line = {true, m.unit, m.quantity, m.keptValue ? m.kept : m.value};
-            return;
-        }
-        const double amount = line.amount + m.quantity;
-        if (m.keptValue) {
-            // A receipt onto a line at or below zero: valued at its own price.
-            line.total = m.quantity > kZeroTolerance && line.amount <= kZeroTolerance
-                             ? m.value * (amount / m.quantity)
-                             : line.total + m.kept;
-        } else {
-            line.total += m.value;
-        }
-        line.amount = amount;
-        line.unit = m.unit;
-        return;
+// Takes back the lines of one journal dated after the day.
+bool TakeBackJournal(CADODataBase& db, const std::string& table, bool in, const std::string& after,
+                     Lines& lines, std::string& error) {
+    // A receipt valued apart from its line amount kept the change it made (null elsewhere); a
+    // stock-out took its cost total out.
+    const bool keptColumn = in && TableHasColumn(db, table, kStockValueColumn);
+    std::string columns = "[group], [goods], [spec], [unit], [amount], [date], [no], ";
+    columns += in ? "[total]" : "[intotal]";
+    if (keptColumn)
+        columns += std::string(", [") + kStockValueColumn + "]";
+    const std::string query =
+        query::FillQuery(query::kReportAfter, columns.c_str(), table.c_str(), after.c_str());
+    CADOForwardReader r(db);
+    if (!r.Open(query)) {
+        error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+        return false;
     }
-    if (!line.exists) {
-        line = {true, m.unit, SnapZero(-m.quantity), SnapZero(-m.value)};
-        return;
+    while (r.Next()) {
+        Line& l = lines.At(r.Text(0), r.Text(1), r.Text(2));
+        const double quantity = r.Number(4);
+        double value = r.Number(7);
+        // The number first: reading a number as text converts it in the engine.
+        if (keptColumn) {
+            const double kept = r.Number(8);
+            if (!r.Text(8).empty())
+                value = kept;
+        }
+        l.quantity += in ? -quantity : quantity;
+        l.value += in ? -value : value;
+        l.touched = true;
+        l.laterReceipt = l.laterReceipt || in;
+        const int64_t date = DateKey(r.Date(5));
+        const long no = static_cast<long>(r.Number(6));
+        const bool out = !in;
+        if (date < l.firstDate ||
+            (date == l.firstDate && (out < l.firstOut || (out == l.firstOut && no < l.firstNo)))) {
+            l.firstDate = date;
+            l.firstOut = out;
+            l.firstNo = no;
+            if (!l.inStockTable)
+                l.unit = r.Text(3);
+        }
     }
-    line.total = SnapZero(line.total - m.value);
-    line.amount = SnapZero(line.amount - m.quantity);
-    // Used up: the stock line goes, with whatever value remained on it.
-    if (line.amount == 0)
-        line = Line{};
+    if (r.Failed()) {
+        error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    return true;
+}
+
+// The unit of a line on the day where a later receipt may have renamed it: that of the line's
+// last receipt up to the day, found in the stock-in journals of the day's month and back, until
+// every such line has one. A line without a receipt up to the day keeps the unit it has.
+bool FindUnitsOfTheDay(CADODataBase& db, const std::vector<std::string>& inTables, int firstMonth,
+                       const std::string& until, Lines& lines, std::string& error) {
+    size_t open = 0;
+    for (Line& l : lines.All()) {
+        l.unitKnown = !l.laterReceipt;
+        if (!l.unitKnown)
+            ++open;
+    }
+    for (auto table = inTables.rbegin(); table != inTables.rend() && open > 0; ++table) {
+        if (MonthOfTable(*table, StockDirection::In) > firstMonth)
+            continue;
+        const std::string query =
+            query::FillQuery(query::kReportUntil, "[group], [goods], [spec], [unit], [date], [no]",
+                             table->c_str(), until.c_str());
+        CADOForwardReader r(db);
+        if (!r.Open(query)) {
+            error = "无法读取 " + *table + "：" + ErrorReason(r.LastErrorText());
+            return false;
+        }
+        // The month's last receipt of each line still open (date, then line number).
+        std::unordered_map<Line*, std::pair<int64_t, long>> last;
+        while (r.Next()) {
+            Line* l = lines.Find(r.Text(0), r.Text(1), r.Text(2));
+            if (!l || l->unitKnown)
+                continue;
+            const std::pair<int64_t, long> at{DateKey(r.Date(4)), static_cast<long>(r.Number(5))};
+            auto [it, added] = last.try_emplace(l, at);
+            if (added || at > it->second) {
+                it->second = at;
+                l->unit = r.Text(3);
+            }
+        }
+        if (r.Failed()) {
+            error = "无法读取 " + *table + "：" + ErrorReason(r.LastErrorText());
+            return false;
+        }
+        for (auto& [l, at] : last) {
+            l->unitKnown = true;
+            --open;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -127,70 +204,33 @@ void Apply(Line& line, const Movement& m) {
 bool ReadStockOnDate(CADODataBase& db, CADOXCatalog& catalog, const DateTime& day,
                      std::vector<DatedStockLine>& lines, std::string& error) {
     lines.clear();
-    const int lastMonth = day.year * 100 + day.month;
-    const std::string until = EndDateLiteral(day);
-    Combinations combinations;
-    std::vector<Movement> movements;
+    const int firstMonth = day.year * 100 + day.month;
+    const std::string after = EndDateLiteral(day);
+    Lines all;
+    if (!ReadStockTable(db, all, error))
+        return false;
+    const std::vector<std::string> inTables = JournalTables(catalog, StockDirection::In);
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;
-        for (const std::string& table : JournalTables(catalog, direction)) {
-            if (MonthOfTable(table, direction) > lastMonth)
+        for (const std::string& table : in ? inTables : JournalTables(catalog, direction)) {
+            if (MonthOfTable(table, direction) < firstMonth)
                 continue;
-            // A receipt valued apart from its line amount kept the change it made (null
-            // elsewhere); a stock-out took its cost total out.
-            const bool keptColumn = in && TableHasColumn(db, table, kStockValueColumn);
-            std::string columns = "[group], [goods], [spec], [unit], [amount], [date], [no], ";
-            columns += in ? "[total]" : "[intotal]";
-            if (keptColumn)
-                columns += std::string(", [") + kStockValueColumn + "]";
-            const std::string query = query::FillQuery(query::kReportUntil, columns.c_str(),
-                                                       table.c_str(), until.c_str());
-            CADOForwardReader r(db);
-            if (!r.Open(query)) {
-                error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+            if (!TakeBackJournal(db, table, in, after, all, error))
                 return false;
-            }
-            while (r.Next()) {
-                Movement m{};
-                m.combination = combinations.At(r.Text(0), r.Text(1), r.Text(2));
-                m.unit = combinations.Unit(m.combination, r.Text(3));
-                m.quantity = r.Number(4);
-                m.date = DateKey(r.Text(5));
-                m.no = static_cast<long>(r.Number(6));
-                m.out = !in;
-                m.value = r.Number(7);
-                if (keptColumn) {
-                    // The number first: reading a number as text converts it in the engine.
-                    m.kept = r.Number(8);
-                    m.keptValue = !r.Text(8).empty();
-                }
-                movements.push_back(m);
-            }
-            if (r.Failed()) {
-                error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
-                return false;
-            }
         }
     }
-    // Each stock line's postings in the ledger's order.
-    std::sort(movements.begin(), movements.end(), [](const Movement& a, const Movement& b) {
-        if (a.combination != b.combination)
-            return a.combination < b.combination;
-        if (a.date != b.date)
-            return a.date < b.date;
-        if (a.out != b.out)
-            return !a.out;
-        return a.no < b.no;
-    });
-    std::vector<Combination>& all = combinations.All();
-    std::vector<Line> stock(all.size());
-    for (const Movement& m : movements) Apply(stock[m.combination], m);
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (!stock[i].exists)
+    if (!FindUnitsOfTheDay(db, inTables, firstMonth, after, all, error))
+        return false;
+    for (Line& l : all.All()) {
+        // A line that later postings made (or that they used up and removed since) did not
+        // stand on the day when nothing of it is left.
+        if (l.touched && CountsAsZero(l.quantity) && CountsAsZero(l.value))
             continue;
-        Combination& c = all[i];
-        lines.push_back({std::move(c.category), std::move(c.goods), std::move(c.batch),
-                         c.units[stock[i].unit], stock[i].amount, stock[i].total});
+        // A line no later posting touched is the stock table's, as it stands.
+        const double quantity = l.touched && CountsAsZero(l.quantity) ? 0.0 : l.quantity;
+        const double value = l.touched && CountsAsZero(l.value) ? 0.0 : l.value;
+        lines.push_back({std::move(l.category), std::move(l.goods), std::move(l.batch),
+                         std::move(l.unit), quantity, value});
     }
     std::sort(lines.begin(), lines.end(), [](const DatedStockLine& a, const DatedStockLine& b) {
         if (a.category != b.category)

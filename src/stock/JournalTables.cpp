@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/CADOXCatalog.h"
+#include "data/SchemaInTransaction.h"
 
 namespace kestrel {
 
@@ -10,11 +11,6 @@ namespace {
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lowered(std::string s) {
-    for (char& c : s) c = LowerAscii(c);
-    return s;
 }
 
 }  // namespace
@@ -34,14 +30,33 @@ bool IsJournalTableName(const std::string& name, StockDirection direction) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection direction) {
+namespace {
+
+std::vector<std::string> JournalsAmong(const std::vector<std::string>& names,
+                                       StockDirection direction) {
     std::vector<std::string> out;
-    for (std::string& name : catalog.TableNames())
+    for (const std::string& name : names)
         if (IsJournalTableName(name, direction))
-            out.push_back(std::move(name));
-    std::sort(out.begin(), out.end(),
-              [](const std::string& a, const std::string& b) { return Lowered(a) < Lowered(b); });
+            out.push_back(name);
+    // Catalog order is already this order but for names that differ only in case.
+    auto before = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    };
+    if (!std::is_sorted(out.begin(), out.end(), before))
+        std::sort(out.begin(), out.end(), before);
     return out;
+}
+
+}  // namespace
+
+std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection direction) {
+    return JournalsAmong(catalog.TableNames(), direction);
+}
+
+std::vector<std::string> JournalTables(CADODataBase& database, StockDirection direction) {
+    return JournalsAmong(TableNamesOver(database), direction);
 }
 
 }  // namespace kestrel

@@ -10,6 +10,7 @@
 namespace kestrel {
 
 class CADOXCatalog;
+class CADODataBase;
 
 enum class StockDirection { In, Out };
 
@@ -24,5 +25,8 @@ std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection dir
 inline std::vector<std::string> JournalTables(CADOXCatalog& catalog, bool stockOut) {
     return JournalTables(catalog, stockOut ? StockDirection::Out : StockDirection::In);
 }
+// The same as the data connection sees them: inside its transaction, a journal made in it is
+// listed, and the list is read under the transaction's lock.
+std::vector<std::string> JournalTables(CADODataBase& database, StockDirection direction);
 
 }  // namespace kestrel

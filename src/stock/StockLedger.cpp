@@ -79,11 +79,17 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
 
 // Whether the table has every column of a journal of the direction. A table of the month's name
 // without them would silently drop the values written to it.
-bool HasJournalColumns(CADODataBase& db, const std::string& table, StockDirection direction) {
+std::vector<std::string> JournalColumnNames(StockDirection direction) {
+    std::vector<std::string> names;
     for (const ColumnDef& c : JournalColumns(direction == StockDirection::Out))
-        if (!TableHasColumn(db, table, c.name))
-            return false;
-    return true;
+        names.push_back(c.name);
+    return names;
+}
+
+bool HasJournalColumns(CADODataBase& db, const std::string& table, StockDirection direction) {
+    static const std::vector<std::string> names[2] = {JournalColumnNames(StockDirection::In),
+                                                      JournalColumnNames(StockDirection::Out)};
+    return TableHasColumns(db, table, names[direction == StockDirection::Out]);
 }
 
 struct StockValues {
@@ -277,7 +283,9 @@ bool StockLedger::EnsureJournalTable(StockDirection direction, const std::string
 // Inside the caller's transaction: the month's table is made over the data connection, so a
 // line that is then refused leaves no table behind.
 bool StockLedger::EnsureJournalTableIn(StockDirection direction, const std::string& name) {
-    if (catalog_.HasTable(name) || TableHasColumn(db_, name, "no"))
+    // Looked up on the data connection, under the transaction's lock: a table made earlier in
+    // the same transaction is found, and no other connection's lock is taken for the look.
+    if (HasTableOver(db_, name))
         return true;
     CADOXTable table(catalog_);
     if (!table.DefineTable(name))
@@ -314,15 +322,17 @@ bool StockLedger::EnsureJournalTableIn(StockDirection direction, const std::stri
 }
 
 // The highest plain voucher number in the journals of the direction (0 when there is none).
+// Read inside the caller's write transaction, so no other machine can post between the read and
+// the counter's update. Nothing of it is kept between transactions: another machine may post at
+// any moment, so the number is found afresh each time, in one statement over the index of every
+// journal (a step per journal, however many lines they hold).
 bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) {
     highest = 0;
-    for (const std::string& table : JournalTables(catalog_, direction)) {
-        const std::optional<long> n =
-            HighestPlainNumber(db_, table, "paper", kLargestVoucherNumber - 1);
-        if (!n)
-            return false;
-        highest = std::max(highest, *n);
-    }
+    const std::optional<long> n =
+        HighestPlainNumber(db_, JournalTables(db_, direction), "paper", kLargestVoucherNumber - 1);
+    if (!n)
+        return false;
+    highest = *n;
     return true;
 }
 
@@ -386,10 +396,17 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
     const std::optional<long> number = PlainVoucherNumber(line.voucher);
     if (!number)
         return true;  // not a number the counter gives out (a loaded voucher of other days)
-    for (const std::string& table : JournalTables(catalog_, direction)) {
+    // The partners of the lines under the number in every journal of the direction, read in one
+    // query (each journal's index of voucher numbers serves its part).
+    const std::vector<std::string> tables = JournalTables(db_, direction);
+    if (!tables.empty()) {
+        std::string text;
+        for (const std::string& table : tables)
+            text += query::FillQuery(
+                text.empty() ? query::kJournalVoucherPartners : query::kJournalVoucherPartnersMore,
+                table.c_str());
         CADORecordset rs(db_);
-        if (!rs.OpenQuery(query::FillQuery(query::kJournalVoucherPartners, table.c_str()), 0,
-                          {line.voucher}))
+        if (!rs.OpenQuery(text, 0, std::vector<std::string>(tables.size(), line.voucher)))
             return false;
         for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
             std::string partner;

@@ -296,10 +296,11 @@ TEST_F(QueryDialogsTest, StockQueryAndStocktakingGiveTheStockOfAChosenDay) {
         test::ClickControl(&d, CStockQueryDlg::IdAll);
         EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
         EXPECT_EQ(view.ReportTitle(), "库存报表（截至2024年04月30日）");
-        ASSERT_EQ(view.RowCountShown(), 8);
+        // The stock table's lines entered without journals (Z8, Z9) stood on that day too.
+        ASSERT_EQ(view.RowCountShown(), 10);
         EXPECT_EQ(view.CellText(4, 4), "A1");
         EXPECT_EQ(view.CellText(4, 7), "81.00");  // the stock table holds 79 since July
-        EXPECT_EQ(view.CellText(7, 8), "1233.46");
+        EXPECT_EQ(view.CellText(9, 8), "1233.46");
         EXPECT_EQ(view.ColumnHeading(9), "摆放位置");
 
         // By category, on the same day.

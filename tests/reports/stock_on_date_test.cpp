@@ -2,8 +2,8 @@
 // (batches, a line used up and removed, a receipt onto a negative line, stock-out costs, undos,
 // a unit that changes, a goods without a category, goods outside the catalogue) it agrees with
 // the stock table when the day is today, in every scope of the stock report and in the
-// stocktaking; on earlier days it gives the stock of that day; it reads only the journals of
-// the months up to the day, named exactly as journals are; bad days are refused.
+// stocktaking; on earlier days it gives the stock of that day, also after old months were
+// removed; it reads only journals named exactly as journals are; bad days are refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "fixtures/TempDir.h"
 #include "reports/ReportFixture.h"
 #include "reports/ReportRequest.h"
+#include "stock/Maintenance.h"
 #include "stock/StockLedger.h"
 
 namespace kestrel {
@@ -237,7 +238,7 @@ TEST(StockOnDate, AnEarlierDayGivesTheStockOfThatDay) {
     EXPECT_EQ(taking.table.rows.back()[7], "23.00");
 }
 
-TEST(StockOnDate, ReadsOnlyJournalsNamedSoOfTheMonthsUpToTheDay) {
+TEST(StockOnDate, ReadsOnlyJournalsNamedSo) {
     LedgerShop s;
     s.In("2024-01-05", "饮料", "可乐", "A", "瓶", 2.0, 10);
     s.Out("2024-02-03", "饮料", "可乐", "A", "瓶", 5.0, 4);  // February has no stock-in table
@@ -282,57 +283,65 @@ TEST(StockOnDate, ABadDayIsRefused) {
     }
 }
 
-// Where the stock table and the replay of the journals part: a receipt that was undone leaves
-// its unit on the stock line (the undo restores quantity and value, not the unit), while the
-// day's stock takes the unit of the receipts still in the journals.
-TEST(StockOnDate, AnUndoneReceiptInAnotherUnitLeavesItsUnitOnlyOnTheStockLine) {
+// The stock table is where the answer starts: what no journal line stands behind (a unit left
+// by an undone receipt, stock lines entered without journals as older files hold them) is
+// there on every day that no later posting touched.
+TEST(StockOnDate, TodayIsTheStockTableWhateverTheJournalsHold) {
     LedgerShop s;
     s.In("2024-01-05", "饮料", "可乐", "A", "瓶", 2.0, 10);
     s.In("2024-01-06", "饮料", "可乐", "A", "瓶", 2.0, -10);  // a zero line, kept
     s.In("2024-01-05", "文具", "铅笔", "", "支", 1.0, 4);
+    // The undo restores quantity and value, not the unit the receipt gave the line.
     PostResult in = s.Post(StockDirection::In, Day("2024-01-07"), "文具", "铅笔", "", "盒", 5, 1);
     UndoRow undo;
     undo.journalTable = in.journalTable;
     undo.lineNumber = in.lineNumber;
     ASSERT_TRUE(s.Ledger().UndoStockInLine(undo).ok);
-    const ReportResult now = s.Run(1228), atDate = s.Run(1228, Scope::All, "", "", false, Today());
-    ASSERT_TRUE(now.ok && atDate.ok);
-    ASSERT_EQ(now.table.rows.size(), 3u);
-    ASSERT_EQ(atDate.table.rows.size(), 3u);
-    EXPECT_EQ(now.table.rows[0][5], "盒");
-    EXPECT_EQ(atDate.table.rows[0][5], "支");
-    // Apart from the unit the two agree, the zero line included.
-    Rows rows = atDate.table.rows;
-    rows[0][5] = "盒";
-    EXPECT_EQ(rows, now.table.rows);
-    EXPECT_EQ(now.table.rows[1][7], "0.00");
-}
+    ExpectSameTable(s.Run(1228), s.Run(1228, Scope::All, "", "", false, Today()), "undone unit");
+    EXPECT_EQ(s.Run(1228).table.rows[0][5], "盒");
 
-// The report fixture also holds two stock lines that no journal line stands behind (as older
-// files may hold them): batches Z8 (quantity 0, value 5) and Z9 (quantity 1e-12). They are the
-// whole difference between the stock table and the stock of today.
-TEST(StockOnDate, OnTheReportFixtureOnlyTheLinesWithoutJournalsDiffer) {
+    // The report fixture's batches Z8 (quantity 0, value 5) and Z9 (quantity 1e-12) have no
+    // journal lines.
     test::ReportShop shop;
     for (bool ignoreZero : {false, true}) {
         ReportRequest r;
         r.request = 1228;
         r.ignoreZeroStock = ignoreZero;
-        ReportResult now = RunReport(shop.Db(), r);
+        const ReportResult now = RunReport(shop.Db(), r);
         r.stockAt = Today();
-        const ReportResult atDate = RunReport(shop.Db(), r);
-        ASSERT_TRUE(now.ok && atDate.ok);
+        ExpectSameTable(now, RunReport(shop.Db(), r), ignoreZero ? "ignore zero" : "all lines");
         if (!ignoreZero) {
-            Rows& rows = now.table.rows;
-            ASSERT_EQ(rows.size(), 11u);
-            EXPECT_EQ(rows[8][4], "Z8");
-            EXPECT_EQ(rows[9][4], "Z9");
-            EXPECT_EQ(rows[8][7], "0.00");  // both shown as zero stock
-            EXPECT_EQ(rows[9][7], "0.00");
-            rows.erase(rows.begin() + 8, rows.begin() + 10);
-            now.table.totalRows = {rows.size() - 1};
+            ASSERT_EQ(now.table.rows.size(), 11u);
+            EXPECT_EQ(now.table.rows[8][4], "Z8");
+            EXPECT_EQ(now.table.rows[9][4], "Z9");
         }
-        ExpectSameTable(now, atDate, ignoreZero ? "ignore zero" : "all lines");
     }
+}
+
+// A shop that removes its old months keeps the stock of every later day: only the postings
+// after the day are taken back from the stock table.
+TEST(StockOnDate, RemovedMonthsLeaveTheStockOfLaterDays) {
+    LedgerShop s;
+    PostTheShop(s);
+    const char* days[] = {"2024-02-29", "2024-03-15", "2024-03-31"};
+    std::vector<ReportResult> before;
+    for (const char* day : days) before.push_back(s.Run(1228, Scope::All, "", "", false, Day(day)));
+    const ReportResult todayBefore = s.Run(1228, Scope::All, "", "", false, Today());
+    ASSERT_TRUE(DropJournalMonth(s.Db(), StockDirection::In, "202401", 0).ok);
+    ASSERT_FALSE(s.Catalog().HasTable("input202401"));
+    // Quantities and values stay; a unit named only by a receipt of the removed month is gone
+    // with it (可乐 A shows its unit of today on the 29th of February).
+    auto withoutUnits = [](Rows rows) {
+        for (auto& row : rows) row[5].clear();
+        return rows;
+    };
+    for (size_t i = 0; i < std::size(days); ++i) {
+        const ReportResult after = s.Run(1228, Scope::All, "", "", false, Day(days[i]));
+        ASSERT_TRUE(after.ok) << after.error;
+        EXPECT_EQ(withoutUnits(after.table.rows), withoutUnits(before[i].table.rows)) << days[i];
+    }
+    EXPECT_EQ(s.Run(1228, Scope::All, "", "", false, Today()).table.rows, todayBefore.table.rows);
+    ExpectSameTable(s.Run(1228), s.Run(1228, Scope::All, "", "", false, Today()), "after removal");
 }
 
 }  // namespace

@@ -161,6 +161,14 @@ TEST(LedgerVoucher, AVoucherWhoseNumberWasTakenGoesOnUnderANewOne) {
     PostResult moved = ledger.PostStockInLine(otherPartner);
     EXPECT_EQ(moved.lostVoucher, "3");
     EXPECT_EQ(moved.voucher, "4");
+    // The lines under a number in every month count, not only those of the month posted to
+    // (here a month whose journal the posting itself makes).
+    JournalLine nextMonth = Line(DateTime::Make(2024, 5, 7), "A", "g", 1, 1, "4");
+    nextMonth.partner = "丁公司";
+    PostResult elsewhere = ledger.PostStockInLine(nextMonth);
+    ASSERT_TRUE(elsewhere.ok) << elsewhere.text;
+    EXPECT_EQ(elsewhere.lostVoucher, "4");
+    EXPECT_EQ(elsewhere.voucher, "5");
 }
 
 }  // namespace

@@ -69,15 +69,18 @@ TEST_F(MaintenanceTest, JournalsMadeByTheLedgerNeedNoUpgradeAndLostIndexesComeBa
     const SchemaUpgradeResult current = PendingSchemaUpgrade(db.Db());
     ASSERT_TRUE(current.ok) << current.error;
     EXPECT_TRUE(current.added.empty()) << current.added.front();
-    // A journal of an older version lacks the index of its voucher numbers.
+    // A journal of an older version lacks the index of its voucher numbers, and the stock table
+    // of an older file the index that finds a goods name's stock lines.
     {
         CADORecordset probe(db.Db());
         auto connection = db.Db().EngineConnection();
         ASSERT_EQ(connection->Exec("DROP INDEX \"input202501_paper_number\""), 0);
+        ASSERT_EQ(connection->Exec("DROP INDEX \"warehouse_goods\""), 0);
         connection->SchemaChanged();
     }
     const SchemaUpgradeResult pending = PendingSchemaUpgrade(db.Db());
-    ASSERT_EQ(pending.added, std::vector<std::string>{"index input202501_paper_number"});
+    ASSERT_EQ(pending.added, (std::vector<std::string>{"index input202501_paper_number",
+                                                       "index warehouse_goods"}));
     ASSERT_TRUE(UpgradeSchema(db.Db()).ok);
     EXPECT_TRUE(PendingSchemaUpgrade(db.Db()).added.empty());
     // Numbering goes on above the journals' highest number.
