@@ -413,15 +413,18 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::s
         return {};
     }
     // The upgrade changes the file's shape: keep a copy to go back to, and change nothing
-    // when none can be made.
-    const std::string path = state.databasePath.empty()
-                                 ? DataSourceOf(state.database->ConnectionText())
-                                 : state.databasePath;
-    const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
-    if (!backup.ok) {
-        if (why)
-            *why = "no backup could be made: " + backup.error;
-        return {};
+    // when none can be made. A database on a server is backed up by the server's own tools
+    // (kServerBackupText); the upgrade runs in one transaction there.
+    if (!state.database->OnServer()) {
+        const std::string path = state.databasePath.empty()
+                                     ? DataSourceOf(state.database->ConnectionText())
+                                     : state.databasePath;
+        const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
+        if (!backup.ok) {
+            if (why)
+                *why = "no backup could be made: " + backup.error;
+            return {};
+        }
     }
     const SchemaUpgradeResult done = UpgradeSchema(*state.database);
     if (!done.ok) {

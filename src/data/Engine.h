@@ -65,6 +65,10 @@ public:
     virtual double ColumnDouble(int column) const = 0;
     // A text's or blob's bytes (a number's digits); empty for a null. Valid until the next Step.
     virtual std::string_view ColumnText(int column) const = 0;
+    // A column's kind and value in one call, as a row set stores it: the number in integer or
+    // real, a text's or blob's bytes in text (valid until the next Step); the others untouched.
+    virtual int ColumnValue(int column, int64_t& integer, double& real,
+                            std::string_view& text) const;
 };
 
 // A statement lent from a connection's cache: reset and cleared of its values when the lease
@@ -141,6 +145,8 @@ public:
     // sets select it first), and the condition that finds the row by that value ('?' once).
     virtual std::string RowIdExpression() const = 0;
     virtual std::string RowIdCondition() const = 0;
+    // What an insert returns: the row id, then every column.
+    virtual std::string ReturnedRow() const = 0;
     // Whether a row keeps that id when it is changed, and the id of the row the last insert
     // added is kept by the engine (LastInsertRowId). Where so, a change learns nothing from a
     // RETURNING clause, which on the file engine fills a temporary table per statement.

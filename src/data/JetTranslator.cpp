@@ -175,6 +175,27 @@ const Token* PreviousSolid(const std::vector<Token>& t, size_t i) {
     return nullptr;
 }
 
+bool IsKeywordAt(const std::vector<Token>& t, size_t i);
+
+// Whether the text orders, groups, unites, picks distinct rows or computes an aggregate (a
+// read that no row order can be added to).
+bool HasOrderGroupOrAggregate(const std::vector<Token>& t, size_t first) {
+    static const std::set<std::string> aggregates = {"count", "sum",   "min",         "max",
+                                                     "avg",   "total", "group_concat"};
+    for (size_t i = first; i < t.size(); ++i) {
+        if (t[i].kind != Tok::Word)
+            continue;
+        const std::string w = engine::Lower(t[i].text);
+        if (((w == "order" || w == "group") && IsKeywordAt(t, i)) || w == "union" ||
+            w == "distinct" || w == "limit")
+            return true;
+        const Token* n = NextSolid(t, i);
+        if (aggregates.count(w) && n && n->kind == Tok::Punct && n->text == "(")
+            return true;
+    }
+    return false;
+}
+
 bool IsKeywordAt(const std::vector<Token>& t, size_t i) {
     const std::string w = engine::Lower(t[i].text);
     if (!Keywords().count(w))
@@ -211,7 +232,7 @@ std::string QuoteName(SqlDialect dialect, const std::string& name) {
 }
 
 std::string RowIdExpression(SqlDialect dialect) {
-    return dialect == SqlDialect::File ? "rowid" : "kestrel_rowid(ctid)";
+    return dialect == SqlDialect::File ? "rowid" : "\"__rowid\"";
 }
 
 std::optional<std::string> JetDateLiteralToIso(const std::string& inside) {
@@ -320,7 +341,9 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
     std::string selectList;
     if (star && simpleFrom && q.tables.size() == 1) {
         q.updatable = true;
-        selectList = RowIdExpression(dialect) + " AS \"__rowid\", *";
+        // A server table's own first column is its row id (CreateTableSql).
+        if (dialect == SqlDialect::File)
+            selectList = RowIdExpression(dialect) + " AS \"__rowid\", *";
     } else if (star && simpleFrom && q.tables.size() > 1) {
         // Name each column "column", or "table.column" when several tables have it.
         std::vector<std::vector<std::string>> cols;
@@ -492,6 +515,11 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
         }
     }
     closeItem();
+    // Without ORDER BY the file engine reads one table's rows in row id order (the order they
+    // were added in); the server reads them in no order of its own, and moves a changed row.
+    // A plain read of one table is put in row id order on the server.
+    if (server && simpleFrom && q.tables.size() == 1 && !HasOrderGroupOrAggregate(t, first))
+        out += " ORDER BY " + QuoteName(dialect, q.tables[0]) + ".\"__rowid\"";
     q.sql = out;
     return q;
 }

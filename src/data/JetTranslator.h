@@ -14,11 +14,13 @@
 
 namespace kestrel {
 
-// The SQL the text is translated for. The server's differs from the file engine's in three
-// ways: names are folded to lower case inside their quotes (the server compares quoted names
-// exactly, the file engine without regard to case), LIKE compares without regard to case (as
-// the file engine's does for Latin letters), and a "SELECT *" row set identifies its rows by
-// their physical position (the server keeps no row id), see CreateServerSchema.
+// The SQL the text is translated for. The server's differs from the file engine's so that a
+// text gives the same rows in the same order on both: names are folded to lower case inside
+// their quotes (the server compares quoted names exactly, the file engine without regard to
+// case); LIKE compares any column's text, Latin letters without regard to case, with no escape
+// character; nulls sort first; "= ''" holds for no row; and a plain read of one table without
+// ORDER BY comes in row id order. A server table's first column "__rowid" is its row id
+// (CreateTableSql), so "SELECT *" selects it first, as the file engine's translation does.
 enum class SqlDialect { File, Server };
 
 // "name" with inner quotes doubled; folded to lower case for the server.

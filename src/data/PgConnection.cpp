@@ -593,7 +593,7 @@ bool Connection::ReadColumns(const std::string& table, engine::TableColumns& col
                     "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
                     "a.attrelid WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN "
                     "('r', 'p') AND lower(c.relname) = lower($1) AND a.attnum > 0 AND NOT "
-                    "a.attisdropped ORDER BY a.attnum"),
+                    "a.attisdropped AND a.attname <> '__rowid' ORDER BY a.attnum"),
         {table});
     if (!r)
         return false;

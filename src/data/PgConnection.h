@@ -4,8 +4,9 @@
 //
 // Every statement is prepared on the server and run with its values passed apart from the text
 // (never spliced into it); results are read whole, so a row set is a static copy. The server
-// database is made by CreateServerSchema (Schema.h): its tables use the domains datetime and
-// yesno and the functions kestrel_rowid and kestrel_tid, which this connection relies on.
+// database is made by CreateServerDatabase (Schema.h): its tables use the domains datetime and
+// yesno, and each has the row id column "__rowid" first, which this connection relies on (the
+// catalog does not list it).
 #include <libpq-fe.h>
 
 #include <memory>
@@ -43,8 +44,9 @@ public:
     int Begin(std::string* error) override;
     int Commit(std::string* error) override;
     int Rollback() override;
-    std::string RowIdExpression() const override { return "kestrel_rowid(ctid)"; }
-    std::string RowIdCondition() const override { return "ctid = kestrel_tid(?)"; }
+    std::string RowIdExpression() const override { return "\"__rowid\""; }
+    std::string RowIdCondition() const override { return "\"__rowid\" = ?"; }
+    std::string ReturnedRow() const override { return "*"; }
     std::string TableName(const std::string& table) override;
     bool HasIndex(const std::string& name) override;
 

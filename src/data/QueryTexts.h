@@ -91,7 +91,8 @@ inline constexpr QueryText kQueryTexts[] = {
     {"stock.report.goods", " AND [goods] = ?", "", "stock.report.category"},
     {"stock.report.no-goods", " AND ([goods] IS NULL OR [goods] = '')", "",
      "stock.report.category"},
-    {"stock.report.order", " ORDER BY group, goods", "", "stock.report"},
+    // The batch decides among the lines of one goods, so both engines list them alike.
+    {"stock.report.order", " ORDER BY group, goods, spec", "", "stock.report"},
 
     // Journals
     {"journal.none", "SELECT * FROM %s WHERE [no] < 0", "journal"},

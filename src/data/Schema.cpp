@@ -348,16 +348,11 @@ bool CreateNewDatabase(const std::string& path, std::string* error) {
 
 namespace {
 
-// What the server engine needs before any table. A row set's row id packs the row's block
-// number and its place in the block into one integer (16 bits for the place, which always
-// suffices: a block holds far fewer rows).
+// What the server engine needs before any table: the column types the catalog tells dates and
+// yes/no columns by.
 constexpr const char* kServerBasics =
     "CREATE DOMAIN datetime AS text COLLATE \"C\";"
-    "CREATE DOMAIN yesno AS smallint;"
-    "CREATE FUNCTION kestrel_rowid(tid) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT ((($1::text::point)[0])::bigint << 16) | (($1::text::point)[1])::bigint$$;"
-    "CREATE FUNCTION kestrel_tid(bigint) RETURNS tid LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT format('(%s,%s)', $1 >> 16, $1 & 65535)::tid$$;";
+    "CREATE DOMAIN yesno AS smallint;";
 
 }  // namespace
 

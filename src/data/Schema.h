@@ -55,10 +55,8 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
 bool CreateNewDatabase(const std::string& path, std::string* error = nullptr);
 
 // Creates the tables and indexes (and the administrator's row) in an empty database on a
-// server, in one transaction, together with what the server engine relies on: the domains
-// datetime (dates as the ISO text) and yesno (-1/0), and the functions kestrel_rowid and
-// kestrel_tid that turn a row's physical position into the row id of a "SELECT *" row set and
-// back. Refuses a database that has tables.
+// server, in one transaction, together with the domains datetime (dates as the ISO text) and
+// yesno (-1/0) the server engine tells those columns by. Refuses a database that has tables.
 bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
                           const std::vector<IndexDef>& indexes, std::string* error = nullptr);
 // The statements of CreateServerDatabase without the administrator's row, to run in a

@@ -54,6 +54,7 @@ public:
     int Rollback() override;
     std::string RowIdExpression() const override { return "rowid"; }
     std::string RowIdCondition() const override { return "rowid = ?"; }
+    std::string ReturnedRow() const override { return "rowid, *"; }
     bool StableRowIds() const override { return true; }
     int64_t LastInsertRowId() const override { return sqlite3_last_insert_rowid(db_); }
     std::string TableName(const std::string& table) override;

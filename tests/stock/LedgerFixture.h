@@ -1,5 +1,7 @@
 #pragma once
-// A real database file with goods, for the stock ledger tests.
+// A real database with goods, for the stock ledger tests: a database file, or a database on the
+// test process's server when the suite runs on the server engine (KESTREL_TEST_ENGINE=server,
+// ServerCluster.h).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,7 +9,9 @@
 #include <string>
 
 #include "data/CADORecordset.h"
+#include "data/Engine.h"
 #include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 #include "stock/StockLedger.h"
 
@@ -20,11 +24,13 @@ struct StockValuesRead {
 
 class LedgerDatabase {
 public:
-    LedgerDatabase() : path_(dir_.File("Depot.mdb")) {
-        MakeDatabase(path_);
+    explicit LedgerDatabase(Engine engine = DefaultEngine())
+        : database_(engine), path_(database_.Source()) {
         open_ = std::make_unique<OpenDatabase>(path_);
     }
+    // The database file's path, or the server database's URI.
     const std::string& Path() const { return path_; }
+    bool OnServer() const { return database_.Kind() == Engine::Server; }
     CADODataBase& Db() { return open_->db; }
     CADOXCatalog& Catalog() { return open_->catalog; }
     StockLedger Ledger(bool negativeStock = false, bool userVoucherNumbers = false) {
@@ -98,6 +104,14 @@ public:
 
     // Runs SQL on a connection of its own, as another program would; fails the test on error.
     void Sql(const std::string& sql) {
+        if (OnServer()) {
+            std::shared_ptr<engine::Connection> other;
+            std::string error;
+            ASSERT_EQ(OpenEngineConnection(open_->connectionText, other, &error), SQLITE_OK)
+                << error;
+            EXPECT_EQ(other->Exec(sql, &error), SQLITE_OK) << sql << ": " << error;
+            return;
+        }
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         char* error = nullptr;
@@ -119,7 +133,7 @@ public:
     }
 
 private:
-    TempDir dir_;
+    TestDatabase database_;
     std::string path_;
     std::unique_ptr<OpenDatabase> open_;
 };

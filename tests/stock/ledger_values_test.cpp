@@ -82,25 +82,34 @@ TEST(LedgerValues, CheckReportsValuesThatAreNotFinite) {
     struct Case {
         const char* name;
         const char* sql;
+        const char* serverSql;  // null: the server's typed column cannot hold the value
         const char* problem;
     } cases[] = {
         // The engine keeps a NaN written to it as null.
-        {"stock value lost", "UPDATE warehouse SET total = NULL", "total is empty"},
-        {"stock quantity text", "UPDATE warehouse SET amount = 'x'", "amount is not a number"},
+        {"stock value lost", "UPDATE warehouse SET total = NULL",
+         "UPDATE warehouse SET total = NULL", "total is empty"},
+        {"stock quantity text", "UPDATE warehouse SET amount = 'x'", nullptr,
+         "amount is not a number"},
         // Infinite in and out quantities: the balance is NaN, which compares false.
         {"infinite journals",
          "UPDATE input202403 SET amount = 1e999; UPDATE output202403 SET amount = 1e999",
+         "UPDATE input202403 SET amount = 'Infinity'; UPDATE output202403 SET amount = "
+         "'Infinity'",
          "amount is not finite"},
-        {"infinite cost", "UPDATE output202403 SET intotal = -1e999", "intotal is not finite"},
+        {"infinite cost", "UPDATE output202403 SET intotal = -1e999",
+         "UPDATE output202403 SET intotal = '-Infinity'", "intotal is not finite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LedgerDatabase d;
+        const char* sql = d.OnServer() ? c.serverSql : c.sql;
+        if (!sql)
+            continue;
         StockLedger ledger = d.Ledger();
         ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 5, 2)).ok);
         ASSERT_TRUE(ledger.PostStockOutLine(Line(kMarch, "A", "g", 2, 3)).ok);
         ASSERT_TRUE(CheckLedger(d.Db(), d.Catalog()).Agrees());
-        d.Sql(c.sql);
+        d.Sql(sql);
         const LedgerCheckReport report = CheckLedger(d.Db(), d.Catalog());
         EXPECT_FALSE(report.Agrees());
         std::string all;

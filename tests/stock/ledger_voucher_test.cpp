@@ -91,10 +91,11 @@ TEST(LedgerVoucher, ADamagedCounterNeverGivesANumberTheJournalsHold) {
         const char* name;
         const char* value;  // SQL value stored as the stock-in counter
         const char* expected;
+        bool text = false;  // a text, which the server's number column cannot hold
     } cases[] = {
-        {"empty text", "''", "5"},
+        {"empty text", "''", "5", true},
         {"null", "NULL", "5"},
-        {"text", "'abc'", "5"},
+        {"text", "'abc'", "5", true},
         {"64-bit", "5000000000", "5"},
         {"zero", "0", "5"},
         {"negative", "-1", "5"},
@@ -105,6 +106,8 @@ TEST(LedgerVoucher, ADamagedCounterNeverGivesANumberTheJournalsHold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LedgerDatabase d;
+        if (c.text && d.OnServer())
+            continue;
         StockLedger ledger = d.Ledger();
         for (int i = 1; i <= 4; ++i)
             ASSERT_EQ(ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1)).voucher,

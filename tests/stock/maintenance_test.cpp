@@ -114,10 +114,13 @@ TEST_F(MaintenanceTest, DroppingAMonthKeepsTheStockLogsAndBacksUpFirst) {
     EXPECT_EQ(log[0].operate, maintext::kOpDropInMonth);
     EXPECT_EQ(log[0].amount1, 2);
     EXPECT_DOUBLE_EQ(log[0].total1, 100 * 0.5 + 50 * 0.3);
-    // The copy made before holds the month, and passes the engine's check.
-    ASSERT_FALSE(r.backupFile.empty());
-    EXPECT_EQ(CheckDatabaseIntegrity(r.backupFile, false), "ok");
-    {
+    // The copy made before holds the month, and passes the engine's check. A server keeps its
+    // own backups: no file copy is made of a database on a server.
+    if (db.OnServer()) {
+        EXPECT_TRUE(r.backupFile.empty());
+    } else {
+        ASSERT_FALSE(r.backupFile.empty());
+        EXPECT_EQ(CheckDatabaseIntegrity(r.backupFile, false), "ok");
         OpenDatabase copy(r.backupFile);
         CADORecordset rs(copy.db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM input202501"));
@@ -213,12 +216,11 @@ TEST_F(MaintenanceTest, StockLineChangedToZeroStaysAndIsLogged) {
 }
 
 TEST(MaintenanceWithoutLog, NothingChangesWithoutTheLogTable) {
-    TempDir dir;
-    const std::string path = dir.File("Old.mdb");
     OlderShape shape;
     shape.missingTables = {"log"};
-    MakeOlderDatabase(path, shape);
-    OpenDatabase open(path);
+    TestDatabase database(DefaultEngine(), shape);
+    ASSERT_TRUE(database.Ready());
+    OpenDatabase open(database.Source());
     {
         CADORecordset rs(open.db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
@@ -242,13 +244,12 @@ TEST(MaintenanceWithoutLog, NothingChangesWithoutTheLogTable) {
 }
 
 TEST(SchemaUpgrade, BringsAnOlderFileToTheCurrentSchemaOnceAndKeepsItsRows) {
-    TempDir dir;
-    const std::string path = dir.File("Old.mdb");
     OlderShape shape;
     shape.missingTables = {"log", "misc"};
     shape.missingColumns = {{"name", "address"}, {"decimal", "stocks_zero"}};
-    MakeOlderDatabase(path, shape);
-    OpenDatabase open(path);
+    TestDatabase database(DefaultEngine(), shape);
+    ASSERT_TRUE(database.Ready());
+    OpenDatabase open(database.Source());
     {
         CADORecordset rs(open.db);
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM name"));
@@ -282,6 +283,16 @@ TEST(SchemaUpgrade, BringsAnOlderFileToTheCurrentSchemaOnceAndKeepsItsRows) {
 }
 
 TEST_F(MaintenanceTest, BackupRestoreRoundTripAndRotation) {
+    if (db.OnServer()) {
+        // A file copy does not apply to a database on a server, and says so.
+        for (const BackupOutcome& out :
+             {BackupDatabaseTo(db.Path(), "/tmp/never.mdb"), MakeRotatingBackup(db.Path(), 2),
+              RestoreDatabase("/tmp/never.mdb", db.Path(), true)}) {
+            EXPECT_FALSE(out.ok);
+            EXPECT_EQ(out.error, kServerBackupText);
+        }
+        return;
+    }
     const std::string copy = fs::path(db.Path()).parent_path() / "copy.mdb";
     ASSERT_TRUE(BackupDatabaseTo(db.Path(), copy).ok);
     EXPECT_FALSE(BackupDatabaseTo(db.Path(), copy).ok);  // never overwrites
