@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -75,6 +76,71 @@ bool ParseIsoFast(const char* p, size_t n, DateTime& out) {
     return true;
 }
 
+// The large blocks of closed row sets, kept for the next row sets of the thread (up to a bound).
+// Memory the process is newly given costs a page fault for every 4 KiB the first time it is
+// written, which for a large result costs about as much as reading it from the engine; small
+// blocks are reused by the heap anyway.
+class SpareBlocks {
+public:
+    static constexpr size_t kSmallest = size_t{128} << 10;
+    static constexpr size_t kMost = size_t{128} << 20;
+    ~SpareBlocks() { gone_ = true; }
+    static char* Take(size_t size, size_t& given) {
+        given = size;
+        if (size >= kSmallest && !gone_) {
+            SpareBlocks& s = Of();
+            auto it = s.spare_.lower_bound(size);
+            if (it != s.spare_.end() && it->first <= 2 * size) {
+                given = it->first;
+                char* p = it->second;
+                s.held_ -= it->first;
+                s.spare_.erase(it);
+                return p;
+            }
+        }
+        return new char[size];
+    }
+    static void Give(char* p, size_t size) {
+        if (size >= kSmallest && !gone_) {
+            SpareBlocks& s = Of();
+            if (s.held_ + size <= kMost) {
+                s.held_ += size;
+                s.spare_.emplace(size, p);
+                return;
+            }
+        }
+        delete[] p;
+    }
+
+private:
+    static SpareBlocks& Of() {
+        thread_local SpareBlocks blocks;
+        return blocks;
+    }
+    std::multimap<size_t, char*> spare_;
+    size_t held_ = 0;
+    static thread_local bool gone_;  // the thread's spare blocks are freed (it is ending)
+};
+thread_local bool SpareBlocks::gone_ = false;
+
+// One block of a row set's memory, from the spare blocks and back to them.
+class Block {
+public:
+    explicit Block(size_t size) : bytes_(SpareBlocks::Take(size, size_)) {}
+    ~Block() {
+        if (bytes_)
+            SpareBlocks::Give(bytes_, size_);
+    }
+    Block(Block&& o) noexcept : bytes_(o.bytes_), size_(o.size_) { o.bytes_ = nullptr; }
+    Block& operator=(Block&&) = delete;
+    Block(const Block&) = delete;
+    char* get() const { return bytes_; }
+
+private:
+    char* bytes_;
+    size_t size_;
+};
+
 }  // namespace
 
 struct RowSetData {
@@ -90,14 +156,14 @@ struct RowSetData {
     // (most queries find a row or a few), then blocks of kBlockRows.
     static constexpr size_t kFirstRows = 16;
     static constexpr size_t kBlockRows = 4096;
-    std::vector<std::unique_ptr<Cell[]>> blocks;
+    std::vector<Block> blocks;   // of Cell (trivial, so it lives in plain bytes)
     std::vector<int64_t> rowid;  // per row
     std::vector<uint8_t> deleted;
     // Text and blob bytes, in chunks that are never moved or freed while the row set is open.
     // Chunks grow from a few kilobytes (a row set of one row) to a megabyte (a journal).
     struct Arena {
         static constexpr size_t kLargestChunk = size_t{1} << 20;
-        std::vector<std::unique_ptr<char[]>> chunks;
+        std::vector<Block> chunks;
         size_t nextChunk = 4096;
         char* at = nullptr;
         size_t left = 0;
@@ -106,7 +172,7 @@ struct RowSetData {
                 const size_t size = n > nextChunk ? n : nextChunk;
                 if (nextChunk < kLargestChunk)
                     nextChunk *= 2;
-                chunks.emplace_back(new char[size]);
+                chunks.emplace_back(size);
                 at = chunks.back().get();
                 left = size;
             }
@@ -130,35 +196,48 @@ struct RowSetData {
         return r < kFirstRows ? 0 : 1 + (r - kFirstRows) / kBlockRows;
     }
     static size_t PlaceIn(size_t r) { return r < kFirstRows ? r : (r - kFirstRows) % kBlockRows; }
-    const Cell* Row(size_t r) const { return blocks[BlockOf(r)].get() + PlaceIn(r) * width; }
-    Cell* Row(size_t r) { return blocks[BlockOf(r)].get() + PlaceIn(r) * width; }
+    const Cell* Row(size_t r) const {
+        return reinterpret_cast<const Cell*>(blocks[BlockOf(r)].get()) + PlaceIn(r) * width;
+    }
+    Cell* Row(size_t r) {
+        return reinterpret_cast<Cell*>(blocks[BlockOf(r)].get()) + PlaceIn(r) * width;
+    }
     // Makes room for one more row (index Rows()) and returns it, its values unset: the
     // caller stores every column.
     Cell* NewRow() {
         const size_t r = rowid.size();
         const size_t block = BlockOf(r);
         if (block >= blocks.size())
-            blocks.emplace_back(
-                new Cell[(block == 0 ? kFirstRows : kBlockRows) * (width ? width : 1)]);
+            blocks.emplace_back((block == 0 ? kFirstRows : kBlockRows) * (width ? width : 1) *
+                                sizeof(Cell));
         return Row(r);
     }
     std::string_view Text(const Cell& c) const {
         // An empty text is a text, never a null pointer (which the engine would bind as null).
         return c.length ? std::string_view(c.text, c.length) : std::string_view("", 0);
     }
-    // Callers read the columns of every row in the same order: the column after the last
-    // one found is tried first.
-    mutable size_t hint = 0;
+    // Callers read the columns of every row in the same order: the column read after the last
+    // one found is learnt and tried first next time, then the column after it.
+    mutable int last = -1;               // the column found last; -1 before the first
+    mutable std::vector<int> following;  // by last + 1: the column that was read next
+    bool NameIs(int column, std::string_view name) const {
+        const std::string& n = names[static_cast<size_t>(column)];
+        return n.size() == name.size() && std::memcmp(n.data(), name.data(), n.size()) == 0;
+    }
     int Find(std::string_view name) const {
         if (names.empty())
             return -1;
-        if (hint >= names.size())
-            hint = 0;
-        if (names[hint] == name)
-            return static_cast<int>(hint++);
-        int found = FindSlow(name);
-        if (found >= 0)
-            hint = static_cast<size_t>(found) + 1;
+        if (following.size() != names.size() + 1)
+            following.assign(names.size() + 1, -1);
+        int& next = following[static_cast<size_t>(last + 1)];
+        if (next >= 0 && NameIs(next, name))
+            return last = next;
+        const int after = last + 1 < static_cast<int>(names.size()) ? last + 1 : 0;
+        const int found = NameIs(after, name) ? after : FindSlow(name);
+        if (found >= 0) {
+            next = found;
+            last = found;
+        }
         return found;
     }
     int FindSlow(std::string_view name) const {
@@ -172,22 +251,23 @@ struct RowSetData {
         return -1;
     }
     void StoreCell(Cell& c, const engine::Statement& st, int col) {
-        c.type = static_cast<uint8_t>(st.ColumnKind(col));
+        int64_t integer = 0;
+        double real = 0;
+        std::string_view bytes;
+        c.type = static_cast<uint8_t>(st.ColumnValue(col, integer, real, bytes));
         c.length = 0;
         switch (c.type) {
             case SQLITE_INTEGER:
-                c.i = st.ColumnInt64(col);
+                c.i = integer;
                 break;
             case SQLITE_FLOAT:
-                c.r = st.ColumnDouble(col);
+                c.r = real;
                 break;
             case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const std::string_view bytes = st.ColumnText(col);
+            case SQLITE_BLOB:
                 c.length = static_cast<uint32_t>(bytes.size());
                 c.text = bytes.empty() ? nullptr : arena.Keep(bytes.data(), bytes.size());
                 break;
-            }
             default:
                 c.i = 0;
                 break;

@@ -20,6 +20,18 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+int Statement::ColumnValue(int column, int64_t& integer, double& real,
+                           std::string_view& text) const {
+    const int kind = ColumnKind(column);
+    if (kind == kInteger)
+        integer = ColumnInt64(column);
+    else if (kind == kFloat)
+        real = ColumnDouble(column);
+    else if (kind == kText || kind == kBlob)
+        text = ColumnText(column);
+    return kind;
+}
+
 CachedStatement::~CachedStatement() {
     Release();
 }

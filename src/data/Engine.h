@@ -65,6 +65,10 @@ public:
     virtual double ColumnDouble(int column) const = 0;
     // A text's or blob's bytes (a number's digits); empty for a null. Valid until the next Step.
     virtual std::string_view ColumnText(int column) const = 0;
+    // A column's kind and value in one call, as a row set stores it: the number in integer or
+    // real, a text's or blob's bytes in text (valid until the next Step); the others untouched.
+    virtual int ColumnValue(int column, int64_t& integer, double& real,
+                            std::string_view& text) const;
 };
 
 // A statement lent from a connection's cache: reset and cleared of its values when the lease

@@ -368,6 +368,10 @@ int Connection::Open(const std::string& uri, const std::string& password,
         PQfinish(conn);
         return auth ? SQLITE_AUTH : (missing ? SQLITE_CANTOPEN : SQLITE_CANTOPEN);
     }
+    // The server's notices (a warning about a rollback with no transaction) are not errors and
+    // go nowhere.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     out.reset(new Connection(conn));
     return SQLITE_OK;
 }

@@ -56,18 +56,52 @@ public:
     const char* ColumnName(int c) const override { return sqlite3_column_name(st_, c); }
     const char* ColumnDeclaredType(int c) const override { return sqlite3_column_decltype(st_, c); }
     const char* ColumnTableName(int c) const override { return sqlite3_column_table_name(st_, c); }
-    int ColumnKind(int c) const override { return sqlite3_column_type(st_, c); }
-    int64_t ColumnInt64(int c) const override { return sqlite3_column_int64(st_, c); }
-    double ColumnDouble(int c) const override { return sqlite3_column_double(st_, c); }
+    // Each value is read through the value interface: one call into the engine per column
+    // instead of one per property, each of which would take and leave the engine's mutex.
+    int ColumnKind(int c) const override {
+        return sqlite3_value_type(sqlite3_column_value(st_, c));
+    }
+    int64_t ColumnInt64(int c) const override {
+        return sqlite3_value_int64(sqlite3_column_value(st_, c));
+    }
+    double ColumnDouble(int c) const override {
+        return sqlite3_value_double(sqlite3_column_value(st_, c));
+    }
+    int ColumnValue(int c, int64_t& integer, double& real, std::string_view& text) const override {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        const int kind = sqlite3_value_type(v);
+        switch (kind) {
+            case SQLITE_INTEGER:
+                integer = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                real = sqlite3_value_double(v);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void* p = kind == SQLITE_BLOB
+                                    ? sqlite3_value_blob(v)
+                                    : static_cast<const void*>(sqlite3_value_text(v));
+                text = p ? std::string_view(static_cast<const char*>(p),
+                                            static_cast<size_t>(sqlite3_value_bytes(v)))
+                         : std::string_view();
+                break;
+            }
+            default:
+                break;
+        }
+        return kind;
+    }
     std::string_view ColumnText(int c) const override {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
         // The text first, then its length (the order the engine documents).
-        const void* p = sqlite3_column_type(st_, c) == SQLITE_BLOB
-                            ? sqlite3_column_blob(st_, c)
-                            : static_cast<const void*>(sqlite3_column_text(st_, c));
+        const void* p = sqlite3_value_type(v) == SQLITE_BLOB
+                            ? sqlite3_value_blob(v)
+                            : static_cast<const void*>(sqlite3_value_text(v));
         if (!p)
             return {};
         return std::string_view(static_cast<const char*>(p),
-                                static_cast<size_t>(sqlite3_column_bytes(st_, c)));
+                                static_cast<size_t>(sqlite3_value_bytes(v)));
     }
 
 private:

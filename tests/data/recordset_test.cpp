@@ -199,6 +199,61 @@ TEST_P(RecordsetTest, DeleteKeepsTheRowSetUsable) {
     EXPECT_EQ(check.RowCount(), 1);
 }
 
+// Large results are kept in blocks that closed row sets hand on to the next ones: each row set
+// reads its own rows, after another and beside another, whatever order the columns are read in.
+TEST_P(RecordsetTest, LargeResultsOneAfterAnotherAndSideBySide) {
+    constexpr int kRows = 5000;
+    ASSERT_EQ(db().BeginWork(), 1);
+    {
+        CADORecordset add(db());
+        ASSERT_TRUE(add.OpenQuery("SELECT * FROM warehouse WHERE [no] < 0"));
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_TRUE(add.BeginAppend());
+            add.WriteField("group", i % 2 ? "文具" : "五金");
+            add.WriteField("goods", "货品" + std::to_string(i));
+            add.WriteField("amount", static_cast<double>(i));
+            ASSERT_TRUE(add.SaveRow()) << add.LastErrorText();
+        }
+    }
+    ASSERT_TRUE(db().CommitWork());
+    auto check = [](CADORecordset& rs, int first, int step, bool goodsFirst) {
+        int i = first;
+        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext(), i += step) {
+            std::string goods, group;
+            double amount = -1;
+            if (goodsFirst) {
+                rs.ReadField("goods", goods);
+                rs.ReadField("amount", amount);
+            } else {
+                rs.ReadField("amount", amount);
+                rs.ReadField("goods", goods);
+            }
+            rs.ReadField("group", group);
+            if (goods != "货品" + std::to_string(i) || amount != i ||
+                group != (i % 2 ? "文具" : "五金"))
+                return ::testing::AssertionFailure()
+                       << "row of " << i << ": " << goods << " " << amount << " " << group;
+            goodsFirst = i % 7 != 0;  // the order of the reads changes now and then
+        }
+        return ::testing::AssertionSuccess();
+    };
+    {
+        CADORecordset all(db());
+        ASSERT_TRUE(all.OpenQuery("SELECT * FROM warehouse ORDER BY [amount]"));
+        ASSERT_EQ(all.RowCount(), kRows);
+        EXPECT_TRUE(check(all, 0, 1, true));
+    }
+    CADORecordset down(db());
+    ASSERT_TRUE(down.OpenQuery("SELECT * FROM warehouse ORDER BY [amount] DESC"));
+    CADORecordset odd(db());
+    ASSERT_TRUE(
+        odd.OpenQuery("SELECT * FROM warehouse WHERE [group] = ? ORDER BY [amount]", 0, {"文具"}));
+    ASSERT_EQ(down.RowCount(), kRows);
+    ASSERT_EQ(odd.RowCount(), kRows / 2);
+    EXPECT_TRUE(check(down, kRows - 1, -1, false));
+    EXPECT_TRUE(check(odd, 1, 2, true));
+}
+
 TEST_P(RecordsetTest, AnotherConnectionsChangeIsNeverOverwritten) {
     AddStock("铅笔", 10, 20);
     AddStock("橡皮", 5, 5);
