@@ -147,7 +147,8 @@ struct StockKey {
 int Demo(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     std::string path = TakeOption(args, "--db");
-    if (path.empty() && args.size() == 1) {
+    // An option where the path belongs ("demo --help") is not a file name to create.
+    if (path.empty() && args.size() == 1 && !args[0].empty() && args[0][0] != '-') {
         path = args[0];
         args.clear();
     }
