@@ -52,6 +52,8 @@ set(KESTREL_CORE_SOURCES
   data/TransactionGuard.h
   app/CommandTable.cpp
   app/CommandTable.h
+  app/DatabaseCopy.cpp
+  app/DatabaseCopy.h
   app/DatabaseUpgrade.cpp
   app/DatabaseUpgrade.h
   app/Login.cpp

@@ -15,6 +15,8 @@
 #include "app/AppState.h"
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
+#include "data/CADODataBase.h"
+#include "data/DatabaseCheck.h"
 #include "data/Schema.h"
 #include "ui/ControlId.h"
 #include "ui/MessageService.h"
@@ -216,7 +218,19 @@ void CPathDlg::OnServerOk() {
         field->selectAll();
         return;
     }
-    KeepPath(QString::fromStdString(ServerText(address)));
+    // Like a database file, a server is taken only when it can be used: it is connected to with
+    // the DatabasePassword setting (else the password file) and must hold a database of ours.
+    const std::string text = ServerText(address);
+    CADODataBase probe;
+    const bool connected = probe.Connect(MakeConnectionText(text, state_.databasePassword));
+    const std::string unusable = UnusableDatabaseText(probe, connected);
+    probe.Disconnect();
+    if (!unusable.empty()) {
+        MessageService::Warn(this, QStringLiteral("无法使用这个数据库服务器！\n") +
+                                       QString::fromStdString(unusable));
+        return;
+    }
+    KeepPath(QString::fromStdString(text));
     outcome_ = Outcome::ServerPath;
     accept();
 }

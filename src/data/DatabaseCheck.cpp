@@ -108,18 +108,35 @@ DatabaseShape ShapeOf(CADODataBase& database) {
 namespace {
 
 std::string Unusable(CADODataBase& database, bool connected, bool chinese) {
+    if (!connected && IsServerSource(database.ConnectionText())) {
+        // Not the file wording: the server did not answer or refused the connection (the
+        // engine's text says which; it never holds the password).
+        return chinese ? "无法连接数据库服务器（" + database.LastErrorDescription() + "）"
+                       : database.LastErrorDescription();
+    }
     if (!connected) {
         const int code = static_cast<int>(database.LastErrorCode());
         return chinese ? EngineReasonText(code, database.LastErrorDescription())
                        : EngineReasonLogText(code, database.LastErrorDescription());
     }
+    const bool server = database.OnServer();
     switch (ShapeOf(database)) {
         case DatabaseShape::Ours:
             return {};
         case DatabaseShape::Empty:
+            if (server)
+                return chinese ? "服务器上的这个数据库是空的：请先用 kestrel-admin init 或 copy "
+                                 "建立数据库"
+                               : "the server database has no tables: make them with "
+                                 "kestrel-admin init --db or kestrel-admin copy";
             return chinese ? "这个文件是空的，不是数据库文件"
                            : "the file is empty: it is not a Kestrel database";
         case DatabaseShape::Foreign:
+            if (server)
+                return chinese ? "服务器上的这个数据库不是本软件的数据库（缺少 goods、power、"
+                                 "warehouse 表）"
+                               : "the server database is not a Kestrel database (it lacks the "
+                                 "tables goods, power and warehouse)";
             return chinese ? "这个文件是数据库，但不是本软件的数据库（缺少 goods、power、"
                              "warehouse 表）"
                            : "the file is a database, but not a Kestrel database (it lacks the "

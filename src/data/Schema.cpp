@@ -359,6 +359,38 @@ constexpr const char* kServerBasics =
 
 }  // namespace
 
+std::string ServerSchemaSql(const std::vector<TableDef>& tables,
+                            const std::vector<IndexDef>& indexes) {
+    std::string sql = kServerBasics;
+    for (const auto& t : tables) {
+        std::vector<FieldDefinition> fields;
+        for (const auto& c : t.columns) {
+            FieldDefinition f;
+            f.name = c.name;
+            f.type = c.type;
+            f.autoIncrement = c.type == ColumnType::AutoNumber;
+            fields.push_back(f);
+        }
+        sql += CreateTableSql(t.name, fields, SqlDialect::Server) + ";";
+    }
+    for (const auto& ix : indexes) {
+        const TableDef* table = nullptr;
+        for (const auto& t : tables)
+            if (t.name == ix.table)
+                table = &t;
+        if (!table)
+            continue;
+        std::vector<std::string> cols;
+        for (const auto& c : ix.columns)
+            for (const auto& tc : table->columns)
+                if (tc.name == c)
+                    cols.push_back(c);
+        if (!cols.empty())
+            sql += CreateIndexSql(ix.table, ix.name, cols, SqlDialect::Server) + ";";
+    }
+    return sql;
+}
+
 bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
                           const std::vector<IndexDef>& indexes, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -379,40 +411,10 @@ bool CreateServerDatabase(const std::string& connectionText, const std::vector<T
     if (!existing.empty())
         return fail("the database already has tables (" + existing.front() +
                     (existing.size() > 1 ? ", ..." : "") + "): a new database must be empty");
-    std::string sql = kServerBasics;
-    bool hasPower = false;
-    for (const auto& t : tables) {
-        std::vector<FieldDefinition> fields;
-        for (const auto& c : t.columns) {
-            FieldDefinition f;
-            f.name = c.name;
-            f.type = c.type;
-            f.autoIncrement = c.type == ColumnType::AutoNumber;
-            fields.push_back(f);
-        }
-        sql += CreateTableSql(t.name, fields, SqlDialect::Server) + ";";
-        hasPower = hasPower || t.name == "power";
-    }
-    for (const auto& ix : indexes) {
-        const TableDef* table = nullptr;
-        for (const auto& t : tables)
-            if (t.name == ix.table)
-                table = &t;
-        if (!table)
-            continue;
-        std::vector<std::string> cols;
-        for (const auto& c : ix.columns)
-            for (const auto& tc : table->columns)
-                if (tc.name == c)
-                    cols.push_back(c);
-        if (!cols.empty())
-            sql += CreateIndexSql(ix.table, ix.name, cols, SqlDialect::Server) + ";";
-    }
-    if (hasPower) {
-        for (const auto& t : tables)
-            if (t.name == "power")
-                sql += AdministratorRowSql(t) + ";";
-    }
+    std::string sql = ServerSchemaSql(tables, indexes);
+    for (const auto& t : tables)
+        if (t.name == "power")
+            sql += AdministratorRowSql(t) + ";";
     if (connection->Begin(&why) != SQLITE_OK)
         return fail(why);
     if (connection->Exec(sql, &why) != SQLITE_OK) {

@@ -59,5 +59,9 @@ bool CreateNewDatabase(const std::string& path, std::string* error = nullptr);
 // yesno (-1/0) the server engine tells those columns by. Refuses a database that has tables.
 bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
                           const std::vector<IndexDef>& indexes, std::string* error = nullptr);
+// The statements of CreateServerDatabase without the administrator's row, to run in a
+// transaction of the caller's (the copy of a database file onto a server).
+std::string ServerSchemaSql(const std::vector<TableDef>& tables,
+                            const std::vector<IndexDef>& indexes);
 
 }  // namespace kestrel

@@ -10,8 +10,10 @@
 
 #include "app/AppState.h"
 #include "app/CPathDlg.h"
+#include "app/ServerAddress.h"
 #include "app/Settings.h"
 #include "app/ShellTestHelpers.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 #include "ui/MessageService.h"
 
@@ -49,7 +51,7 @@ protected:
     IniFile ini_{dir_.File("setup.ini")};
 };
 
-TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderThenTheTextIsKept) {
+TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderAndTheServerMustAnswer) {
     CPathDlg dlg(state_, ini_);
     dlg.show();
     FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
@@ -85,18 +87,56 @@ TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderThenTheTextIsKept) {
         EXPECT_FALSE(ini_.Has("Settings", "Path"));
     }
 
+    // Well formed, but no server answers there.
     MessageService::ClearShown();
-    Fill(dlg, " db.shop.lan ", "5433", "库存", "clerk");
+    Fill(dlg, "127.0.0.1", "1", "kestrel", "clerk");
     test::ClickControl(&dlg, CPathDlg::kOk);
-    EXPECT_TRUE(MessageService::Shown().empty());
+    EXPECT_TRUE(
+        MessageService::LastText().startsWith("无法使用这个数据库服务器！\n无法连接数据库服务器（"))
+        << MessageService::LastText().toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(ini_.Has("Settings", "Path"));
+}
+
+// A server is taken when it holds a database of ours; an empty database on it is refused with
+// what to do. The password setting is used to connect, never written with the path.
+TEST_F(PathDialogTest, AServerWithOurDatabaseIsKeptInSetupIni) {
+    SKIP_WITHOUT_SERVER(test::Engine::Server);
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    const std::string empty = cluster.NewDatabase(false);
+    const std::string shop = cluster.NewDatabase(true);
+    ASSERT_FALSE(empty.empty() || shop.empty()) << cluster.Error();
+    const auto name = [](const std::string& uri) {
+        ServerAddress a;
+        EXPECT_EQ(ParseServerText(uri, &a), ServerAddressError::None);
+        return a;
+    };
+    const ServerAddress emptyAddress = name(empty), shopAddress = name(shop);
+    const QByteArray folder = QByteArray::fromStdString(shopAddress.host);
+    const QByteArray port = QByteArray::number(shopAddress.port);
+
+    CPathDlg dlg(state_, ini_);
+    dlg.show();
+    FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
+    Fill(dlg, folder.constData(), port.constData(), emptyAddress.database.c_str(),
+         emptyAddress.user.c_str());
+    test::ClickControl(&dlg, CPathDlg::kOk);
+    EXPECT_EQ(
+        MessageService::LastText().toStdString(),
+        "无法使用这个数据库服务器！\n服务器上的这个数据库是空的：请先用 kestrel-admin init 或 "
+        "copy 建立数据库");
+    EXPECT_TRUE(dlg.isVisible());
+
+    MessageService::ClearShown();
+    Fill(dlg, folder.constData(), port.constData(), shopAddress.database.c_str(),
+         shopAddress.user.c_str());
+    test::ClickControl(&dlg, CPathDlg::kOk);
+    EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.Result(), CPathDlg::Outcome::ServerPath);
-    const std::string text = "postgresql://clerk@db.shop.lan:5433/%E5%BA%93%E5%AD%98";
+    const std::string text = ServerText(shopAddress);
     EXPECT_EQ(state_.configuredPath, text);
-    IniFile reread(ini_.Path());
-    EXPECT_EQ(reread.Get("Settings", "Path"), text);
-    // The password setting is used to connect, never written with the path.
+    EXPECT_EQ(IniFile(ini_.Path()).Get("Settings", "Path"), text);
     EXPECT_EQ(SetupText().find("s3cret-pw"), std::string::npos);
 }
 

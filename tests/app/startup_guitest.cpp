@@ -22,6 +22,7 @@
 #include "app/ShellTestHelpers.h"
 #include "data/CADORecordset.h"
 #include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
 #include "ui/MessageService.h"
 
@@ -220,6 +221,42 @@ TEST_F(StartupTest, AServerPathIsUsedBeforeALocalFileAndAPasswordInItIsRefused) 
     EXPECT_FALSE(app.State().databaseOpen);
     EXPECT_EQ(fs::file_size(File("Depot.mdb")), size);
     EXPECT_EQ(listing(), before);
+}
+
+// A server in Path: no local file is looked for, nothing is compacted or backed up beside the
+// program, and start-up goes on to the login on the server's users.
+TEST_F(StartupTest, AServerPathGoesStraightToTheLogin) {
+    SKIP_WITHOUT_SERVER(test::Engine::Server);
+    test::TestDatabase shop(test::Engine::Server);
+    ASSERT_TRUE(shop.Ready());
+    {
+        test::OpenDatabase open(shop.Source());
+        CADORecordset rs(open.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM power"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("user", "counter");
+        rs.WriteField("input", 1);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    Setup().Set("Settings", "Path", shop.Source());
+    QStringList users;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
+        combo->setEditText("counter");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    CDepotApp app(ProgramDir());
+    ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
+    EXPECT_EQ(users, (QStringList{"管理员", "counter"}));
+    EXPECT_EQ(app.State().databasePath, shop.Source());
+    EXPECT_TRUE(app.State().database->OnServer());
+    EXPECT_TRUE(app.State().rights[RightInput]);
+    EXPECT_FALSE(app.State().rights[RightOutput]);
+    // Nothing was made in the current folder: no database, no compaction target, no backups.
+    std::set<std::string> made;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) made.insert(e.path().filename());
+    EXPECT_EQ(made, (std::set<std::string>{"program", "skin"}));
 }
 
 TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {

@@ -1,7 +1,6 @@
 #pragma once
-// Running `kestrel-admin report ARGS` the way a script does, for the tests of the report
-// command: exit status, standard output and standard error, and the golden CSV files of the
-// report tests to compare them with.
+// Running `kestrel-admin ARGS` the way a script does, for the tests of its commands: exit status,
+// standard output and standard error; and the golden CSV files of the report tests.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -27,12 +26,12 @@ inline std::string ReadWholeFile(const std::string& path) {
     return s.str();
 }
 
-// Arguments are quoted for the shell; the outputs go through files in dir.
-inline AdminOutcome RunAdminReport(const std::vector<std::string>& args, const TempDir& dir) {
+// `kestrel-admin ARGS`. Arguments are quoted for the shell; the outputs go through files in dir.
+inline AdminOutcome RunAdmin(const std::vector<std::string>& args, const TempDir& dir) {
     const char* bin = std::getenv("KESTREL_BINARY_DIR");
     EXPECT_NE(bin, nullptr);
     std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin' report";
+        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
     for (const auto& a : args) command += " '" + a + "'";
     command += " > '" + dir.File("stdout") + "' 2> '" + dir.File("stderr") + "'";
     AdminOutcome o;
@@ -41,6 +40,11 @@ inline AdminOutcome RunAdminReport(const std::vector<std::string>& args, const T
     o.out = ReadWholeFile(dir.File("stdout"));
     o.err = ReadWholeFile(dir.File("stderr"));
     return o;
+}
+
+inline AdminOutcome RunAdminReport(std::vector<std::string> args, const TempDir& dir) {
+    args.insert(args.begin(), "report");
+    return RunAdmin(args, dir);
 }
 
 // tests/reports/golden/NAME.csv.

@@ -1,7 +1,9 @@
 // kestrel-admin demo, check and import vouchers as a user runs them: exit statuses and what
 // they print.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,13 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
     ASSERT_EQ(demo.status, 0) << demo.output;
     EXPECT_NE(demo.output.find("Created the demo shop"), std::string::npos);
     EXPECT_EQ(Admin({"demo", db}, dir).status, 2);  // never over an existing file
+    // An option is not taken for the path of a new shop.
+    for (const char* option : {"--help", "-h"}) {
+        EXPECT_EQ(Admin({"demo", option}, dir).status, 2) << option;
+        const bool made = std::filesystem::exists(option);  // in the working folder
+        std::filesystem::remove(option);
+        EXPECT_FALSE(made) << option;
+    }
 
     Outcome ok = Admin({"check", "--db", db}, dir);
     EXPECT_EQ(ok.status, 0) << ok.output;

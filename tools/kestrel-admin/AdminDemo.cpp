@@ -144,7 +144,8 @@ struct StockKey {
 };
 
 int Demo(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 1) {
+    // An option where the path belongs ("demo --help") is not a file name to create.
+    if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-') {
         std::cerr << "usage: kestrel-admin demo PATH\n";
         return 2;
     }

@@ -1,28 +1,46 @@
-// kestrel-admin init PATH: a new, empty database file.
+// kestrel-admin init PATH | init --db PATH-OR-SERVER: a new, empty database.
 #include <iostream>
 
 #include "AdminCommand.h"
+#include "app/ServerAddress.h"
+#include "data/CADODataBase.h"
 #include "data/Schema.h"
 
 namespace kestrel::admin {
 namespace {
 
-int RunInit(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::cerr << "Usage: kestrel-admin init PATH\n";
+int RunInit(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    std::string db = TakeOption(args, "--db");
+    if (db.empty() && args.size() == 1 && !args[0].empty() && args[0][0] != '-') {
+        db = args[0];
+        args.clear();
+    }
+    if (!args.empty() || db.empty()) {
+        std::cerr << "Usage: kestrel-admin init PATH\n"
+                     "       kestrel-admin init --db postgresql://USER@HOST:PORT/DB\n";
         return 2;
     }
+    const bool server = IsServerText(db);
+    if (server && !CheckServerText(db, "init"))
+        return 2;
     std::string error;
-    if (!CreateNewDatabase(args[0], &error)) {
+    // A server's password comes from libpq's password file, as for every command.
+    if (!CreateNewDatabase(server ? MakeConnectionText(db, "") : db, &error)) {
         std::cerr << "kestrel-admin init: " << error << "\n";
         return 1;
     }
-    std::cout << "Created the database " << args[0] << " (every table, no journals; user "
-              << kAdministrator << " with an empty password).\n";
+    std::cout << (server ? "Created the tables in the server database " : "Created the database ")
+              << db << " (every table, no journals; user " << kAdministrator
+              << " with an empty password).\n";
     return 0;
 }
 
-RegisterCommand init("init", {"init PATH", "Creates a new, empty database file at PATH.", RunInit});
+RegisterCommand init("init",
+                     {"init PATH | init --db PATH-OR-SERVER",
+                      "Creates a new, empty database file at PATH, or the tables in an empty "
+                      "database on a server (a database that has tables is refused).",
+                      RunInit});
 
 }  // namespace
 }  // namespace kestrel::admin
