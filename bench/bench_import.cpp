@@ -21,6 +21,7 @@
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Csv.h"
+#include "data/ImportBatch.h"
 #include "data/Schema.h"
 #include "master/GoodsCsv.h"
 #include "master/ModeCsv.h"
@@ -142,15 +143,21 @@ void BindAll(sqlite3_stmt* st, const std::vector<std::string>& values) {
     }
 }
 
+// The rows in one transaction, or (every > 0) in durable commits of that many rows.
 double RawBatched(sqlite3* db, const std::string& sql,
-                  const std::vector<std::vector<std::string>>& rows) {
+                  const std::vector<std::vector<std::string>>& rows, size_t every = 0) {
     const auto t0 = Clock::now();
     Exec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt* st = Prepare(db, sql);
+    size_t n = 0;
     for (const auto& r : rows) {
         BindAll(st, r);
         Step(db, st);
         sqlite3_reset(st);
+        if (every && ++n % every == 0) {
+            Exec(db, "COMMIT");
+            Exec(db, "BEGIN IMMEDIATE");
+        }
     }
     sqlite3_finalize(st);
     Exec(db, "COMMIT");
@@ -262,9 +269,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string programDb = (dir / "program.mdb").string(),
-                      rawDb = (dir / "raw.mdb").string();
+                      rawDb = (dir / "raw.mdb").string(),
+                      rawBatchesDb = (dir / "raw-batches.mdb").string();
     MakeDatabase(programDb, true);
     MakeDatabase(rawDb, false);
+    MakeDatabase(rawBatchesDb, false);
 
     CADODataBase db;
     CADOXCatalog catalog;
@@ -324,6 +333,22 @@ int main(int argc, char** argv) {
     const double rawPartners =
         RawBatched(raw, std::string("INSERT INTO clientin") + partnerSql, suppliers) +
         RawBatched(raw, std::string("INSERT INTO clientout") + partnerSql, customers);
+    // The same rows committed in batches of the program's size: the floor a batched import can
+    // reach, since each commit writes (journal, then file, each synced) the pages its rows fell on.
+    sqlite3* rawBatches = nullptr;
+    sqlite3_open_v2(rawBatchesDb.c_str(), &rawBatches, SQLITE_OPEN_READWRITE, nullptr);
+    Exec(rawBatches, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+    const double rawGoodsBatches =
+        RawBatched(rawBatches,
+                   "INSERT INTO goods (\"group\", name, number, entry, unit, location, remark, "
+                   "inprice, outprice, goodsid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   goodsWithId, ImportBatch::kDefaultRows);
+    const double rawPartnersBatches =
+        RawBatched(rawBatches, std::string("INSERT INTO clientin") + partnerSql, suppliers,
+                   ImportBatch::kDefaultRows) +
+        RawBatched(rawBatches, std::string("INSERT INTO clientout") + partnerSql, customers,
+                   ImportBatch::kDefaultRows);
+    sqlite3_close(rawBatches);
     const double rawVouchers =
         RawVouchers(raw, ReadCsv((dir / "vouchers.csv").string(),
                                  {"direction", "date", "voucher", "partner", "category", "goods",
@@ -333,7 +358,9 @@ int main(int argc, char** argv) {
     std::printf(
         "rollback journal, synchronous=FULL; raw SQLite on the same rows in the same run\n");
     Line("goods import (raw: one transaction)", g.added, goodsSeconds, rawGoods);
+    Line("  (raw: commits of 1,000 rows)", g.added, goodsSeconds, rawGoodsBatches);
     Line("partner import (raw: one transaction)", p.added, partnerSeconds, rawPartners);
+    Line("  (raw: commits of 1,000 rows)", p.added, partnerSeconds, rawPartnersBatches);
     Line("voucher import (raw: one per voucher)", v.posted, voucherSeconds, rawVouchers);
     std::printf(
         "goals: goods and partners at most 3.00, vouchers at most 1.67 (rate 0.6 of raw)\n");

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -141,15 +143,87 @@ private:
     size_t size_;
 };
 
-}  // namespace
-
-struct RowSetData {
+// What a query's result columns are, as a row set reads them. Worked out from the prepared
+// statement, and kept (per thread, by the engine text) for the next row set of the same text
+// while the statement still shows the same columns: every column's name and declared type and
+// the table are compared before it is used again, so a changed table gets a new one.
+struct Layout {
     std::vector<std::string> names;  // result columns (the row id column excluded)
     std::vector<ColumnType> types;   // declared type, or Memo for expressions
     std::vector<bool> declared;      // false: an expression, typed by its stored value
     std::unordered_map<std::string_view, int> exact;  // name -> index (names as stored)
     std::string table;                                // the one table of an updatable row set
     bool updatable = false;
+    // What it was made from.
+    int total = 0;                            // the statement's columns, the row id included
+    std::vector<std::string> declaredTypes;   // as the statement gives them ("" for none)
+    std::optional<std::string> tableOfFirst;  // the table the first data column names
+    mutable std::string rowMatch[2];          // RowMatch's text by engine, made when needed
+
+    bool Fits(const engine::Statement& st, bool updatableQuery) const {
+        if (st.ColumnCount() != total || updatableQuery != updatable)
+            return false;
+        const int first = updatable ? 1 : 0;
+        for (int c = first; c < total; ++c) {
+            const size_t i = static_cast<size_t>(c - first);
+            const char* name = st.ColumnName(c);
+            const char* decl = st.ColumnDeclaredType(c);
+            if (names[i] != (name ? name : "") || declared[i] != (decl != nullptr) ||
+                (decl && declaredTypes[i] != decl))
+                return false;
+        }
+        if (updatable) {
+            const char* real = total > 1 ? st.ColumnTableName(1) : nullptr;
+            if (tableOfFirst.has_value() != (real != nullptr) || (real && *tableOfFirst != real))
+                return false;
+        }
+        return true;
+    }
+};
+
+class Layouts {
+public:
+    static std::shared_ptr<const Layout> Find(const std::string& sql, const engine::Statement& st,
+                                              bool updatable) {
+        auto& all = Of();
+        auto it = all.find(sql);
+        if (it != all.end() && it->second->Fits(st, updatable))
+            return it->second;
+        return nullptr;
+    }
+    static void Keep(const std::string& sql, std::shared_ptr<const Layout> layout) {
+        auto& all = Of();
+        if (all.size() >= kMost)
+            all.clear();
+        all[sql] = std::move(layout);
+    }
+
+private:
+    static constexpr size_t kMost = 256;
+    static std::unordered_map<std::string, std::shared_ptr<const Layout>>& Of() {
+        thread_local std::unordered_map<std::string, std::shared_ptr<const Layout>> layouts;
+        return layouts;
+    }
+};
+
+}  // namespace
+
+struct RowSetData {
+    explicit RowSetData(std::shared_ptr<const Layout> l)
+        : layout(std::move(l)),
+          names(layout->names),
+          types(layout->types),
+          declared(layout->declared),
+          exact(layout->exact),
+          table(layout->table),
+          updatable(layout->updatable) {}
+    std::shared_ptr<const Layout> layout;
+    const std::vector<std::string>& names;
+    const std::vector<ColumnType>& types;
+    const std::vector<bool>& declared;
+    const std::unordered_map<std::string_view, int>& exact;
+    const std::string& table;
+    const bool updatable;
 
     size_t width = 0;
     // Rows are kept in blocks, so a large result is never copied to grow: a small first block
@@ -339,6 +413,14 @@ std::string RowMatch(const engine::Connection& db, const RowSetData& d) {
     std::string where = db.RowIdCondition();
     for (size_t c = 0; c < d.width; ++c) where += " AND " + db.Quote(d.names[c]) + same;
     return where;
+}
+
+// The same, kept with the layout.
+const std::string& RowMatchOf(const engine::Connection& db, const RowSetData& d) {
+    std::string& kept = d.layout->rowMatch[db.Kind() == engine::EngineKind::File ? 0 : 1];
+    if (kept.empty())
+        kept = RowMatch(db, d);
+    return kept;
 }
 
 // The engine value of a stored cell, by the column's declared type.
@@ -581,7 +663,6 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     }
     for (int i = 0; i < params; ++i) st->BindText(i + 1, parameters[i]);
 
-    auto data = std::make_unique<RowSetData>();
     const int total = st->ColumnCount();
     const int firstData = translated->updatable ? 1 : 0;
     if (firstData && (total < 1 || std::string_view(st->ColumnName(0)) != "__rowid")) {
@@ -590,26 +671,42 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
                           "the table " + translated->tables[0] + " has no row id column (__rowid)");
         return false;
     }
-    data->updatable = translated->updatable;
-    if (translated->updatable) {
-        // The table's name as the schema spells it, from the prepared statement itself.
-        const char* real = total > 1 ? st->ColumnTableName(1) : nullptr;
-        data->table = real ? std::string(real) : connection_->TableName(translated->tables[0]);
-        if (data->table.empty())
-            data->table = translated->tables[0];
+    // The same text on the other engine is another statement.
+    const std::string layoutKey =
+        (connection_->Kind() == engine::EngineKind::File ? "f:" : "s:") + translated->sql;
+    std::shared_ptr<const Layout> known =
+        Layouts::Find(layoutKey, *st.get(), translated->updatable);
+    if (!known) {
+        auto layout = std::make_shared<Layout>();
+        layout->total = total;
+        layout->updatable = translated->updatable;
+        if (translated->updatable) {
+            // The table's name as the schema spells it, from the prepared statement itself.
+            const char* real = total > 1 ? st->ColumnTableName(1) : nullptr;
+            if (real)
+                layout->tableOfFirst = real;
+            layout->table =
+                real ? std::string(real) : connection_->TableName(translated->tables[0]);
+            if (layout->table.empty())
+                layout->table = translated->tables[0];
+        }
+        for (int c = firstData; c < total; ++c) {
+            const char* name = st->ColumnName(c);
+            const char* decl = st->ColumnDeclaredType(c);
+            layout->names.push_back(name ? name : "");
+            layout->declared.push_back(decl != nullptr);
+            layout->declaredTypes.push_back(decl ? decl : "");
+            // An INTEGER PRIMARY KEY column (the autonumber) declares "INTEGER".
+            ColumnType type = decl ? ColumnTypeFromDeclared(decl, std::string(decl) == "INTEGER")
+                                   : ColumnType::Memo;
+            layout->types.push_back(type);
+        }
+        for (size_t i = 0; i < layout->names.size(); ++i)
+            layout->exact.emplace(std::string_view(layout->names[i]), static_cast<int>(i));
+        Layouts::Keep(layoutKey, layout);
+        known = std::move(layout);
     }
-    for (int c = firstData; c < total; ++c) {
-        const char* name = st->ColumnName(c);
-        const char* decl = st->ColumnDeclaredType(c);
-        data->names.push_back(name ? name : "");
-        data->declared.push_back(decl != nullptr);
-        // An INTEGER PRIMARY KEY column (the autonumber) declares "INTEGER".
-        ColumnType type =
-            decl ? ColumnTypeFromDeclared(decl, std::string(decl) == "INTEGER") : ColumnType::Memo;
-        data->types.push_back(type);
-    }
-    for (size_t i = 0; i < data->names.size(); ++i)
-        data->exact.emplace(std::string_view(data->names[i]), static_cast<int>(i));
+    auto data = std::make_unique<RowSetData>(std::move(known));
     data->width = data->names.size();
     data->pending.resize(data->width);
 
@@ -1050,7 +1147,7 @@ bool CADORecordset::SaveRow() {
         // Optimistic locking: the row is changed only while every column still holds what this
         // row set read. Otherwise another connection changed or deleted it, and nothing is
         // overwritten. The changed row's id comes back (the server's moves with each change).
-        const std::string where = RowMatch(db, d);
+        const std::string& where = RowMatchOf(db, d);
         const bool stableIds = db.StableRowIds();
         engine::CachedStatement st =
             db.Prepare("UPDATE " + table + " SET " + sets + " WHERE " + where +
@@ -1122,7 +1219,7 @@ bool CADORecordset::DeleteRow() {
     connection_ = database_.EngineConnection();
     engine::Connection& db = *connection_;
     engine::CachedStatement st =
-        db.Prepare("DELETE FROM " + db.Quote(d.table) + " WHERE " + RowMatch(db, d));
+        db.Prepare("DELETE FROM " + db.Quote(d.table) + " WHERE " + RowMatchOf(db, d));
     int changed = -1;
     if (st.ok()) {
         st->BindInt64(1, d.rowid[d.current]);
