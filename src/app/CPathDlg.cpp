@@ -15,8 +15,6 @@
 #include "app/AppState.h"
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
-#include "data/CADODataBase.h"
-#include "data/DatabaseCheck.h"
 #include "data/Schema.h"
 #include "ui/ControlId.h"
 #include "ui/MessageService.h"
@@ -221,10 +219,7 @@ void CPathDlg::OnServerOk() {
     // Like a database file, a server is taken only when it can be used: it is connected to with
     // the DatabasePassword setting (else the password file) and must hold a database of ours.
     const std::string text = ServerText(address);
-    CADODataBase probe;
-    const bool connected = probe.Connect(MakeConnectionText(text, state_.databasePassword));
-    const std::string unusable = UnusableDatabaseText(probe, connected);
-    probe.Disconnect();
+    const std::string unusable = ServerDatabaseProblem(text, state_.databasePassword);
     if (!unusable.empty()) {
         MessageService::Warn(this, QStringLiteral("无法使用这个数据库服务器！\n") +
                                        QString::fromStdString(unusable));

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "data/CADODataBase.h"
+#include "data/DatabaseCheck.h"
+
 namespace kestrel {
 
 namespace {
@@ -267,6 +270,12 @@ std::string ServerText(const ServerAddress& a) {
         add("host", a.host);
     for (const auto& [key, value] : a.options) add(key, value);
     return text + query;
+}
+
+std::string ServerDatabaseProblem(const std::string& serverText, const std::string& password) {
+    CADODataBase probe;
+    const bool connected = probe.Connect(MakeConnectionText(serverText, password));
+    return UnusableDatabaseText(probe, connected);
 }
 
 std::string ServerAddressMessage(ServerAddressError error) {

@@ -60,6 +60,11 @@ ServerAddressError CheckServerAddress(const ServerAddress& address);
 // The connection text of an address (names %-escaped where libpq needs it).
 std::string ServerText(const ServerAddress& address);
 
+// Why the server's database cannot be used, in the path dialog's words (empty when it can): it
+// is connected to once with the password (empty: libpq's password file) and must hold a
+// database of ours. The reason never holds the password.
+std::string ServerDatabaseProblem(const std::string& serverText, const std::string& password);
+
 // The error for the path dialog (Chinese, as the forms show it), and in English for
 // kestrel-admin and the log. Empty for None.
 std::string ServerAddressMessage(ServerAddressError error);

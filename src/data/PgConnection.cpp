@@ -24,6 +24,31 @@ constexpr Oid kNumericOid = 1700;
 // are serialized as on the file engine, readers never wait.
 constexpr const char* kWriteLockKey = "23452068866123116";
 
+// The schema's stamp. A database made by CreateServerDatabase keeps one in its table
+// kestrel_schema, which every schema change made through this connection counts up in the same
+// transaction (Exec). Without that table: a table made, dropped or given a column writes its
+// catalog row anew (a new xmin), and a dropped table leaves the count (a slower read).
+constexpr const char* kStampSql = "SELECT stamp, 0 FROM kestrel_schema";
+constexpr const char* kCatalogStampSql =
+    "SELECT count(*), coalesce(max(xmin::text::bigint), 0) FROM pg_catalog.pg_class WHERE "
+    "relnamespace = 'public'::regnamespace";
+
+int64_t VersionOf(PGresult* r) {
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) == 0)
+        return -1;
+    return (std::atoll(PQgetvalue(r, 0, 0)) << 40) ^ std::atoll(PQgetvalue(r, 0, 1));
+}
+
+// Whether a text changes the schema (its first word CREATE, ALTER or DROP).
+bool ChangesSchema(const std::string& sql) {
+    size_t at = sql.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos)
+        return false;
+    const std::string word = engine::Lower(sql.substr(at, 6));
+    return word.rfind("create", 0) == 0 || word.rfind("alter", 0) == 0 ||
+           word.rfind("drop", 0) == 0;
+}
+
 // A second writer waits this long for the first one's posting, as on the file engine.
 constexpr const char* kSessionOptions =
     "-c lock_timeout=10000 -c synchronous_commit=on -c extra_float_digits=1 "
@@ -373,6 +398,10 @@ int Connection::Open(const std::string& uri, const std::string& password,
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     out.reset(new Connection(conn));
+    // Whether the database keeps its schema's stamp (see kStampSql).
+    PGresult* stamp = PQexec(conn, kStampSql);
+    out->stamped_ = stamp && PQresultStatus(stamp) == PGRES_TUPLES_OK;
+    PQclear(stamp);
     return SQLITE_OK;
 }
 
@@ -452,7 +481,13 @@ int Connection::RunSimple(const std::string& sql, const char* expected, std::str
 }
 
 int Connection::Exec(const std::string& sql, std::string* error) {
+    if (stamped_ && ChangesSchema(sql))
+        return RunSimple(sql + ";\nUPDATE kestrel_schema SET stamp = stamp + 1", nullptr, error);
     return RunSimple(sql, nullptr, error);
+}
+
+const char* Connection::StampSql() const {
+    return stamped_ ? kStampSql : kCatalogStampSql;
 }
 
 std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string& sql, int* rc) {
@@ -496,12 +531,19 @@ int Connection::Begin(std::string* error) {
             *error = lastMessage_;
         return lastCode_;
     }
-    const int rc = RunSimple(
-        std::string("BEGIN; SELECT pg_advisory_xact_lock(") + kWriteLockKey + ")", nullptr, error);
-    if (rc != SQLITE_OK) {
+    // One round trip: the transaction, its lock, and the schema's stamp once the lock is held.
+    PGresult* r = PQexec(conn_, (std::string("BEGIN; SELECT pg_advisory_xact_lock(") +
+                                 kWriteLockKey + "); " + StampSql())
+                                    .c_str());
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+        RecordResult(r);
+        if (error)
+            *error = lastMessage_;
         PQclear(PQexec(conn_, "ROLLBACK"));
-        return rc;
+        return lastCode_;
     }
+    transactionVersion_ = VersionOf(r);
+    PQclear(r);
     inTransaction_ = true;
     return SQLITE_OK;
 }
@@ -509,11 +551,13 @@ int Connection::Begin(std::string* error) {
 int Connection::Commit(std::string* error) {
     const int rc = RunSimple("COMMIT", "COMMIT", error);
     inTransaction_ = false;
+    transactionVersion_ = -1;
     return rc;
 }
 
 int Connection::Rollback() {
     inTransaction_ = false;
+    transactionVersion_ = -1;
     if (PQstatus(conn_) != CONNECTION_OK)
         return SQLITE_IOERR;
     PGresult* r = PQexec(conn_, "ROLLBACK");
@@ -540,7 +584,7 @@ namespace {
 // Tables of the database: those of its public schema.
 constexpr const char* kTables =
     "FROM pg_catalog.pg_class c WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN "
-    "('r', 'p')";
+    "('r', 'p') AND c.relname <> 'kestrel_schema'";
 }  // namespace
 
 std::string Connection::TableName(const std::string& table) {
@@ -565,17 +609,13 @@ bool Connection::HasIndex(const std::string& index) {
 }
 
 int64_t Connection::SchemaVersion() {
-    // A table made, dropped or given a column writes its catalog row anew (a new xmin).
-    PGresult* r = Query(
-        "SELECT count(*), coalesce(max(xmin::text::bigint), 0) FROM pg_catalog.pg_class "
-        "WHERE relnamespace = 'public'::regnamespace",
-        {});
-    if (!r || PQntuples(r) == 0) {
-        PQclear(r);
-        return -1;
-    }
-    const int64_t version =
-        (std::atoll(PQgetvalue(r, 0, 0)) << 40) ^ std::atoll(PQgetvalue(r, 0, 1));
+    // Every program changes the schema only inside a transaction that holds the write lock, so
+    // while this connection holds it the stamp read at its start stands (its own changes drop
+    // the caches themselves).
+    if (inTransaction_ && transactionVersion_ != -1)
+        return transactionVersion_;
+    PGresult* r = Query(StampSql(), {});
+    const int64_t version = VersionOf(r);
     PQclear(r);
     return version;
 }

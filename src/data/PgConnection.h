@@ -80,6 +80,9 @@ private:
     std::string lastMessage_;
     int64_t changes_ = 0;
     bool inTransaction_ = false;
+    int64_t transactionVersion_ = -1;  // the schema's stamp while the write lock is held
+    bool stamped_ = false;             // the database keeps its stamp (table kestrel_schema)
+    const char* StampSql() const;
     uint64_t generation_ = 1;
     uint64_t statementCounter_ = 0;
     std::vector<std::string> unused_;  // prepared statements no longer used, to deallocate

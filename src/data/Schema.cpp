@@ -349,10 +349,13 @@ bool CreateNewDatabase(const std::string& path, std::string* error) {
 namespace {
 
 // What the server engine needs before any table: the column types the catalog tells dates and
-// yes/no columns by.
+// yes/no columns by, and the schema's stamp, which every schema change counts up (so that a
+// connection learns of another's change in one cheap read; the catalog does not list it).
 constexpr const char* kServerBasics =
     "CREATE DOMAIN datetime AS text COLLATE \"C\";"
-    "CREATE DOMAIN yesno AS smallint;";
+    "CREATE DOMAIN yesno AS smallint;"
+    "CREATE TABLE kestrel_schema (stamp bigint NOT NULL);"
+    "INSERT INTO kestrel_schema VALUES (1);";
 
 }  // namespace
 

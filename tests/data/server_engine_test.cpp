@@ -4,13 +4,16 @@
 // transaction).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/CADOXCatalog.h"
 #include "data/Engine.h"
+#include "data/SchemaInTransaction.h"
 #include "fixtures/Databases.h"
 #include "fixtures/ServerCluster.h"
 #include "stock/LedgerCheck.h"
@@ -61,6 +64,27 @@ TEST_P(BothEnginesTest, TextsSortByTheirBytesAndNamesAreFoundWithoutRegardToCase
     EXPECT_EQ(like.RowCount(), 2);
     ASSERT_TRUE(like.OpenQuery("SELECT * FROM clientin WHERE [name] NOT LIKE ?", 0, {"%\\%"}));
     EXPECT_EQ(like.RowCount(), 7);
+}
+
+TEST_P(BothEnginesTest, AConnectionLearnsOfAnothersSchemaChange) {
+    // What the data connection knows of a table is read again once the catalog's connection
+    // (as another machine would) has changed it.
+    ASSERT_FALSE(TableHasColumn(open->db, "name", "fax"));
+    CADOXTable name(open->catalog, "name");
+    CADOXField fax(name);
+    fax.SetFieldName("fax");
+    fax.SetFieldType(ColumnType::Text);
+    ASSERT_TRUE(name.AppendField(fax));
+    EXPECT_TRUE(TableHasColumn(open->db, "name", "fax"));
+    CADOXTable journal(open->catalog);
+    ASSERT_TRUE(journal.DefineTable("input202604"));
+    CADOXField no(journal);
+    no.SetFieldName("no");
+    no.SetFieldType(ColumnType::AutoNumber);
+    ASSERT_TRUE(journal.AppendField(no));
+    ASSERT_TRUE(open->catalog.AppendTable(journal));
+    const auto& tables = open->db.EngineConnection()->TableNames();
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "input202604"), tables.end());
 }
 
 TEST_P(BothEnginesTest, ASecondWriterWaitsForTheFirstOnesCommit) {

@@ -34,6 +34,7 @@ TEST(AdminServerTest, EveryCommandReadsTheServerTextTheSameWay) {
     const std::vector<std::vector<std::string>> commands = {
         {"check"},
         {"init"},
+        {"demo"},
         {"upgrade", "--no-backup"},
         {"import", "goods", csv},
         {"import", "partners", csv},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AdminCommand.h"
+#include "app/ServerAddress.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
@@ -144,19 +145,29 @@ struct StockKey {
 };
 
 int Demo(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    std::string path = TakeOption(args, "--db");
     // An option where the path belongs ("demo --help") is not a file name to create.
-    if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-') {
-        std::cerr << "usage: kestrel-admin demo PATH\n";
+    if (path.empty() && args.size() == 1 && !args[0].empty() && args[0][0] != '-') {
+        path = args[0];
+        args.clear();
+    }
+    if (!args.empty() || path.empty()) {
+        std::cerr << "usage: kestrel-admin demo PATH | demo --db PATH-OR-SERVER\n";
         return 2;
     }
-    const std::string path = arguments[0];
+    // On a server, the shop goes into an empty database (CreateNewDatabase refuses one that has
+    // tables).
+    const bool server = IsServerText(path);
+    if (server && !CheckServerText(path, "demo"))
+        return 2;
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (!server && std::filesystem::exists(path, ec)) {
         std::cerr << "kestrel-admin demo: \"" << path << "\" exists; the demo makes a new file\n";
         return 2;
     }
     std::string error;
-    if (!CreateNewDatabase(path, &error)) {
+    if (!CreateNewDatabase(server ? MakeConnectionText(path, "") : path, &error)) {
         std::cerr << "kestrel-admin demo: cannot create \"" << path << "\": " << error << "\n";
         return 1;
     }
@@ -426,7 +437,7 @@ int Demo(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-const RegisterCommand kDemo("demo", Command{"demo PATH",
+const RegisterCommand kDemo("demo", Command{"demo PATH | demo --db PATH-OR-SERVER",
                                             "Creates a new database holding a small shop with a "
                                             "year of vouchers, for trying the program out.",
                                             Demo});
