@@ -191,7 +191,8 @@ std::vector<StockEntry> ReadStock(CADORecordset& rs) {
 std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
     std::vector<GoodsEntry> out;
     CADORecordset rs(database);
-    if (!rs.OpenQuery(query::kGoodsList))
+    // Only the columns the lists show and the checks read: the list is read whole, and sorted.
+    if (!rs.OpenQuery(query::kGoodsListChoices))
         return out;
     long count = rs.RowCount();
     if (count == 0)
