@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -235,6 +236,118 @@ void Line(const char* what, long count, double program, double raw) {
         what, count, program, count / program, raw, count / raw, program / raw);
 }
 
+// Posting as the catalogue grows: the same voucher lines imported, chunk by chunk in turn, into a
+// database whose catalogue holds the file's 500 goods and into one that also holds 49,500 more
+// (each with a stock line). Returns false when an import refuses a line.
+bool CatalogueGrowth(const fs::path& dir, const std::string& gen, long lines) {
+    const fs::path data = dir / "growth";
+    fs::create_directories(data);
+    const std::string command = "python3 '" + gen + "' --out '" + data.string() +
+                                "' --goods 500 --suppliers 50 --customers 200 --in-lines " +
+                                std::to_string(lines / 2) + " --out-lines " +
+                                std::to_string(lines - lines / 2) + " > /dev/null";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    // The voucher lines in chunks that end where a voucher ends.
+    std::ifstream in(data / "vouchers.csv", std::ios::binary);
+    std::string header, line;
+    std::getline(in, header);
+    std::vector<std::string> all;
+    while (std::getline(in, line))
+        if (!line.empty())
+            all.push_back(line);
+    auto keyOf = [](const std::string& l) {
+        const size_t a = l.find(','), b = l.find(',', a + 1), c = l.find(',', b + 1);
+        return l.substr(0, a) + l.substr(b, c - b);
+    };
+    constexpr size_t kChunks = 4;
+    std::vector<std::string> chunks(1, header + "\n");
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0 && chunks.size() < kChunks && i >= chunks.size() * all.size() / kChunks &&
+            keyOf(all[i]) != keyOf(all[i - 1]))
+            chunks.push_back(header + "\n");
+        chunks.back() += all[i] + "\n";
+    }
+    struct Side {
+        std::string path;
+        CADODataBase db;
+        CADOXCatalog catalog;
+        double seconds = 0;
+        double cpu = 0;  // processor time (the wait for the disk left out)
+        long posted = 0;
+    } sides[2];
+    for (int s = 0; s < 2; ++s) {
+        Side& side = sides[s];
+        side.path = (data / (s ? "large.mdb" : "small.mdb")).string();
+        MakeDatabase(side.path, true);
+        const std::string text = MakeConnectionText(side.path, "");
+        if (!side.db.Connect(text) || !side.catalog.OpenCatalog(text))
+            return false;
+        std::ostringstream report;
+        std::istringstream modes("direction,name\nin,采购入库\nout,销售出库\n");
+        ImportModesCsv(side.db, modes, "modes.csv", report);
+        std::ifstream goods(data / "goods.csv", std::ios::binary);
+        std::ifstream partners(data / "partners.csv", std::ios::binary);
+        if (ImportGoodsCsv(side.db, goods, "goods.csv", report).refused ||
+            ImportPartnersCsv(side.db, true, partners, "partners.csv", report).refused)
+            return false;
+    }
+    {
+        // The larger catalogue's other goods and their stock lines, written directly (only to set
+        // the scene quickly).
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(sides[1].path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        Exec(db, "BEGIN");
+        sqlite3_stmt* goods = Prepare(db,
+                                      "INSERT INTO goods (\"group\", name, number, unit, inprice, "
+                                      "outprice, goodsid) VALUES (?, ?, ?, '个', 1, 2, ?)");
+        sqlite3_stmt* stock = Prepare(db,
+                                      "INSERT INTO warehouse (\"group\", goods, unit, amount, "
+                                      "total) VALUES (?, ?, '个', 10, 10)");
+        for (int i = 0; i < 49500; ++i) {
+            const std::string category = "类别" + std::to_string(i % 20);
+            const std::string name = "其他货品-" + std::to_string(i);
+            BindAll(goods, {category, name, "X" + std::to_string(i), std::to_string(1000 + i)});
+            Step(db, goods);
+            sqlite3_reset(goods);
+            BindAll(stock, {category, name});
+            Step(db, stock);
+            sqlite3_reset(stock);
+        }
+        sqlite3_finalize(goods);
+        sqlite3_finalize(stock);
+        Exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    for (const std::string& chunk : chunks) {
+        for (Side& side : sides) {
+            std::ostringstream report;
+            std::istringstream file(chunk);
+            const auto t0 = Clock::now();
+            const std::clock_t c0 = std::clock();
+            const VoucherImportSummary v = ImportVouchersCsv(
+                side.db, side.catalog, file, "vouchers.csv", report,
+                LoadStockFormSettings(side.db, side.catalog), DateTime::Make(2026, 1, 1));
+            side.seconds += Since(t0);
+            side.cpu += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+            side.posted += v.posted;
+            if (v.refused) {
+                std::fprintf(stderr, "refused lines:\n%s", report.str().substr(0, 2000).c_str());
+                return false;
+            }
+        }
+    }
+    const double small = sides[0].posted / sides[0].seconds,
+                 large = sides[1].posted / sides[1].seconds;
+    std::printf(
+        "voucher import, catalogue of 500 goods: %ld lines, %.0f/s; of 50,000 goods (and their "
+        "stock lines): %ld lines, %.0f/s; 50,000 / 500 = %.2f (goal: at least 0.90)\n",
+        sides[0].posted, small, sides[1].posted, large, large / small);
+    std::printf("  processor time a line: %.3f ms (500 goods), %.3f ms (50,000 goods)\n",
+                1000 * sides[0].cpu / sides[0].posted, 1000 * sides[1].cpu / sides[1].posted);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -364,6 +477,8 @@ int main(int argc, char** argv) {
     Line("voucher import (raw: one per voucher)", v.posted, voucherSeconds, rawVouchers);
     std::printf(
         "goals: goods and partners at most 3.00, vouchers at most 1.67 (rate 0.6 of raw)\n");
+    if (!CatalogueGrowth(dir, gen, lines))
+        return 1;
     fs::remove_all(dir);
     return 0;
 }

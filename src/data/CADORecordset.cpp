@@ -159,6 +159,9 @@ struct Layout {
     std::vector<std::string> declaredTypes;   // as the statement gives them ("" for none)
     std::optional<std::string> tableOfFirst;  // the table the first data column names
     mutable std::string rowMatch[2];          // RowMatch's text by engine, made when needed
+    // The texts that save a row, by engine, then by the change ('I'nsert or 'U'pdate) and which
+    // columns it writes ('1' a written column, '0' another).
+    mutable std::unordered_map<std::string, std::string> saveTexts[2];
 
     bool Fits(const engine::Statement& st, bool updatableQuery) const {
         if (st.ColumnCount() != total || updatableQuery != updatable)
@@ -1053,26 +1056,36 @@ bool CADORecordset::SaveRow() {
     const std::string table = db.Quote(d.table);
     bool ok = false;
 
+    // The texts of a row set's changes are made once for each set of written columns.
+    std::string written(1 + d.width, '0');
+    for (size_t c = 0; c < d.width; ++c)
+        if (d.pending[c].written)
+            written[1 + c] = '1';
+    auto& saveTexts = d.layout->saveTexts[db.Kind() == engine::EngineKind::File ? 0 : 1];
+    const bool stableIds = db.StableRowIds();
+
     if (editState_ == EditAppending) {
-        std::string cols, vals;
-        for (size_t c = 0; c < d.width; ++c) {
-            if (!d.pending[c].written)
-                continue;
-            if (!cols.empty()) {
-                cols += ", ";
-                vals += ", ";
+        written[0] = 'I';
+        std::string& sql = saveTexts[written];
+        if (sql.empty()) {
+            std::string cols, vals;
+            for (size_t c = 0; c < d.width; ++c) {
+                if (!d.pending[c].written)
+                    continue;
+                if (!cols.empty()) {
+                    cols += ", ";
+                    vals += ", ";
+                }
+                cols += db.Quote(d.names[c]);
+                vals += "?";
             }
-            cols += db.Quote(d.names[c]);
-            vals += "?";
+            // The stored row comes back, so the autonumber and column defaults are visible at
+            // once: from the insert itself, or read by its id where the engine keeps that.
+            sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                               : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
+            if (!stableIds)
+                sql += " RETURNING " + db.ReturnedRow();
         }
-        // The stored row comes back, so the autonumber and column defaults are visible at once:
-        // from the insert itself, or read by its id where the engine keeps that.
-        std::string sql = cols.empty()
-                              ? "INSERT INTO " + table + " DEFAULT VALUES"
-                              : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
-        const bool stableIds = db.StableRowIds();
-        if (!stableIds)
-            sql += " RETURNING " + db.ReturnedRow();
         engine::CachedStatement st = db.Prepare(sql);
         size_t r = d.appendedRow;
         bool reread = false;
@@ -1132,26 +1145,29 @@ bool CADORecordset::SaveRow() {
             CancelRow();
             return false;
         }
-        std::string sets;
-        for (size_t c = 0; c < d.width; ++c) {
-            if (!d.pending[c].written)
-                continue;
-            if (!sets.empty())
-                sets += ", ";
-            sets += db.Quote(d.names[c]) + " = ?";
-        }
-        if (sets.empty()) {
+        if (written.find('1') == std::string::npos) {
             editState_ = EditNone;
             return true;
         }
-        // Optimistic locking: the row is changed only while every column still holds what this
-        // row set read. Otherwise another connection changed or deleted it, and nothing is
-        // overwritten. The changed row's id comes back (the server's moves with each change).
-        const std::string& where = RowMatchOf(db, d);
-        const bool stableIds = db.StableRowIds();
-        engine::CachedStatement st =
-            db.Prepare("UPDATE " + table + " SET " + sets + " WHERE " + where +
-                       (stableIds ? std::string() : " RETURNING " + db.RowIdExpression()));
+        written[0] = 'U';
+        std::string& sql = saveTexts[written];
+        if (sql.empty()) {
+            std::string sets;
+            for (size_t c = 0; c < d.width; ++c) {
+                if (!d.pending[c].written)
+                    continue;
+                if (!sets.empty())
+                    sets += ", ";
+                sets += db.Quote(d.names[c]) + " = ?";
+            }
+            // Optimistic locking: the row is changed only while every column still holds what
+            // this row set read. Otherwise another connection changed or deleted it, and nothing
+            // is overwritten. The changed row's id comes back (the server's moves with each
+            // change).
+            sql = "UPDATE " + table + " SET " + sets + " WHERE " + RowMatchOf(db, d) +
+                  (stableIds ? std::string() : " RETURNING " + db.RowIdExpression());
+        }
+        engine::CachedStatement st = db.Prepare(sql);
         int changed = -1;
         if (st.ok() && stableIds) {
             int at = 1;

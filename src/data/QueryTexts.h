@@ -48,6 +48,8 @@ inline constexpr QueryText kQueryTexts[] = {
     // Goods
     {"goods", "SELECT * FROM goods"},
     {"goods.list", "SELECT * FROM goods ORDER BY group, number, name"},
+    {"goods.list.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice] "
+                           "FROM goods ORDER BY group, number, name"},
     {"goods.search", "SELECT * FROM goods WHERE [%s] LIKE ? ORDER BY group, number, name",
      "goods-column"},
     {"key", "SELECT * FROM %s WHERE [%s] = ? AND [%s] = ?", "key"},
@@ -172,6 +174,7 @@ inline constexpr const char* kTable = Named("table");
 
 inline constexpr const char* kGoods = Named("goods");
 inline constexpr const char* kGoodsList = Named("goods.list");
+inline constexpr const char* kGoodsListChoices = Named("goods.list.choices");
 inline constexpr const char* kGoodsSearch = Named("goods.search");
 inline constexpr const char* kKey = Named("key");
 inline constexpr const char* kKeyNoCategory = Named("key.no-category");

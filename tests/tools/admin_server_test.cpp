@@ -214,7 +214,7 @@ TEST_F(AdminOnServerTest, CopyMovesEveryTableAndCounterAndCheckAgrees) {
     EXPECT_EQ(std::atol(posted.voucher.c_str()), highest + 1);
 }
 
-TEST_F(AdminOnServerTest, CopyRefusesATargetWithTablesAndLeavesNothingWhenARowFails) {
+TEST_F(AdminOnServerTest, CopyRefusesWhatItCannotCopyWholeAndLeavesNothingWhenARowFails) {
     const std::string file = MakeShopFile(dir_);
     // A target that has tables (the template's schema) is refused as it is.
     const std::string full = Cluster().NewDatabase(true);
@@ -223,6 +223,32 @@ TEST_F(AdminOnServerTest, CopyRefusesATargetWithTablesAndLeavesNothingWhenARowFa
     EXPECT_NE(o.err.find("not empty"), std::string::npos) << o.err;
     EXPECT_EQ(RunAdmin({"check", "--db", full}, dir_).out,
               "ok: 0 journal tables, 0 journal lines, 0 stock lines; server database\n");
+
+    // Files this program would not copy whole: an older shape (upgrade it first), a table of
+    // another program's. Nothing is written to the server.
+    struct Case {
+        std::string file;
+        const char* says;
+    };
+    const std::string older = dir_.File("Older.mdb"), foreign = dir_.File("Foreign.mdb");
+    MakeOlderDatabase(older, OlderShape{{}, {{"decimal", "stocks_zero"}}});
+    MakeDatabase(foreign);
+    {
+        sqlite3* f = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &f), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(f, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(f);
+    }
+    for (const Case& c : {Case{older, "has no column stocks_zero: upgrade the file first"},
+                          Case{foreign, "a table this program does not know (notes)"}}) {
+        const std::string target = Cluster().NewDatabase(false);
+        o = RunAdmin({"copy", "--from", c.file, "--to", target}, dir_);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        OpenDatabase d(target);
+        EXPECT_TRUE(d.catalog.TableNames().empty());
+    }
 
     // A text longer than its column allows (the file engine kept it; the server refuses it)
     // in the last table copied: the whole copy is rolled back, the target stays empty.
