@@ -18,12 +18,14 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchServer.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Schema.h"
 #include "stock/StockLedger.h"
 
 using namespace kestrel;
+using namespace kestrel::bench;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,84 +45,6 @@ Key KeyOf(int i) {
     std::snprintf(goods, sizeof goods, "货品-%04d", i / 3);
     std::snprintf(batch, sizeof batch, "B%d", i % 3);
     return {category, goods, batch};
-}
-
-[[noreturn]] void Die(const std::string& what) {
-    std::fprintf(stderr, "bench_posting_server: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void Exec(PGconn* c, const std::string& sql) {
-    PGresult* r = PQexec(c, sql.c_str());
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-        Die(sql.substr(0, 80) + ": " + PQerrorMessage(c));
-    PQclear(r);
-}
-
-PGconn* Connect(const std::string& uri) {
-    PGconn* c = PQconnectdb(uri.c_str());
-    if (PQstatus(c) != CONNECTION_OK)
-        Die("cannot connect to " + uri + ": " + PQerrorMessage(c));
-    return c;
-}
-
-// A throwaway cluster with the server's default (durable) settings.
-struct Cluster {
-    std::string folder, bin, prefix;
-    bool started = false;
-    std::string Run(const std::string& command) const { return prefix + command; }
-    void Start() {
-        bin = "/usr/lib/postgresql/15/bin";
-        if (FILE* p = ::popen("pg_config --bindir 2>/dev/null", "r")) {
-            char line[512];
-            if (std::fgets(line, sizeof line, p)) {
-                std::string b = line;
-                while (!b.empty() && (b.back() == '\n' || b.back() == ' ')) b.pop_back();
-                if (fs::exists(b + "/initdb"))
-                    bin = b;
-            }
-            ::pclose(p);
-        }
-        folder = (fs::temp_directory_path() / "kestrel-bench-pg-XXXXXX").string();
-        if (!::mkdtemp(folder.data()))
-            Die("cannot make a temporary folder");
-        if (::geteuid() == 0) {
-            prefix = "runuser -u postgres -- ";
-            if (std::system(("chown postgres: '" + folder + "'").c_str()) != 0)
-                Die("cannot give the folder to user postgres");
-        }
-        const std::string data = folder + "/data";
-        if (std::system(Run(bin + "/initdb -D '" + data +
-                            "' -U kestrel -A trust -E UTF8 --locale=C >/dev/null")
-                            .c_str()) != 0)
-            Die("initdb failed");
-        if (std::system(Run(bin + "/pg_ctl -D '" + data + "' -l '" + folder +
-                            "/server.log' -w -o \"-k " + folder +
-                            " -c listen_addresses=''\" start >/dev/null")
-                            .c_str()) != 0)
-            Die("pg_ctl start failed (see " + folder + "/server.log)");
-        started = true;
-    }
-    ~Cluster() {
-        if (started)
-            (void)std::system(
-                Run(bin + "/pg_ctl -D '" + folder + "/data' -m fast -w stop >/dev/null").c_str());
-        if (!folder.empty()) {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        }
-    }
-};
-
-// The URI of database name on the server of base (a URI naming any database).
-std::string WithDatabase(const std::string& base, const std::string& name) {
-    const size_t scheme = base.find("://") + 3;
-    const size_t slash = base.find('/', scheme);
-    const size_t query = base.find('?', scheme);
-    const std::string head = base.substr(0, slash == std::string::npos ? query : slash);
-    const std::string tail = query == std::string::npos ? std::string() : base.substr(query);
-    return head + "/" + name + tail;
 }
 
 // The journals (made by the ledger, as in use) and the bulk of rows (written directly, only
@@ -275,7 +199,7 @@ int main(int argc, char** argv) {
     std::string base = argc > 1 ? argv[1] : "";
     if (base.empty()) {
         cluster.Start();
-        base = "postgresql://kestrel@/postgres?host=" + cluster.folder;
+        base = cluster.Uri();
     }
     const std::string ledgerUri = WithDatabase(base, "kestrel_bench_ledger");
     const std::string rawUri = WithDatabase(base, "kestrel_bench_raw");

@@ -3,6 +3,11 @@
 // against the equivalent raw SQL (a plain SELECT or GROUP BY over the same tables, every value
 // read) in the same run. Times are the best of five runs.
 //
+// With KESTREL_BENCH_SERVER set, the database is also copied onto a database server (a
+// throwaway cluster for "1", else the server of that postgresql:// URI, in a database
+// kestrel_bench_reports made anew) and each report is made there too: its time, and whether its
+// table is the file's, cell for cell.
+//
 // Usage: bench_reports [WORKLOAD_FOLDER [DATABASE_FOLDER]]
 //   WORKLOAD_FOLDER holds vouchers.csv; without it the workload is generated (scale 10) with
 //   ../shared/bench/gen_workload.py into a folder under the system temp folder.
@@ -18,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
+#include "app/DatabaseCopy.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Csv.h"
@@ -616,7 +623,37 @@ int main(int argc, char** argv) {
          .tune = [](ReportRequest& r) { r.stockAt = DateTime::Make(2025, 12, 31); }},
     };
 
-    std::printf("%-32s %9s %11s %11s %7s\n", "report", "rows", "report ms", "raw SQL ms", "ratio");
+    // The same database on a server, when asked for.
+    bench::Cluster cluster;
+    CADODataBase serverDb;
+    CADOXCatalog serverCatalog;
+    const char* server = std::getenv("KESTREL_BENCH_SERVER");
+    if (server && *server) {
+        std::string base = server;
+        if (base == "1") {
+            cluster.Start();
+            base = cluster.Uri();
+        }
+        const std::string uri = bench::FreshDatabase(base, "kestrel_bench_reports");
+        const auto copyStart = Clock::now();
+        const DatabaseCopyResult copy = CopyDatabaseToServer(text, MakeConnectionText(uri, ""));
+        if (!copy.ok)
+            Die("cannot copy the database onto the server: " + copy.error);
+        std::printf("copied %ld rows onto the server in %.1f s\n", copy.rows,
+                    std::chrono::duration<double>(Clock::now() - copyStart).count());
+        PGconn* c = bench::Connect(uri);
+        bench::Exec(c, "ANALYZE");
+        PQfinish(c);
+        const std::string serverText = MakeConnectionText(uri, "");
+        if (!serverDb.Connect(serverText) || !serverCatalog.OpenCatalog(serverText))
+            Die("cannot open " + uri + ": " + serverDb.LastErrorText());
+    }
+    const bool onServer = serverDb.IsConnected();
+
+    std::printf("%-32s %9s %11s %11s %7s%s\n", "report", "rows", "report ms", "raw SQL ms", "ratio",
+                onServer ? "   server ms  same" : "");
+    double worstServer = 0;
+    int differing = 0;
     double worst = 0;
     // KESTREL_BENCH_ONLY=REQUEST runs one report (for profiling).
     const char* only = std::getenv("KESTREL_BENCH_ONLY");
@@ -653,7 +690,22 @@ int main(int argc, char** argv) {
                 Die(std::to_string(c.request) + ": " + made.back().error);
             rows = made.back().table.rows.size();
         });
+        const ReportTable fileTable = made.back().table;
         made.clear();
+        double serverMs = 0;
+        bool same = true;
+        if (onServer) {
+            serverMs = BestOf(5, [&] {
+                made.push_back(RunReport(serverDb, serverCatalog, r));
+                if (!made.back().ok)
+                    Die(std::to_string(c.request) + " on the server: " + made.back().error);
+            });
+            same = made.back().table.rows == fileTable.rows &&
+                   made.back().table.totalRows == fileTable.totalRows;
+            differing += !same;
+            worstServer = std::max(worstServer, ours > 0 ? serverMs / ours : 0);
+            made.clear();
+        }
         double sql = 0;
         if (c.request == 1258) {
             // One month, every line read and summed by day.
@@ -679,10 +731,17 @@ int main(int argc, char** argv) {
         }
         const double ratio = sql > 0 ? ours / sql : 0;
         worst = std::max(worst, ratio);
-        std::printf("%-32s %9zu %11.1f %11.1f %7.2f\n",
+        std::printf("%-32s %9zu %11.1f %11.1f %7.2f",
                     c.label ? c.label : FindReportKind(c.request)->name, rows, ours, sql, ratio);
+        if (onServer)
+            std::printf(" %11.1f  %s", serverMs, same ? "yes" : "NO");
+        std::printf("\n");
     }
     std::printf("worst ratio %.2f (goal: within 2)\n", worst);
+    if (onServer)
+        std::printf(
+            "on the server: %d reports differ from the file's; slowest server / file %.2f\n",
+            differing, worstServer);
     sqlite3_close(raw);
     return 0;
 }

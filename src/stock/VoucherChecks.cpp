@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "data/CADODataBase.h"
 #include "data/CADORecordset.h"
+#include "data/EngineErrors.h"
 #include "data/QueryTexts.h"
 #include "stock/StockFormData.h"
 
@@ -227,10 +228,23 @@ std::vector<StockEntry> LoadStockList(CADODataBase& database) {
     return ReadStock(rs);
 }
 
-std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::string& goods) {
+std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::string& goods,
+                                         std::string* error) {
     CADORecordset rs(database);
-    if (!rs.OpenQuery(query::kStockOfGoods, 0, {goods}))
+    if (!rs.OpenQuery(query::kStockOfGoods, 0, {goods})) {
+        if (error) {
+            // The recorded error ends with the engine's own description.
+            const std::string& text = rs.LastErrorText();
+            const std::string key = "Description = ";
+            const size_t at = text.find(key);
+            std::string description = at == std::string::npos ? text : text.substr(at + key.size());
+            if (const size_t end = description.find('\n'); end != std::string::npos)
+                description.resize(end);
+            *error = "无法读取库存：" +
+                     EngineReasonText(static_cast<int>(rs.LastErrorCode()), description);
+        }
         return {};
+    }
     return ReadStock(rs);
 }
 

@@ -108,7 +108,10 @@ const StockEntry* FindStock(const std::vector<StockEntry>& stock, const std::str
 std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database);
 // The stock list ("SELECT * FROM warehouse ORDER BY group, goods, spec").
 std::vector<StockEntry> LoadStockList(CADODataBase& database);
-// The stock lines of one goods name, in table order (a quick re-read for one posting).
-std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::string& goods);
+// The stock lines of one goods name, in table order (a quick re-read for one posting). When
+// they cannot be read the list is empty and, where error is given, it says why ("无法读取库存：…"):
+// a failed read is not "no stock".
+std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::string& goods,
+                                         std::string* error = nullptr);
 
 }  // namespace kestrel

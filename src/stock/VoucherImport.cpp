@@ -248,8 +248,14 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
 
         // The stock-out form re-reads the stock before each posting.
         std::vector<StockEntry> stock;
-        if (!isIn)
-            stock = LoadStockOfGoods(database, line.goods);
+        if (!isIn) {
+            std::string stockError;
+            stock = LoadStockOfGoods(database, line.goods, &stockError);
+            if (!stockError.empty()) {
+                refuse(lineNumber, stockError);
+                continue;
+            }
+        }
 
         // Batch numbers not in use: the stock-in form has no batch field, and the stock-out form
         // takes the first batch of the goods' stock lines.

@@ -97,6 +97,24 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
     EXPECT_TRUE(CheckLedger(d.Db(), d.Catalog()).Agrees());
 }
 
+// A stock-out whose stock cannot be read is refused for that reason, not as goods without stock.
+TEST(LedgerImport, AStockReadThatFailsIsNotNoStock) {
+    LedgerDatabase d;
+    d.AddGoods("饮料", "可乐", 2, 3, "瓶");
+    d.AddVoucherChoices();
+    ASSERT_EQ(d.Db().EngineConnection()->Exec("ALTER TABLE warehouse RENAME TO warehouse_gone"), 0);
+    std::istringstream file(
+        "direction,date,voucher,mode,partner,category,goods,quantity,price,remark\n"
+        "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,1,3,b1\n");
+    std::ostringstream report;
+    VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
+    EXPECT_EQ(s.posted, 0);
+    ASSERT_EQ(s.refusals.size(), 1u) << report.str();
+    EXPECT_EQ(s.refusals[0].text.rfind("无法读取库存：", 0), 0u) << s.refusals[0].text;
+    EXPECT_NE(s.refusals[0].text.find("warehouse"), std::string::npos) << s.refusals[0].text;
+}
+
 TEST(LedgerImport, ManagedVoucherNumbersComeFromTheFile) {
     LedgerDatabase d;
     d.AddGoods("饮料", "可乐", 2);
