@@ -219,7 +219,8 @@ struct RowSetData {
           declared(layout->declared),
           exact(layout->exact),
           table(layout->table),
-          updatable(layout->updatable) {}
+          updatable(layout->updatable),
+          following(layout->names.size() + 1, -1) {}
     std::shared_ptr<const Layout> layout;
     const std::vector<std::string>& names;
     const std::vector<ColumnType>& types;
@@ -298,14 +299,20 @@ struct RowSetData {
     mutable int last = -1;               // the column found last; -1 before the first
     mutable std::vector<int> following;  // by last + 1: the column that was read next
     bool NameIs(int column, std::string_view name) const {
+        // Column names are short: compared in place rather than through a library call.
         const std::string& n = names[static_cast<size_t>(column)];
-        return n.size() == name.size() && std::memcmp(n.data(), name.data(), n.size()) == 0;
+        if (n.size() != name.size())
+            return false;
+        const char* a = n.data();
+        const char* b = name.data();
+        for (size_t i = 0; i < n.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
     }
     int Find(std::string_view name) const {
         if (names.empty())
             return -1;
-        if (following.size() != names.size() + 1)
-            following.assign(names.size() + 1, -1);
         int& next = following[static_cast<size_t>(last + 1)];
         if (next >= 0 && NameIs(next, name))
             return last = next;
