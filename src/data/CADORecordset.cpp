@@ -653,6 +653,7 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
         RecordEngineError(SQLITE_MISUSE, "unsupported open option " + std::to_string(option));
         return false;
     }
+    connection_->NoteOtherSchemaChanges();
     std::string error;
     auto translated = connection_->Translate(text, &error);
     if (!translated) {
@@ -673,6 +674,14 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     }
     for (int i = 0; i < params; ++i) st->BindText(i + 1, parameters[i]);
 
+    // The columns are read after the first step: the file engine prepares a statement again
+    // as it steps when the schema changed in between, and the columns may then be others.
+    engine::Statement& stmt = *st.get();
+    int rc = stmt.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
+        return false;
+    }
     const int total = st->ColumnCount();
     const int firstData = translated->updatable ? 1 : 0;
     if (firstData && (total < 1 || std::string_view(st->ColumnName(0)) != "__rowid")) {
@@ -720,9 +729,7 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     data->width = data->names.size();
     data->pending.resize(data->width);
 
-    int rc;
-    engine::Statement& stmt = *st.get();
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = stmt.Step()) {
         Cell* row = data->NewRow();
         for (size_t c = 0; c < data->width; ++c)
             data->StoreCell(row[c], stmt, static_cast<int>(c) + firstData);

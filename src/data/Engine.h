@@ -166,6 +166,10 @@ public:
     // Called after this connection changed the schema: drops what was learnt about tables
     // and the statements prepared on the old schema.
     void SchemaChanged();
+    // Drops the same when another connection has changed the schema since this one last
+    // looked: a row set calls it before it prepares, so a statement prepared before another
+    // machine added a column is never used with the old column list.
+    void NoteOtherSchemaChanges() { CheckSchemaVersion(); }
 
     // The engine text for a Jet-dialect text, from the cache when it was translated before.
     // Texts whose translation depends on the tables' columns ("SELECT *" over several tables)

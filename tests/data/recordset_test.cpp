@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/CADORecordset.h"
+#include "data/SchemaInTransaction.h"
 #include "fixtures/Databases.h"
 #include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
@@ -284,6 +285,39 @@ TEST_P(RecordsetTest, AnotherConnectionsChangeIsNeverOverwritten) {
     a.WriteField("amount", 1.0);
     EXPECT_FALSE(a.SaveRow());
     EXPECT_DOUBLE_EQ(StockOf(db(), "橡皮"), -999);  // still gone, not re-created
+}
+
+// A column another connection adds (a journal's kept stock value, added by the first posting
+// that needs it) is in the next row set of a text this connection ran before.
+TEST_P(RecordsetTest, AColumnAnotherConnectionAddedIsRead) {
+    AddStock("铅笔", 10, 20);
+    auto columns = [&](CADODataBase& on) {
+        CADORecordset rs(on);
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM warehouse")) << rs.LastErrorText();
+        return rs.ColumnCount();
+    };
+    const int before = columns(db());
+    CADODataBase other;
+    ASSERT_TRUE(other.Connect(open->connectionText));
+    ASSERT_TRUE(AddColumnOver(other, "warehouse", "kept", ColumnType::Double));
+    {
+        CADORecordset rs(other);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+        rs.BeginEdit();
+        ASSERT_TRUE(rs.WriteField("kept", 2.5));
+        ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    }
+    EXPECT_EQ(columns(db()), before + 1);
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse")) << rs.LastErrorText();
+    double kept = 0;
+    EXPECT_TRUE(rs.ReadField("kept", kept));
+    EXPECT_DOUBLE_EQ(kept, 2.5);
+    // Also inside a transaction of this connection.
+    ASSERT_TRUE(AddColumnOver(other, "warehouse", "kept2", ColumnType::Double));
+    ASSERT_GT(db().BeginWork(), 0);
+    EXPECT_EQ(columns(db()), before + 2);
+    db().RollbackWork();
 }
 
 TEST_P(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
