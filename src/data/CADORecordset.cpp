@@ -640,8 +640,48 @@ bool CADORecordset::OpenToAppend(const std::string& queryText) {
     return Open(queryText, 0, {}, true);
 }
 
+struct CADORecordset::PreparedText {
+    std::optional<TranslatedQuery> translated;
+    engine::CachedStatement st;
+};
+
 bool CADORecordset::Open(const std::string& queryText, int option,
                          const std::vector<std::string>& parameters, bool noRows) {
+    PreparedText pending;
+    if (!Prepare(queryText, option, parameters, pending))
+        return false;
+    // The columns are read after the first step: the file engine prepares a statement again
+    // as it steps when the schema changed in between, and the columns may then be others.
+    const bool run = !noRows || !pending.st->ColumnsKnownUnrun();
+    return Finish(pending, run ? pending.st->Step() : SQLITE_DONE);
+}
+
+bool CADORecordset::OpenBoth(CADORecordset& first, const std::string& firstText,
+                             const std::vector<std::string>& firstParameters, CADORecordset& second,
+                             const std::string& secondText,
+                             const std::vector<std::string>& secondParameters) {
+    PreparedText a, b;
+    if (!first.Prepare(firstText, 0, firstParameters, a))
+        return false;
+    if (!second.Prepare(secondText, 0, secondParameters, b)) {
+        first.lastErrorCode_ = second.lastErrorCode_;
+        first.lastErrorText_ = second.lastErrorText_;
+        return false;
+    }
+    if (first.connection_ != second.connection_)
+        return first.Finish(a, a.st->Step()) && second.Finish(b, b.st->Step());
+    int firstRc = SQLITE_OK, secondRc = SQLITE_OK;
+    first.connection_->StepBoth(*a.st.get(), *b.st.get(), firstRc, secondRc);
+    if (!first.Finish(a, firstRc)) {
+        second.lastErrorCode_ = first.lastErrorCode_;
+        second.lastErrorText_ = first.lastErrorText_;
+        return false;
+    }
+    return second.Finish(b, secondRc);
+}
+
+bool CADORecordset::Prepare(const std::string& queryText, int option,
+                            const std::vector<std::string>& parameters, PreparedText& pending) {
     CloseQuery();
     if (!queryText.empty())
         queryText_ = queryText;
@@ -664,12 +704,14 @@ bool CADORecordset::Open(const std::string& queryText, int option,
     }
     connection_->NoteOtherSchemaChanges();
     std::string error;
-    auto translated = connection_->Translate(text, &error);
+    pending.translated = connection_->Translate(text, &error);
+    auto& translated = pending.translated;
     if (!translated) {
         RecordEngineError(SQLITE_ERROR, error);
         return false;
     }
-    engine::CachedStatement st = connection_->Prepare(translated->sql);
+    pending.st = connection_->Prepare(translated->sql);
+    engine::CachedStatement& st = pending.st;
     if (!st.ok()) {
         RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
         return false;
@@ -682,12 +724,13 @@ bool CADORecordset::Open(const std::string& queryText, int option,
         return false;
     }
     for (int i = 0; i < params; ++i) st->BindText(i + 1, parameters[i]);
+    return true;
+}
 
-    // The columns are read after the first step: the file engine prepares a statement again
-    // as it steps when the schema changed in between, and the columns may then be others.
+bool CADORecordset::Finish(PreparedText& pending, int rc) {
+    const auto& translated = pending.translated;
+    engine::CachedStatement& st = pending.st;
     engine::Statement& stmt = *st.get();
-    const bool run = !noRows || !stmt.ColumnsKnownUnrun();
-    int rc = run ? stmt.Step() : SQLITE_DONE;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
         return false;

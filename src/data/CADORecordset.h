@@ -37,6 +37,13 @@ public:
     // add rows to. Where the engine knows a statement's columns once it is prepared, the text
     // is not run (no round trip to the server for rows there cannot be).
     bool OpenToAppend(const std::string& queryText);
+    // Opens two row sets of one database on their texts, as OpenQuery each: the server runs
+    // both in one exchange. False when either fails (the row set's LastErrorText tells; the
+    // second is not run when the first fails).
+    static bool OpenBoth(CADORecordset& first, const std::string& firstText,
+                         const std::vector<std::string>& firstParameters, CADORecordset& second,
+                         const std::string& secondText,
+                         const std::vector<std::string>& secondParameters);
     void CloseQuery();
     bool IsQueryOpen() const;
 
@@ -79,8 +86,12 @@ public:
     std::string ColumnName(int index) const;
 
 private:
+    struct PreparedText;  // a text translated, prepared and bound, not yet run
     bool Open(const std::string& queryText, int option, const std::vector<std::string>& parameters,
               bool noRows);
+    bool Prepare(const std::string& queryText, int option,
+                 const std::vector<std::string>& parameters, PreparedText& pending);
+    bool Finish(PreparedText& pending, int rc);
     bool WriteFieldValue(const std::string& column, const EngineValue& value);
     // Reads the column's engine value and converts it; records a type error when it has no
     // conversion to T (the output is then unchanged).

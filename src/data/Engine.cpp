@@ -97,6 +97,11 @@ CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
     return CachedStatement(std::move(entry));
 }
 
+void Connection::StepBoth(Statement& first, Statement& second, int& firstRc, int& secondRc) {
+    firstRc = first.Step();
+    secondRc = firstRc == SQLITE_ROW || firstRc == SQLITE_DONE ? second.Step() : firstRc;
+}
+
 int Connection::Run(const std::string& sql, std::string* error) {
     int rc = SQLITE_OK;
     CachedStatement st = Prepare(sql, &rc);

@@ -176,10 +176,23 @@ public:
             PQclear(prepared);
             generation_ = conn_.Generation();
         }
-        std::vector<const char*> values(static_cast<size_t>(params_));
-        for (int i = 0; i < params_; ++i) values[i] = nulls_[i] ? nullptr : values_[i].c_str();
-        result_ = PQexecPrepared(conn_.handle(), name_.c_str(), params_, values.data(),
-                                 lengths_.data(), formats_.data(), 0);
+        const std::vector<const char*> values = Values();
+        return Adopt(PQexecPrepared(conn_.handle(), name_.c_str(), params_, values.data(),
+                                    lengths_.data(), formats_.data(), 0));
+    }
+
+    // Whether the statement can be sent as it is (run on the current connection, not yet run).
+    bool Sendable() const { return !ran_ && generation_ == conn_.Generation(); }
+    // Sends the statement in the connection's pipeline; false when it could not be sent.
+    bool Send() {
+        const std::vector<const char*> values = Values();
+        return PQsendQueryPrepared(conn_.handle(), name_.c_str(), params_, values.data(),
+                                   lengths_.data(), formats_.data(), 0) == 1;
+    }
+    // Takes the statement's result as Step does after running it; the code of its first step.
+    int Adopt(PGresult* result) {
+        ran_ = true;
+        result_ = result;
         const ExecStatusType status = result_ ? PQresultStatus(result_) : PGRES_FATAL_ERROR;
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
             const char* changed = PQcmdTuples(result_);
@@ -272,6 +285,11 @@ public:
     }
 
 private:
+    std::vector<const char*> Values() const {
+        std::vector<const char*> values(static_cast<size_t>(params_));
+        for (int i = 0; i < params_; ++i) values[i] = nulls_[i] ? nullptr : values_[i].c_str();
+        return values;
+    }
     bool Valid(int at) const { return at >= 1 && at <= params_; }
     bool InRange(int c) const { return c >= 0 && c < static_cast<int>(types_.size()); }
     bool OnRow(int c) const { return result_ && row_ >= 0 && row_ < rows_ && InRange(c); }
@@ -523,6 +541,44 @@ std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string
     if (rc)
         *rc = SQLITE_OK;
     return std::make_unique<ServerStatement>(*this, sql, name, params, description);
+}
+
+void Connection::StepBoth(engine::Statement& first, engine::Statement& second, int& firstRc,
+                          int& secondRc) {
+    auto* a = dynamic_cast<ServerStatement*>(&first);
+    auto* b = dynamic_cast<ServerStatement*>(&second);
+    if (!a || !b || !a->Sendable() || !b->Sendable() || PQstatus(conn_) != CONNECTION_OK ||
+        !PQenterPipelineMode(conn_)) {
+        engine::Connection::StepBoth(first, second, firstRc, secondRc);
+        return;
+    }
+    // Both go out at once and the results come back in order, each followed by a null; the
+    // second is skipped by the server when the first fails.
+    const bool sent = a->Send() && b->Send() && PQpipelineSync(conn_) == 1;
+    PGresult* results[2] = {nullptr, nullptr};
+    if (sent) {
+        for (PGresult*& result : results) {
+            result = PQgetResult(conn_);
+            while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+        }
+        // The end of the pipeline (with a lost connection: nothing more comes).
+        while (PGresult* end = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+            PQclear(end);
+            if (sync)
+                break;
+        }
+    }
+    // Every result was read, so the connection leaves the pipeline (a lost one is made anew by
+    // the next call outside a transaction).
+    PQexitPipelineMode(conn_);
+    firstRc = a->Adopt(results[0]);
+    if (firstRc == SQLITE_ROW || firstRc == SQLITE_DONE) {
+        secondRc = b->Adopt(results[1]);
+    } else {
+        PQclear(results[1]);
+        secondRc = firstRc;
+    }
 }
 
 int Connection::Begin(std::string* error) {

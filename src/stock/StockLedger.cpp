@@ -398,7 +398,9 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
         return true;  // not a number the counter gives out (a loaded voucher of other days)
     // The partners of the lines under the number in every journal of the direction, read in one
     // query (each journal's index of voucher numbers serves its part).
+    // The counter is read with them, in the same exchange with the server.
     const std::vector<std::string> tables = JournalTables(db_, direction);
+    CADORecordset paper(db_);
     if (!tables.empty()) {
         std::string text;
         for (const std::string& table : tables)
@@ -406,7 +408,9 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
                 text.empty() ? query::kJournalVoucherPartners : query::kJournalVoucherPartnersMore,
                 table.c_str());
         CADORecordset rs(db_);
-        if (!rs.OpenQuery(text, 0, std::vector<std::string>(tables.size(), line.voucher)))
+        if (!CADORecordset::OpenBoth(rs, text,
+                                     std::vector<std::string>(tables.size(), line.voucher), paper,
+                                     query::kCounters, {}))
             return false;
         for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
             std::string partner;
@@ -414,12 +418,11 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
             if (partner != line.partner)
                 return false;
         }
+    } else if (!paper.OpenQuery(query::kCounters)) {
+        return false;
     }
     // The counter alone tells whether it has passed the number (the journals were looked at
     // when the number was given).
-    CADORecordset paper(db_);
-    if (!paper.OpenQuery(query::kCounters))
-        return false;
     if (paper.RowCount() > 0) {
         paper.ToFirst();
         EngineValue v;

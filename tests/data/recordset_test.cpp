@@ -354,6 +354,53 @@ TEST_P(RecordsetTest, ARowSetOpenedToAppendHasTheColumnsAndNoRows) {
     EXPECT_FALSE(missing.OpenToAppend("SELECT * FROM nosuchtable WHERE [no] < 0"));
 }
 
+TEST_P(RecordsetTest, TwoRowSetsOpenedTogether) {
+    AddStock("铅笔", 10, 20);
+    AddStock("钢笔", 4, 8);
+    const std::string named = "SELECT * FROM warehouse WHERE [goods] = ?";
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) {
+            ASSERT_GT(db().BeginWork(), 0);
+        }
+        CADORecordset a(db()), b(db());
+        ASSERT_TRUE(CADORecordset::OpenBoth(a, named, {"钢笔"}, b, "SELECT * FROM paper", {}))
+            << a.LastErrorText() << b.LastErrorText();
+        ASSERT_EQ(a.RowCount(), 1);
+        double amount = 0;
+        EXPECT_TRUE(a.ReadField("amount", amount));
+        EXPECT_DOUBLE_EQ(amount, inTransaction ? 5 : 4);
+        EXPECT_EQ(b.RowCount(), 0);
+        // The rows stay updatable (the change inside the transaction is rolled back below).
+        a.BeginEdit();
+        ASSERT_TRUE(a.WriteField("amount", inTransaction ? 6.0 : 5.0));
+        ASSERT_TRUE(a.SaveRow()) << a.LastErrorText();
+        // The first failing as it runs (the server takes no text for a number; the file
+        // engine compares them): neither opens, both tell the first's error.
+        CADORecordset c(db()), d(db());
+        const bool opened = CADORecordset::OpenBoth(c, "SELECT * FROM warehouse WHERE [no] = ?",
+                                                    {"x"}, d, named, {"铅笔"});
+        if (GetParam() == test::Engine::Server) {
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(c.IsQueryOpen());
+            EXPECT_FALSE(d.IsQueryOpen());
+            EXPECT_EQ(d.LastErrorText(), c.LastErrorText());
+            EXPECT_NE(d.LastErrorText().find("invalid input syntax"), std::string::npos) << d.LastErrorText();
+        } else {
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(c.RowCount(), 0);
+            EXPECT_EQ(d.RowCount(), 1);
+        }
+        if (inTransaction)
+            db().RollbackWork();
+        // The connection goes on as before (on the server: out of the pipeline).
+        EXPECT_DOUBLE_EQ(StockOf(db(), "钢笔"), 5.0);
+        ASSERT_TRUE(CADORecordset::OpenBoth(a, named, {"铅笔"}, b, named, {"钢笔"}));
+        EXPECT_EQ(a.RowCount() + b.RowCount(), 2);
+        EXPECT_FALSE(CADORecordset::OpenBoth(a, named, {"铅笔"}, b, "SELECT * FROM nosuch", {}));
+    }
+}
+
 TEST_P(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
     AddStock("铅笔", 10, 20);
     ASSERT_EQ(db().BeginWork(), 1);
