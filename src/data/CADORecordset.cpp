@@ -633,6 +633,15 @@ void CADORecordset::RecordEngineError(int code, const std::string& description) 
 
 bool CADORecordset::OpenQuery(const std::string& queryText, int option,
                               const std::vector<std::string>& parameters) {
+    return Open(queryText, option, parameters, false);
+}
+
+bool CADORecordset::OpenToAppend(const std::string& queryText) {
+    return Open(queryText, 0, {}, true);
+}
+
+bool CADORecordset::Open(const std::string& queryText, int option,
+                         const std::vector<std::string>& parameters, bool noRows) {
     CloseQuery();
     if (!queryText.empty())
         queryText_ = queryText;
@@ -677,7 +686,8 @@ bool CADORecordset::OpenQuery(const std::string& queryText, int option,
     // The columns are read after the first step: the file engine prepares a statement again
     // as it steps when the schema changed in between, and the columns may then be others.
     engine::Statement& stmt = *st.get();
-    int rc = stmt.Step();
+    const bool run = !noRows || !stmt.ColumnsKnownUnrun();
+    int rc = run ? stmt.Step() : SQLITE_DONE;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         RecordEngineError(connection_->ErrorCode(), connection_->ErrorMessage());
         return false;

@@ -33,6 +33,10 @@ public:
     // text values. An empty text reruns the previous one. Only option 0 and 1 select rows.
     bool OpenQuery(const std::string& queryText = "", int option = 0,
                    const std::vector<std::string>& parameters = {});
+    // Opens the row set on the columns of a SELECT text whose condition no row meets, only to
+    // add rows to. Where the engine knows a statement's columns once it is prepared, the text
+    // is not run (no round trip to the server for rows there cannot be).
+    bool OpenToAppend(const std::string& queryText);
     void CloseQuery();
     bool IsQueryOpen() const;
 
@@ -79,6 +83,8 @@ public:
     std::string ColumnName(int index) const;
 
 private:
+    bool Open(const std::string& queryText, int option, const std::vector<std::string>& parameters,
+              bool noRows);
     bool WriteFieldValue(const std::string& column, const EngineValue& value);
     // Reads the column's engine value and converts it; records a type error when it has no
     // conversion to T (the output is then unchanged).

@@ -69,6 +69,10 @@ public:
     // real, a text's or blob's bytes in text (valid until the next Step); the others untouched.
     virtual int ColumnValue(int column, int64_t& integer, double& real,
                             std::string_view& text) const;
+    // Whether the columns stand from the prepare on, before the first Step (the server
+    // describes a statement as it prepares it; the file engine may prepare it again as it
+    // steps, with other columns when the schema changed in between).
+    virtual bool ColumnsKnownUnrun() const { return false; }
 };
 
 // A statement lent from a connection's cache: reset and cleared of its values when the lease

@@ -203,6 +203,7 @@ public:
     }
 
     int ColumnCount() const override { return static_cast<int>(types_.size()); }
+    bool ColumnsKnownUnrun() const override { return true; }
     const char* ColumnName(int c) const override { return PQfname(description_, c); }
     const char* ColumnDeclaredType(int c) const override {
         return InRange(c) && origins_[c] ? origins_[c]->declared.c_str() : nullptr;

@@ -571,7 +571,7 @@ GoodsPictures::AddOutcome GoodsPictures::Add(long goodsId, const std::string& re
         return AddOutcome::NoTable;
     CADORecordset rows(db_);
     // An empty selection of the table is enough to append to it.
-    if (!rows.OpenQuery(query::kPicturesNone))
+    if (!rows.OpenToAppend(query::kPicturesNone))
         return AddOutcome::NoTable;
     if (!rows.BeginAppend())
         return AddOutcome::SaveFailed;

@@ -649,7 +649,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
 
         CADORecordset journal(db_);
         // An empty selection: the row set is only used to add the line.
-        if (!journal.OpenQuery(query::FillQuery(query::kJournalNone, result.journalTable.c_str())))
+        if (!journal.OpenToAppend(
+                query::FillQuery(query::kJournalNone, result.journalTable.c_str())))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
         if (!journal.BeginAppend())

@@ -320,6 +320,40 @@ TEST_P(RecordsetTest, AColumnAnotherConnectionAddedIsRead) {
     db().RollbackWork();
 }
 
+TEST_P(RecordsetTest, ARowSetOpenedToAppendHasTheColumnsAndNoRows) {
+    AddStock("铅笔", 10, 20);
+    auto append = [&](CADODataBase& on, const std::string& goods, long& no) {
+        CADORecordset rs(on);
+        EXPECT_TRUE(rs.OpenToAppend("SELECT * FROM warehouse WHERE [no] < 0"))
+            << rs.LastErrorText();
+        EXPECT_EQ(rs.RowCount(), 0);
+        EXPECT_TRUE(rs.AtEnd());
+        EXPECT_TRUE(rs.BeginAppend());
+        EXPECT_TRUE(rs.WriteField("goods", goods));
+        rs.WriteField("amount", 3.0);
+        EXPECT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+        no = 0;
+        EXPECT_TRUE(rs.ReadField("no", no));
+        return rs.ColumnCount();
+    };
+    long first = 0, second = 0;
+    const int before = append(db(), "钢笔", first);
+    EXPECT_GT(first, 0);
+    EXPECT_DOUBLE_EQ(StockOf(db(), "钢笔"), 3.0);
+    // A column another connection added is among the columns, inside a transaction too.
+    CADODataBase other;
+    ASSERT_TRUE(other.Connect(open->connectionText));
+    ASSERT_TRUE(AddColumnOver(other, "warehouse", "kept", ColumnType::Double));
+    ASSERT_GT(db().BeginWork(), 0);
+    EXPECT_EQ(append(db(), "毛笔", second), before + 1);
+    EXPECT_GT(second, first);
+    ASSERT_TRUE(db().CommitWork());
+    EXPECT_DOUBLE_EQ(StockOf(db(), "毛笔"), 3.0);
+    // A table that is not there is an error, as for any text.
+    CADORecordset missing(db());
+    EXPECT_FALSE(missing.OpenToAppend("SELECT * FROM nosuchtable WHERE [no] < 0"));
+}
+
 TEST_P(RecordsetTest, RollbackRestoresEveryRowWrittenInside) {
     AddStock("铅笔", 10, 20);
     ASSERT_EQ(db().BeginWork(), 1);

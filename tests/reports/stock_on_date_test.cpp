@@ -1,9 +1,9 @@
-// The stock on a day, worked out from the journals: on lines posted through the real ledger
-// (batches, a line used up and removed, a receipt onto a negative line, stock-out costs, undos,
-// a unit that changes, a goods without a category, goods outside the catalogue) it agrees with
-// the stock table when the day is today, in every scope of the stock report and in the
-// stocktaking; on earlier days it gives the stock of that day, also after old months were
-// removed; it reads only journals named exactly as journals are; bad days are refused.
+// The stock on a day, worked out from the stock table and the journals dated after it: on lines
+// posted through the real ledger (batches, a line used up and removed, a receipt onto a negative
+// line, stock-out costs, undos, a unit that changes, a goods without a category, goods outside the
+// catalogue) it agrees with the stock table when the day is today, in every scope of the stock
+// report and in the stocktaking; on earlier days it gives the stock of that day, also after old
+// months were removed; it reads only journals named exactly as journals are; bad days are refused.
 #include <gtest/gtest.h>
 
 #include <string>
