@@ -1162,8 +1162,9 @@ bool CADORecordset::SaveRow() {
                 if (d.pending[c].written)
                     BindPending(*st.get(), at++, d.pending[c]);
             ok = st->Step() == SQLITE_DONE;
-            if (ok) {
+            if (ok)
                 d.rowid[r] = db.LastInsertRowId();
+            if (ok && readBackAppended_) {
                 engine::CachedStatement back =
                     db.Prepare("SELECT " + db.RowIdExpression() + ", * FROM " + table + " WHERE " +
                                db.RowIdCondition());

@@ -74,6 +74,10 @@ public:
     bool BeginAppend();
     bool SaveRow();
     void CancelRow();
+    // An appended row is read back once stored, so that its autonumber and column defaults can be
+    // read at once. A writer that reads nothing of the rows it appends turns that off: the row
+    // then holds the values written (and its id where the engine keeps one).
+    void SetReadBackAppended(bool readBack) { readBackAppended_ = readBack; }
     bool DeleteRow();
 
     EditState State() const { return editState_; }
@@ -106,6 +110,7 @@ private:
     std::shared_ptr<engine::Connection> connection_;
     std::unique_ptr<RowSetData> data_;
     EditState editState_ = EditNone;
+    bool readBackAppended_ = true;
     std::string queryText_;
     std::string lastErrorText_;
     long lastErrorCode_ = 0;

@@ -34,7 +34,12 @@ void ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) 
         return;
     open_ = false;
     tried_ = 0;
-    if (!database_.CommitWork()) {
+    std::string stepWhy;
+    if (beforeCommit_ && !beforeCommit_(stepWhy)) {
+        database_.RollbackWork();
+        why = stepWhy;
+        for (Row& r : pending_) lost.push_back(std::move(r));
+    } else if (!database_.CommitWork()) {
         why = database_.LastErrorDescription();
         for (Row& r : pending_) lost.push_back(std::move(r));
     }

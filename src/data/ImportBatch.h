@@ -5,6 +5,7 @@
 // committed: when a commit fails, the batch's rows are handed back as not added, with the
 // engine's reason, and nothing of them is in the file.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ public:
         long line = 0;
         std::string label;
     };
+    // A step run in the batch's transaction just before each commit (writing what the batch's
+    // rows counted in memory). When it fails the batch is rolled back: its rows are handed back
+    // as not added, with the step's reason.
+    void SetBeforeCommit(std::function<bool(std::string& why)> step) {
+        beforeCommit_ = std::move(step);
+    }
+    // Whether the rows are being added in an open batch (not each committed alone).
+    bool Open() const { return open_; }
     // Before a row: opens a batch when none is open. When no transaction can be begun, the row's
     // own transaction commits it alone, as without a batch.
     void BeforeRow();
@@ -39,6 +48,7 @@ private:
     bool open_ = false;
     size_t tried_ = 0;  // rows of the open batch, added or refused
     std::vector<Row> pending_;
+    std::function<bool(std::string& why)> beforeCommit_;
 };
 
 }  // namespace kestrel

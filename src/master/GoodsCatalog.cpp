@@ -247,7 +247,32 @@ bool GoodsCatalog::TakeGoodsId(long& id, std::string& failure) {
     return true;
 }
 
-GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
+bool GoodsCatalog::FinishIdRun(GoodsIdRun& run, std::string& failure) {
+    const GoodsIdRun done = run;
+    run = {};
+    if (!done.open || done.next == done.stored)
+        return true;
+    CADORecordset rows(db_);
+    if (!rows.OpenQuery(query::kCounters)) {
+        failure = goodstext::kCounterOpen;
+        return false;
+    }
+    // The batch's first row wrote the counter row: it is there unless something removed it.
+    if (rows.RowCount() == 0) {
+        failure = goodstext::kCounterSave;
+        return false;
+    }
+    rows.ToFirst();
+    rows.BeginEdit();
+    if (!rows.WriteField("goodsid", done.next) || !rows.SaveRow()) {
+        rows.CancelRow();
+        failure = goodstext::kCounterSave;
+        return false;
+    }
+    return true;
+}
+
+GoodsResult GoodsCatalog::Add(const GoodsFields& f, GoodsIdRun* run) {
     GoodsResult result;
     result.text = CheckGoodsFields(f);
     if (!result.text.empty())
@@ -261,14 +286,23 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
         return result;
     }
     long id = 0;
-    if (!TakeGoodsId(id, result.text))
+    if (run && run->open) {
+        id = run->next;
+        if (id >= kWidestId) {
+            result.text = goodstext::kCounterSave;
+            return result;
+        }
+    } else if (!TakeGoodsId(id, result.text)) {
         return result;
+    }
 
     CADORecordset rows(db_);
     if (!OpenByKey(rows, "goods", "group", "name", f.group, f.name)) {
         result.text = goodstext::kAddFailed;
         return result;
     }
+    // Nothing reads the new row here: its id is the one just taken.
+    rows.SetReadBackAppended(false);
     if (rows.RowCount() > 0) {
         result.text = goodstext::kDuplicate;
         return result;
@@ -294,6 +328,12 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f) {
     if (!transaction.Commit()) {
         result.text = WithReason(goodstext::kAddFailed, transaction);
         return result;
+    }
+    if (run) {
+        if (!run->open)
+            run->stored = id + 1;  // what TakeGoodsId wrote
+        run->open = true;
+        run->next = id + 1;
     }
     result.ok = true;
     result.goodsId = id;

@@ -90,6 +90,16 @@ std::string CheckGoodsFields(const GoodsFields& fields);
 // 4-byte integer, a real, decimal text); null reads as 0.
 long ReadWideInteger(class CADORecordset& rows, const std::string& column);
 
+// The goods ids taken by the added rows of one import batch. The batch is one write transaction
+// that holds the write lock from its first write on, so no other program takes an id in between:
+// the batch's first added row takes its id from the counter as any row does, the rows after it
+// count on from there, and the counter is written once, before the batch commits.
+struct GoodsIdRun {
+    bool open = false;  // a row of the batch has taken its id from the counter
+    long next = 0;      // the id the next row takes
+    long stored = 0;    // the counter as the batch has written it so far
+};
+
 class GoodsCatalog {
 public:
     enum class Search { ByCategory, ByName, All };
@@ -100,7 +110,12 @@ public:
     // list's order. False when the query cannot be run (rows then empty).
     bool Find(Search kind, const std::string& text, std::vector<GoodsRow>& rows);
 
-    GoodsResult Add(const GoodsFields& fields);
+    // run: the ids of the import batch the row is added in (none: the row takes its id from
+    // the counter and writes it, as a form's row does).
+    GoodsResult Add(const GoodsFields& fields, GoodsIdRun* run = nullptr);
+    // Before the batch commits: writes the counter past the ids the run took and closes the run.
+    // False (failure set) when the counter cannot be written; the batch must then be rolled back.
+    bool FinishIdRun(GoodsIdRun& run, std::string& failure);
     // selected: the key of the list row being changed (columns 0 and 1), or none.
     GoodsResult Change(const GoodsFields& fields, const std::optional<GoodsKey>& selected);
     // Delete's checks before the question: the failing text, or empty.

@@ -78,7 +78,9 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
         return summary;
     }
     GoodsCatalog catalog(database);
+    GoodsIdRun ids;
     ImportBatch batch(database);
+    batch.SetBeforeCommit([&](std::string& why) { return catalog.FinishIdRun(ids, why); });
     std::vector<ImportBatch::Row> lost;
     std::string lostWhy;
     // Rows of a batch that could not be committed are not in the file.
@@ -131,7 +133,7 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
         const std::string label = " (" + f.group + " / " + f.name + ")";
         if (text.empty()) {
             batch.BeforeRow();
-            GoodsResult result = catalog.Add(f);
+            GoodsResult result = catalog.Add(f, batch.Open() ? &ids : nullptr);
             ok = result.ok;
             text = result.text;
             if (ok)

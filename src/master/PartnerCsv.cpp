@@ -51,7 +51,9 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
         summary.malformed = true;
         return summary;
     }
+    PartnerIdRun ids;
     ImportBatch batch(database);
+    batch.SetBeforeCommit([&](std::string& why) { return FinishPartnerIdRun(database, ids, why); });
     std::vector<ImportBatch::Row> lost;
     std::string lostWhy;
     // Rows of a batch that could not be committed are not in the file.
@@ -93,7 +95,8 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
                 type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
             // No rows are shown here: the whole table is what the name is checked against.
             batch.BeforeRow();
-            const PartnerResult r = AddPartner(database, fundTablesPresent, t, p, {});
+            const PartnerResult r =
+                AddPartner(database, fundTablesPresent, t, p, {}, batch.Open() ? &ids : nullptr);
             ok = r.ok;
             text = r.text;
             if (ok)

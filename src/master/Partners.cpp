@@ -206,8 +206,42 @@ std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::strin
     return id;
 }
 
+bool FinishPartnerIdRun(CADODataBase& db, PartnerIdRun& run, std::string& failureText) {
+    const PartnerIdRun done = run;
+    run = {};
+    const auto advanced = [](const PartnerIdRun::Counter& c) {
+        return c.open && c.next != c.stored;
+    };
+    if (!advanced(done.suppliers) && !advanced(done.customers))
+        return true;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(query::kCounters)) {
+        failureText = kNoCounterTable;
+        return false;
+    }
+    // The batch's first row wrote the counter row: it is there unless something removed it.
+    if (rs.RowCount() <= 0) {
+        failureText = kCounterNotSaved;
+        return false;
+    }
+    rs.ToFirst();
+    rs.BeginEdit();
+    bool ok = true;
+    if (advanced(done.suppliers))
+        ok = rs.WriteField("clientin", done.suppliers.next) && ok;
+    if (advanced(done.customers))
+        ok = rs.WriteField("clientout", done.customers.next) && ok;
+    if (!ok || !rs.SaveRow()) {
+        rs.CancelRow();
+        failureText = kCounterNotSaved;
+        return false;
+    }
+    return true;
+}
+
 PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
-                         const Partner& partner, const std::vector<std::string>& shownNames) {
+                         const Partner& partner, const std::vector<std::string>& shownNames,
+                         PartnerIdRun* run) {
     PartnerResult r;
     const std::string& name = partner.Name();
     if (name.empty()) {
@@ -245,7 +279,9 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
     }
 
     std::string failure;
-    const auto id = TakePartnerId(db, type, failure);
+    PartnerIdRun::Counter* counter = run ? &run->Of(type) : nullptr;
+    const auto id = counter && counter->open ? std::optional<long>(counter->next)
+                                             : TakePartnerId(db, type, failure);
     if (!id) {
         r.text = failure;
         return r;
@@ -257,6 +293,8 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
         r.text = kAddFailed;
         return r;
     }
+    // Nothing reads the new row here: its id is the one just taken.
+    rs.SetReadBackAppended(false);
     if (!rs.BeginAppend()) {
         r.text = kNoNewRow;
         return r;
@@ -277,6 +315,12 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
     if (!tx.Commit()) {
         r.text = kAddFailed + tx.FailureText();
         return r;
+    }
+    if (counter) {
+        if (!counter->open)
+            counter->stored = *id + 1;  // what TakePartnerId wrote
+        counter->open = true;
+        counter->next = *id + 1;
     }
     r.newId = *id;
     r.ok = true;

@@ -105,11 +105,32 @@ std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type, const 
 // stays used whatever happens afterwards. On failure returns nullopt with the form's text.
 std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::string& failureText);
 
+// The partner ids taken by the added rows of one import batch, one run a partner type. The batch
+// is one write transaction that holds the write lock from its first write on: a type's first
+// added row takes its id from the counter as any row does, the rows after it count on from
+// there, and the counters are written once, before the batch commits.
+struct PartnerIdRun {
+    struct Counter {
+        bool open = false;  // a row of the batch has taken its id from the counter
+        long next = 0;      // the id the next row takes
+        long stored = 0;    // the counter as the batch has written it so far
+    };
+    Counter suppliers, customers;
+    Counter& Of(PartnerType type) { return type == PartnerType::Customer ? customers : suppliers; }
+};
+
+// Before the batch commits: writes the counters past the ids the run took and closes the run.
+// False (failureText set) when a counter cannot be written; the batch must then be rolled back.
+bool FinishPartnerIdRun(CADODataBase& db, PartnerIdRun& run, std::string& failureText);
+
 // Add. shownNames are the names in column 0 of the partner list as it stands (the form's own
 // check); the whole table is checked as well, so a partner hidden by a search cannot be added a
 // second time. fundTablesPresent: HasFundTables of the database.
+// run: the ids of the import batch the row is added in (none: the row takes its id from the
+// counter and writes it, as the form's row does).
 PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType type,
-                         const Partner& partner, const std::vector<std::string>& shownNames);
+                         const Partner& partner, const std::vector<std::string>& shownNames,
+                         PartnerIdRun* run = nullptr);
 
 // Change of the partner shown in list row selectedRow (-1: none) whose name is oldName to the
 // values of partner (its clientId is ignored: ids never change). shownNames as for AddPartner;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/CADODataBase.h"
+#include "data/SqliteConnection.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "master/GoodsCatalog.h"
@@ -107,6 +109,77 @@ TEST(GoodsCsv, RefusedLinesAreReportedAndLaterLinesGoOn) {
     ASSERT_NE(stapler, rows.end());
     EXPECT_EQ(stapler->goodsId, 3);
     EXPECT_DOUBLE_EQ(stapler->fields.inprice, 9.5);
+}
+
+TEST(GoodsCsv, AnImportBatchLeavesTheCounterPastItsIds) {
+    TempDir dir;
+    test::MakeDatabase(dir.File("a.mdb"));
+    OpenDatabase open(dir.File("a.mdb"));
+    GoodsCatalog catalog(open.db);
+    GoodsFields first;
+    first.group = "文具";
+    first.name = "尺子";
+    ASSERT_TRUE(catalog.Add(first).ok);  // id 1, outside any batch
+    std::istringstream in(
+        "category,name\n"
+        "文具,尺子\n"  // duplicate: the batch's first row takes no id
+        "文具,铅笔\n"
+        "文具,钢笔\n"
+        "文具,橡皮\n");
+    std::ostringstream report;
+    const GoodsImportSummary s = ImportGoodsCsv(open.db, in, "g.csv", report);
+    EXPECT_EQ(s.added, 3);
+    EXPECT_EQ(s.refused, 1);
+    // The rows counted on in memory; the counter was written once, past the last of them.
+    EXPECT_EQ(catalog.PeekGoodsIdCounter(), 5);
+    GoodsFields after;
+    after.group = "文具";
+    after.name = "胶水";
+    const GoodsResult added = catalog.Add(after);
+    ASSERT_TRUE(added.ok);
+    EXPECT_EQ(added.goodsId, 5);
+    std::vector<GoodsRow> rows;
+    ASSERT_TRUE(catalog.Find(GoodsCatalog::Search::All, "", rows));
+    std::vector<long> ids;
+    for (const GoodsRow& r : rows) ids.push_back(r.goodsId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<long>{1, 2, 3, 4, 5}));
+}
+
+TEST(GoodsCsv, ABatchWhoseCounterCannotBeWrittenAddsNothing) {
+    TempDir dir;
+    test::MakeDatabase(dir.File("a.mdb"));
+    OpenDatabase open(dir.File("a.mdb"));
+    {
+        // The counter may be written once (by the batch's first row), not past 2.
+        auto connection = open.db.EngineConnection();
+        if (connection->Kind() == engine::EngineKind::File) {
+            ASSERT_EQ(connection->Exec("CREATE TRIGGER paper_stop BEFORE UPDATE ON paper WHEN "
+                                       "NEW.goodsid > 2 BEGIN SELECT RAISE(ABORT, 'stopped'); END"),
+                      0);
+        } else {
+            ASSERT_EQ(connection->Exec("CREATE FUNCTION paper_stop() RETURNS trigger LANGUAGE "
+                                       "plpgsql AS $$ BEGIN IF NEW.goodsid > 2 THEN RAISE "
+                                       "EXCEPTION 'stopped'; END IF; RETURN NEW; END $$"),
+                      0);
+            ASSERT_EQ(connection->Exec("CREATE TRIGGER paper_stop BEFORE UPDATE ON paper FOR EACH "
+                                       "ROW EXECUTE FUNCTION paper_stop()"),
+                      0);
+        }
+        connection->SchemaChanged();
+    }
+    std::istringstream in("category,name\n文具,铅笔\n文具,钢笔\n");
+    std::ostringstream report;
+    const GoodsImportSummary s = ImportGoodsCsv(open.db, in, "g.csv", report);
+    EXPECT_EQ(s.added, 0);
+    EXPECT_EQ(s.refused, 2);
+    const std::string counterFailure =
+        std::string(goodstext::kAddFailed) + " " + goodstext::kCounterSave;
+    EXPECT_EQ(report.str(), "g.csv:2: " + counterFailure + " (文具 / 铅笔)\n" +
+                                "g.csv:3: " + counterFailure + " (文具 / 钢笔)\n");
+    std::vector<GoodsRow> rows;
+    ASSERT_TRUE(GoodsCatalog(open.db).Find(GoodsCatalog::Search::All, "", rows));
+    EXPECT_TRUE(rows.empty());
 }
 
 TEST(GoodsCsv, MalformedRecordsAreRefusedBeforeTheCatalogueSeesThem) {

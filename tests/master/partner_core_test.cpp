@@ -3,6 +3,7 @@
 // paper row made by whichever form comes first, plain-text searches, the partner list report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "data/CADORecordset.h"
@@ -585,6 +586,37 @@ TEST_F(MasterDataTest, CsvImportReportsRefusedLinesAndGoesOn) {
     EXPECT_EQ(*suppliers[0].Field("address"), "1 Road,\nBuilding \"A\"");
     EXPECT_EQ(*suppliers[0].Field("user"), "张");
     EXPECT_EQ(suppliers[0].clientId, 1);
+}
+
+TEST_F(MasterDataTest, CsvImportBatchLeavesEachCounterPastItsIds) {
+    ASSERT_TRUE(Add(PartnerType::Customer, MakePartner("老客户", "王")).ok);  // id 1
+    std::istringstream in(
+        "type,name\n"
+        "supplier,甲\n"
+        "customer,老客户\n"  // duplicate: takes no id
+        "customer,乙\n"
+        "supplier,丙\n"
+        "customer,丁\n"
+        "supplier,戊\n");
+    std::ostringstream report;
+    const auto s = ImportPartnersCsv(Db(), true, in, "p.csv", report);
+    EXPECT_EQ(s.added, 5) << report.str();
+    EXPECT_EQ(s.refused, 1);
+    // Both counters were written past the ids the batch took: the next rows go on from there.
+    const PartnerResult supplier = Add(PartnerType::Supplier, MakePartner("己", "赵"));
+    const PartnerResult customer = Add(PartnerType::Customer, MakePartner("庚", "钱"));
+    ASSERT_TRUE(supplier.ok && customer.ok);
+    EXPECT_EQ(supplier.newId, 5);  // the counter row was made with 2 for both types
+    EXPECT_EQ(customer.newId, 4);
+    std::vector<long> suppliers, customers;
+    for (const Partner& p : ListPartners(Db(), PartnerType::Supplier))
+        suppliers.push_back(p.clientId);
+    for (const Partner& p : ListPartners(Db(), PartnerType::Customer))
+        customers.push_back(p.clientId);
+    std::sort(suppliers.begin(), suppliers.end());
+    std::sort(customers.begin(), customers.end());
+    EXPECT_EQ(suppliers, (std::vector<long>{2, 3, 4, 5}));
+    EXPECT_EQ(customers, (std::vector<long>{1, 2, 3, 4}));
 }
 
 TEST_F(MasterDataTest, CsvImportRefusesMalformedRecordsBeforeAddingThem) {
