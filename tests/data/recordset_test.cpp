@@ -385,7 +385,8 @@ TEST_P(RecordsetTest, TwoRowSetsOpenedTogether) {
             EXPECT_FALSE(c.IsQueryOpen());
             EXPECT_FALSE(d.IsQueryOpen());
             EXPECT_EQ(d.LastErrorText(), c.LastErrorText());
-            EXPECT_NE(d.LastErrorText().find("invalid input syntax"), std::string::npos) << d.LastErrorText();
+            EXPECT_NE(d.LastErrorText().find("invalid input syntax"), std::string::npos)
+                << d.LastErrorText();
         } else {
             EXPECT_TRUE(opened);
             EXPECT_EQ(c.RowCount(), 0);
