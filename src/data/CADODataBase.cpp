@@ -84,6 +84,16 @@ std::string FormatDataLayerError(const char* who, int code, const std::string& d
     return FormatEngineError(who, code, server ? "PostgreSQL" : "SQLite", description);
 }
 
+std::string ErrorReason(const std::string& errorText) {
+    const std::string key = "Description = ";
+    size_t at = errorText.find(key);
+    std::string reason = at == std::string::npos ? errorText : errorText.substr(at + key.size());
+    size_t end = reason.find('\n');
+    if (end != std::string::npos)
+        reason.resize(end);
+    return reason;
+}
+
 bool IsServerSource(const std::string& text) {
     const std::string source = engine::Lower(DataSourceOf(text));
     return source.rfind("postgresql://", 0) == 0 || source.rfind("postgres://", 0) == 0;

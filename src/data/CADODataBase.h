@@ -90,5 +90,8 @@ bool CompactDatabaseFile(const std::string& sourceConnectionText,
 // The error text format of the data layer ("<who> Error\n\tCode = ..."), naming the engine.
 std::string FormatDataLayerError(const char* who, int code, const std::string& description,
                                  bool server = false);
+// The engine's description in an error text of that format, on one line (the whole text's
+// first line when it has none).
+std::string ErrorReason(const std::string& errorText);
 
 }  // namespace kestrel

@@ -54,16 +54,6 @@ std::string EndDateLiteral(const DateTime& to) {
     return text;
 }
 
-std::string ErrorReason(const std::string& errorText) {
-    const std::string key = "Description = ";
-    size_t at = errorText.find(key);
-    std::string reason = at == std::string::npos ? errorText : errorText.substr(at + key.size());
-    size_t end = reason.find('\n');
-    if (end != std::string::npos)
-        reason.resize(end);
-    return reason;
-}
-
 std::string PeriodQueryText(const JournalFieldReader& fields, const std::string& startLiteral,
                             const std::string& endLiteral) {
     // The reader fills the table's "%s" month by month.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/CADODataBase.h"  // ErrorReason, used with every reader
 #include "data/DateTime.h"
 #include "stock/StockLedger.h"
 
@@ -79,8 +80,5 @@ private:
     CADOXCatalog& catalog_;
     std::string error_;
 };
-
-// The engine's reason of a row set's error text, on one line.
-std::string ErrorReason(const std::string& errorText);
 
 }  // namespace kestrel

@@ -233,15 +233,8 @@ std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::stri
     CADORecordset rs(database);
     if (!rs.OpenQuery(query::kStockOfGoods, 0, {goods})) {
         if (error) {
-            // The recorded error ends with the engine's own description.
-            const std::string& text = rs.LastErrorText();
-            const std::string key = "Description = ";
-            const size_t at = text.find(key);
-            std::string description = at == std::string::npos ? text : text.substr(at + key.size());
-            if (const size_t end = description.find('\n'); end != std::string::npos)
-                description.resize(end);
-            *error = "无法读取库存：" +
-                     EngineReasonText(static_cast<int>(rs.LastErrorCode()), description);
+            *error = "无法读取库存：" + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
+                                                         ErrorReason(rs.LastErrorText()));
         }
         return {};
     }
