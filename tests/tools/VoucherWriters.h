@@ -30,11 +30,13 @@ inline std::string AdminBinary() {
     return dir ? std::string(dir) + "/tools/kestrel-admin/kestrel-admin" : std::string();
 }
 
-// Starts the program with its standard output and error to the log file.
-inline pid_t Start(const std::vector<std::string>& args, const std::string& log) {
+// Starts the program with its standard output and error to the log file (emptied first, or
+// added to when append is set).
+inline pid_t Start(const std::vector<std::string>& args, const std::string& log,
+                   bool append = false) {
     pid_t pid = fork();
     if (pid == 0) {
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
         if (fd >= 0) {
             dup2(fd, 1);
             dup2(fd, 2);

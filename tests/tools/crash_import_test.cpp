@@ -21,33 +21,18 @@
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "stock/LedgerCheck.h"
+#include "tools/VoucherWriters.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
 
 namespace {
 
-std::string AdminBinary() {
-    const char* dir = std::getenv("KESTREL_BINARY_DIR");
-    return dir ? std::string(dir) + "/tools/kestrel-admin/kestrel-admin" : std::string();
-}
+using writers::AdminBinary;
 
-// Starts the program with its output to the log file.
+// Starts the program with its output added to the log file.
 pid_t Start(const std::vector<std::string>& args, const std::string& log) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+    return writers::Start(args, log, true);
 }
 
 // Exit status of a process run to its end (-1 when it did not exit normally).
