@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,17 +27,10 @@ CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* p
     setProperty("dialogId", static_cast<int>(kDialogId));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    auto* directionBox = new QGroupBox(this);
-    stockIn_ = new QRadioButton(QStringLiteral("入库记录"), directionBox);
-    stockOut_ = new QRadioButton(QStringLiteral("出库记录"), directionBox);
-    SetControlId(stockIn_, IdStockIn);
-    SetControlId(stockOut_, IdStockOut);
-    stockIn_->setChecked(true);
-    auto* directions = new QHBoxLayout(directionBox);
-    directions->addWidget(stockIn_);
-    directions->addSpacing(24);
-    directions->addWidget(stockOut_);
-    directions->addStretch(1);
+    const DirectionChoice direction = MakeDirectionChoice(
+        QStringLiteral("入库记录"), IdStockIn, QStringLiteral("出库记录"), IdStockOut, this);
+    stockIn_ = direction.stockIn;
+    stockOut_ = direction.stockOut;
 
     start_ = MakeTodayPicker(IdStart, this);
     end_ = MakeTodayPicker(IdEnd, this);
@@ -67,7 +59,7 @@ CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* p
     buttons->addWidget(summary);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(directionBox);
+    layout->addWidget(direction.box);
     layout->addLayout(period);
     layout->addLayout(person);
     layout->addSpacing(6);

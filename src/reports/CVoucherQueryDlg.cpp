@@ -1,7 +1,6 @@
 #include "reports/CVoucherQueryDlg.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,17 +22,10 @@ CVoucherQueryDlg::CVoucherQueryDlg(CDepotView* view, QWidget* parent)
     setProperty("dialogId", static_cast<int>(kDialogId));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    auto* directionBox = new QGroupBox(this);
-    stockIn_ = new QRadioButton(QStringLiteral("入库单据"), directionBox);
-    stockOut_ = new QRadioButton(QStringLiteral("出库单据"), directionBox);
-    SetControlId(stockIn_, IdStockIn);
-    SetControlId(stockOut_, IdStockOut);
-    stockIn_->setChecked(true);
-    auto* directions = new QHBoxLayout(directionBox);
-    directions->addWidget(stockIn_);
-    directions->addSpacing(24);
-    directions->addWidget(stockOut_);
-    directions->addStretch(1);
+    const DirectionChoice direction = MakeDirectionChoice(
+        QStringLiteral("入库单据"), IdStockIn, QStringLiteral("出库单据"), IdStockOut, this);
+    stockIn_ = direction.stockIn;
+    stockOut_ = direction.stockOut;
 
     voucher_ = new QLineEdit(this);
     batch_ = new QLineEdit(this);
@@ -61,7 +53,7 @@ CVoucherQueryDlg::CVoucherQueryDlg(CDepotView* view, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(directionBox);
+    layout->addWidget(direction.box);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
 
 #include "ui/ControlId.h"
 
@@ -14,6 +15,23 @@ QDateEdit* MakeTodayPicker(int id, QWidget* parent) {
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(130);
     return d;
+}
+
+DirectionChoice MakeDirectionChoice(const QString& inText, int inId, const QString& outText,
+                                    int outId, QWidget* parent) {
+    DirectionChoice c;
+    c.box = new QGroupBox(parent);
+    c.stockIn = new QRadioButton(inText, c.box);
+    c.stockOut = new QRadioButton(outText, c.box);
+    ui::SetControlId(c.stockIn, inId);
+    ui::SetControlId(c.stockOut, outId);
+    c.stockIn->setChecked(true);
+    auto* row = new QHBoxLayout(c.box);
+    row->addWidget(c.stockIn);
+    row->addSpacing(24);
+    row->addWidget(c.stockOut);
+    row->addStretch(1);
+    return c;
 }
 
 DateTime DateOf(const QDateEdit* picker) {

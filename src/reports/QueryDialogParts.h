@@ -4,8 +4,10 @@
 // and the default button that follows the row being edited.
 #include <QDate>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QObject>
 #include <QPushButton>
+#include <QRadioButton>
 #include <vector>
 
 #include "data/DateTime.h"
@@ -13,6 +15,16 @@
 namespace kestrel {
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent);
+
+// The stock-in / stock-out choice at the top of such a dialog: a group box holding the two
+// radio buttons side by side, stock-in checked.
+struct DirectionChoice {
+    QGroupBox* box = nullptr;
+    QRadioButton* stockIn = nullptr;
+    QRadioButton* stockOut = nullptr;
+};
+DirectionChoice MakeDirectionChoice(const QString& inText, int inId, const QString& outText,
+                                    int outId, QWidget* parent);
 DateTime DateOf(const QDateEdit* picker);
 
 // When one of the watched widgets gets the focus, button becomes the default button of its
