@@ -47,13 +47,7 @@ struct Line {
 class Lines {
 public:
     Line& At(std::string_view category, std::string_view goods, std::string_view batch) {
-        key_.clear();
-        key_.append(category);
-        key_ += '\0';
-        key_.append(goods);
-        key_ += '\0';
-        key_.append(batch);
-        auto [it, added] = index_.try_emplace(key_, all_.size());
+        auto [it, added] = index_.try_emplace(Key(category, goods, batch), all_.size());
         if (added) {
             all_.emplace_back();
             Line& l = all_.back();
@@ -64,18 +58,23 @@ public:
         return all_[it->second];
     }
     Line* Find(std::string_view category, std::string_view goods, std::string_view batch) {
+        auto it = index_.find(Key(category, goods, batch));
+        return it == index_.end() ? nullptr : &all_[it->second];
+    }
+    std::vector<Line>& All() { return all_; }
+
+private:
+    // Category, goods name and batch number, NUL-separated (texts hold no NUL).
+    const std::string& Key(std::string_view category, std::string_view goods,
+                           std::string_view batch) {
         key_.clear();
         key_.append(category);
         key_ += '\0';
         key_.append(goods);
         key_ += '\0';
         key_.append(batch);
-        auto it = index_.find(key_);
-        return it == index_.end() ? nullptr : &all_[it->second];
+        return key_;
     }
-    std::vector<Line>& All() { return all_; }
-
-private:
     std::vector<Line> all_;
     std::unordered_map<std::string, size_t> index_;
     std::string key_;
