@@ -192,6 +192,9 @@ protected:
                                     dir_->File("Depot.mdb") + "' > /dev/null";
         demoMade_ = std::system(command.c_str()) == 0;
     }
+    // The demo's business is the year before the current one.
+    static int DemoYear() { return DateTime::Now().year - 1; }
+    static QString Y(int offset = 0) { return QString::number(DemoYear() + offset); }
     static void TearDownTestSuite() {
         delete dir_;
         dir_ = nullptr;
@@ -264,21 +267,21 @@ TEST_F(DemoShopTest, SalesChartCommandsAskForThePeriod) {
         int groups;
     } const cases[] = {
         {cmd::DaySalesChart,
-         {{CPeriodDlg::IdStartYear, "2025"},
+         {{CPeriodDlg::IdStartYear, Y()},
           {CPeriodDlg::IdStartMonth, "3"},
           {CPeriodDlg::IdStartDay, "1"},
           {CPeriodDlg::IdEndDay, "31"}},
-         "2025年3月1日——31日 日销售对比图",
+         Y() + "年3月1日——31日 日销售对比图",
          31},
         {cmd::MonthSalesChart,
-         {{CPeriodDlg::IdStartYear, "2025"},
+         {{CPeriodDlg::IdStartYear, Y()},
           {CPeriodDlg::IdStartMonth, "1"},
           {CPeriodDlg::IdEndMonth, "12"}},
-         "2025年1月——12月 月销售对比图",
+         Y() + "年1月——12月 月销售对比图",
          12},
         {cmd::YearSalesChart,
-         {{CPeriodDlg::IdStartYear, "2024"}, {CPeriodDlg::IdEndYear, "2025"}},
-         "2024年——2025年 年销售对比图",
+         {{CPeriodDlg::IdStartYear, Y(-1)}, {CPeriodDlg::IdEndYear, Y()}},
+         Y(-1) + "年——" + Y() + "年 年销售对比图",
          2},
     };
     for (const Case& c : cases) {
@@ -310,11 +313,11 @@ TEST_F(DemoShopTest, EveryChartTypeScreenshot) {
                              QStringLiteral("chart_stock_quantity_%1").arg(view->Chart()->Type()));
     }
     ChartPeriod year;
-    year.year = 2025;
+    year.year = DemoYear();
     year.firstMonth = 1;
     year.lastMonth = 12;
     ASSERT_TRUE(view->RequestSales(CGraphView::RequestMonthSales, year));
-    EXPECT_EQ(frame_->InfoBar()->Text(), "2025年1月——12月 月销售对比图");
+    EXPECT_EQ(frame_->InfoBar()->Text(), Y() + "年1月——12月 月销售对比图");
     for (int command : kTypeCommands) {
         frame_->OnCommand(command);
         test::RunPosted();
@@ -351,7 +354,8 @@ TEST_F(DemoShopTest, KestrelAdminWritesTheSamePictureAsTheView) {
     const std::string command = "'" + std::string(bin ? bin : ".") +
                                 "/tools/kestrel-admin/kestrel-admin' chart monthly --db '" +
                                 dir_->File("Depot.mdb") +
-                                "' --type 30 --year 2025 --first-month 1 --last-month 12"
+                                "' --type 30 --year " + std::to_string(DemoYear()) +
+                                " --first-month 1 --last-month 12"
                                 " --width 900 --height 560 --png '" +
                                 file + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -359,7 +363,7 @@ TEST_F(DemoShopTest, KestrelAdminWritesTheSamePictureAsTheView) {
     CGraphView view(state_);
     view.resize(900, 560);
     ChartPeriod year;
-    year.year = 2025;
+    year.year = DemoYear();
     year.firstMonth = 1;
     year.lastMonth = 12;
     ASSERT_TRUE(view.RequestSales(CGraphView::RequestMonthSales, year));
