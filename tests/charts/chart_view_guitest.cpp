@@ -353,8 +353,8 @@ TEST_F(DemoShopTest, KestrelAdminWritesTheSamePictureAsTheView) {
     const std::string file = out.File("monthly.png");
     const std::string command = "'" + std::string(bin ? bin : ".") +
                                 "/tools/kestrel-admin/kestrel-admin' chart monthly --db '" +
-                                dir_->File("Depot.mdb") +
-                                "' --type 30 --year " + std::to_string(DemoYear()) +
+                                dir_->File("Depot.mdb") + "' --type 30 --year " +
+                                std::to_string(DemoYear()) +
                                 " --first-month 1 --last-month 12"
                                 " --width 900 --height 560 --png '" +
                                 file + "' > /dev/null 2>&1";
