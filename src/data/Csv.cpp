@@ -196,15 +196,16 @@ CsvReader::Read CsvReader::ReadRecord(std::vector<std::string>& fields, size_t& 
 std::string CsvReader::CheckFields(const std::vector<std::string>& fields) const {
     for (size_t i = 0; i < fields.size() && i < header_.size(); ++i) {
         const std::string& f = fields[i];
-        const std::string column = "column " + header_[i];
+        // Named only when a field is refused: most fields pass.
+        auto column = [&] { return "column " + header_[i]; };
         if (f.find('\0') != std::string::npos)
-            return column + " holds a NUL byte";
+            return column() + " holds a NUL byte";
         if (!IsValidUtf8(f))
-            return column + " is not UTF-8 text (" + ShownText(f) +
+            return column() + " is not UTF-8 text (" + ShownText(f) +
                    "); save the file as UTF-8, not GBK or another encoding";
         const size_t length = Utf8Length(f);
         if (length > limits_[i])
-            return column + " has " + std::to_string(length) + " characters, more than the " +
+            return column() + " has " + std::to_string(length) + " characters, more than the " +
                    std::to_string(limits_[i]) + " it can hold";
     }
     return {};

@@ -51,6 +51,14 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
         summary.malformed = true;
         return summary;
     }
+    // Where each file column goes in a partner, found once for the file.
+    std::vector<int> fieldOf(PartnerCsvColumns().size(), -1);
+    {
+        Partner probe;
+        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i)
+            fieldOf[i] = static_cast<int>(probe.Field(TableColumn(PartnerCsvColumns()[i])) -
+                                          probe.fields.data());
+    }
     PartnerIdRun ids;
     ImportBatch batch(database);
     batch.SetBeforeCommit([&](std::string& why) { return FinishPartnerIdRun(database, ids, why); });
@@ -82,10 +90,8 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
             continue;
         const std::string type = reader.Field("type");
         Partner p;
-        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i) {
-            const std::string& column = PartnerCsvColumns()[i];
-            *p.Field(TableColumn(column)) = reader.Field(column);
-        }
+        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i)
+            p.fields[fieldOf[i]] = reader.Field(PartnerCsvColumns()[i]);
         std::string text;
         bool ok = false;
         if (type != "supplier" && type != "customer") {

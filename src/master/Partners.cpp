@@ -151,23 +151,40 @@ std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerS
     return out;
 }
 
+namespace {
+
+// The query of a partner table's rows of one name, filled in once per table.
+const std::string& PartnersNamedText(PartnerType type) {
+    static const std::string supplier =
+        query::FillQuery(query::kPartnersNamed, PartnerTableName(PartnerType::Supplier));
+    static const std::string customer =
+        query::FillQuery(query::kPartnersNamed, PartnerTableName(PartnerType::Customer));
+    return type == PartnerType::Customer ? customer : supplier;
+}
+
+// Whether the rows of an open kPartnersNamed query hold the name byte for byte, whatever the
+// engine's comparison.
+bool RowsHoldName(CADORecordset& rs, const std::string& name) {
+    const long n = rs.RowCount();
+    if (n == 0)
+        return false;
+    rs.ToFirst();
+    for (long i = 0; i < n && !rs.AtEnd(); ++i, rs.ToNext()) {
+        std::string stored;
+        rs.ReadField("name", stored);
+        if (stored == name)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<bool> PartnerNameExists(CADODataBase& db, PartnerType type, const std::string& name) {
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {name}))
+    if (!rs.OpenQuery(PartnersNamedText(type), 0, {name}))
         return std::nullopt;
-    const long n = rs.RowCount();
-    bool found = false;
-    if (n > 0) {
-        rs.ToFirst();
-        for (long i = 0; i < n && !rs.AtEnd() && !found; ++i) {
-            std::string stored;
-            rs.ReadField("name", stored);
-            found = stored == name;  // byte for byte, whatever the engine's comparison
-            rs.ToNext();
-        }
-    }
-    rs.CloseQuery();
-    return found;
+    return RowsHoldName(rs, name);
 }
 
 std::optional<long> TakePartnerId(CADODataBase& db, PartnerType type, std::string& failureText) {
@@ -259,8 +276,12 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
         r.text = kAddFailed + tx.FailureText();
         return r;
     }
-    // Not only the rows shown: after a search, a partner that is not shown still counts.
-    const auto exists = PartnerNameExists(db, type, name);
+    // Not only the rows shown: after a search, a partner that is not shown still counts. The
+    // rows of the name are read once: they are checked, and the new row is appended through them.
+    CADORecordset rs(db);
+    std::optional<bool> exists;
+    if (rs.OpenQuery(PartnersNamedText(type), 0, {name}))
+        exists = RowsHoldName(rs, name);
     if (exists.value_or(false)) {
         r.text = kDuplicate;
         return r;
@@ -284,13 +305,6 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
                                              : TakePartnerId(db, type, failure);
     if (!id) {
         r.text = failure;
-        return r;
-    }
-    // The row is appended through the rows of its own name, none as just checked: the table
-    // is not read for it.
-    CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {name})) {
-        r.text = kAddFailed;
         return r;
     }
     // Nothing reads the new row here: its id is the one just taken.
@@ -362,8 +376,7 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     }
     r.text = kChangeFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0,
-                      {oldName}))
+    if (!rs.OpenQuery(PartnersNamedText(type), 0, {oldName}))
         return r;
     if (rs.RowCount() <= 0)
         return r;
@@ -406,7 +419,7 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
         return r;
     r.text = kDeleteFailed;
     CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kPartnersNamed, PartnerTableName(type)), 0, {name}))
+    if (!rs.OpenQuery(PartnersNamedText(type), 0, {name}))
         return r;
     if (rs.RowCount() <= 0)
         return r;
