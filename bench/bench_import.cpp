@@ -320,14 +320,6 @@ bool CatalogueGrowth(const fs::path& dir, const std::string& gen, long lines) {
         Exec(db, "COMMIT");
         sqlite3_close(db);
     }
-    // What each file's import reads once before its lines: the catalogue, whole.
-    double load[2] = {1e9, 1e9};
-    for (int round = 0; round < 3; ++round)
-        for (int s = 0; s < 2; ++s) {
-            const std::clock_t c0 = std::clock();
-            LoadGoodsList(sides[s].db);
-            load[s] = std::min(load[s], static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
-        }
     for (const std::string& chunk : chunks) {
         for (Side& side : sides) {
             std::ostringstream report;
@@ -354,13 +346,6 @@ bool CatalogueGrowth(const fs::path& dir, const std::string& gen, long lines) {
         sides[0].posted, small, sides[1].posted, large, large / small);
     std::printf("  processor time a line: %.3f ms (500 goods), %.3f ms (50,000 goods)\n",
                 1000 * sides[0].cpu / sides[0].posted, 1000 * sides[1].cpu / sides[1].posted);
-    const double files = static_cast<double>(chunks.size());
-    std::printf(
-        "  of which the catalogue read once a file (%zu files): %.1f ms (500 goods), %.1f ms "
-        "(50,000 goods); the rest a line: %.3f ms, %.3f ms\n",
-        chunks.size(), 1000 * load[0], 1000 * load[1],
-        1000 * (sides[0].cpu - files * load[0]) / sides[0].posted,
-        1000 * (sides[1].cpu - files * load[1]) / sides[1].posted);
     return true;
 }
 

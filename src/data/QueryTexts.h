@@ -50,6 +50,11 @@ inline constexpr QueryText kQueryTexts[] = {
     {"goods.list", "SELECT * FROM goods ORDER BY group, number, name"},
     {"goods.list.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice] "
                            "FROM goods ORDER BY group, number, name"},
+    {"goods.named.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice] "
+                            "FROM goods WHERE [group] = ? AND [name] = ? ORDER BY number"},
+    {"goods.named.choices.no-category",
+     "SELECT [group], [name], [number], [unit], [inprice], [outprice] FROM goods "
+     "WHERE ([group] IS NULL OR [group] = '') AND [name] = ? ORDER BY number"},
     {"goods.search", "SELECT * FROM goods WHERE [%s] LIKE ? ORDER BY group, number, name",
      "goods-column"},
     {"key", "SELECT * FROM %s WHERE [%s] = ? AND [%s] = ?", "key"},
@@ -175,6 +180,9 @@ inline constexpr const char* kTable = Named("table");
 inline constexpr const char* kGoods = Named("goods");
 inline constexpr const char* kGoodsList = Named("goods.list");
 inline constexpr const char* kGoodsListChoices = Named("goods.list.choices");
+inline constexpr const char* kGoodsNamedChoices = Named("goods.named.choices");
+inline constexpr const char* kGoodsNamedChoicesNoCategory =
+    Named("goods.named.choices.no-category");
 inline constexpr const char* kGoodsSearch = Named("goods.search");
 inline constexpr const char* kKey = Named("key");
 inline constexpr const char* kKeyNoCategory = Named("key.no-category");

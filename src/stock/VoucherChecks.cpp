@@ -189,13 +189,11 @@ std::vector<StockEntry> ReadStock(CADORecordset& rs) {
 
 }  // namespace
 
-std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
+namespace {
+
+std::vector<GoodsEntry> ReadGoodsEntries(CADORecordset& rs) {
     std::vector<GoodsEntry> out;
-    CADORecordset rs(database);
-    // Only the columns the lists show and the checks read: the list is read whole, and sorted.
-    if (!rs.OpenQuery(query::kGoodsListChoices))
-        return out;
-    long count = rs.RowCount();
+    const long count = rs.RowCount();
     if (count == 0)
         return out;
     out.reserve(count);
@@ -211,6 +209,41 @@ std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
         out.push_back(std::move(g));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database) {
+    CADORecordset rs(database);
+    // Only the columns the lists show and the checks read: the list is read whole, and sorted.
+    if (!rs.OpenQuery(query::kGoodsListChoices))
+        return {};
+    return ReadGoodsEntries(rs);
+}
+
+std::optional<GoodsEntry> LoadGoodsNamed(CADODataBase& database, const std::string& category,
+                                         const std::string& name, std::string* error) {
+    if (name.empty())
+        return std::nullopt;
+    CADORecordset rs(database);
+    // An empty category is read as one that was never filled in (NULL) as well: the list reads
+    // both as empty text.
+    const bool opened = category.empty()
+                            ? rs.OpenQuery(query::kGoodsNamedChoicesNoCategory, 0, {name})
+                            : rs.OpenQuery(query::kGoodsNamedChoices, 0, {category, name});
+    if (!opened) {
+        if (error) {
+            *error = "无法读取货品资料：" + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
+                                                             ErrorReason(rs.LastErrorText()));
+        }
+        return std::nullopt;
+    }
+    // Within one category and name the list is ordered by code, as the query is; the engine's
+    // comparison may let other spellings in, the list's search does not.
+    const std::vector<GoodsEntry> entries = ReadGoodsEntries(rs);
+    if (const GoodsEntry* first = FindGoods(entries, category, name))
+        return *first;
+    return std::nullopt;
 }
 
 VoucherChoices LoadVoucherChoices(CADODataBase& database, StockDirection direction) {

@@ -2,6 +2,7 @@
 // The checks a voucher line passes before it is posted, in the order of the stock-in and
 // stock-out forms and with their texts. Plain values in, a result out: the forms and
 // kestrel-admin's voucher import run the same checks.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ const StockEntry* FindStock(const std::vector<StockEntry>& stock, const std::str
 
 // The goods list as the forms read it ("SELECT * FROM goods ORDER BY group, number, name").
 std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database);
+// The entry of the goods list that FindGoods would find for this category and name, read
+// through the goods' index (for one line at a time, however large the catalogue). None when
+// there is no such goods or, where error is given, when the goods cannot be read (it then says
+// why: "无法读取货品资料：…").
+std::optional<GoodsEntry> LoadGoodsNamed(CADODataBase& database, const std::string& category,
+                                         const std::string& name, std::string* error = nullptr);
 // The stock list ("SELECT * FROM warehouse ORDER BY group, goods, spec").
 std::vector<StockEntry> LoadStockList(CADODataBase& database);
 // The stock lines of one goods name, in table order (a quick re-read for one posting). When

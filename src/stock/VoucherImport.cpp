@@ -110,14 +110,10 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
     if (summary.malformed)
         return summary;
 
-    // The forms read their lists when they open; so does the import.
-    const std::vector<GoodsEntry> goodsList = LoadGoodsList(database);
-    // The first entry of each category and name, as the list is searched: a line's goods are
-    // found at once however large the catalogue.
-    std::unordered_map<std::string, size_t> goodsIndex;
-    goodsIndex.reserve(goodsList.size());
-    for (size_t i = 0; i < goodsList.size(); ++i)
-        goodsIndex.emplace(goodsList[i].category + '\x1f' + goodsList[i].name, i);
+    // The forms read their lists when they open; the import reads, once a file, the one entry
+    // of each category and name that its lines name (through the goods' index: the time a line
+    // takes does not grow with the catalogue).
+    std::unordered_map<std::string, std::optional<GoodsEntry>> goodsSeen;
     // The checks see the one entry that matches (or none).
     std::vector<GoodsEntry> lineGoods;
     const VoucherChoices inChoices = LoadVoucherChoices(database, StockDirection::In);
@@ -274,9 +270,21 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
 
         // What choosing the goods fills in on the form: unit and code, where the file leaves
         // them out; the checks then hold them to the goods' own.
+        const std::string goodsKey = line.category + '\x1f' + line.goods;
+        auto seen = goodsSeen.find(goodsKey);
+        if (seen == goodsSeen.end()) {
+            std::string goodsError;
+            std::optional<GoodsEntry> entry =
+                LoadGoodsNamed(database, line.category, line.goods, &goodsError);
+            if (!goodsError.empty()) {
+                refuse(lineNumber, goodsError);
+                continue;
+            }
+            seen = goodsSeen.emplace(goodsKey, std::move(entry)).first;
+        }
         lineGoods.clear();
-        if (auto it = goodsIndex.find(line.category + '\x1f' + line.goods); it != goodsIndex.end())
-            lineGoods.push_back(goodsList[it->second]);
+        if (seen->second)
+            lineGoods.push_back(*seen->second);
         if (const GoodsEntry* chosen = FindGoods(lineGoods, line.category, line.goods)) {
             if (line.unit.empty())
                 line.unit = chosen->unit;

@@ -7,6 +7,7 @@
 
 #include "stock/LedgerCheck.h"
 #include "stock/LedgerFixture.h"
+#include "stock/VoucherChecks.h"
 #include "stock/VoucherImport.h"
 
 using namespace kestrel;
@@ -113,6 +114,63 @@ TEST(LedgerImport, AStockReadThatFailsIsNotNoStock) {
     ASSERT_EQ(s.refusals.size(), 1u) << report.str();
     EXPECT_EQ(s.refusals[0].text.rfind("无法读取库存：", 0), 0u) << s.refusals[0].text;
     EXPECT_NE(s.refusals[0].text.find("warehouse"), std::string::npos) << s.refusals[0].text;
+}
+
+// The import finds a line's goods by the goods' index; it must find the entry the forms' list
+// search finds: the first by code among entries of one category and name, byte for byte, and an
+// entry whose category was never filled in for an empty category.
+TEST(LedgerImport, GoodsAreFoundAsTheGoodsListFindsThem) {
+    LedgerDatabase d;
+    auto add = [&](const char* category, const char* name, const char* code, double inPrice) {
+        CADORecordset rs(d.Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+        ASSERT_TRUE(rs.BeginAppend());
+        if (category)
+            rs.WriteField("group", category);
+        rs.WriteField("name", name);
+        rs.WriteField("number", code);
+        rs.WriteField("unit", "个");
+        rs.WriteField("inprice", inPrice);
+        ASSERT_TRUE(rs.SaveRow());
+    };
+    add("饮料", "可乐", "C-2", 2);
+    add("饮料", "可乐", "C-1", 1);  // added later, listed first
+    add("饮料", "Cola", "K-1", 3);
+    add("饮料", "cola ", "K-2", 4);
+    add(nullptr, "散装糖", "T-1", 5);
+    add("", "散装盐", "S-1", 6);
+    const std::vector<GoodsEntry> list = LoadGoodsList(d.Db());
+    ASSERT_EQ(list.size(), 6u);
+    const std::pair<const char*, const char*> keys[] = {
+        {"饮料", "可乐"}, {"饮料", "Cola"},  {"饮料", "cola"},   {"饮料", "cola "},
+        {"", "散装糖"},   {"", "散装盐"},    {"饮料", "散装糖"}, {"零食", "可乐"},
+        {"饮料", ""},     {"饮料 ", "可乐"},
+    };
+    for (const auto& [category, name] : keys) {
+        std::string error;
+        const std::optional<GoodsEntry> found = LoadGoodsNamed(d.Db(), category, name, &error);
+        EXPECT_EQ(error, "");
+        const GoodsEntry* expected = FindGoods(list, category, name);
+        ASSERT_EQ(found.has_value(), expected != nullptr) << category << "/" << name;
+        if (expected) {
+            EXPECT_EQ(found->code, expected->code) << category << "/" << name;
+            EXPECT_EQ(found->inPrice, expected->inPrice) << category << "/" << name;
+        }
+    }
+    EXPECT_EQ(LoadGoodsNamed(d.Db(), "饮料", "可乐")->code, "C-1");
+
+    // A goods table that cannot be read refuses the line and says why; it is not "no such goods".
+    d.AddVoucherChoices();
+    ASSERT_EQ(d.Db().EngineConnection()->Exec("ALTER TABLE goods RENAME TO goods_gone"), 0);
+    std::istringstream file(
+        "direction,date,voucher,mode,partner,category,goods,quantity,price,remark\n"
+        "in,2025-01-03,A,采购入库,甲公司,饮料,可乐,1,3,a1\n");
+    std::ostringstream report;
+    VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
+    EXPECT_EQ(s.posted, 0);
+    ASSERT_EQ(s.refusals.size(), 1u) << report.str();
+    EXPECT_EQ(s.refusals[0].text.rfind("无法读取货品资料：", 0), 0u) << s.refusals[0].text;
 }
 
 TEST(LedgerImport, ManagedVoucherNumbersComeFromTheFile) {
