@@ -656,28 +656,41 @@ bool CADORecordset::Open(const std::string& queryText, int option,
     return Finish(pending, run ? pending.st->Step() : SQLITE_DONE);
 }
 
-bool CADORecordset::OpenBoth(CADORecordset& first, const std::string& firstText,
-                             const std::vector<std::string>& firstParameters, CADORecordset& second,
-                             const std::string& secondText,
-                             const std::vector<std::string>& secondParameters) {
-    PreparedText a, b;
-    if (!first.Prepare(firstText, 0, firstParameters, a))
-        return false;
-    if (!second.Prepare(secondText, 0, secondParameters, b)) {
-        first.lastErrorCode_ = second.lastErrorCode_;
-        first.lastErrorText_ = second.lastErrorText_;
-        return false;
+void CADORecordset::CopyErrorFrom(const CADORecordset& other) {
+    lastErrorCode_ = other.lastErrorCode_;
+    lastErrorText_ = other.lastErrorText_;
+}
+
+bool CADORecordset::OpenTogether(const std::vector<Opening>& openings) {
+    std::vector<PreparedText> pending(openings.size());
+    for (size_t i = 0; i < openings.size(); ++i) {
+        if (!openings[i].rows->Prepare(openings[i].text, 0, openings[i].parameters, pending[i])) {
+            for (size_t k = i + 1; k < openings.size(); ++k)
+                openings[k].rows->CopyErrorFrom(*openings[i].rows);
+            return false;
+        }
     }
-    if (first.connection_ != second.connection_)
-        return first.Finish(a, a.st->Step()) && second.Finish(b, b.st->Step());
-    int firstRc = SQLITE_OK, secondRc = SQLITE_OK;
-    first.connection_->StepBoth(*a.st.get(), *b.st.get(), firstRc, secondRc);
-    if (!first.Finish(a, firstRc)) {
-        second.lastErrorCode_ = first.lastErrorCode_;
-        second.lastErrorText_ = first.lastErrorText_;
-        return false;
+    std::vector<engine::Statement*> statements;
+    bool oneConnection = true;
+    for (size_t i = 0; i < openings.size(); ++i) {
+        statements.push_back(pending[i].st.get());
+        oneConnection =
+            oneConnection && openings[i].rows->connection_ == openings[0].rows->connection_;
     }
-    return second.Finish(b, secondRc);
+    std::vector<int> rcs;
+    if (oneConnection && !openings.empty()) {
+        openings[0].rows->connection_->StepAll(statements, rcs);
+    } else {
+        for (engine::Statement* st : statements) rcs.push_back(st->Step());
+    }
+    for (size_t i = 0; i < openings.size(); ++i) {
+        if (!openings[i].rows->Finish(pending[i], rcs[i])) {
+            for (size_t k = i + 1; k < openings.size(); ++k)
+                openings[k].rows->CopyErrorFrom(*openings[i].rows);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CADORecordset::Prepare(const std::string& queryText, int option,
@@ -1109,19 +1122,24 @@ void CADORecordset::CancelRow() {
     editState_ = EditNone;
 }
 
-bool CADORecordset::SaveRow() {
+struct CADORecordset::PreparedSave {
+    engine::CachedStatement st;
+    bool append = false;
+    size_t row = 0;
+};
+
+CADORecordset::SaveStart CADORecordset::StartSave(PreparedSave& save) {
     if (editState_ == EditNone)
-        return true;
+        return SaveStart::Done;
     if (!data_ || !database_.IsConnected()) {
         RecordEngineError(SQLITE_MISUSE, "the row set is not open");
         CancelRow();
-        return false;
+        return SaveStart::Failed;
     }
     connection_ = database_.EngineConnection();
     engine::Connection& db = *connection_;
     RowSetData& d = *data_;
     const std::string table = db.Quote(d.table);
-    bool ok = false;
 
     // The texts of a row set's changes are made once for each set of written columns.
     std::string written(1 + d.width, '0');
@@ -1131,7 +1149,9 @@ bool CADORecordset::SaveRow() {
     auto& saveTexts = d.layout->saveTexts[db.Kind() == engine::EngineKind::File ? 0 : 1];
     const bool stableIds = db.StableRowIds();
 
-    if (editState_ == EditAppending) {
+    save.append = editState_ == EditAppending;
+    if (save.append) {
+        save.row = d.appendedRow;
         written[0] = 'I';
         std::string& sql = saveTexts[written];
         if (sql.empty()) {
@@ -1153,69 +1173,17 @@ bool CADORecordset::SaveRow() {
             if (!stableIds)
                 sql += " RETURNING " + db.ReturnedRow();
         }
-        engine::CachedStatement st = db.Prepare(sql);
-        size_t r = d.appendedRow;
-        bool reread = false;
-        if (st.ok() && stableIds) {
-            int at = 1;
-            for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written)
-                    BindPending(*st.get(), at++, d.pending[c]);
-            ok = st->Step() == SQLITE_DONE;
-            if (ok)
-                d.rowid[r] = db.LastInsertRowId();
-            if (ok && readBackAppended_) {
-                engine::CachedStatement back =
-                    db.Prepare("SELECT " + db.RowIdExpression() + ", * FROM " + table + " WHERE " +
-                               db.RowIdCondition());
-                if (back.ok()) {
-                    back->BindInt64(1, d.rowid[r]);
-                    if (back->Step() == SQLITE_ROW &&
-                        back->ColumnCount() == static_cast<int>(d.width) + 1) {
-                        for (size_t c = 0; c < d.width; ++c)
-                            d.StoreCell(d.Row(r)[c], *back.get(), static_cast<int>(c) + 1);
-                        reread = true;
-                    }
-                }
-            }
-        } else if (st.ok()) {
-            int at = 1;
-            for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written)
-                    BindPending(*st.get(), at++, d.pending[c]);
-            int rc = st->Step();
-            if (rc == SQLITE_ROW) {
-                d.rowid[r] = st->ColumnInt64(0);
-                if (st->ColumnCount() == static_cast<int>(d.width) + 1) {
-                    for (size_t c = 0; c < d.width; ++c)
-                        d.StoreCell(d.Row(r)[c], *st.get(), static_cast<int>(c) + 1);
-                    reread = true;
-                }
-                rc = st->Step();
-            }
-            ok = rc == SQLITE_DONE;
-        }
-        if (!ok) {
-            RecordEngineError(db.ErrorCode(), db.ErrorMessage());
-            CancelRow();
-            return false;
-        }
-        if (!reread) {
-            for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written)
-                    d.StorePending(d.Row(r)[c], d.pending[c]);
-        }
-        d.appendedRow = SIZE_MAX;
+        save.st = db.Prepare(sql);
     } else {
-        size_t r = d.current;
-        if (r >= d.Rows() || d.deleted[r]) {
+        save.row = d.current;
+        if (save.row >= d.Rows() || d.deleted[save.row]) {
             RecordEngineError(SQLITE_NOTFOUND, "there is no current row");
             CancelRow();
-            return false;
+            return SaveStart::Failed;
         }
         if (written.find('1') == std::string::npos) {
             editState_ = EditNone;
-            return true;
+            return SaveStart::Done;
         }
         written[0] = 'U';
         std::string& sql = saveTexts[written];
@@ -1235,30 +1203,87 @@ bool CADORecordset::SaveRow() {
             sql = "UPDATE " + table + " SET " + sets + " WHERE " + RowMatchOf(db, d) +
                   (stableIds ? std::string() : " RETURNING " + db.RowIdExpression());
         }
-        engine::CachedStatement st = db.Prepare(sql);
+        save.st = db.Prepare(sql);
+    }
+    if (!save.st.ok()) {
+        RecordEngineError(db.ErrorCode(), db.ErrorMessage());
+        CancelRow();
+        return SaveStart::Failed;
+    }
+    // The written values, then for a change the row as it was read (its id and every column).
+    int at = 1;
+    for (size_t c = 0; c < d.width; ++c)
+        if (d.pending[c].written)
+            BindPending(*save.st.get(), at++, d.pending[c]);
+    if (!save.append) {
+        save.st->BindInt64(at++, d.rowid[save.row]);
+        for (size_t c = 0; c < d.width; ++c) d.BindCell(*save.st.get(), at++, d.Row(save.row)[c]);
+    }
+    return SaveStart::Run;
+}
+
+// rc: the statement's first step, just taken (the file engine's changes and new row id are
+// read from the connection, so nothing else may have run on it since).
+bool CADORecordset::FinishSave(PreparedSave& save, int rc) {
+    engine::Connection& db = *connection_;
+    RowSetData& d = *data_;
+    const bool stableIds = db.StableRowIds();
+    engine::Statement& st = *save.st.get();
+    const size_t r = save.row;
+    if (save.append) {
+        bool ok = false, reread = false;
+        if (stableIds) {
+            ok = rc == SQLITE_DONE;
+            if (ok)
+                d.rowid[r] = db.LastInsertRowId();
+            if (ok && readBackAppended_) {
+                engine::CachedStatement back =
+                    db.Prepare("SELECT " + db.RowIdExpression() + ", * FROM " + db.Quote(d.table) +
+                               " WHERE " + db.RowIdCondition());
+                if (back.ok()) {
+                    back->BindInt64(1, d.rowid[r]);
+                    if (back->Step() == SQLITE_ROW &&
+                        back->ColumnCount() == static_cast<int>(d.width) + 1) {
+                        for (size_t c = 0; c < d.width; ++c)
+                            d.StoreCell(d.Row(r)[c], *back.get(), static_cast<int>(c) + 1);
+                        reread = true;
+                    }
+                }
+            }
+        } else {
+            if (rc == SQLITE_ROW) {
+                d.rowid[r] = st.ColumnInt64(0);
+                if (st.ColumnCount() == static_cast<int>(d.width) + 1) {
+                    for (size_t c = 0; c < d.width; ++c)
+                        d.StoreCell(d.Row(r)[c], st, static_cast<int>(c) + 1);
+                    reread = true;
+                }
+                rc = st.Step();
+            }
+            ok = rc == SQLITE_DONE;
+        }
+        if (!ok) {
+            RecordEngineError(db.ErrorCode(), db.ErrorMessage());
+            CancelRow();
+            return false;
+        }
+        if (!reread) {
+            for (size_t c = 0; c < d.width; ++c)
+                if (d.pending[c].written)
+                    d.StorePending(d.Row(r)[c], d.pending[c]);
+        }
+        d.appendedRow = SIZE_MAX;
+    } else {
         int changed = -1;
-        if (st.ok() && stableIds) {
-            int at = 1;
-            for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written)
-                    BindPending(*st.get(), at++, d.pending[c]);
-            st->BindInt64(at++, d.rowid[r]);
-            for (size_t c = 0; c < d.width; ++c) d.BindCell(*st.get(), at++, d.Row(r)[c]);
-            if (st->Step() == SQLITE_DONE)
+        if (stableIds) {
+            if (rc == SQLITE_DONE)
                 changed = static_cast<int>(db.Changes());
-        } else if (st.ok()) {
-            int at = 1;
-            for (size_t c = 0; c < d.width; ++c)
-                if (d.pending[c].written)
-                    BindPending(*st.get(), at++, d.pending[c]);
-            st->BindInt64(at++, d.rowid[r]);
-            for (size_t c = 0; c < d.width; ++c) d.BindCell(*st.get(), at++, d.Row(r)[c]);
-            int rc = st->Step();
+        } else {
             changed = 0;
             if (rc == SQLITE_ROW) {
-                d.rowid[r] = st->ColumnInt64(0);
+                d.rowid[r] = st.ColumnInt64(0);
                 changed = 1;
-                rc = st->Step();
+                rc = st.Step();
             }
             if (rc != SQLITE_DONE)
                 changed = -1;
@@ -1280,6 +1305,78 @@ bool CADORecordset::SaveRow() {
     for (auto& p : d.pending) p = Pending{};
     editState_ = EditNone;
     return true;
+}
+
+bool CADORecordset::SaveRow() {
+    PreparedSave save;
+    switch (StartSave(save)) {
+        case SaveStart::Done:
+            return true;
+        case SaveStart::Failed:
+            return false;
+        case SaveStart::Run:
+            break;
+    }
+    return FinishSave(save, save.st->Step());
+}
+
+bool CADORecordset::SaveTogether(const std::vector<CADORecordset*>& rowSets, size_t* failedAt) {
+    if (failedAt)
+        *failedAt = rowSets.size();
+    // Where the file engine is written (its changes and row ids are read off the connection
+    // after each statement), or the row sets are not of one connection, one after another.
+    bool together = !rowSets.empty();
+    for (CADORecordset* rs : rowSets) {
+        const std::shared_ptr<engine::Connection> c = rs->database_.EngineConnection();
+        together =
+            together && c && !c->StableRowIds() && c == rowSets[0]->database_.EngineConnection();
+    }
+    auto stopAt = [&](size_t failed) {
+        if (failedAt)
+            *failedAt = failed;
+        for (size_t k = failed + 1; k < rowSets.size(); ++k) {
+            rowSets[k]->CancelRow();
+            rowSets[k]->CopyErrorFrom(*rowSets[failed]);
+        }
+        return false;
+    };
+    if (!together) {
+        for (size_t i = 0; i < rowSets.size(); ++i)
+            if (!rowSets[i]->SaveRow())
+                return stopAt(i);
+        return true;
+    }
+    std::vector<PreparedSave> saves(rowSets.size());
+    std::vector<size_t> running;
+    for (size_t i = 0; i < rowSets.size(); ++i) {
+        switch (rowSets[i]->StartSave(saves[i])) {
+            case SaveStart::Done:
+                break;
+            case SaveStart::Failed:
+                for (size_t k : running) rowSets[k]->CancelRow();
+                return stopAt(i);
+            case SaveStart::Run:
+                running.push_back(i);
+                break;
+        }
+    }
+    std::vector<engine::Statement*> statements;
+    for (size_t i : running) statements.push_back(saves[i].st.get());
+    std::vector<int> rcs;
+    if (!running.empty())
+        rowSets[running[0]]->connection_->StepAll(statements, rcs);
+    // A change that found its row changed does not stop the ones after it on the server: the
+    // caller rolls its transaction back.
+    bool ok = true;
+    for (size_t k = 0; k < running.size(); ++k) {
+        const size_t i = running[k];
+        if (!rowSets[i]->FinishSave(saves[i], rcs[k]) && ok) {
+            ok = false;
+            if (failedAt)
+                *failedAt = i;
+        }
+    }
+    return ok;
 }
 
 bool CADORecordset::DeleteRow() {

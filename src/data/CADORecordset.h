@@ -37,13 +37,22 @@ public:
     // add rows to. Where the engine knows a statement's columns once it is prepared, the text
     // is not run (no round trip to the server for rows there cannot be).
     bool OpenToAppend(const std::string& queryText);
-    // Opens two row sets of one database on their texts, as OpenQuery each: the server runs
-    // both in one exchange. False when either fails (the row set's LastErrorText tells; the
-    // second is not run when the first fails).
-    static bool OpenBoth(CADORecordset& first, const std::string& firstText,
-                         const std::vector<std::string>& firstParameters, CADORecordset& second,
-                         const std::string& secondText,
-                         const std::vector<std::string>& secondParameters);
+    // A row set to open on a text with its parameters, as OpenQuery does.
+    struct Opening {
+        CADORecordset* rows;
+        std::string text;
+        std::vector<std::string> parameters;
+    };
+    // Opens row sets of one database together: the server runs every text in one exchange.
+    // False when any fails (its LastErrorText tells, and so does every row set after it, which
+    // is not run).
+    static bool OpenTogether(const std::vector<Opening>& openings);
+    // Saves the rows being added or changed on row sets of one database, in order, as SaveRow
+    // each: the server runs the changes in one exchange. False when any fails: that one's
+    // LastErrorText tells, and failedAt (when given) says which. Meant for inside a
+    // transaction, rolled back when this fails: changes after the failed one may have been made.
+    static bool SaveTogether(const std::vector<CADORecordset*>& rowSets,
+                             size_t* failedAt = nullptr);
     void CloseQuery();
     bool IsQueryOpen() const;
 
@@ -96,6 +105,11 @@ private:
     bool Prepare(const std::string& queryText, int option,
                  const std::vector<std::string>& parameters, PreparedText& pending);
     bool Finish(PreparedText& pending, int rc);
+    struct PreparedSave;  // a change's statement prepared and bound, not yet run
+    enum class SaveStart { Run, Done, Failed };
+    SaveStart StartSave(PreparedSave& save);
+    bool FinishSave(PreparedSave& save, int rc);
+    void CopyErrorFrom(const CADORecordset& other);
     bool WriteFieldValue(const std::string& column, const EngineValue& value);
     // Reads the column's engine value and converts it; records a type error when it has no
     // conversion to T (the output is then unchanged).

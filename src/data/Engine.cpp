@@ -97,9 +97,14 @@ CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
     return CachedStatement(std::move(entry));
 }
 
-void Connection::StepBoth(Statement& first, Statement& second, int& firstRc, int& secondRc) {
-    firstRc = first.Step();
-    secondRc = firstRc == SQLITE_ROW || firstRc == SQLITE_DONE ? second.Step() : firstRc;
+void Connection::StepAll(const std::vector<Statement*>& statements, std::vector<int>& rcs) {
+    rcs.assign(statements.size(), SQLITE_OK);
+    int failed = SQLITE_OK;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        rcs[i] = failed == SQLITE_OK ? statements[i]->Step() : failed;
+        if (rcs[i] != SQLITE_ROW && rcs[i] != SQLITE_DONE)
+            failed = rcs[i];
+    }
 }
 
 int Connection::Run(const std::string& sql, std::string* error) {

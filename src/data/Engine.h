@@ -130,10 +130,11 @@ public:
     CachedStatement Prepare(const std::string& sql, int* rc = nullptr);
     // A statement of its own, not cached (a text run once).
     virtual std::unique_ptr<Statement> PrepareUncached(const std::string& sql, int* rc) = 0;
-    // Runs two bound statements that have not run yet, each to its first row as Step does,
-    // the second only when the first did not fail (its code is then the first's, with the
-    // connection's error the first's). The server runs both in one exchange.
-    virtual void StepBoth(Statement& first, Statement& second, int& firstRc, int& secondRc);
+    // Runs bound statements that have not run yet, in order, each to its first row as Step
+    // does; after one fails the rest are not run (their codes are then the failed one's, with
+    // the connection's error its). rcs has one code for each statement. The server runs them
+    // all in one exchange.
+    virtual void StepAll(const std::vector<Statement*>& statements, std::vector<int>& rcs);
 
     // The code and message of the last failed call.
     virtual int ErrorCode() const = 0;

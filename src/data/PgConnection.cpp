@@ -543,19 +543,25 @@ std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string
     return std::make_unique<ServerStatement>(*this, sql, name, params, description);
 }
 
-void Connection::StepBoth(engine::Statement& first, engine::Statement& second, int& firstRc,
-                          int& secondRc) {
-    auto* a = dynamic_cast<ServerStatement*>(&first);
-    auto* b = dynamic_cast<ServerStatement*>(&second);
-    if (!a || !b || !a->Sendable() || !b->Sendable() || PQstatus(conn_) != CONNECTION_OK ||
-        !PQenterPipelineMode(conn_)) {
-        engine::Connection::StepBoth(first, second, firstRc, secondRc);
+void Connection::StepAll(const std::vector<engine::Statement*>& statements, std::vector<int>& rcs) {
+    std::vector<ServerStatement*> server;
+    for (engine::Statement* st : statements) {
+        auto* s = dynamic_cast<ServerStatement*>(st);
+        if (!s || !s->Sendable())
+            break;
+        server.push_back(s);
+    }
+    if (server.size() != statements.size() || server.size() < 2 ||
+        PQstatus(conn_) != CONNECTION_OK || !PQenterPipelineMode(conn_)) {
+        engine::Connection::StepAll(statements, rcs);
         return;
     }
-    // Both go out at once and the results come back in order, each followed by a null; the
-    // second is skipped by the server when the first fails.
-    const bool sent = a->Send() && b->Send() && PQpipelineSync(conn_) == 1;
-    PGresult* results[2] = {nullptr, nullptr};
+    // All go out at once and the results come back in order, each followed by a null; the
+    // server skips the rest after one fails.
+    bool sent = true;
+    for (ServerStatement* s : server) sent = sent && s->Send();
+    sent = sent && PQpipelineSync(conn_) == 1;
+    std::vector<PGresult*> results(server.size(), nullptr);
     if (sent) {
         for (PGresult*& result : results) {
             result = PQgetResult(conn_);
@@ -572,12 +578,17 @@ void Connection::StepBoth(engine::Statement& first, engine::Statement& second, i
     // Every result was read, so the connection leaves the pipeline (a lost one is made anew by
     // the next call outside a transaction).
     PQexitPipelineMode(conn_);
-    firstRc = a->Adopt(results[0]);
-    if (firstRc == SQLITE_ROW || firstRc == SQLITE_DONE) {
-        secondRc = b->Adopt(results[1]);
-    } else {
-        PQclear(results[1]);
-        secondRc = firstRc;
+    rcs.assign(server.size(), SQLITE_OK);
+    int failed = SQLITE_OK;
+    for (size_t i = 0; i < server.size(); ++i) {
+        if (failed != SQLITE_OK) {
+            PQclear(results[i]);
+            rcs[i] = failed;
+            continue;
+        }
+        rcs[i] = server[i]->Adopt(results[i]);
+        if (rcs[i] != SQLITE_ROW && rcs[i] != SQLITE_DONE)
+            failed = rcs[i];
     }
 }
 

@@ -38,8 +38,7 @@ public:
     engine::EngineKind Kind() const override { return engine::EngineKind::Server; }
     int Exec(const std::string& sql, std::string* error = nullptr) override;
     std::unique_ptr<engine::Statement> PrepareUncached(const std::string& sql, int* rc) override;
-    void StepBoth(engine::Statement& first, engine::Statement& second, int& firstRc,
-                  int& secondRc) override;
+    void StepAll(const std::vector<engine::Statement*>& statements, std::vector<int>& rcs) override;
     int ErrorCode() const override { return lastCode_; }
     std::string ErrorMessage() const override { return lastMessage_; }
     int64_t Changes() const override { return changes_; }

@@ -49,31 +49,41 @@ const char* CounterColumn(StockDirection d) {
     return d == StockDirection::In ? "input" : "output";
 }
 
-// Reads the stock lines of one goods name in table order; the first whose category and batch
-// number match (byte for byte) becomes the current row. False when the stock table cannot be read.
-bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::string& goods,
-                   const std::string& batch, bool& found) {
-    found = false;
-    // Only the rows of this category and goods name are read (the stock line index serves
-    // the condition); an empty category is stored as null.
-    const bool ok = category.empty() ? rs.OpenQuery(query::kStockLineNoCategory, 0, {goods})
-                                     : rs.OpenQuery(query::kStockLine, 0, {category, goods});
-    if (!ok)
-        return false;
+// The read of the stock lines of one goods name and category: only their rows are read (the stock
+// line index serves the condition); an empty category is stored as null.
+CADORecordset::Opening StockLineOpening(CADORecordset& rs, const std::string& category,
+                                        const std::string& goods) {
+    if (category.empty())
+        return {&rs, query::kStockLineNoCategory, {goods}};
+    return {&rs, query::kStockLine, {category, goods}};
+}
+
+// Of the stock lines read, in table order, the first whose category and batch number match
+// (byte for byte) becomes the current row; false when there is none.
+bool FindStockLineRow(CADORecordset& rs, const std::string& category, const std::string& goods,
+                      const std::string& batch) {
     long count = rs.RowCount();
     if (count == 0)
-        return true;
+        return false;
     rs.ToFirst();
     for (long i = 0; i < count; ++i, rs.ToNext()) {
         std::string g, c, b;
         rs.ReadField("goods", g);
         rs.ReadField("group", c);
         rs.ReadField("spec", b);
-        if (g == goods && c == category && b == batch) {
-            found = true;
+        if (g == goods && c == category && b == batch)
             return true;
-        }
     }
+    return false;
+}
+
+// Reads the stock line (see FindStockLineRow). False when the stock table cannot be read.
+bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::string& goods,
+                   const std::string& batch, bool& found) {
+    found = false;
+    if (!CADORecordset::OpenTogether({StockLineOpening(rs, category, goods)}))
+        return false;
+    found = FindStockLineRow(rs, category, goods, batch);
     return true;
 }
 
@@ -170,16 +180,25 @@ StockPlan PlanStockOut(bool found, const StockValues& v, double quantity, double
     return plan;
 }
 
-// Writes the plan to the found (or missing) stock line. A delete the engine refuses fails the
-// posting: the stock table would otherwise keep a quantity the journals no longer account for.
-bool ApplyStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool writeUnit,
+// Writes the plan to the found (or missing) stock line's row, to be saved by the caller (a plan
+// that removes the line is a delete, not written here).
+bool WriteStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool writeUnit,
                     const std::string& category, const std::string& goods, const std::string& batch,
                     const std::string& unit) {
-    if (!found)
-        return AppendStockLine(rs, category, goods, batch, unit, plan.amount, plan.total) ==
-               NewLineResult::Ok;
-    if (plan.remove)
-        return rs.DeleteRow();
+    if (!found) {
+        if (!rs.BeginAppend())
+            return false;
+        if (!rs.WriteField("group", category)) {
+            rs.CancelRow();
+            return false;
+        }
+        rs.WriteField("goods", goods);
+        rs.WriteField("spec", batch);
+        rs.WriteField("unit", unit);
+        rs.WriteField("amount", plan.amount);
+        rs.WriteField("total", plan.total);
+        return true;
+    }
     rs.BeginEdit();
     if (writeUnit)
         rs.WriteField("unit", unit);
@@ -187,7 +206,17 @@ bool ApplyStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool w
         rs.CancelRow();
         return false;
     }
-    return rs.SaveRow();
+    return true;
+}
+
+// Writes the plan to the found (or missing) stock line. A delete the engine refuses fails the
+// posting: the stock table would otherwise keep a quantity the journals no longer account for.
+bool ApplyStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool writeUnit,
+                    const std::string& category, const std::string& goods, const std::string& batch,
+                    const std::string& unit) {
+    if (found && plan.remove)
+        return rs.DeleteRow();
+    return WriteStockPlan(rs, found, plan, writeUnit, category, goods, batch, unit) && rs.SaveRow();
 }
 
 bool InRange(double v) {
@@ -339,8 +368,13 @@ bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) 
 // Inside the caller's transaction: the number the counter gives next, above every number in the
 // journals of the direction whatever the counter holds. 0 when the tables cannot be read or the
 // numbers are used up.
-long StockLedger::NextVoucherNumber(StockDirection direction, CADORecordset& paper) {
-    if (!paper.OpenQuery(query::kCounters))
+long StockLedger::NextVoucherNumber(StockDirection direction, CADORecordset& paper,
+                                    const CADORecordset::Opening* alongside) {
+    std::vector<CADORecordset::Opening> reads;
+    if (alongside)
+        reads.push_back(*alongside);
+    reads.push_back({&paper, query::kCounters, {}});
+    if (!CADORecordset::OpenTogether(reads))
         return 0;
     long highest = 0;
     if (!HighestJournalNumber(direction, highest) || highest >= kLargestVoucherNumber)
@@ -380,9 +414,10 @@ bool StockLedger::SetVoucherCounter(StockDirection direction, CADORecordset& pap
     return paper.SaveRow();
 }
 
-std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
+std::string StockLedger::AllocateVoucherNumber(StockDirection direction,
+                                               const CADORecordset::Opening* alongside) {
     CADORecordset paper(db_);
-    const long number = NextVoucherNumber(direction, paper);
+    const long number = NextVoucherNumber(direction, paper, alongside);
     if (number <= 0 || !SetVoucherCounter(direction, paper, number + 1))
         return {};
     return Printf("%ld", number);
@@ -392,7 +427,9 @@ std::string StockLedger::AllocateVoucherNumber(StockDirection direction) {
 // line already stored under the number must be the voucher's own (its partner: a voucher may
 // run over several days and months, but it has one partner), and the counter must have passed
 // the number (it is raised when it has not, so that it never gives the number out again).
-bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine& line) {
+std::optional<bool> StockLedger::OwnsVoucherNumber(StockDirection direction,
+                                                   const JournalLine& line,
+                                                   const CADORecordset::Opening* alongside) {
     const std::optional<long> number = PlainVoucherNumber(line.voucher);
     if (!number)
         return true;  // not a number the counter gives out (a loaded voucher of other days)
@@ -400,26 +437,31 @@ bool StockLedger::OwnsVoucherNumber(StockDirection direction, const JournalLine&
     // query (each journal's index of voucher numbers serves its part).
     // The counter is read with them, in the same exchange with the server.
     const std::vector<std::string> tables = JournalTables(db_, direction);
-    CADORecordset paper(db_);
+    CADORecordset paper(db_), rs(db_);
+    std::vector<CADORecordset::Opening> reads;
+    if (alongside)
+        reads.push_back(*alongside);
     if (!tables.empty()) {
         std::string text;
         for (const std::string& table : tables)
             text += query::FillQuery(
                 text.empty() ? query::kJournalVoucherPartners : query::kJournalVoucherPartnersMore,
                 table.c_str());
-        CADORecordset rs(db_);
-        if (!CADORecordset::OpenBoth(rs, text,
-                                     std::vector<std::string>(tables.size(), line.voucher), paper,
-                                     query::kCounters, {}))
-            return false;
+        reads.push_back({&rs, text, std::vector<std::string>(tables.size(), line.voucher)});
+    }
+    reads.push_back({&paper, query::kCounters, {}});
+    if (!CADORecordset::OpenTogether(reads)) {
+        if (alongside && !alongside->rows->IsQueryOpen())
+            return std::nullopt;
+        return false;
+    }
+    if (!tables.empty()) {
         for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
             std::string partner;
             rs.ReadField("client", partner);
             if (partner != line.partner)
                 return false;
         }
-    } else if (!paper.OpenQuery(query::kCounters)) {
-        return false;
     }
     // The counter alone tells whether it has passed the number (the journals were looked at
     // when the number was given).
@@ -587,29 +629,36 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
 
+        // The stock line is read inside the transaction, which holds the database's write lock,
+        // so no other connection can change it before this posting commits. It is read in the
+        // same exchange as the voucher number's reads where there are any.
+        CADORecordset stock(db_);
+        const CADORecordset::Opening stockRead = StockLineOpening(stock, line.category, line.goods);
         if (!settings_.userVoucherNumbers) {
             // A voucher that goes on under its number must still own it; one whose number was
             // given to another voucher takes a new one for this and its remaining lines.
-            if (!line.voucher.empty() && !OwnsVoucherNumber(direction, line)) {
-                result.lostVoucher = line.voucher;
-                result.voucher.clear();
+            if (!line.voucher.empty()) {
+                const std::optional<bool> owned = OwnsVoucherNumber(direction, line, &stockRead);
+                if (!owned)
+                    return rollback(stockFailure);
+                if (!*owned) {
+                    result.lostVoucher = line.voucher;
+                    result.voucher.clear();
+                }
             }
             if (result.voucher.empty()) {
-                allocated = AllocateVoucherNumber(direction);
+                allocated =
+                    AllocateVoucherNumber(direction, stock.IsQueryOpen() ? nullptr : &stockRead);
                 // Without a number the line could never be found again as part of its voucher.
                 if (allocated.empty())
                     return rollback(stockFailure);
                 result.voucher = allocated;
             }
         }
-
-        // The stock line is read inside the transaction, which holds the database's write lock,
-        // so no other connection can change it before this posting commits.
-        CADORecordset stock(db_);
-        bool found = false;
-        StockValues current;
-        if (!OpenStockLine(stock, line.category, line.goods, line.batch, found))
+        if (!stock.IsQueryOpen() && !CADORecordset::OpenTogether({stockRead}))
             return rollback(stockFailure);
+        const bool found = FindStockLineRow(stock, line.category, line.goods, line.batch);
+        StockValues current;
         if (found)
             current = ReadStockValues(stock);
 
@@ -683,14 +732,25 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         }
         if (keepValueChange)
             journal.WriteField(kStockValueColumn, valueChange);
-        if (!journal.SaveRow()) {
-            journal.CancelRow();
-            return rollback(in ? "入库记录无法保存！" : "数据导入仓库时失败！");
+        const char* journalFailure = in ? "入库记录无法保存！" : "数据导入仓库时失败！";
+        if (found && plan.remove) {
+            if (!journal.SaveRow()) {
+                journal.CancelRow();
+                return rollback(journalFailure);
+            }
+            if (!stock.DeleteRow())
+                return rollback(stockFailure);
+        } else {
+            // The journal line and the stock line's change go to the server in one exchange.
+            if (!WriteStockPlan(stock, found, plan, in, line.category, line.goods, line.batch,
+                                line.unit)) {
+                journal.CancelRow();
+                return rollback(stockFailure);
+            }
+            size_t failedAt = 0;
+            if (!CADORecordset::SaveTogether({&journal, &stock}, &failedAt))
+                return rollback(failedAt == 0 ? journalFailure : stockFailure);
         }
-
-        if (!ApplyStockPlan(stock, found, plan, in, line.category, line.goods, line.batch,
-                            line.unit))
-            return rollback(stockFailure);
 
         long no = 0;
         journal.ReadField("no", no);

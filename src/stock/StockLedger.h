@@ -7,8 +7,10 @@
 // journals, the stock table and the counters are left as they were before the attempt; only a
 // month's journal table created for the attempt stays (it is created before the transaction).
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "data/CADORecordset.h"
 #include "data/DateTime.h"
 #include "stock/JournalTables.h"
 
@@ -140,7 +142,9 @@ public:
     // journals of the direction, whatever the counter holds (a counter that is empty, null, not
     // a number or out of range is passed over). Empty when the tables cannot be read or written.
     // Called inside the line's transaction.
-    std::string AllocateVoucherNumber(StockDirection direction);
+    // alongside: a read of the caller's that goes to the server with the counter's.
+    std::string AllocateVoucherNumber(StockDirection direction,
+                                      const CADORecordset::Opening* alongside = nullptr);
 
     // Post one line: journal row plus stock line, in one transaction. The form has run the
     // checks of VoucherChecks.h first.
@@ -175,9 +179,12 @@ private:
     UndoResult Undo(StockDirection direction, const UndoRow& row, const ConfirmQuestion& confirm);
     bool EnsureJournalTableIn(StockDirection direction, const std::string& name);
     bool HighestJournalNumber(StockDirection direction, long& highest);
-    long NextVoucherNumber(StockDirection direction, CADORecordset& paper);
+    long NextVoucherNumber(StockDirection direction, CADORecordset& paper,
+                           const CADORecordset::Opening* alongside = nullptr);
     bool SetVoucherCounter(StockDirection direction, CADORecordset& paper, long value);
-    bool OwnsVoucherNumber(StockDirection direction, const JournalLine& line);
+    // None when the read alongside (made in the same exchange) failed.
+    std::optional<bool> OwnsVoucherNumber(StockDirection direction, const JournalLine& line,
+                                          const CADORecordset::Opening* alongside = nullptr);
     bool ClaimVoucherNumber(StockDirection direction, const std::string& number);
 
     CADODataBase& db_;

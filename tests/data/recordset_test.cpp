@@ -364,7 +364,8 @@ TEST_P(RecordsetTest, TwoRowSetsOpenedTogether) {
             ASSERT_GT(db().BeginWork(), 0);
         }
         CADORecordset a(db()), b(db());
-        ASSERT_TRUE(CADORecordset::OpenBoth(a, named, {"钢笔"}, b, "SELECT * FROM paper", {}))
+        ASSERT_TRUE(
+            CADORecordset::OpenTogether({{&a, named, {"钢笔"}}, {&b, "SELECT * FROM paper", {}}}))
             << a.LastErrorText() << b.LastErrorText();
         ASSERT_EQ(a.RowCount(), 1);
         double amount = 0;
@@ -378,8 +379,8 @@ TEST_P(RecordsetTest, TwoRowSetsOpenedTogether) {
         // The first failing as it runs (the server takes no text for a number; the file
         // engine compares them): neither opens, both tell the first's error.
         CADORecordset c(db()), d(db());
-        const bool opened = CADORecordset::OpenBoth(c, "SELECT * FROM warehouse WHERE [no] = ?",
-                                                    {"x"}, d, named, {"铅笔"});
+        const bool opened = CADORecordset::OpenTogether(
+            {{&c, "SELECT * FROM warehouse WHERE [no] = ?", {"x"}}, {&d, named, {"铅笔"}}});
         if (GetParam() == test::Engine::Server) {
             EXPECT_FALSE(opened);
             EXPECT_FALSE(c.IsQueryOpen());
@@ -396,9 +397,74 @@ TEST_P(RecordsetTest, TwoRowSetsOpenedTogether) {
             db().RollbackWork();
         // The connection goes on as before (on the server: out of the pipeline).
         EXPECT_DOUBLE_EQ(StockOf(db(), "钢笔"), 5.0);
-        ASSERT_TRUE(CADORecordset::OpenBoth(a, named, {"铅笔"}, b, named, {"钢笔"}));
+        ASSERT_TRUE(CADORecordset::OpenTogether({{&a, named, {"铅笔"}}, {&b, named, {"钢笔"}}}));
         EXPECT_EQ(a.RowCount() + b.RowCount(), 2);
-        EXPECT_FALSE(CADORecordset::OpenBoth(a, named, {"铅笔"}, b, "SELECT * FROM nosuch", {}));
+        EXPECT_FALSE(
+            CADORecordset::OpenTogether({{&a, named, {"铅笔"}}, {&b, "SELECT * FROM nosuch", {}}}));
+    }
+}
+
+// Rows saved together (the server takes the changes in one exchange) end as after their own
+// SaveRow each; a change that finds its row gone fails the whole and says which, first or not,
+// and the transaction around them rolls back with nothing written.
+TEST_P(RecordsetTest, RowsSavedTogether) {
+    AddStock("铅笔", 10, 20);
+    AddStock("橡皮", 5, 5);
+    const std::string none = "SELECT * FROM warehouse WHERE [no] < 0";
+    const std::string named = "SELECT * FROM warehouse WHERE [goods] = ?";
+    CADORecordset added(db()), changed(db());
+    ASSERT_TRUE(added.OpenToAppend(none));
+    ASSERT_TRUE(changed.OpenQuery(named, 0, {"铅笔"}));
+    ASSERT_EQ(db().BeginWork(), 1);
+    ASSERT_TRUE(added.BeginAppend());
+    added.WriteField("group", "文具");
+    added.WriteField("goods", "钢笔");
+    added.WriteField("amount", 3.0);
+    changed.BeginEdit();
+    changed.WriteField("amount", 12.0);
+    size_t failedAt = 99;
+    ASSERT_TRUE(CADORecordset::SaveTogether({&added, &changed}, &failedAt))
+        << added.LastErrorText() << changed.LastErrorText();
+    EXPECT_EQ(failedAt, 2u);
+    long no = 0;
+    EXPECT_TRUE(added.ReadField("no", no));
+    EXPECT_GT(no, 0);  // the stored row came back
+    changed.BeginEdit();
+    changed.WriteField("amount", 13.0);
+    EXPECT_TRUE(changed.SaveRow()) << changed.LastErrorText();  // and so did the changed row's id
+    ASSERT_TRUE(db().CommitWork());
+    EXPECT_DOUBLE_EQ(StockOf(db(), "钢笔"), 3);
+    EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 13);
+
+    CADODataBase other;
+    ASSERT_TRUE(other.Connect(open->connectionText));
+    CADORecordset gone(db()), theirs(other);
+    ASSERT_TRUE(gone.OpenQuery(named, 0, {"橡皮"}));
+    ASSERT_TRUE(theirs.OpenQuery(named, 0, {"橡皮"}));
+    ASSERT_TRUE(theirs.DeleteRow());
+    for (bool goneFirst : {true, false}) {
+        SCOPED_TRACE(goneFirst);
+        ASSERT_EQ(db().BeginWork(), 1);
+        CADORecordset more(db());
+        ASSERT_TRUE(more.OpenToAppend(none));
+        ASSERT_TRUE(more.BeginAppend());
+        more.WriteField("group", "文具");
+        more.WriteField("goods", "毛笔");
+        more.WriteField("amount", 1.0);
+        gone.BeginEdit();
+        gone.WriteField("amount", 1.0);
+        const std::vector<CADORecordset*> rows = goneFirst
+                                                     ? std::vector<CADORecordset*>{&gone, &more}
+                                                     : std::vector<CADORecordset*>{&more, &gone};
+        EXPECT_FALSE(CADORecordset::SaveTogether(rows, &failedAt));
+        EXPECT_EQ(failedAt, goneFirst ? 0u : 1u);
+        EXPECT_NE(gone.LastErrorText().find("CADORecordset Error"), std::string::npos)
+            << gone.LastErrorText();
+        EXPECT_EQ(gone.State(), CADORecordset::EditNone);
+        EXPECT_EQ(more.State(), CADORecordset::EditNone);
+        db().RollbackWork();
+        EXPECT_DOUBLE_EQ(StockOf(db(), "毛笔"), -999);
+        EXPECT_DOUBLE_EQ(StockOf(db(), "橡皮"), -999);
     }
 }
 
