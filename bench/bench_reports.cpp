@@ -10,7 +10,8 @@
 //
 // Usage: bench_reports [WORKLOAD_FOLDER [DATABASE_FOLDER]]
 //   WORKLOAD_FOLDER holds vouchers.csv; without it the workload is generated (scale 10) with
-//   ../shared/bench/gen_workload.py into a folder under the system temp folder.
+//   ../shared/bench/gen_workload.py (or the generator KESTREL_WORKLOAD names) into a folder
+//   under the system temp folder.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -283,9 +284,13 @@ int main(int argc, char** argv) {
     if (workload.empty()) {
         workload = (work / "workload").string();
         if (!fs::exists(fs::path(workload) / "vouchers.csv")) {
-            const std::string command = std::string("python3 '") + KESTREL_SOURCE_DIR +
-                                        "/../shared/bench/gen_workload.py' --scale 10 --out '" +
-                                        workload + "' > /dev/null";
+            // The generator beside the source tree, or where KESTREL_WORKLOAD says.
+            const char* given = std::getenv("KESTREL_WORKLOAD");
+            const std::string gen =
+                given ? std::string(given)
+                      : std::string(KESTREL_SOURCE_DIR) + "/../shared/bench/gen_workload.py";
+            const std::string command =
+                "python3 '" + gen + "' --scale 10 --out '" + workload + "' > /dev/null";
             if (std::system(command.c_str()) != 0)
                 Die("cannot generate the workload");
         }
