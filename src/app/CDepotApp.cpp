@@ -84,8 +84,10 @@ bool CDepotApp::InitInstance() {
     if (!catalog_->OpenCatalog(state_.connectionText))
         std::cerr << "kestrel: the schema catalog of " << state_.databasePath
                   << " cannot be opened: "
-                  << EngineReasonLogText(catalog_->LastErrorCode(),
-                                         catalog_->LastErrorDescription())
+                  << EngineReasonLogText(
+                         catalog_->LastErrorCode(), catalog_->LastErrorDescription(),
+                         IsServerSource(state_.connectionText) ? ReasonOrigin::Server
+                                                               : ReasonOrigin::File)
                   << "\n";
     state_.catalog = catalog_.get();
 

@@ -201,6 +201,16 @@ bool CADODataBase::OnServer() const {
     return connection_ && connection_->Kind() == engine::EngineKind::Server;
 }
 
+ReasonOrigin ReasonOriginOf(const CADODataBase& database) {
+    return database.OnServer() || IsServerSource(database.ConnectionText()) ? ReasonOrigin::Server
+                                                                            : ReasonOrigin::File;
+}
+
+ReasonOrigin ReasonOriginOf(const engine::Connection* connection) {
+    return connection && connection->Kind() == engine::EngineKind::Server ? ReasonOrigin::Server
+                                                                          : ReasonOrigin::File;
+}
+
 long CADODataBase::BeginWork() {
     if (!connection_)
         return 0;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "data/EngineErrors.h"
+
 namespace kestrel {
 
 namespace engine {
@@ -73,6 +75,9 @@ std::string DatabasePasswordOf(const std::string& connectionText);
 // The connection text with its password setting, and the password of a server URI in it
 // ("postgresql://user:SECRET@host", "?password=SECRET"), shown as "****" (for error texts).
 std::string WithoutPassword(const std::string& connectionText);
+// Where the failures of a database (or of a connection) happen, for their reasons' words.
+ReasonOrigin ReasonOriginOf(const CADODataBase& database);
+ReasonOrigin ReasonOriginOf(const engine::Connection* connection);
 // A connection text for a file path, with the given database password setting.
 std::string MakeConnectionText(const std::string& path, const std::string& password);
 

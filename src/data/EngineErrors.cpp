@@ -48,6 +48,36 @@ Reason ReasonOf(int code) {
     }
 }
 
+// The server's reasons where its failures differ from a file's; busy is the same for both.
+Reason ServerReasonOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_IOERR:
+            return {"与数据库服务器的连接中断（网络故障或服务器已停止）",
+                    "the connection to the database server failed (a network fault, or the "
+                    "server stopped)"};
+        case SQLITE_READONLY:
+            return {"数据库服务器只允许读取，无法写入（只读的连接或备用服务器）",
+                    "the database server allows only reading (a read-only connection or a "
+                    "standby server)"};
+        case SQLITE_CANTOPEN:
+            return {"无法打开服务器上的数据库：数据库不存在，或服务器无法连接",
+                    "the database on the server cannot be opened: it does not exist, or the "
+                    "server cannot be reached"};
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return {"数据库服务器拒绝了访问：用户名或密码不对，或这个用户没有权限",
+                    "the database server refused access: a wrong user name or password, or "
+                    "the user has no permission"};
+        case SQLITE_CORRUPT:
+            return {"数据库服务器报告数据已损坏，请与服务器的管理员联系",
+                    "the database server reports damaged data; tell the server's administrator"};
+        case SQLITE_FULL:
+            return {"数据库服务器的磁盘已满，无法写入", "the database server's disk is full"};
+        default:
+            return ReasonOf(code);
+    }
+}
+
 std::string WithEngineText(const char* words, int code, const std::string& engineText,
                            const char* open, const char* close) {
     std::string engine = engineText.empty() ? sqlite3_errstr(code) : engineText;
@@ -58,17 +88,26 @@ std::string WithEngineText(const char* words, int code, const std::string& engin
 
 }  // namespace
 
+bool IsIoFaultCode(int engineCode) {
+    return (engineCode & 0xff) == SQLITE_IOERR;
+}
+
 bool IsBusyCode(int engineCode) {
     const int primary = engineCode & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-std::string EngineReasonText(int engineCode, const std::string& engineText) {
-    return WithEngineText(ReasonOf(engineCode).chinese, engineCode, engineText, "（", "）");
+std::string EngineReasonText(int engineCode, const std::string& engineText, ReasonOrigin origin) {
+    const Reason r =
+        origin == ReasonOrigin::Server ? ServerReasonOf(engineCode) : ReasonOf(engineCode);
+    return WithEngineText(r.chinese, engineCode, engineText, "（", "）");
 }
 
-std::string EngineReasonLogText(int engineCode, const std::string& engineText) {
-    return WithEngineText(ReasonOf(engineCode).english, engineCode, engineText, " (", ")");
+std::string EngineReasonLogText(int engineCode, const std::string& engineText,
+                                ReasonOrigin origin) {
+    const Reason r =
+        origin == ReasonOrigin::Server ? ServerReasonOf(engineCode) : ReasonOf(engineCode);
+    return WithEngineText(r.english, engineCode, engineText, " (", ")");
 }
 
 }  // namespace kestrel

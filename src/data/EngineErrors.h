@@ -8,10 +8,18 @@ namespace kestrel {
 
 // Another connection holds the lock the operation needed (past the busy timeout).
 bool IsBusyCode(int engineCode);
+// Reading or writing failed: a disk fault, or on a server the connection to it.
+bool IsIoFaultCode(int engineCode);
+
+// Where a failure happened: in a database file, or on a database server, whose reasons name
+// the server and the connection to it rather than a file.
+enum class ReasonOrigin { File, Server };
 
 // e.g. "数据库文件或它所在的文件夹是只读的，无法写入（attempt to write a readonly database）"
-std::string EngineReasonText(int engineCode, const std::string& engineText);
+std::string EngineReasonText(int engineCode, const std::string& engineText,
+                             ReasonOrigin origin = ReasonOrigin::File);
 // e.g. "the database file or its folder is read-only (attempt to write a readonly database)"
-std::string EngineReasonLogText(int engineCode, const std::string& engineText);
+std::string EngineReasonLogText(int engineCode, const std::string& engineText,
+                                ReasonOrigin origin = ReasonOrigin::File);
 
 }  // namespace kestrel

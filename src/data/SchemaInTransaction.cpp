@@ -97,7 +97,7 @@ std::string SchemaFailureReason(CADODataBase& database) {
     const int code = connection->ErrorCode();
     if (code == SQLITE_OK)
         return {};
-    return EngineReasonText(code, connection->ErrorMessage());
+    return EngineReasonText(code, connection->ErrorMessage(), ReasonOriginOf(connection.get()));
 }
 
 std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,

@@ -35,7 +35,8 @@ void TransactionGuard::RecordFailure() {
         failureText_ = "数据库没有打开";
         return;
     }
-    failureText_ = EngineReasonText(int(db_.LastErrorCode()), db_.LastErrorDescription());
+    failureText_ =
+        EngineReasonText(int(db_.LastErrorCode()), db_.LastErrorDescription(), ReasonOriginOf(db_));
 }
 
 TransactionGuard::TransactionGuard(CADODataBase& db) : db_(db) {

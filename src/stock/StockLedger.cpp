@@ -608,8 +608,11 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         TransactionGuard tx(db_);
         if (!tx.Active()) {
             // The first line of a month fails where its table would be made, unless the database
-            // is only busy for the moment.
-            const bool tableFirst = tx.FailureReason() != TransactionFailure::Busy &&
+            // is only busy for the moment. Over a lost connection to a server the catalog cannot
+            // tell whether the month's table is there.
+            const bool serverLost = ReasonOriginOf(db_) == ReasonOrigin::Server &&
+                                    IsIoFaultCode(static_cast<int>(db_.LastErrorCode()));
+            const bool tableFirst = tx.FailureReason() != TransactionFailure::Busy && !serverLost &&
                                     !catalog_.HasTable(result.journalTable);
             result.text = (tableFirst ? "新库创建失败！" : stockFailure) + tx.FailureText();
             return false;

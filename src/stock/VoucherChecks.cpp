@@ -234,7 +234,8 @@ std::optional<GoodsEntry> LoadGoodsNamed(CADODataBase& database, const std::stri
     if (!opened) {
         if (error) {
             *error = "无法读取货品资料：" + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
-                                                             ErrorReason(rs.LastErrorText()));
+                                                             ErrorReason(rs.LastErrorText()),
+                                                             ReasonOriginOf(database));
         }
         return std::nullopt;
     }
@@ -267,7 +268,8 @@ std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::stri
     if (!rs.OpenQuery(query::kStockOfGoods, 0, {goods})) {
         if (error) {
             *error = "无法读取库存：" + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
-                                                         ErrorReason(rs.LastErrorText()));
+                                                         ErrorReason(rs.LastErrorText()),
+                                                         ReasonOriginOf(database));
         }
         return {};
     }

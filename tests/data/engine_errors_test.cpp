@@ -51,6 +51,27 @@ TEST(EngineErrors, ReasonsNameTheCauseAndKeepTheEngineText) {
         EXPECT_NE(chinese.find(c.engine), std::string::npos) << chinese;
         EXPECT_NE(english.find(c.engine), std::string::npos) << english;
     }
+    // A server's failures name the server and its connection, never a file; busy is the same.
+    const Case server[] = {
+        {SQLITE_IOERR, "server closed the connection unexpectedly", "与数据库服务器的连接中断",
+         "connection to the database server failed"},
+        {SQLITE_READONLY, "cannot execute INSERT in a read-only transaction", "只允许读取",
+         "allows only reading"},
+        {SQLITE_CANTOPEN, "database \"depot\" does not exist", "服务器上的数据库",
+         "database on the server"},
+        {SQLITE_AUTH, "password authentication failed", "拒绝了访问", "refused access"},
+        {SQLITE_FULL, "could not extend file", "服务器的磁盘已满", "server's disk is full"},
+        {SQLITE_BUSY, "deadlock detected", "数据库正被另一个程序使用", "the database is busy"},
+    };
+    for (const Case& c : server) {
+        const std::string chinese = EngineReasonText(c.code, c.engine, ReasonOrigin::Server);
+        const std::string english = EngineReasonLogText(c.code, c.engine, ReasonOrigin::Server);
+        EXPECT_NE(chinese.find(c.chinese), std::string::npos) << chinese;
+        EXPECT_NE(english.find(c.english), std::string::npos) << english;
+        EXPECT_NE(chinese.find(c.engine), std::string::npos) << chinese;
+        EXPECT_EQ(chinese.find("数据库文件"), std::string::npos) << chinese;
+        EXPECT_EQ(english.find("database file"), std::string::npos) << english;
+    }
     EXPECT_TRUE(IsBusyCode(SQLITE_BUSY_RECOVERY));
     EXPECT_TRUE(IsBusyCode(SQLITE_LOCKED));
     EXPECT_FALSE(IsBusyCode(SQLITE_READONLY));

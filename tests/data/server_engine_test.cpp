@@ -187,6 +187,12 @@ TEST_F(ServerOnlyTest, ALostConnectionFailsTheWriteAndTheNextOneReconnects) {
         EXPECT_FALSE(rs.OpenQuery("SELECT * FROM warehouse"));
         EXPECT_NE(rs.LastErrorText().find("connection"), std::string::npos) << rs.LastErrorText();
     }
+    // A posting in it fails and says that the server's connection failed, not a file.
+    const PostResult lost =
+        ledger.PostStockInLine(test::Line(DateTime::Make(2026, 3, 2), "A", "g", 1, 1));
+    EXPECT_FALSE(lost.ok);
+    EXPECT_EQ(lost.text.rfind("入库操作失败！与数据库服务器的连接中断", 0), 0u) << lost.text;
+    EXPECT_EQ(lost.text.find("数据库文件"), std::string::npos) << lost.text;
     EXPECT_FALSE(shop.Db().CommitWork());
     EXPECT_EQ(shop.Db().TransactionLevel(), 0);
     // Lost between postings: the next posting connects again and is saved.

@@ -76,8 +76,8 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
     if (!unusable.empty())
         return cannotOpen(unusable);
     if (catalog && !catalog->OpenCatalog(connection))
-        return cannotOpen(
-            EngineReasonLogText(catalog->LastErrorCode(), catalog->LastErrorDescription()));
+        return cannotOpen(EngineReasonLogText(catalog->LastErrorCode(),
+                                              catalog->LastErrorDescription(), ReasonOriginOf(db)));
     return true;
 }
 
