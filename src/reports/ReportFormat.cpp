@@ -4,12 +4,53 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace kestrel {
 
+namespace {
+
+// The text of most report values (money and quantities, a few decimals) read off the value
+// scaled to whole units of its last decimal: the scaling rounds once, by at most half a unit in
+// the last place of the scaled value, so where that value is further than one such unit from a
+// half, it rounds to the same whole number as the exact decimal value does, and the text is the
+// correctly rounded one. False where it is not sure (near a half, too large, not finite).
+bool AppendFixedQuickly(std::string& out, double value, int decimals) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scaled = std::fabs(value * kScale[decimals]);
+    if (!(scaled < 0x1p52))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact below 2^52
+    const double unit = std::nextafter(scaled, INFINITY) - scaled;
+    if (std::fabs(fraction - 0.5) <= unit)
+        return false;
+    uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count < decimals + 1) digits[count++] = '0';
+    if (std::signbit(value))
+        out += '-';  // as printf: "-0.00" for a negative value that rounds to zero
+    for (int i = count - 1; i >= 0; --i) {
+        out += digits[i];
+        if (i == decimals && decimals > 0)
+            out += '.';
+    }
+    return true;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals) {
     decimals = std::clamp(decimals, 0, 15);
+    if (AppendFixedQuickly(out, value, decimals))
+        return;
     char buffer[400];
     // to_chars gives the exactly rounded text printf gives, without the locale.
     auto r =

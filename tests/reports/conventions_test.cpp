@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include "data/CADOXCatalog.h"
 #include "reports/JournalWalk.h"
@@ -24,6 +25,47 @@ TEST(ReportNumbers, FixedTextsAreThoseOfPrintf) {
             EXPECT_EQ(FormatFixed(v, decimals), expected) << v << " " << decimals;
         }
     }
+}
+
+// The same over many values of the shapes reports show (cents, halves and eighths that are
+// ties, quotients, large and tiny values, both signs) in every number of decimals.
+TEST(ReportNumbers, FixedTextsAreThoseOfPrintfOverManyValues) {
+    std::mt19937_64 random(20270103);
+    std::uniform_int_distribution<int64_t> cents(-100000000000, 100000000000);
+    std::uniform_int_distribution<int> eighths(-80000, 80000), decimalsOf(0, 15);
+    std::uniform_real_distribution<double> any(-1e6, 1e6);
+    int differ = 0;
+    for (int i = 0; i < 100000 && differ < 10; ++i) {
+        double v = 0;
+        switch (i % 5) {
+            case 0:
+                v = static_cast<double>(cents(random)) / 100;
+                break;
+            case 1:
+                v = eighths(random) / 8.0;
+                break;
+            case 2:
+                v = any(random);
+                break;
+            case 3:
+                v = any(random) / 3.0 * 1e-9;
+                break;
+            case 4:
+                v = static_cast<double>(cents(random)) * 1e5;
+                break;
+        }
+        const int decimals = i % 2 ? decimalsOf(random) : 2;
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+        if (FormatFixed(v, decimals) != expected) {
+            ++differ;
+            ADD_FAILURE() << v << " " << decimals << ": " << FormatFixed(v, decimals) << " not "
+                          << expected;
+        }
+    }
+    EXPECT_EQ(FormatFixed(-0.0, 2), "-0.00");
+    EXPECT_EQ(FormatFixed(-0.004, 2), "-0.00");
+    EXPECT_EQ(FormatFixed(7, 0), "7");
 }
 
 TEST(ReportNumbers, CellsCountByTheNumberTheyStartWith) {
