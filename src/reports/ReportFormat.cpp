@@ -11,37 +11,39 @@ namespace kestrel {
 
 namespace {
 
+// Exact in a double, as are the whole numbers below 2^53.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The text of most report values (money and quantities, a few decimals) read off the value
 // scaled to whole units of its last decimal: the scaling rounds once, by at most half a unit in
 // the last place of the scaled value, so where that value is further than one such unit from a
 // half, it rounds to the same whole number as the exact decimal value does, and the text is the
 // correctly rounded one. False where it is not sure (near a half, too large, not finite).
 bool AppendFixedQuickly(std::string& out, double value, int decimals) {
-    static constexpr double kScale[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double scaled = std::fabs(value * kScale[decimals]);
+    const double scaled = std::fabs(value * kPowersOfTen[decimals]);
     if (!(scaled < 0x1p52))
         return false;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;  // exact below 2^52
-    const double unit = std::nextafter(scaled, INFINITY) - scaled;
-    if (std::fabs(fraction - 0.5) <= unit)
+    // Half a unit in the last place of the scaled value is at most scaled * 2^-53.
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-52)
         return false;
     uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char digits[24];
-    int count = 0;
+    // Written backwards from the last digit: the decimals, the point, at least one whole digit,
+    // and the sign (as printf: "-0.00" for a negative value that rounds to zero).
+    char text[40];
+    char* at = text + sizeof text;
+    for (int i = 0; i < decimals; ++i, n /= 10) *--at = static_cast<char>('0' + n % 10);
+    if (decimals > 0)
+        *--at = '.';
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        *--at = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    while (count < decimals + 1) digits[count++] = '0';
     if (std::signbit(value))
-        out += '-';  // as printf: "-0.00" for a negative value that rounds to zero
-    for (int i = count - 1; i >= 0; --i) {
-        out += digits[i];
-        if (i == decimals && decimals > 0)
-            out += '.';
-    }
+        *--at = '-';
+    out.append(at, text + sizeof text);
     return true;
 }
 
@@ -83,6 +85,25 @@ double LeadingNumber(std::string_view text) {
     }
     if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
         return 0;
+    // A cell as the reports write it (digits, a point, at most 15 digits in all, no exponent) is
+    // a whole number over a power of ten, both exact: their quotient is the double nearest the
+    // text, as from_chars gives it.
+    {
+        uint64_t digits = 0;
+        int count = 0, decimals = 0;
+        size_t k = i;
+        for (; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); ++k, ++count)
+            digits = digits * 10 + static_cast<uint64_t>(text[k] - '0');
+        if (k < text.size() && text[k] == '.')
+            for (++k; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
+                 ++k, ++count, ++decimals)
+                digits = digits * 10 + static_cast<uint64_t>(text[k] - '0');
+        const bool exponent = k < text.size() && (text[k] == 'e' || text[k] == 'E');
+        if (count > 0 && count <= 15 && !exponent) {
+            const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+            return negative ? -value : value;
+        }
+    }
     double value = 0;
     auto r = std::from_chars(text.data() + i, text.data() + text.size(), value,
                              std::chars_format::general);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "data/CADOXCatalog.h"
@@ -74,6 +75,19 @@ TEST(ReportNumbers, CellsCountByTheNumberTheyStartWith) {
         {"", 0},         {"合计", 0},     {"abc", 0}, {"-", 0},   {"+2", 2},
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(LeadingNumber(text), value) << text;
+    // The number of every text the reports write is the nearest double to it, exactly, as the
+    // C library reads it; so are longer texts and exponents.
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int64_t> whole(-999999999999, 999999999999);
+    std::uniform_int_distribution<int> decimalsOf(0, 8);
+    for (int i = 0; i < 50000; ++i) {
+        const double v = static_cast<double>(whole(random)) / 1000.0;
+        const std::string text = FormatFixed(v, decimalsOf(random));
+        EXPECT_EQ(LeadingNumber(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+    for (const char* text : {"1234567890.12345", "12345678901234567", "0.1234567890123456789",
+                             "1e5", "2.5E-3", "-0.000", "5.", "000000000000000012.5"})
+        EXPECT_EQ(LeadingNumber(text), std::strtod(text, nullptr)) << text;
 }
 
 TEST(ReportNumbers, TotalsAddTheShownTexts) {
