@@ -114,12 +114,12 @@ StockValues ReadStockValues(CADORecordset& rs) {
     return v;
 }
 
-// Adds a stock line on the row set; false when the row cannot be added, its category cannot be
-// set, or it cannot be saved.
+// Adds a stock line's row on the row set, to be saved by the caller: AppendFailed when no row
+// can be added, GroupFailed when its category cannot be set.
 enum class NewLineResult { Ok, AppendFailed, GroupFailed, SaveFailed };
-NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
-                              const std::string& goods, const std::string& batch,
-                              const std::string& unit, double amount, double total) {
+NewLineResult WriteNewStockLine(CADORecordset& rs, const std::string& category,
+                                const std::string& goods, const std::string& batch,
+                                const std::string& unit, double amount, double total) {
     if (!rs.BeginAppend())
         return NewLineResult::AppendFailed;
     if (!rs.WriteField("group", category)) {
@@ -131,6 +131,17 @@ NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
     rs.WriteField("unit", unit);
     rs.WriteField("amount", amount);
     rs.WriteField("total", total);
+    return NewLineResult::Ok;
+}
+
+// Adds a stock line on the row set and saves it (SaveFailed when it cannot be saved).
+NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
+                              const std::string& goods, const std::string& batch,
+                              const std::string& unit, double amount, double total) {
+    const NewLineResult written =
+        WriteNewStockLine(rs, category, goods, batch, unit, amount, total);
+    if (written != NewLineResult::Ok)
+        return written;
     return rs.SaveRow() ? NewLineResult::Ok : NewLineResult::SaveFailed;
 }
 
@@ -185,20 +196,9 @@ StockPlan PlanStockOut(bool found, const StockValues& v, double quantity, double
 bool WriteStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool writeUnit,
                     const std::string& category, const std::string& goods, const std::string& batch,
                     const std::string& unit) {
-    if (!found) {
-        if (!rs.BeginAppend())
-            return false;
-        if (!rs.WriteField("group", category)) {
-            rs.CancelRow();
-            return false;
-        }
-        rs.WriteField("goods", goods);
-        rs.WriteField("spec", batch);
-        rs.WriteField("unit", unit);
-        rs.WriteField("amount", plan.amount);
-        rs.WriteField("total", plan.total);
-        return true;
-    }
+    if (!found)
+        return WriteNewStockLine(rs, category, goods, batch, unit, plan.amount, plan.total) ==
+               NewLineResult::Ok;
     rs.BeginEdit();
     if (writeUnit)
         rs.WriteField("unit", unit);

@@ -412,14 +412,18 @@ TEST_P(RecordsetTest, RowsSavedTogether) {
     AddStock("橡皮", 5, 5);
     const std::string none = "SELECT * FROM warehouse WHERE [no] < 0";
     const std::string named = "SELECT * FROM warehouse WHERE [goods] = ?";
+    // A new stock line on a row set opened to add it, not yet saved.
+    auto beginNew = [&](CADORecordset& rs, const char* goods, double amount) {
+        ASSERT_TRUE(rs.OpenToAppend(none));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", "文具");
+        rs.WriteField("goods", goods);
+        rs.WriteField("amount", amount);
+    };
     CADORecordset added(db()), changed(db());
-    ASSERT_TRUE(added.OpenToAppend(none));
     ASSERT_TRUE(changed.OpenQuery(named, 0, {"铅笔"}));
     ASSERT_EQ(db().BeginWork(), 1);
-    ASSERT_TRUE(added.BeginAppend());
-    added.WriteField("group", "文具");
-    added.WriteField("goods", "钢笔");
-    added.WriteField("amount", 3.0);
+    beginNew(added, "钢笔", 3.0);
     changed.BeginEdit();
     changed.WriteField("amount", 12.0);
     size_t failedAt = 99;
@@ -446,11 +450,7 @@ TEST_P(RecordsetTest, RowsSavedTogether) {
         SCOPED_TRACE(goneFirst);
         ASSERT_EQ(db().BeginWork(), 1);
         CADORecordset more(db());
-        ASSERT_TRUE(more.OpenToAppend(none));
-        ASSERT_TRUE(more.BeginAppend());
-        more.WriteField("group", "文具");
-        more.WriteField("goods", "毛笔");
-        more.WriteField("amount", 1.0);
+        beginNew(more, "毛笔", 1.0);
         gone.BeginEdit();
         gone.WriteField("amount", 1.0);
         const std::vector<CADORecordset*> rows = goneFirst
