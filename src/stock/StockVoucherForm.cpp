@@ -17,7 +17,6 @@
 #include <algorithm>
 
 #include "app/AppState.h"
-#include "data/Collation.h"
 #include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
 #include "stock/VoucherTableModel.h"
@@ -62,10 +61,7 @@ QLabel* FieldLabel(const QString& text, QWidget* buddy) {
 }
 
 void AddSortedItem(QComboBox* combo, const QString& text) {
-    int index = 0;
-    const std::string key = text.toStdString();
-    while (index < combo->count() && !GbkLess(key, combo->itemText(index).toStdString())) ++index;
-    combo->insertItem(index, text);
+    combo->insertItem(ui::SortedInsertIndex(combo, text), text);
 }
 
 StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormIds& ids,

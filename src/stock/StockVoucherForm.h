@@ -189,7 +189,7 @@ private:
 void MarkShownOnly(QLineEdit* edit);
 // A right-aligned field label that gives its field the focus through its shortcut.
 QLabel* FieldLabel(const QString& text, QWidget* buddy);
-// Adds an entry to a sorted drop-down list in its place (GBK byte order, after equal entries).
+// Adds an entry to a drop-down list kept in GBK byte order, in its place (after equal entries).
 void AddSortedItem(QComboBox* combo, const QString& text);
 
 }  // namespace kestrel

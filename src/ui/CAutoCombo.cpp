@@ -96,19 +96,25 @@ void CAutoCombo::AddCandidate(const QString& text) {
     dropList_->AddCandidate(text);
 }
 
+int SortedInsertIndex(const QComboBox* combo, const QString& text) {
+    const std::string key = text.toStdString();
+    int low = 0, high = combo->count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (GbkLess(key, combo->itemText(middle).toStdString()))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 int CAutoCombo::AddString(const QString& text) {
     QComboBox* combo = Combo();
     if (!combo)
         return -1;
-    int index = combo->count();
-    if (sortedList_) {
-        // Sorted lists are in the order a Chinese user expects (GBK byte order).
-        index = 0;
-        const std::string key = text.toStdString();
-        while (index < combo->count() && !GbkLess(key, combo->itemText(index).toStdString())) {
-            ++index;
-        }
-    }
+    // Sorted lists are in the order a Chinese user expects (GBK byte order).
+    const int index = sortedList_ ? SortedInsertIndex(combo, text) : combo->count();
     combo->insertItem(index, text);
     return index;
 }

@@ -18,6 +18,11 @@ class QComboBox;
 
 namespace kestrel::ui {
 
+// Where a text goes in a combo box whose items are in GBK order (data/Collation.h): after every
+// item that does not sort after it, as a sorted combo box inserts. Found by halving, so that
+// filling a list of thousands stays quick.
+int SortedInsertIndex(const QComboBox* combo, const QString& text);
+
 class CAutoCombo : public QObject {
     Q_OBJECT
 public:

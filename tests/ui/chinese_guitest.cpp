@@ -16,7 +16,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/CSkin.h"
+#include "data/Collation.h"
 #include "stock/StockVoucherForm.h"
 #include "ui/CAutoCombo.h"
 #include "ui/ChineseLocale.h"
@@ -63,6 +68,29 @@ TEST(Chinese, SortedCombosUsePinyinOrder) {
     };
     EXPECT_EQ(items(plain), expected);
     EXPECT_EQ(items(*typeAhead), expected);
+
+    // A long list in any order, with repeats and an empty entry, ends in the order of a sort.
+    QStringList many;
+    std::vector<std::string> sorted;
+    const char* const pool[] = {"张", "李", "王", "阿", "b", "B", "10", "", "货品", "货"};
+    for (int i = 0; i < 600; ++i) {
+        const std::string name =
+            std::string(pool[(i * 7) % 10]) + pool[(i * 3 + i / 10) % 10] + std::to_string(i % 37);
+        many << QString::fromStdString(name);
+        sorted.push_back(name);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& a, const std::string& b) { return GbkLess(a, b); });
+    QComboBox big;
+    autoCombo.ResetContent();
+    for (const QString& n : many) {
+        AddSortedItem(&big, n);
+        autoCombo.AddString(n);
+    }
+    QStringList expectedMany;
+    for (const std::string& n : sorted) expectedMany << QString::fromStdString(n);
+    EXPECT_EQ(items(big), expectedMany);
+    EXPECT_EQ(items(*typeAhead), expectedMany);
 }
 
 // Opens the calendar of a date field as a click on its arrow does.
