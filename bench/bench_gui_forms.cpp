@@ -16,9 +16,9 @@
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Schema.h"
-#include "stock/StockFormData.h"
 #include "stock/CStockInDlg.h"
 #include "stock/CStockOutDlg.h"
+#include "stock/StockFormData.h"
 #include "stock/VoucherChecks.h"
 
 using namespace kestrel;
@@ -48,8 +48,9 @@ void Fill(const std::string& path, long goods, long partners, long stock) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     Exec(db, "BEGIN");
-    const std::string n = " FROM (WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c "
-                          "WHERE i < %ld) SELECT i FROM c)";
+    const std::string n =
+        " FROM (WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c "
+        "WHERE i < %ld) SELECT i FROM c)";
     auto series = [&](long count) {
         char buffer[256];
         std::snprintf(buffer, sizeof buffer, n.c_str(), count - 1);
@@ -63,9 +64,10 @@ void Fill(const std::string& path, long goods, long partners, long stock) {
                  series(partners / 5));
     Exec(db, "INSERT INTO clientout (name, clientid) SELECT '客户-' || i, i + 1" +
                  series(partners - partners / 5));
-    Exec(db, "INSERT INTO warehouse (\"group\", goods, spec, unit, amount, total) SELECT '类别' || "
-             "(i % 20), '货品-' || i, '', '个', 10, 25" +
-                 series(stock));
+    Exec(db,
+         "INSERT INTO warehouse (\"group\", goods, spec, unit, amount, total) SELECT '类别' || "
+         "(i % 20), '货品-' || i, '', '个', 10, 25" +
+             series(stock));
     Exec(db, "INSERT INTO modein (name) VALUES ('采购入库')");
     Exec(db, "INSERT INTO modeout (name) VALUES ('销售出库')");
     Exec(db, "COMMIT");
