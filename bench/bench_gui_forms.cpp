@@ -1,7 +1,8 @@
 // Opening the stock-in and stock-out forms on a large shop: 50,000 goods, 2,500 partners and
 // 15,000 stock lines (by default), each form made, shown and drawn once, best of five; beside it
 // the lists the form reads when it opens (goods, partners, modes, staff and, for the stock-out
-// form, the stock), read alone, so that what the widgets add is seen.
+// form, the stock), read alone, so that what the widgets add is seen. The goods and partner
+// forms are opened the same way.
 // Usage: bench_gui_forms [goods] [partners] [stock-lines]
 #include <sqlite3.h>
 
@@ -16,6 +17,8 @@
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Schema.h"
+#include "master/CClientDlg.h"
+#include "master/CGoodsDlg.h"
 #include "stock/CStockInDlg.h"
 #include "stock/CStockOutDlg.h"
 #include "stock/StockFormData.h"
@@ -74,12 +77,12 @@ void Fill(const std::string& path, long goods, long partners, long stock) {
     sqlite3_close(db);
 }
 
-template <typename Form>
-double BestOpening(AppState& state, int repeats) {
+template <typename Form, typename... Arguments>
+double BestOpening(AppState& state, int repeats, Arguments... arguments) {
     double best = 1e9;
     for (int r = 0; r < repeats; ++r) {
         const auto t0 = Clock::now();
-        auto* form = new Form(state, nullptr, nullptr);
+        auto* form = new Form(state, arguments...);
         form->show();
         QApplication::processEvents();
         form->repaint();
@@ -135,12 +138,18 @@ int main(int argc, char** argv) {
             lists[out] = std::min(lists[out], Ms(t0, Clock::now()));
         }
     }
-    const double in = BestOpening<CStockInDlg>(state, repeats);
-    const double outForm = BestOpening<CStockOutDlg>(state, repeats);
+    const double in = BestOpening<CStockInDlg>(state, repeats, nullptr, nullptr);
+    const double outForm = BestOpening<CStockOutDlg>(state, repeats, nullptr, nullptr);
+    const double goodsForm =
+        BestOpening<CGoodsDlg>(state, repeats, ReportViewRef{}, std::function<void()>{});
+    const double partnerForm =
+        BestOpening<CClientDlg>(state, repeats, ReportViewRef{}, std::function<void()>{});
     std::printf("shop: %ld goods, %ld partners, %ld stock lines\n", goods, partners, stock);
     std::printf("stock-in form opened and drawn: %.1f ms (its lists read alone: %.1f ms)\n", in,
                 lists[0]);
     std::printf("stock-out form opened and drawn: %.1f ms (its lists read alone: %.1f ms)\n",
                 outForm, lists[1]);
+    std::printf("goods form opened and drawn: %.1f ms; partner form: %.1f ms\n", goodsForm,
+                partnerForm);
     return 0;
 }
