@@ -86,7 +86,12 @@ class SpareBlocks {
 public:
     static constexpr size_t kSmallest = size_t{128} << 10;
     static constexpr size_t kMost = size_t{128} << 20;
-    ~SpareBlocks() { gone_ = true; }
+    // The thread ends: its spare blocks go with it (a thread that made large row sets would
+    // otherwise leave up to kMost behind).
+    ~SpareBlocks() {
+        gone_ = true;
+        for (auto& [size, p] : spare_) delete[] p;
+    }
     static char* Take(size_t size, size_t& given) {
         given = size;
         if (size >= kSmallest && !gone_) {
