@@ -49,6 +49,10 @@ bool CDepotApp::InitInstance() {
     state_.configuredPath = ini_.Get(ini::kSection, ini::kPath, "");
     state_.databasePassword =
         ini_.Get(ini::kSection, ini::kDatabasePassword, state_.databasePassword);
+    if (const std::string exposed =
+            DatabasePasswordExposure(state_.configPath, state_.databasePassword);
+        !exposed.empty())
+        std::cerr << "kestrel: warning: " << exposed << "\n";
     state_.backupsKept = ReadBackupsKept(ini_);
 
     // 3. and 4. The skin layer and the skin.

@@ -213,6 +213,20 @@ std::string FindProgramOnPath(const std::vector<std::string>& names) {
     return {};
 }
 
+std::string DatabasePasswordExposure(const std::string& configPath, const std::string& password) {
+    namespace fs = std::filesystem;
+    if (password.empty())
+        return {};
+    std::error_code error;
+    const fs::perms perms = fs::status(configPath, error).permissions();
+    if (error || (perms & (fs::perms::group_read | fs::perms::others_read)) == fs::perms::none)
+        return {};
+    return configPath +
+           " holds the database password (DatabasePassword) and other users of this machine "
+           "can read it: make it readable by its owner alone (chmod 600 " +
+           configPath + "), or keep the password in ~/.pgpass instead";
+}
+
 int ReadBackupsKept(const IniFile& ini) {
     const std::string text = ini.Get(ini::kSection, ini::kBackupsKept, "");
     char* end = nullptr;

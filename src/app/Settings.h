@@ -66,6 +66,10 @@ struct ExternalSettings {
     std::string editor;      // command line; empty: the first text editor found on PATH
 };
 ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage);
+// The log's warning when the configuration file holds the database password and other users of
+// the machine may read it (as the server's client library warns of a password file open to
+// others); empty when there is no password or only the file's owner may read it.
+std::string DatabasePasswordExposure(const std::string& configPath, const std::string& password);
 // [Settings] BackupsKept: how many copies the backup folder keeps (default 10, at least 1).
 int ReadBackupsKept(const IniFile& ini);
 // The first of the given programs found on PATH (the full path), or empty.

@@ -77,6 +77,31 @@ TEST(ConfigPathTest, BesideTheProgramWhenWritableElseInTheUserFolder) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// A password in setup.ini that other users may read is warned of in the log, with what to do.
+TEST(ConfigPathTest, ADatabasePasswordOthersCanReadIsWarnedOf) {
+    test::TempDir dir;
+    const std::string path = dir.File("setup.ini");
+    { std::ofstream(path) << "[Settings]\nDatabasePassword=s3cret\n"; }
+    const struct {
+        mode_t mode;
+        const char* password;
+        bool warned;
+    } cases[] = {
+        {0644, "s3cret", true},  {0640, "s3cret", true}, {0604, "s3cret", true},
+        {0600, "s3cret", false}, {0644, "", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const std::string warning = DatabasePasswordExposure(path, c.password);
+        EXPECT_EQ(!warning.empty(), c.warned) << std::oct << c.mode << " " << warning;
+        if (c.warned) {
+            EXPECT_NE(warning.find("chmod 600 " + path), std::string::npos) << warning;
+            EXPECT_EQ(warning.find("s3cret"), std::string::npos) << warning;  // never the secret
+        }
+    }
+    EXPECT_EQ(DatabasePasswordExposure(dir.File("none.ini"), "s3cret"), "");
+}
+
 TEST(ExternalSettingsTest, DefaultsAndConfiguredValues) {
     test::TempDir dir;
     IniFile ini(dir.File("setup.ini"));
