@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace kestrel {
@@ -182,19 +185,30 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
         lxw_format* total;
         bool number;
     };
+    // One format for each distinct look. The library keeps the index of a format only when it
+    // is the first of its look; a second, equal format is looked up by hashing the whole format
+    // at every cell written with it.
+    std::map<std::tuple<bool, uint8_t, std::string>, lxw_format*> looks;
+    auto formatOf = [&](bool bold, uint8_t align, const std::string& numberFormat) {
+        lxw_format*& f = looks[{bold, align, numberFormat}];
+        if (!f) {
+            f = workbook_add_format(book);
+            if (bold)
+                format_set_bold(f);
+            format_set_align(f, align);
+            if (!numberFormat.empty())
+                format_set_num_format(f, numberFormat.c_str());
+        }
+        return f;
+    };
     std::vector<ColumnFormats> formats;
     for (const auto& c : table.columns) {
-        ColumnFormats f{workbook_add_format(book), workbook_add_format(book),
-                        workbook_add_format(book), IsNumberKind(c.kind)};
-        format_set_bold(f.heading);
-        format_set_align(f.heading, XlsxAlign(c.align));
-        format_set_bold(f.total);
-        for (lxw_format* x : {f.cell, f.total}) {
-            format_set_align(x, XlsxAlign(c.align));
-            if (f.number && c.decimals >= 0)
-                format_set_num_format(x, NumberFormat(c.decimals).c_str());
-        }
-        formats.push_back(f);
+        const bool number = IsNumberKind(c.kind);
+        const std::string numberFormat =
+            number && c.decimals >= 0 ? NumberFormat(c.decimals) : std::string();
+        const uint8_t align = XlsxAlign(c.align);
+        formats.push_back({formatOf(true, align, ""), formatOf(false, align, numberFormat),
+                           formatOf(true, align, numberFormat), number});
     }
     for (size_t i = 0; i < table.columns.size(); ++i) {
         // The report's widths are pixels; a spreadsheet column is measured in characters of

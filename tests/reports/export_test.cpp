@@ -30,6 +30,11 @@ ReportTable SmallReport() {
     return t;
 }
 
+// The cell format of a number column of the decimals.
+std::string NumberFormatOf(int decimals) {
+    return decimals <= 0 ? "0" : "0." + std::string(static_cast<size_t>(decimals), '0');
+}
+
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -151,6 +156,10 @@ TEST(ReportXlsx, AReportReadsBackWithTheCellsTheViewShows) {
                 EXPECT_EQ(cell->text, shown);
             }
             EXPECT_EQ(cell->bold, t.IsTotalRow(r));
+            if (numeric) {  // every number column in its decimals, those that look alike too
+                EXPECT_EQ(cell->numberFormat, NumberFormatOf(t.columns[c].decimals))
+                    << t.columns[c].heading;
+            }
         }
     }
 }
