@@ -298,6 +298,16 @@ CsvReader::Status CsvReader::Next() {
     }
 }
 
+size_t CsvReader::ColumnIndex(const std::string& column) const {
+    auto it = index_.find(column);
+    return it == index_.end() ? kNoColumn : it->second;
+}
+
+const std::string& CsvReader::FieldAt(size_t index) const {
+    static const std::string kEmpty;
+    return index < record_.size() ? record_[index] : kEmpty;
+}
+
 std::string CsvReader::Field(const std::string& column) const {
     auto it = index_.find(column);
     if (it == index_.end() || it->second >= record_.size())

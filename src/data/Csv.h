@@ -55,6 +55,11 @@ public:
 
     // The named column of the current record; empty when the file has no such column.
     std::string Field(const std::string& column) const;
+    // The same by the column's place, found once with ColumnIndex (kNoColumn: the file has no
+    // such column, and the field is empty), for reading many records quickly.
+    static constexpr size_t kNoColumn = static_cast<size_t>(-1);
+    size_t ColumnIndex(const std::string& column) const;
+    const std::string& FieldAt(size_t index) const;
     bool HasColumn(const std::string& column) const { return index_.count(column) != 0; }
     const std::vector<std::string>& Header() const { return header_; }
     const std::vector<std::string>& Record() const { return record_; }

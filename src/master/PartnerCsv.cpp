@@ -51,13 +51,16 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
         summary.malformed = true;
         return summary;
     }
-    // Where each file column goes in a partner, found once for the file.
+    // Where each file column is in the file and goes in a partner, found once for the file.
     std::vector<int> fieldOf(PartnerCsvColumns().size(), -1);
+    std::vector<size_t> placeOf(PartnerCsvColumns().size(), CsvReader::kNoColumn);
     {
         Partner probe;
-        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i)
+        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i) {
             fieldOf[i] = static_cast<int>(probe.Field(TableColumn(PartnerCsvColumns()[i])) -
                                           probe.fields.data());
+            placeOf[i] = reader.ColumnIndex(PartnerCsvColumns()[i]);
+        }
     }
     PartnerIdRun ids;
     ImportBatch batch(database);
@@ -91,7 +94,7 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
         const std::string type = reader.Field("type");
         Partner p;
         for (size_t i = 1; i < PartnerCsvColumns().size(); ++i)
-            p.fields[fieldOf[i]] = reader.Field(PartnerCsvColumns()[i]);
+            p.fields[fieldOf[i]] = reader.FieldAt(placeOf[i]);
         std::string text;
         bool ok = false;
         if (type != "supplier" && type != "customer") {
