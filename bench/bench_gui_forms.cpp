@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "stock/CStockOutDlg.h"
 #include "stock/StockFormData.h"
 #include "stock/VoucherChecks.h"
+#include "ui/ControlId.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;
@@ -94,6 +96,23 @@ double BestOpening(AppState& state, int repeats, Arguments... arguments) {
     return best;
 }
 
+// Choosing another category on an open stock-in form refills its goods lists; best of five.
+double BestCategorySwitch(AppState& state, int repeats) {
+    auto* form = new CStockInDlg(state, nullptr, nullptr);
+    form->show();
+    QApplication::processEvents();
+    auto* category = ui::FindControl<QComboBox>(form, CStockInDlg::IdCategory);
+    double best = 1e9;
+    for (int r = 0; category && category->count() > 1 && r < repeats; ++r) {
+        const auto t0 = Clock::now();
+        category->setCurrentIndex((category->currentIndex() + 1) % category->count());
+        QApplication::processEvents();
+        best = std::min(best, Ms(t0, Clock::now()));
+    }
+    delete form;
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,5 +170,7 @@ int main(int argc, char** argv) {
                 outForm, lists[1]);
     std::printf("goods form opened and drawn: %.1f ms; partner form: %.1f ms\n", goodsForm,
                 partnerForm);
+    std::printf("stock-in form, another category chosen (%ld goods in it): %.1f ms\n", goods / 20,
+                BestCategorySwitch(state, repeats));
     return 0;
 }
