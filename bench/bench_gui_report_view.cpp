@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Schema.h"
+#include "print/PrintJob.h"
 #include "reports/CDepotView.h"
 #include "reports/ReportRequest.h"
 
@@ -154,6 +157,30 @@ int main(int argc, char** argv) {
     std::printf("  ShowReport + first paint:    %8.3f s  (%.1f%% of building)\n", bestShow,
                 100.0 * bestShow / bestBuild);
     std::printf("  ShowReport replacing a report of the same size, worst: %.3f s\n", worstShow);
+
+    // The print preview of the first rows of the listing, as the preview lays out every page
+    // when it opens.
+    PrintJob job;
+    job.table = view.Report();
+    job.mode = job.table.printMode;
+    const size_t previewRows = std::min<size_t>(20000, job.table.rows.size());
+    job.table.rows.resize(previewRows);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setFullPage(true);
+    printer.setPageLayout(DefaultPageLayout());
+    QPrintPreviewWidget preview(&printer);
+    int pages = 0;
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                     [&](QPrinter* p) { pages = RenderJob(job, *p).pages; });
+    preview.resize(900, 700);
+    const auto p0 = Clock::now();
+    preview.show();  // lays the pages out
+    QApplication::processEvents();
+    const auto p1 = Clock::now();
+    std::printf(
+        "print preview of the first %zu rows: %d pages laid out in %.3f s (%.1f ms a page)\n",
+        previewRows, pages, Seconds(p0, p1), 1000 * Seconds(p0, p1) / std::max(1, pages));
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -188,7 +188,7 @@ QRectF CPrintPage::ToDevice(double left, double top, double right, double bottom
 }
 
 double CPrintPage::DrawTextIn(double left, double top, double right, double bottom, int flags,
-                              int pointSize, int fill, const QString& text) {
+                              int pointSize, int fill, const QString& text, bool measure) {
     const QRectF area = ToDevice(left, top, right, bottom);
     painter_.save();
     const QFont font = MakeFont(pointSize, flags);
@@ -214,6 +214,10 @@ double CPrintPage::DrawTextIn(double left, double top, double right, double bott
         painter_.setClipRect(area, Qt::IntersectClip);
     const int drawFlags = qtFlags | ((flags & textflag::VCenter) ? Qt::AlignVCenter : Qt::AlignTop);
     painter_.drawText(area, drawFlags, text);
+    if (!measure) {
+        painter_.restore();
+        return bottom;
+    }
     // Measured again from the top of the area: the bottom of the text is the row below it.
     const QRectF measured = painter_.boundingRect(area, qtFlags | Qt::AlignTop, text);
     painter_.restore();
@@ -225,8 +229,17 @@ double CPrintPage::DrawTextIn(double left, double top, double right, double bott
 }
 
 double CPrintPage::TextWidth(const QString& text, int pointSize, int flags) const {
+    constexpr int kFontFlags =
+        textflag::Bold | textflag::Italic | textflag::Underline | textflag::StrikeOut;
+    const QString key = QString::fromStdString(state_.face) + QChar(0x1f) +
+                        QString::number(pointSize) + QChar(0x1f) +
+                        QString::number(flags & kFontFlags) + QChar(0x1f) + text;
+    if (auto it = widths_.constFind(key); it != widths_.constEnd())
+        return *it;
     QFontMetricsF metrics(MakeFont(pointSize, flags), painter_.device());
-    return metrics.horizontalAdvance(text);
+    const double width = metrics.horizontalAdvance(text);
+    widths_.insert(key, width);
+    return width;
 }
 
 int CPrintPage::FitSize(const QString& text, double widthUnits, int pointSize, int flags,
@@ -427,7 +440,7 @@ void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, int po
         flags |= textflag::VCenter | textflag::SingleLine;
     DrawTextIn(x + inset, top + inset, x + width - inset, top + table.rowHeight - inset, flags,
                pointSize, table.columns[size_t(column)].fill,
-               QString::fromStdString(CutUtf8(text, 1000)));
+               QString::fromStdString(CutUtf8(text, 1000)), false);
 }
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 // The page print engine: one printed page laid out by rows and columns in inches, with text in
 // the engine's text flags and tables whose cells are then filled. It draws through a QPainter on
 // any paint device (a printer, a PDF writer, the print preview, an image in tests).
+#include <QHash>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -156,9 +157,9 @@ private:
                 int smallest) const;
     QRectF ToDevice(double left, double top, double right, double bottom) const;
     // Draws text into an area (units, offset included); returns the bottom of the measured text
-    // in units.
+    // in units (with measure false, where no caller needs it, the bottom of the area).
     double DrawTextIn(double left, double top, double right, double bottom, int flags,
-                      int pointSize, int fill, const QString& text);
+                      int pointSize, int fill, const QString& text, bool measure = true);
     void DrawBox(double left, double top, double right, double bottom, int fill, double width);
     void DrawLine(double x1, double y1, double x2, double y2, double width);
 
@@ -172,6 +173,9 @@ private:
     State state_;
     std::array<State, 10> stack_;
     int depth_ = 0;
+    // Widths measured on this page, by face, size, font flags and text: a table's cells fit
+    // their texts to the column by measuring, and the same texts come back row after row.
+    mutable QHash<QString, double> widths_;
 };
 
 }  // namespace kestrel
