@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Workload.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
 #include "data/Csv.h"
@@ -358,21 +359,9 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / "kestrel-bench-import";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // The generator sits in the shared folder beside the source tree (or beside the folder of
-    // worktrees that holds it).
-    std::string gen;
-    if (const char* given = std::getenv("KESTREL_WORKLOAD")) {
-        gen = given;
-    } else {
-        for (const char* up : {"/..", "/../.."}) {
-            const std::string candidate =
-                std::string(KESTREL_SOURCE_DIR) + up + "/shared/bench/gen_workload.py";
-            if (fs::exists(candidate)) {
-                gen = candidate;
-                break;
-            }
-        }
-    }
+    const std::string gen = bench::WorkloadGenerator();
+    if (gen.empty())
+        return 1;
     const std::string command =
         "python3 '" + gen + "' --out '" + dir.string() + "' --goods " + std::to_string(goods) +
         " --suppliers " + std::to_string(partners / 5) + " --customers " +

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "Workload.h"
 #include "app/DatabaseCopy.h"
 #include "data/CADODataBase.h"
 #include "data/CADOXCatalog.h"
@@ -284,11 +285,9 @@ int main(int argc, char** argv) {
     if (workload.empty()) {
         workload = (work / "workload").string();
         if (!fs::exists(fs::path(workload) / "vouchers.csv")) {
-            // The generator beside the source tree, or where KESTREL_WORKLOAD says.
-            const char* given = std::getenv("KESTREL_WORKLOAD");
-            const std::string gen =
-                given ? std::string(given)
-                      : std::string(KESTREL_SOURCE_DIR) + "/../shared/bench/gen_workload.py";
+            const std::string gen = bench::WorkloadGenerator();
+            if (gen.empty())
+                return 1;
             const std::string command =
                 "python3 '" + gen + "' --scale 10 --out '" + workload + "' > /dev/null";
             if (std::system(command.c_str()) != 0)
