@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "data/CADORecordset.h"
 #include "data/CADOXCatalog.h"
 #include "data/Schema.h"
+#include "print/CPrintPreviewDlg.h"
 #include "print/PrintJob.h"
 #include "reports/CDepotView.h"
 #include "reports/ReportRequest.h"
@@ -158,29 +158,32 @@ int main(int argc, char** argv) {
                 100.0 * bestShow / bestBuild);
     std::printf("  ShowReport replacing a report of the same size, worst: %.3f s\n", worstShow);
 
-    // The print preview of the first rows of the listing, as the preview lays out every page
-    // when it opens.
+    // The print preview of the whole listing: it lays out the page count and draws the pages
+    // as they are looked at.
     PrintJob job;
     job.table = view.Report();
     job.mode = job.table.printMode;
-    const size_t previewRows = std::min<size_t>(20000, job.table.rows.size());
-    job.table.rows.resize(previewRows);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
     printer.setFullPage(true);
     printer.setPageLayout(DefaultPageLayout());
-    QPrintPreviewWidget preview(&printer);
-    int pages = 0;
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                     [&](QPrinter* p) { pages = RenderJob(job, *p).pages; });
-    preview.resize(900, 700);
     const auto p0 = Clock::now();
-    preview.show();  // lays the pages out
+    CPrintPreviewDlg preview(job, printer);
+    preview.show();
     QApplication::processEvents();
     const auto p1 = Clock::now();
+    const int turned = std::min(50, preview.PageCount() - 1);
+    for (int i = 0; i < turned; ++i) {
+        preview.ShowPage(preview.CurrentPage() + 1);
+        preview.ShownPage();
+    }
+    const auto p2 = Clock::now();
     std::printf(
-        "print preview of the first %zu rows: %d pages laid out in %.3f s (%.1f ms a page)\n",
-        previewRows, pages, Seconds(p0, p1), 1000 * Seconds(p0, p1) / std::max(1, pages));
+        "print preview of the whole listing (%d pages): open with its first page %.3f s; "
+        "next %d pages %.1f ms a page\n",
+        preview.PageCount(), Seconds(p0, p1), turned,
+        turned ? 1000 * Seconds(p1, p2) / turned : 0.0);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -225,6 +225,8 @@ set(KESTREL_SHELL_SOURCES
   print/CPrintFormatDlg.h
   print/CPrintPage.cpp
   print/CPrintPage.h
+  print/CPrintPreviewDlg.cpp
+  print/CPrintPreviewDlg.h
   print/PageRoutines.cpp
   print/PageRoutines.h
   print/PrintCommands.cpp

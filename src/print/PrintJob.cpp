@@ -1,19 +1,17 @@
 #include "print/PrintJob.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
-#include <QToolBar>
 #include <memory>
 
+#include "print/CPrintPreviewDlg.h"
 #include "ui/MessageService.h"
 
 namespace kestrel {
@@ -58,30 +56,43 @@ int PrintJob::ListRows() const {
     return 0;
 }
 
+JobPaging PagingOf(const PrintJob& job, QPainter& painter, int orientation) {
+    JobPaging paging;
+    {
+        CPrintPage probe(painter, orientation);
+        paging.perPage = ItemsPerPage(probe, job.mode);
+    }
+    const bool paged = job.mode == printmode::StockIn || job.mode == printmode::StockOut ||
+                       job.mode == printmode::PartnerList || printmode::IsReport(job.mode);
+    paging.pages = paged ? PageCount(job.ListRows(), paging.perPage) : 1;
+    return paging;
+}
+
+void RenderJobPage(const PrintJob& job, QPainter& painter, int orientation, int page,
+                   const JobPaging& paging) {
+    const std::vector<Partner> partners =
+        job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
+    CPrintPage sheet(painter, orientation);
+    RenderPage(job, sheet, page, paging.pages, paging.perPage, partners);
+}
+
 RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation,
                          const std::function<bool()>& newPage) {
     RenderResult result;
     const std::vector<Partner> partners =
         job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
-    int perPage = 1;
-    {
-        CPrintPage probe(painter, orientation);
-        perPage = ItemsPerPage(probe, job.mode);
-    }
-    const bool paged = job.mode == printmode::StockIn || job.mode == printmode::StockOut ||
-                       job.mode == printmode::PartnerList || printmode::IsReport(job.mode);
-    const int pages = paged ? PageCount(job.ListRows(), perPage) : 1;
-    for (int p = 1; p <= pages; ++p) {
+    const JobPaging paging = PagingOf(job, painter, orientation);
+    for (int p = 1; p <= paging.pages; ++p) {
         if (p > 1 && !newPage()) {
             result.error = QStringLiteral("无法开始新的一页");
             return result;
         }
         CPrintPage page(painter, orientation);
-        RenderPage(job, page, p, pages, perPage, partners);
+        RenderPage(job, page, p, paging.pages, paging.perPage, partners);
     }
     result.ok = true;
-    result.pages = pages;
-    result.perPage = perPage;
+    result.pages = paging.pages;
+    result.perPage = paging.perPage;
     return result;
 }
 
@@ -179,21 +190,8 @@ void PreviewJob(const PrintJob& job, QWidget* parent) {
         printer->setFullPage(true);
         printer->setPageLayout(ChosenPageLayout());
     }
-    QPrintPreviewDialog dialog(printer.get(), parent);
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&job](QPrinter* p) { RenderJob(job, *p); });
-    if (auto* bar = dialog.findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* pdf = bar->addAction(QStringLiteral("导出为PDF"));
-        pdf->setObjectName(QStringLiteral("exportPdf"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&job, &dialog, &printer] {
-            // The file gets the paper and orientation shown in the preview.
-            ChosenPageLayout().setPageSize(printer->pageLayout().pageSize());
-            ChosenPageLayout().setOrientation(printer->pageLayout().orientation());
-            ExportJobAsPdf(job, &dialog);
-        });
-    }
+    // Pages are drawn as they are looked at: a long listing opens at once.
+    CPrintPreviewDlg dialog(job, *printer, parent);
     dialog.exec();
 }
 

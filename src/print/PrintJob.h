@@ -33,6 +33,17 @@ struct RenderResult {
     QString error;
 };
 
+// How the job falls into pages on a painter's device: the rows or cards on a full page, and the
+// number of pages.
+struct JobPaging {
+    int pages = 1;
+    int perPage = 1;
+};
+JobPaging PagingOf(const PrintJob& job, QPainter& painter, int orientation);
+// Draws page `page` (1-based) of the job on the painter, as RenderPages draws it.
+void RenderJobPage(const PrintJob& job, QPainter& painter, int orientation, int page,
+                   const JobPaging& paging);
+
 // Lays the job out on the device, one page after the other. The rows per page come from the
 // device's page layout (orientation and printable height) and serve both the page count and
 // the slices.

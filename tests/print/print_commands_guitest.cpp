@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,6 +11,7 @@
 #include "app/Settings.h"
 #include "master/CClientDlg.h"
 #include "print/CPrintFormatDlg.h"
+#include "print/CPrintPreviewDlg.h"
 #include "print/PdfText.h"
 #include "print/PrintCommands.h"
 #include "reports/CDepotView.h"
@@ -33,15 +32,11 @@ protected:
         QTimer timer;
         timer.setInterval(50);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<CPrintPreviewDlg*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             timer.stop();
-            auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-            if (preview) {
-                preview->updatePreview();
-                pages = preview->pageCount();
-            }
+            pages = dialog->PageCount();
             dialog->resize(900, 700);
             SaveScreenshot(dialog, screenshot);
             dialog->reject();
