@@ -122,8 +122,11 @@ CPrintPreviewDlg::CPrintPreviewDlg(const PrintJob& job, QPrinter& printer, QWidg
         orientation->addAction(a);
     }
     bar->addSeparator();
-    QAction* print =
-        bar->addAction(QStringLiteral("打印"), this, [this] { PrintToPrinter(job_, this, true); });
+    QAction* print = bar->addAction(QStringLiteral("打印"), this, [this] {
+        // The printer gets the orientation shown here.
+        ChosenPageLayout().setOrientation(printer_.pageLayout().orientation());
+        PrintToPrinter(job_, this, true);
+    });
     print->setObjectName(QStringLiteral("print"));
     QAction* pdf = bar->addAction(QStringLiteral("导出为PDF"), this, [this] {
         // The file gets the paper and orientation shown here.
@@ -248,7 +251,8 @@ void CPrintPreviewDlg::ApplyZoom() {
         zoom_ = byWidth;
     else if (fit_ == Fit::WholePage)
         zoom_ = std::min(byWidth, byHeight);
-    zoom_ = std::clamp(zoom_, 0.01, 4.0);
+    // At most 4,000 screen pixels across: the shown page is one image of that size.
+    zoom_ = std::clamp(zoom_, 0.01, std::max(0.01, 4000.0 / pageSize_.width()));
     canvas_->resize(
         std::max(room.width() + 2 * kMargin, qRound(pageSize_.width() * zoom_) + 2 * kMargin),
         qRound(pageSize_.height() * zoom_) + 2 * kMargin);
