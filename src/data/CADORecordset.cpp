@@ -667,14 +667,16 @@ void CADORecordset::CopyErrorFrom(const CADORecordset& other) {
 }
 
 bool CADORecordset::OpenTogether(const std::vector<Opening>& openings) {
+    // The row sets after a failed one tell its error.
+    auto failAt = [&](size_t failed) {
+        for (size_t k = failed + 1; k < openings.size(); ++k)
+            openings[k].rows->CopyErrorFrom(*openings[failed].rows);
+        return false;
+    };
     std::vector<PreparedText> pending(openings.size());
-    for (size_t i = 0; i < openings.size(); ++i) {
-        if (!openings[i].rows->Prepare(openings[i].text, 0, openings[i].parameters, pending[i])) {
-            for (size_t k = i + 1; k < openings.size(); ++k)
-                openings[k].rows->CopyErrorFrom(*openings[i].rows);
-            return false;
-        }
-    }
+    for (size_t i = 0; i < openings.size(); ++i)
+        if (!openings[i].rows->Prepare(openings[i].text, 0, openings[i].parameters, pending[i]))
+            return failAt(i);
     std::vector<engine::Statement*> statements;
     bool oneConnection = true;
     for (size_t i = 0; i < openings.size(); ++i) {
@@ -683,18 +685,13 @@ bool CADORecordset::OpenTogether(const std::vector<Opening>& openings) {
             oneConnection && openings[i].rows->connection_ == openings[0].rows->connection_;
     }
     std::vector<int> rcs;
-    if (oneConnection && !openings.empty()) {
+    if (oneConnection && !openings.empty())
         openings[0].rows->connection_->StepAll(statements, rcs);
-    } else {
-        for (engine::Statement* st : statements) rcs.push_back(st->Step());
-    }
-    for (size_t i = 0; i < openings.size(); ++i) {
-        if (!openings[i].rows->Finish(pending[i], rcs[i])) {
-            for (size_t k = i + 1; k < openings.size(); ++k)
-                openings[k].rows->CopyErrorFrom(*openings[i].rows);
-            return false;
-        }
-    }
+    else
+        engine::Connection::StepInTurn(statements, rcs);
+    for (size_t i = 0; i < openings.size(); ++i)
+        if (!openings[i].rows->Finish(pending[i], rcs[i]))
+            return failAt(i);
     return true;
 }
 

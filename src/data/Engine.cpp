@@ -98,6 +98,10 @@ CachedStatement Connection::Prepare(const std::string& sql, int* rc) {
 }
 
 void Connection::StepAll(const std::vector<Statement*>& statements, std::vector<int>& rcs) {
+    StepInTurn(statements, rcs);
+}
+
+void Connection::StepInTurn(const std::vector<Statement*>& statements, std::vector<int>& rcs) {
     rcs.assign(statements.size(), SQLITE_OK);
     int failed = SQLITE_OK;
     for (size_t i = 0; i < statements.size(); ++i) {

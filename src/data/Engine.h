@@ -135,6 +135,9 @@ public:
     // the connection's error its). rcs has one code for each statement. The server runs them
     // all in one exchange.
     virtual void StepAll(const std::vector<Statement*>& statements, std::vector<int>& rcs);
+    // The same one statement after the other, each in its own exchange (what StepAll does
+    // where nothing goes out together).
+    static void StepInTurn(const std::vector<Statement*>& statements, std::vector<int>& rcs);
 
     // The code and message of the last failed call.
     virtual int ErrorCode() const = 0;

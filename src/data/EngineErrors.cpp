@@ -78,6 +78,10 @@ Reason ServerReasonOf(int code) {
     }
 }
 
+Reason ReasonFor(int code, ReasonOrigin origin) {
+    return origin == ReasonOrigin::Server ? ServerReasonOf(code) : ReasonOf(code);
+}
+
 std::string WithEngineText(const char* words, int code, const std::string& engineText,
                            const char* open, const char* close) {
     std::string engine = engineText.empty() ? sqlite3_errstr(code) : engineText;
@@ -98,16 +102,13 @@ bool IsBusyCode(int engineCode) {
 }
 
 std::string EngineReasonText(int engineCode, const std::string& engineText, ReasonOrigin origin) {
-    const Reason r =
-        origin == ReasonOrigin::Server ? ServerReasonOf(engineCode) : ReasonOf(engineCode);
-    return WithEngineText(r.chinese, engineCode, engineText, "（", "）");
+    return WithEngineText(ReasonFor(engineCode, origin).chinese, engineCode, engineText, "（",
+                          "）");
 }
 
 std::string EngineReasonLogText(int engineCode, const std::string& engineText,
                                 ReasonOrigin origin) {
-    const Reason r =
-        origin == ReasonOrigin::Server ? ServerReasonOf(engineCode) : ReasonOf(engineCode);
-    return WithEngineText(r.english, engineCode, engineText, " (", ")");
+    return WithEngineText(ReasonFor(engineCode, origin).english, engineCode, engineText, " (", ")");
 }
 
 }  // namespace kestrel

@@ -38,9 +38,6 @@ public:
     int PagesDrawn() const { return drawn_; }
     int PagesKept() const { return static_cast<int>(pages_.size()); }
 
-    // The drawn picture of a page, in the printer's device pixels (kept for the next pages
-    // asked for: only a few are).
-    const QPicture& Page(int page);
     QSize PageSize() const { return pageSize_; }
     // The current page at the zoom, as shown (drawn once for each page and zoom).
     const QImage& ShownPage();
@@ -55,6 +52,9 @@ protected:
 private:
     enum class Fit { Width, WholePage, None };
     void Lay();  // paging and page size from the printer
+    // The drawn picture of a page, in the printer's device pixels (kept for the next pages
+    // asked for: only a few are).
+    const QPicture& Page(int page);
     void ApplyZoom();
     void UpdateControls();
 

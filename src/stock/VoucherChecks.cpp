@@ -187,9 +187,12 @@ std::vector<StockEntry> ReadStock(CADORecordset& rs) {
     return out;
 }
 
-}  // namespace
-
-namespace {
+// "无法读取库存：" and the like, with the engine's reason for the row set's failed read.
+std::string ReadFailureText(const char* what, const CADORecordset& rs,
+                            const CADODataBase& database) {
+    return what + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
+                                   ErrorReason(rs.LastErrorText()), ReasonOriginOf(database));
+}
 
 std::vector<GoodsEntry> ReadGoodsEntries(CADORecordset& rs) {
     std::vector<GoodsEntry> out;
@@ -232,11 +235,8 @@ std::optional<GoodsEntry> LoadGoodsNamed(CADODataBase& database, const std::stri
                             ? rs.OpenQuery(query::kGoodsNamedChoicesNoCategory, 0, {name})
                             : rs.OpenQuery(query::kGoodsNamedChoices, 0, {category, name});
     if (!opened) {
-        if (error) {
-            *error = "无法读取货品资料：" + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
-                                                             ErrorReason(rs.LastErrorText()),
-                                                             ReasonOriginOf(database));
-        }
+        if (error)
+            *error = ReadFailureText("无法读取货品资料：", rs, database);
         return std::nullopt;
     }
     // Within one category and name the list is ordered by code, as the query is; the engine's
@@ -266,11 +266,8 @@ std::vector<StockEntry> LoadStockOfGoods(CADODataBase& database, const std::stri
                                          std::string* error) {
     CADORecordset rs(database);
     if (!rs.OpenQuery(query::kStockOfGoods, 0, {goods})) {
-        if (error) {
-            *error = "无法读取库存：" + EngineReasonText(static_cast<int>(rs.LastErrorCode()),
-                                                         ErrorReason(rs.LastErrorText()),
-                                                         ReasonOriginOf(database));
-        }
+        if (error)
+            *error = ReadFailureText("无法读取库存：", rs, database);
         return {};
     }
     return ReadStock(rs);
