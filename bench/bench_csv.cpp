@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "data/Csv.h"
-#include "stock/VoucherImport.h"
+#include "core/data/Csv.h"
+#include "core/stock/VoucherImport.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;

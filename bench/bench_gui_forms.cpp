@@ -14,17 +14,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AppState.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "data/Schema.h"
-#include "master/CClientDlg.h"
-#include "master/CGoodsDlg.h"
-#include "stock/CStockInDlg.h"
-#include "stock/CStockOutDlg.h"
-#include "stock/StockFormData.h"
-#include "stock/VoucherChecks.h"
-#include "ui/ControlId.h"
+#include "core/common/AppState.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Schema.h"
+#include "core/stock/StockFormData.h"
+#include "core/stock/VoucherChecks.h"
+#include "gui/master/CClientDlg.h"
+#include "gui/master/CGoodsDlg.h"
+#include "gui/stock/CStockInDlg.h"
+#include "gui/stock/CStockOutDlg.h"
+#include "gui/ui/ControlId.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;

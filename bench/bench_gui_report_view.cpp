@@ -13,15 +13,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AppState.h"
-#include "data/CADODataBase.h"
-#include "data/CADORecordset.h"
-#include "data/CADOXCatalog.h"
-#include "data/Schema.h"
-#include "print/CPrintPreviewDlg.h"
-#include "print/PrintJob.h"
-#include "reports/CDepotView.h"
-#include "reports/ReportRequest.h"
+#include "core/common/AppState.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Schema.h"
+#include "core/reports/ReportRequest.h"
+#include "gui/print/CPrintPreviewDlg.h"
+#include "gui/print/PrintJob.h"
+#include "gui/reports/CDepotView.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;

@@ -20,17 +20,17 @@
 #include <vector>
 
 #include "Workload.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "data/Csv.h"
-#include "data/ImportBatch.h"
-#include "data/Schema.h"
-#include "master/GoodsCsv.h"
-#include "master/ModeCsv.h"
-#include "master/PartnerCsv.h"
-#include "stock/StockLedger.h"
-#include "stock/VoucherChecks.h"
-#include "stock/VoucherImport.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Csv.h"
+#include "core/data/ImportBatch.h"
+#include "core/data/Schema.h"
+#include "core/master/GoodsCsv.h"
+#include "core/master/ModeCsv.h"
+#include "core/master/PartnerCsv.h"
+#include "core/stock/StockLedger.h"
+#include "core/stock/VoucherChecks.h"
+#include "core/stock/VoucherImport.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "data/Schema.h"
-#include "stock/StockLedger.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Schema.h"
+#include "core/stock/StockLedger.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;

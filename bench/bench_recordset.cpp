@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "data/CADODataBase.h"
-#include "data/CADORecordset.h"
-#include "data/CADOXCatalog.h"
-#include "data/Schema.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Schema.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;

@@ -26,13 +26,13 @@
 
 #include "BenchServer.h"
 #include "Workload.h"
-#include "app/DatabaseCopy.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "data/Csv.h"
-#include "data/Schema.h"
-#include "reports/ReportRequest.h"
-#include "stock/StockLedger.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Csv.h"
+#include "core/data/DatabaseCopy.h"
+#include "core/data/Schema.h"
+#include "core/reports/ReportRequest.h"
+#include "core/stock/StockLedger.h"
 
 using namespace kestrel;
 namespace fs = std::filesystem;

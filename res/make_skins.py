@@ -4,7 +4,7 @@
 The three skins share their layout and differ in colours only, so they are kept here as colour
 tables over one style sheet template. Edit the tables or the template, then run
     python3 res/make_skins.py
-and commit the written files. The file format is described at the top of src/app/CSkin.h.
+and commit the written files. The file format is described at the top of src/gui/app/CSkin.h.
 """
 import os
 import string
@@ -109,7 +109,7 @@ SKINS = {
 }
 
 TEMPLATE = """; $name: a skin of the Kestrel stock ledger.
-; Written by res/make_skins.py; the format is described at the top of src/app/CSkin.h.
+; Written by res/make_skins.py; the format is described at the top of src/gui/app/CSkin.h.
 
 [Skin]
 Name = $name

@@ -3,10 +3,10 @@
 #include <QFont>
 #include <QFontDatabase>
 
-#include "app/CDepotApp.h"
-#include "app/ResourcePaths.h"
-#include "ui/CalendarPopup.h"
-#include "ui/ChineseLocale.h"
+#include "gui/app/CDepotApp.h"
+#include "gui/app/ResourcePaths.h"
+#include "gui/ui/CalendarPopup.h"
+#include "gui/ui/ChineseLocale.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -47,11 +47,11 @@ inline AdminOutcome RunAdminReport(std::vector<std::string> args, const TempDir&
     return RunAdmin(args, dir);
 }
 
-// tests/reports/golden/NAME.csv.
+// tests/core/reports/golden/NAME.csv.
 inline std::string GoldenReport(const std::string& name) {
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
     EXPECT_NE(source, nullptr);
-    return ReadWholeFile(std::string(source ? source : ".") + "/tests/reports/golden/" + name +
+    return ReadWholeFile(std::string(source ? source : ".") + "/tests/core/reports/golden/" + name +
                          ".csv");
 }
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "data/CADORecordset.h"
-#include "data/Csv.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/Csv.h"
+#include "core/data/JournalTables.h"
+#include "core/stock/LedgerCheck.h"
 #include "fixtures/Databases.h"
-#include "stock/JournalTables.h"
-#include "stock/LedgerCheck.h"
 
 namespace kestrel::test::writers {
 

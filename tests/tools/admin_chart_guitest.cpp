@@ -10,8 +10,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/stock/LedgerFixture.h"
 #include "fixtures/TempDir.h"
-#include "stock/LedgerFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/CADORecordset.h"
+#include "core/data/CADORecordset.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/Unwritable.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "reports/ReportFixture.h"
+#include "core/reports/ReportFixture.h"
 #include "tools/AdminReportRun.h"
 
 namespace kestrel {

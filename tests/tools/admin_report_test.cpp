@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/CADOXCatalog.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/reports/ReportFixture.h"
 #include "fixtures/XlsxReader.h"
-#include "reports/ReportFixture.h"
 #include "tools/AdminReportRun.h"
 
 namespace kestrel {

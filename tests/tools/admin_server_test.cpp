@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <map>
 
-#include "data/CADORecordset.h"
-#include "data/EngineValue.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/EngineValue.h"
+#include "core/data/JournalTables.h"
+#include "core/stock/StockLedger.h"
 #include "fixtures/Databases.h"
 #include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
-#include "stock/JournalTables.h"
-#include "stock/StockLedger.h"
 #include "tools/AdminReportRun.h"
 #include "tools/VoucherWriters.h"
 

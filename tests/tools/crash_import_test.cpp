@@ -16,11 +16,11 @@
 #include <set>
 #include <thread>
 
-#include "data/CADORecordset.h"
-#include "data/Csv.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/Csv.h"
+#include "core/stock/LedgerCheck.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
-#include "stock/LedgerCheck.h"
 #include "tools/VoucherWriters.h"
 
 using namespace kestrel;

@@ -21,12 +21,12 @@
 #include <sstream>
 #include <thread>
 
-#include "data/CADORecordset.h"
-#include "data/Compaction.h"
-#include "data/Csv.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/Compaction.h"
+#include "core/data/Csv.h"
+#include "core/stock/LedgerCheck.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
-#include "stock/LedgerCheck.h"
 
 using namespace kestrel;
 using namespace kestrel::test;

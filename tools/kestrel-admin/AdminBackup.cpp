@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "AdminCommand.h"
-#include "data/Backup.h"
+#include "core/data/Backup.h"
 
 namespace kestrel::admin {
 namespace {

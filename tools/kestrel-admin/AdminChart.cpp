@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "AdminCommand.h"
-#include "charts/ChartFigures.h"
-#include "charts/ChartPainter.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
+#include "core/charts/ChartFigures.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "gui/charts/ChartPainter.h"
 
 namespace kestrel::admin {
 namespace {

@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "AdminCommand.h"
-#include "app/ServerAddress.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "data/DatabaseCheck.h"
-#include "stock/LedgerCheck.h"
+#include "core/app/ServerAddress.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/DatabaseCheck.h"
+#include "core/stock/LedgerCheck.h"
 
 namespace kestrel::admin {
 namespace {

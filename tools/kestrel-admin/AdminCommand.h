@@ -30,7 +30,7 @@ struct RegisterCommand {
 std::string TakeOption(std::vector<std::string>& args, const std::string& name);
 
 // --db takes a database file's path or a server's connection text
-// (postgresql://user@host:port/dbname; IsServerText in app/ServerAddress.h tells them apart).
+// (postgresql://user@host:port/dbname; IsServerText in core/app/ServerAddress.h tells them apart).
 // For a server's text: true when it is one this program accepts, else says why on standard
 // error (without repeating the text, which may hold a password).
 bool CheckServerText(const std::string& db, const char* command);

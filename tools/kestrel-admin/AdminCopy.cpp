@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "AdminCommand.h"
-#include "app/DatabaseCopy.h"
-#include "app/ServerAddress.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "data/DatabaseCheck.h"
+#include "core/app/ServerAddress.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/DatabaseCheck.h"
+#include "core/data/DatabaseCopy.h"
 
 namespace kestrel::admin {
 namespace {

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "AdminCommand.h"
-#include "app/ServerAddress.h"
-#include "data/CADODataBase.h"
-#include "data/CADORecordset.h"
-#include "data/CADOXCatalog.h"
-#include "data/QueryTexts.h"
-#include "data/Schema.h"
-#include "stock/LedgerCheck.h"
-#include "stock/StockLedger.h"
+#include "core/app/ServerAddress.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/QueryTexts.h"
+#include "core/data/Schema.h"
+#include "core/stock/LedgerCheck.h"
+#include "core/stock/StockLedger.h"
 
 namespace kestrel::admin {
 namespace {

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "AdminSubcommand.h"
-#include "data/CADODataBase.h"
-#include "master/GoodsCsv.h"
+#include "core/data/CADODataBase.h"
+#include "core/master/GoodsCsv.h"
 
 namespace kestrel::admin {
 namespace {

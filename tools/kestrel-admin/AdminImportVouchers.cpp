@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "AdminSubcommand.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "stock/VoucherImport.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/stock/VoucherImport.h"
 
 namespace kestrel::admin {
 namespace {

@@ -2,9 +2,9 @@
 #include <iostream>
 
 #include "AdminCommand.h"
-#include "app/ServerAddress.h"
-#include "data/CADODataBase.h"
-#include "data/Schema.h"
+#include "core/app/ServerAddress.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/Schema.h"
 
 namespace kestrel::admin {
 namespace {

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "AdminSubcommand.h"
-#include "data/CADODataBase.h"
-#include "master/ModeCsv.h"
+#include "core/data/CADODataBase.h"
+#include "core/master/ModeCsv.h"
 
 namespace kestrel::admin {
 namespace {

@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "AdminSubcommand.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "master/PartnerCsv.h"
-#include "master/Partners.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/master/PartnerCsv.h"
+#include "core/master/Partners.h"
 
 namespace kestrel::admin {
 namespace {

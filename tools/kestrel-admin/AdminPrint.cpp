@@ -13,16 +13,16 @@
 
 #include "AdminReportOptions.h"
 #include "AdminSubcommand.h"
-#include "data/CADODataBase.h"
-#include "data/CADORecordset.h"
-#include "data/CADOXCatalog.h"
-#include "data/QueryTexts.h"
-#include "master/Company.h"
-#include "master/Partners.h"
-#include "print/PrintJob.h"
-#include "reports/ReportRequest.h"
-#include "stock/StockFormData.h"
-#include "stock/VoucherValue.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/QueryTexts.h"
+#include "core/master/Company.h"
+#include "core/master/Partners.h"
+#include "core/reports/ReportRequest.h"
+#include "core/stock/StockFormData.h"
+#include "core/stock/VoucherValue.h"
+#include "gui/print/PrintJob.h"
 
 namespace kestrel::admin {
 namespace {

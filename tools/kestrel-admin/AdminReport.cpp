@@ -11,10 +11,10 @@
 
 #include "AdminCommand.h"
 #include "AdminReportOptions.h"
-#include "data/CADODataBase.h"
-#include "data/CADOXCatalog.h"
-#include "reports/ReportExport.h"
-#include "reports/ReportRequest.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/reports/ReportExport.h"
+#include "core/reports/ReportRequest.h"
 
 namespace kestrel::admin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/ReportRequest.h"
+#include "core/reports/ReportRequest.h"
 
 namespace kestrel::admin {
 

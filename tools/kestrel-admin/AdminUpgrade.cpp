@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "AdminCommand.h"
-#include "app/DatabaseUpgrade.h"
-#include "app/ServerAddress.h"
-#include "data/Backup.h"
-#include "data/CADODataBase.h"
+#include "core/app/ServerAddress.h"
+#include "core/data/Backup.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/DatabaseUpgrade.h"
 
 namespace kestrel::admin {
 namespace {

@@ -1,0 +1,38 @@
+#pragma once
+// Logging in at start-up and at a switch of operator: the login check of table power (through
+// UserAdmin, which also upgrades plain-text passwords of older files) and loading the login
+// user's rights into the application state. Plain C++, no Qt.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/UserAdmin.h"
+
+namespace kestrel {
+
+struct AppState;
+
+inline constexpr const char* kLoginFailedText = "登陆失败！";
+inline constexpr const char* kDatabaseFailedText = "数据库无法打开！";
+inline constexpr const char* kLoginHintText =
+    "请选择用户名，输入密码后点击“登陆”。\n第一次使用时请以“管理员”登陆，初始密码为空。";
+
+// Every user of table power in table order; nullopt when the table cannot be opened.
+std::optional<std::vector<std::string>> ListLoginUsers(AppState& state);
+
+// The login check for the typed name and password. When accepted, the name becomes the login
+// name of state. Text is empty when accepted, else "登陆失败！".
+struct LoginAttempt {
+    bool accepted = false;
+    bool emptyPassword = false;  // accepted with an empty stored password
+    std::string text;
+};
+LoginAttempt AttemptLogin(AppState& state, const std::string& name, const std::string& password);
+
+// Start-up: the login user's rights; all clear when no row matches.
+void LoadRightsAtStartup(AppState& state);
+// Switch of operator: the new login user's rights; left as they were when no row matches.
+// Returns whether the flags were replaced.
+bool LoadRightsOnSwitch(AppState& state);
+
+}  // namespace kestrel

@@ -1,0 +1,287 @@
+#include "core/app/UserAdmin.h"
+
+#include <algorithm>
+
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/PasswordHash.h"
+#include "core/data/QueryTexts.h"
+#include "core/data/Schema.h"
+#include "core/data/TransactionGuard.h"
+
+namespace kestrel {
+
+namespace {
+
+// Opens the rows of one user name and moves to the first whose name is exactly that name
+// (the engine's comparison need not be byte for byte). False when the query fails; found tells
+// whether such a row is the current one.
+bool OpenUserRow(CADORecordset& rs, const std::string& user, bool& found) {
+    found = false;
+    if (!rs.OpenQuery(query::kUser, 0, {user}))
+        return false;
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("user", name);
+        if (name == user) {
+            found = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool WriteRights(CADORecordset& rs, const RightFlags& flags) {
+    const auto& columns = RightColumns();
+    for (int i = 0; i < kRightColumnCount; ++i) {
+        if (!rs.WriteField(columns[i], flags[i] ? 1 : 0))
+            return false;
+    }
+    return true;
+}
+
+void ReadRights(CADORecordset& rs, RightFlags& flags) {
+    const auto& columns = RightColumns();
+    for (int i = 0; i < kRightColumnCount; ++i) {
+        int value = 0;
+        rs.ReadField(columns[i], value);
+        flags[i] = value != 0;
+    }
+}
+
+}  // namespace
+
+const std::array<const char*, kRightColumnCount>& RightLabels() {
+    static const std::array<const char*, kRightColumnCount> labels = {
+        "入库",
+        "出库",
+        "企业名称",
+        "往来客户",
+        "货品资料",
+        "人员资料",
+        "往来账管理",
+        "出入库方式",
+        "打印格式",
+        "权限分配",
+        "杂项设置",
+        "库存报表",
+        "超限报表",
+        "综合查询",
+        "盘点",
+        "单据查询",
+        "入库流水帐",
+        "出库流水帐",
+        "供应商供货汇总表",
+        "供应商供货明细表",
+        "货品采购汇总表",
+        "货品采购明细表",
+        "供应商货品汇总表",
+        "供应商货品明细表",
+        "客户销售汇总表",
+        "客户销售明细表",
+        "货品销售汇总表",
+        "货品销售明细表",
+        "客户货品汇总表",
+        "客户货品明细表",
+        "客户销售毛利汇总表",
+        "客户销售毛利明细表",
+        "货品销售毛利汇总表",
+        "货品销售毛利明细表",
+        "客户货品销售毛利汇总表",
+        "客户货品销售毛利明细表",
+        "日销售汇总表",
+        "月销售汇总表",
+        "年销售汇总表",
+        "库存货品数量图",
+        "库存货品价值图",
+        "日销售汇总图",
+        "月销售汇总图",
+        "年销售汇总图",
+        "入库单据导入后具备撤消功能",
+        "出库单据导入后具备撤消功能",
+        "出库窗口中显示库存均价",
+        "出库窗口中显示库存数量",
+        "采购员/销售员业务报表",
+        "货品流水帐对比表",
+    };
+    return labels;
+}
+
+bool UserAdmin::ListUsers(std::vector<std::string>& users) {
+    users.clear();
+    CADORecordset rs(db_);
+    if (!rs.OpenQuery(query::kUsers))
+        return false;
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("user", name);
+        users.push_back(name);
+    }
+    return true;
+}
+
+AdminResult UserAdmin::LoadRights(const std::string& user, RightFlags& flags) {
+    flags.fill(false);
+    CADORecordset rs(db_);
+    bool found = false;
+    if (!OpenUserRow(rs, user, found) || !found)
+        return {false, "没有找到该用户！"};
+    ReadRights(rs, flags);
+    return {true, ""};
+}
+
+AdminResult UserAdmin::AddUser(const std::string& user, const RightFlags& flags) {
+    if (user.empty())
+        return {false, "用户名必须填写！"};
+    // The lookup and the new row under one lock: two machines never add the same user.
+    TransactionGuard tx(db_);
+    if (!tx.Active())
+        return {false, "添加失败！" + tx.FailureText()};
+    CADORecordset rs(db_);
+    bool found = false;
+    if (!OpenUserRow(rs, user, found))
+        return {false, "添加失败！"};
+    if (found)
+        return {false, "此用户名已经存在，不能重复添加！"};
+    if (!rs.BeginAppend())
+        return {false, "添加失败！"};
+    if (!rs.WriteField("user", user) || !WriteRights(rs, flags) || !rs.SaveRow()) {
+        rs.CancelRow();
+        return {false, "添加失败！"};
+    }
+    if (!tx.Commit())
+        return {false, "添加失败！" + tx.FailureText()};
+    return {true, "添加成功！"};
+}
+
+AdminResult UserAdmin::ChangeRights(const std::string& user, const std::string* selectedUser,
+                                    const RightFlags& flags) {
+    if (user.empty())
+        return {false, "用户名必须填写！"};
+    if (selectedUser == nullptr)
+        return {false, "您还没有选择一个记录"};
+    if (*selectedUser != user)
+        return {false, "用户名不能修改！"};
+    CADORecordset rs(db_);
+    bool found = false;
+    if (!OpenUserRow(rs, user, found) || !found)
+        return {false, "修改失败！"};
+    rs.BeginEdit();
+    if (!WriteRights(rs, flags) || !rs.SaveRow()) {
+        rs.CancelRow();
+        return {false, "修改失败！"};
+    }
+    return {true, "修改成功！"};
+}
+
+std::string UserAdmin::CheckDelete(const std::string& user) const {
+    if (user.empty())
+        return "用户名必须填写！";
+    if (user == kAdministrator)
+        return "管理员用户不能删除！";
+    return {};
+}
+
+AdminResult UserAdmin::DeleteUser(const std::string& user, const std::vector<std::string>& listed) {
+    if (std::string check = CheckDelete(user); !check.empty())
+        return {false, check};
+    if (std::find(listed.begin(), listed.end(), user) == listed.end()) {
+        return {false, "没有找到您要删除的用户名"};
+    }
+    CADORecordset rs(db_);
+    bool found = false;
+    if (!OpenUserRow(rs, user, found) || !found || !rs.DeleteRow()) {
+        return {false, "删除失败！"};
+    }
+    return {true, "删除成功！"};
+}
+
+AdminResult UserAdmin::ChangePassword(const std::string& loginName, const std::string& oldPassword,
+                                      const std::string& newPassword,
+                                      const std::string& confirmation) {
+    if (newPassword.empty() || confirmation.empty())
+        return {false, "新密码必须填写！"};
+    if (newPassword != confirmation)
+        return {false, "两次输入的密码不一致！"};
+    // The old password is checked and the new one written under one lock.
+    TransactionGuard tx(db_);
+    if (!tx.Active())
+        return {false, "密码修改失败！" + tx.FailureText()};
+    CADORecordset rs(db_);
+    if (!rs.OpenQuery(query::kUsers))
+        return {false, "密码修改失败！"};
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("user", name);
+        if (name != loginName)
+            continue;
+        std::string stored;
+        rs.ReadField("password", stored);
+        if (!VerifyPassword(stored, oldPassword))
+            return {false, "原密码不正确！"};
+        const std::string hashed = HashPassword(newPassword);
+        if (hashed.empty())
+            return {false, "密码修改失败！"};
+        rs.BeginEdit();
+        if (!rs.WriteField("password", hashed) || !rs.SaveRow()) {
+            rs.CancelRow();
+            return {false, "密码修改失败！"};
+        }
+        rs.CloseQuery();
+        if (!tx.Commit())
+            return {false, "密码修改失败！" + tx.FailureText()};
+        return {true, "密码修改成功！"};
+    }
+    return {false, "密码修改失败！"};
+}
+
+LoginResult UserAdmin::CheckLogin(const std::string& user, const std::string& password) {
+    CADORecordset rs(db_);
+    if (!rs.OpenQuery(query::kUsers))
+        return {LoginStatus::TableFailed, false};
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("user", name);
+        if (name != user)
+            continue;
+        std::string stored;
+        rs.ReadField("password", stored);
+        if (!VerifyPassword(stored, password))
+            continue;
+        if (!stored.empty() && !IsHashedPassword(stored)) {
+            // A plain-text password of an older file: keep only its hashed form from now on.
+            const std::string hashed = HashPassword(password);
+            if (!hashed.empty()) {
+                rs.BeginEdit();
+                if (!rs.WriteField("password", hashed) || !rs.SaveRow())
+                    rs.CancelRow();
+            }
+        }
+        return {LoginStatus::Accepted, stored.empty()};
+    }
+    return {LoginStatus::Rejected, false};
+}
+
+bool UserAdmin::LoadLoginRights(const std::string& user, Rights& rights) {
+    if (user == kAdministrator) {
+        rights.fill(true);
+        return true;
+    }
+    CADORecordset rs(db_);
+    if (!rs.OpenQuery(query::kUsers))
+        return false;
+    for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("user", name);
+        if (name != user)
+            continue;
+        RightFlags flags{};
+        ReadRights(rs, flags);
+        for (int i = 0; i < kRightColumnCount; ++i) rights[i] = flags[i];
+        rights[RightGoodsFlowDetail] = flags[RightGather];
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,294 @@
+#include "core/charts/ChartFigures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/DateTime.h"
+#include "core/data/QueryTexts.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr double kSmall = 0.000001;
+
+std::string Printf(const char* format, int a, int b = 0, int c = 0, int d = 0) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
+    return buffer;
+}
+
+std::string JournalName(int year, int month) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "output%04d%02d", year, month);
+    return buffer;
+}
+
+void GatherStock(CADODataBase& db, ChartFigures& figures) {
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(query::kStock)) {
+        figures.ok = false;
+        figures.error = "cannot read the stock table: " + rs.LastErrorText();
+        return;
+    }
+    const bool value = figures.kind == ChartKind::StockValue;
+    for (; !rs.AtEnd(); rs.ToNext()) {
+        std::string category, goods;
+        double figure = 0;
+        rs.ReadField("group", category);
+        rs.ReadField("goods", goods);
+        rs.ReadField(value ? "total" : "amount", figure);
+        if (!(figure >= kSmall))
+            figure = 0;
+        auto it = std::find_if(
+            figures.stock.begin(), figures.stock.end(),
+            [&](const StockChartEntry& e) { return e.category == category && e.goods == goods; });
+        if (it == figures.stock.end()) {
+            figures.stock.push_back(StockChartEntry{category, goods, 0, 0});
+            it = figures.stock.end() - 1;
+        }
+        (value ? it->value : it->quantity) += figure;
+    }
+}
+
+// Visits the rows of one month's stock-out journal; false when it cannot be read (a missing
+// table is no rows and no failure).
+template <typename Visit>
+bool VisitJournal(CADODataBase& db, CADOXCatalog& catalog, int year, int month,
+                  ChartFigures& figures, Visit visit) {
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        return true;
+    const std::string table = JournalName(year, month);
+    if (!catalog.HasTable(table))
+        return true;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(query::FillQuery(query::kJournalByDate, table.c_str()))) {
+        figures.ok = false;
+        figures.error = "cannot read " + table + ": " + rs.LastErrorText();
+        return false;
+    }
+    for (; !rs.AtEnd(); rs.ToNext()) {
+        DateTime date;
+        double cost = 0, sales = 0;
+        rs.ReadField("date", date);
+        rs.ReadField("intotal", cost);
+        rs.ReadField("total", sales);
+        visit(date, cost, sales);
+    }
+    return true;
+}
+
+void GatherDaily(CADODataBase& db, CADOXCatalog& catalog, const ChartPeriod& p,
+                 ChartFigures& figures) {
+    if (p.firstDay > p.lastDay)
+        return;
+    const int first = std::max(p.firstDay, 1);
+    const int last = std::min(p.lastDay, 31);
+    std::vector<SalesChartEntry> days;
+    for (int d = first; d <= last; ++d) days.push_back(SalesChartEntry{d, 0, 0});
+    const bool read = VisitJournal(db, catalog, p.year, p.firstMonth, figures,
+                                   [&](const DateTime& date, double cost, double sales) {
+                                       if (date.isNull || date.day < first || date.day > last)
+                                           return;
+                                       SalesChartEntry& e = days[date.day - first];
+                                       e.cost += cost;
+                                       e.sales += sales;
+                                   });
+    if (read)
+        figures.sales = std::move(days);
+}
+
+void GatherMonths(CADODataBase& db, CADOXCatalog& catalog, int year, int firstMonth, int lastMonth,
+                  ChartFigures& figures) {
+    for (int m = firstMonth; m <= lastMonth; ++m) {
+        SalesChartEntry e{m, 0, 0};
+        VisitJournal(db, catalog, year, m, figures, [&](const DateTime&, double c, double s) {
+            e.cost += c;
+            e.sales += s;
+        });
+        figures.sales.push_back(e);
+    }
+}
+
+void GatherYears(CADODataBase& db, CADOXCatalog& catalog, int firstYear, int lastYear,
+                 ChartFigures& figures) {
+    for (int y = firstYear; y <= lastYear; ++y) {
+        SalesChartEntry e{y, 0, 0};
+        for (int m = 1; m <= 12; ++m) {
+            VisitJournal(db, catalog, y, m, figures, [&](const DateTime&, double c, double s) {
+                e.cost += c;
+                e.sales += s;
+            });
+        }
+        figures.sales.push_back(e);
+    }
+}
+
+// A figure as the chart's integer value, cut toward zero and kept within int.
+int ChartValue(double v) {
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0));
+}
+
+}  // namespace
+
+std::string ChartTitleFor(ChartKind kind, const ChartPeriod& p) {
+    switch (kind) {
+        case ChartKind::StockQuantity:
+            return "库存货品数量";
+        case ChartKind::StockValue:
+            return "库存货品价值";
+        case ChartKind::DailySales:
+            return Printf("%d年%d月%d日——%d日 日销售对比图", p.year, p.firstMonth, p.firstDay,
+                          p.lastDay);
+        case ChartKind::MonthlySales:
+            return Printf("%d年%d月——%d月 月销售对比图", p.year, p.firstMonth, p.lastMonth);
+        case ChartKind::YearlySales:
+            return Printf("%d年——%d年 年销售对比图", p.firstYear, p.lastYear);
+        case ChartKind::None:
+            break;
+    }
+    return {};
+}
+
+ChartFigures GatherChartFigures(CADODataBase& db, CADOXCatalog& catalog, ChartKind kind,
+                                const ChartPeriod& period) {
+    ChartFigures figures;
+    figures.kind = kind;
+    figures.title = ChartTitleFor(kind, period);
+    switch (kind) {
+        case ChartKind::StockQuantity:
+        case ChartKind::StockValue:
+            GatherStock(db, figures);
+            break;
+        case ChartKind::DailySales:
+            GatherDaily(db, catalog, period, figures);
+            break;
+        case ChartKind::MonthlySales:
+            GatherMonths(db, catalog, period.year, period.firstMonth, period.lastMonth, figures);
+            break;
+        case ChartKind::YearlySales:
+            GatherYears(db, catalog, period.firstYear, period.lastYear, figures);
+            break;
+        case ChartKind::None:
+            break;
+    }
+    return figures;
+}
+
+bool HasChartFigures(const ChartFigures& figures) {
+    switch (figures.kind) {
+        case ChartKind::StockQuantity:
+        case ChartKind::StockValue:
+            return !figures.stock.empty();
+        case ChartKind::DailySales:
+        case ChartKind::MonthlySales:
+        case ChartKind::YearlySales: {
+            double largest = 0;
+            for (const SalesChartEntry& e : figures.sales)
+                largest = std::max({largest, e.cost, e.sales});
+            return largest >= kSmall;
+        }
+        case ChartKind::None:
+            break;
+    }
+    return false;
+}
+
+ChartColor PaletteColor(int index) {
+    static const ChartColor palette[15] = {
+        {0, 192, 0}, {142, 255, 255}, {255, 143, 107}, {255, 51, 153},  {199, 178, 255},
+        {0, 0, 192}, {255, 255, 0},   {128, 0, 0},     {192, 192, 192}, {255, 198, 107},
+        {255, 0, 0}, {0, 255, 0},     {0, 192, 192},   {128, 128, 128}, {80, 50, 0},
+    };
+    const int i = ((index % 15) + 15) % 15;
+    return palette[i];
+}
+
+std::unique_ptr<CChart> BuildChart(const ChartFigures& figures, int type) {
+    if (!HasChartFigures(figures))
+        return nullptr;
+    auto chart = std::make_unique<CChart>(type);
+    chart->SetTitle(figures.title);
+    double max = 0;
+    const bool stock =
+        figures.kind == ChartKind::StockQuantity || figures.kind == ChartKind::StockValue;
+    if (stock) {
+        const bool value = figures.kind == ChartKind::StockValue;
+        for (const StockChartEntry& e : figures.stock)
+            max = std::max(max, value ? e.value : e.quantity);
+        chart->SetXAxisTitle("货品");
+        chart->SetYAxisTitle(value ? "价值" : "数量");
+        auto series = std::make_unique<CChartSeries>();
+        for (size_t j = 0; j < figures.stock.size(); ++j) {
+            const StockChartEntry& e = figures.stock[j];
+            const int index = static_cast<int>(j);
+            series->AddValue(index, ChartValue(value ? e.value : e.quantity));
+            chart->SetLegendText(index, e.goods);
+            chart->SetColor(index, PaletteColor(index));
+        }
+        chart->AddSeries(std::move(series));
+    } else {
+        const char* labelFormat = "%d年";
+        if (figures.kind == ChartKind::DailySales) {
+            chart->SetXAxisTitle("日期");
+            labelFormat = "%d号";
+        } else if (figures.kind == ChartKind::MonthlySales) {
+            chart->SetXAxisTitle("月份");
+            labelFormat = "%d月";
+        } else {
+            chart->SetXAxisTitle("年度");
+        }
+        chart->SetYAxisTitle("金额");
+        for (const SalesChartEntry& e : figures.sales) {
+            max = std::max({max, e.cost, e.sales, e.sales - e.cost});
+            auto series = std::make_unique<CChartSeries>();
+            series->SetLabel(Printf(labelFormat, e.period));
+            series->AddValue(0, ChartValue(e.cost));
+            series->AddValue(1, ChartValue(e.sales));
+            series->AddValue(2, ChartValue(e.sales - e.cost));
+            chart->AddSeries(std::move(series));
+        }
+        const char* legend[3] = {"成本", "销售额", "毛利"};
+        for (int k = 0; k < 3; ++k) {
+            chart->SetColor(k, PaletteColor(k));
+            chart->SetLegendText(k, legend[k]);
+        }
+    }
+    if (max < 1)
+        max = 1;
+    const int top = ChartValue(max);
+    const int step = std::max(1, ChartValue((top + 10.0) * 0.1));
+    chart->SetRange(0, top, step);
+    return chart;
+}
+
+int ChartTypeOfCommand(int commandId) {
+    switch (commandId) {
+        case 32807:
+            return CChart::Bars;
+        case 32805:
+            return CChart::Lines;
+        case 32806:
+            return CChart::Pie;
+        case 32813:
+            return CChart::StackedBars;
+        case 32811:
+            return CChart::Bars3D;
+        case 32814:
+            return CChart::Lines3D;
+        case 32815:
+            return CChart::Pie3D;
+        case 32816:
+            return CChart::StackedBars3D;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,48 @@
+#pragma once
+// The texts every report shows: numbers in the formats built from the decimal places, journal
+// dates, the period of a title, and the totals row summed from the shown texts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/ReportTable.h"
+#include "core/data/DateTime.h"
+
+namespace kestrel {
+
+// Decimal places of the money format ("%.02lf"): amounts, costs and profits.
+inline constexpr int kMoneyDecimals = 2;
+
+// The value with a fixed number of decimals, as printf's "%.<decimals>f" writes it (decimals
+// is clamped to 0 ... 15).
+std::string FormatFixed(double value, int decimals);
+void AppendFixed(std::string& out, double value, int decimals);
+
+// The number a cell text starts with (leading white space skipped); 0 when it starts with none.
+double LeadingNumber(std::string_view text);
+
+// "%04d年%02d月%02d日" and "%d年%d月%d日" of a date's year, month and day; empty for a null date.
+std::string DateText(const DateTime& date);
+std::string ShortDateText(const DateTime& date);
+void AppendDateText(std::string& out, const DateTime& date);
+
+// "（%04d年%02d月%02d日——%04d年%02d月%02d日）" of the start and the end date.
+std::string PeriodText(const DateTime& from, const DateTime& to);
+
+// The decimals a column of the kind shows.
+int DecimalsOf(ColumnKind kind, int quantityDecimals, int priceDecimals);
+
+// A column of a report, with its kind's decimals.
+ReportColumn MakeColumn(const char* heading, Align align, int width, ColumnKind kind,
+                        int quantityDecimals, int priceDecimals);
+
+// Appends the totals row: label in column labelColumn, and in each summed column the sum of
+// the numbers its cells above start with, in the column's format (its decimals). The totals
+// thus add the rounded values that are shown.
+void AppendTotalsFromCells(ReportTable& table, const std::vector<size_t>& summedColumns,
+                           size_t labelColumn = 0, const char* label = "合计");
+
+// Replaces each "%s" of format, in order, by the next of args (no other conversions).
+std::string FillTitle(std::string_view format, const std::vector<std::string>& args);
+
+}  // namespace kestrel

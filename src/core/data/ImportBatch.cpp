@@ -1,0 +1,49 @@
+#include "core/data/ImportBatch.h"
+
+#include "core/data/CADODataBase.h"
+
+namespace kestrel {
+
+ImportBatch::ImportBatch(CADODataBase& database, size_t rows)
+    : database_(database), rows_(rows ? rows : 1) {}
+
+ImportBatch::~ImportBatch() {
+    std::vector<Row> lost;
+    std::string why;
+    AfterRow(true, lost, why);
+}
+
+void ImportBatch::BeforeRow() {
+    if (open_)
+        return;
+    // Only a batch of its own: inside a caller's transaction the rows are the caller's.
+    if (database_.TransactionLevel() == 0 && database_.BeginWork() == 1)
+        open_ = true;
+}
+
+void ImportBatch::Added(long line, std::string label) {
+    if (open_)
+        pending_.push_back({line, std::move(label)});
+}
+
+void ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) {
+    if (!open_)
+        return;
+    ++tried_;
+    if (!last && tried_ < rows_)
+        return;
+    open_ = false;
+    tried_ = 0;
+    std::string stepWhy;
+    if (beforeCommit_ && !beforeCommit_(stepWhy)) {
+        database_.RollbackWork();
+        why = stepWhy;
+        for (Row& r : pending_) lost.push_back(std::move(r));
+    } else if (!database_.CommitWork()) {
+        why = database_.LastErrorDescription();
+        for (Row& r : pending_) lost.push_back(std::move(r));
+    }
+    pending_.clear();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,104 @@
+#include "core/data/JournalTables.h"
+
+#include <algorithm>
+
+#include "core/data/CADOXCatalog.h"
+#include "core/data/ColumnType.h"
+#include "core/data/Schema.h"
+#include "core/data/SchemaInTransaction.h"
+
+namespace kestrel {
+
+namespace {
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+const char* JournalPrefix(StockDirection direction) {
+    return direction == StockDirection::In ? "input" : "output";
+}
+
+bool IsJournalTableName(const std::string& name, StockDirection direction) {
+    const std::string prefix = JournalPrefix(direction);
+    if (name.size() != prefix.size() + 6)
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (LowerAscii(name[i]) != prefix[i])
+            return false;
+    return std::all_of(name.begin() + long(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
+std::vector<std::string> JournalsAmong(const std::vector<std::string>& names,
+                                       StockDirection direction) {
+    std::vector<std::string> out;
+    for (const std::string& name : names)
+        if (IsJournalTableName(name, direction))
+            out.push_back(name);
+    // Catalog order is already this order but for names that differ only in case.
+    auto before = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    };
+    if (!std::is_sorted(out.begin(), out.end(), before))
+        std::sort(out.begin(), out.end(), before);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> JournalTables(CADOXCatalog& catalog, StockDirection direction) {
+    return JournalsAmong(catalog.TableNames(), direction);
+}
+
+std::vector<std::string> JournalTables(CADODataBase& database, StockDirection direction) {
+    return JournalsAmong(TableNamesOver(database), direction);
+}
+
+bool EnsureJournalTableOver(CADODataBase& database, CADOXCatalog& catalog, StockDirection direction,
+                            const std::string& name) {
+    // Looked up on the data connection, under the transaction's lock: a table made earlier in
+    // the same transaction is found, and no other connection's lock is taken for the look.
+    if (HasTableOver(database, name))
+        return true;
+    CADOXTable table(catalog);
+    if (!table.DefineTable(name))
+        return false;
+    for (const ColumnDef& column : JournalColumns(direction == StockDirection::Out)) {
+        CADOXField field(table, column.name);
+        field.SetFieldName(column.name);
+        if (column.type == ColumnType::AutoNumber) {
+            // The line number: a long integer that the database assigns.
+            field.SetFieldType(ColumnType::Long);
+            field.SetDefaultValue("1");
+            field.SetAutoIncrement(true);
+        } else {
+            field.SetFieldType(column.type);
+            if (column.type == ColumnType::Text)
+                field.SetFieldSize(255);
+            // Every text column except the goods name accepts the empty text.
+            if ((column.type == ColumnType::Text || column.type == ColumnType::Memo) &&
+                column.name != "goods")
+                field.SetAllowZeroLength(true);
+        }
+        if (!table.AppendField(field))
+            return false;
+    }
+    if (!CreateTableOver(database, name, table.Fields()))
+        return false;
+    // Reports walk a month by date and the voucher lookup finds lines by number. An index is
+    // only a help: the ledger never depends on it.
+    CreateIndexOver(database, name, name + "_date_paper", {"date", "paper"});
+    CreateIndexOver(database, name, name + "_paper", {"paper"});
+    // The next voucher number looks for the highest number in every journal of the direction.
+    CreatePlainNumberIndexOver(database, name, "paper");
+    return true;
+}
+
+}  // namespace kestrel

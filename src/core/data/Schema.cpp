@@ -1,0 +1,429 @@
+#include "core/data/Schema.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Engine.h"
+#include "core/data/FileSync.h"
+#include "core/data/SchemaInTransaction.h"
+#include "core/data/SqliteConnection.h"
+
+namespace kestrel {
+
+namespace {
+
+using T = ColumnType;
+
+std::vector<ColumnDef> TextColumns(std::initializer_list<const char*> names) {
+    std::vector<ColumnDef> cols;
+    for (const char* n : names) cols.push_back({n, T::Text});
+    return cols;
+}
+
+std::vector<ColumnDef> Concat(std::vector<ColumnDef> a, const std::vector<ColumnDef>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<ColumnDef> PartnerColumns() {
+    return Concat(TextColumns({"name", "user", "duty", "phone1", "phone2", "mobile1", "mobile2",
+                               "call", "fax", "zip", "address", "bank", "account", "tax", "site",
+                               "email1", "email2"}),
+                  {{"clientid", T::Long}});
+}
+
+std::vector<ColumnDef> FundColumns() {
+    return {{"no", T::AutoNumber}, {"clientid", T::Text}, {"date", T::Date},  {"total", T::Double},
+            {"remark", T::Text},   {"dz", T::Integer},    {"dzdate", T::Date}};
+}
+
+std::vector<ColumnDef> PrintColumns() {
+    std::vector<ColumnDef> cols;
+    for (const char* n : {"group", "goods", "number", "spec", "spec1", "price", "amount", "unit",
+                          "total", "remark"})
+        cols.push_back({n, T::YesNo});
+    return cols;
+}
+
+std::vector<ColumnDef> PowerColumns() {
+    std::vector<ColumnDef> cols = {{"user", T::Text}, {"password", T::Text}};
+    for (const auto& r : RightColumns()) cols.push_back({r, T::YesNo});
+    return cols;
+}
+
+}  // namespace
+
+const std::vector<std::string>& RightColumns() {
+    static const std::vector<std::string> r = {"input",
+                                               "output",
+                                               "name",
+                                               "client",
+                                               "goods",
+                                               "taster",
+                                               "fund",
+                                               "mode",
+                                               "prnt",
+                                               "power",
+                                               "misc",
+                                               "stocks",
+                                               "alarm",
+                                               "inquire",
+                                               "gather",
+                                               "paper",
+                                               "indetail",
+                                               "outdetail",
+                                               "inclientgather",
+                                               "inclientdetail",
+                                               "ingoodsgather",
+                                               "ingoodsdetail",
+                                               "inclientgoodsgather",
+                                               "inclientgoodsdetail",
+                                               "outclientgather",
+                                               "outclientdetail",
+                                               "outgoodsgather",
+                                               "outgoodsdetail",
+                                               "outclientgoodsgather",
+                                               "outclientgoodsdetail",
+                                               "gainclientgather",
+                                               "gainclientdetail",
+                                               "gaingoodsgather",
+                                               "gaingoodsdetail",
+                                               "gainclientgoodsgather",
+                                               "gainclientgoodsdetail",
+                                               "gainday",
+                                               "gainmonth",
+                                               "gainyear",
+                                               "stocksnum",
+                                               "stocksvalue",
+                                               "graphday",
+                                               "graphmonth",
+                                               "graphyear",
+                                               "inputundo",
+                                               "outputundo",
+                                               "stockprice",
+                                               "stockamount",
+                                               "seller",
+                                               "wasteaccount"};
+    return r;
+}
+
+const std::vector<TableDef>& DatabaseTables() {
+    static const std::vector<TableDef> tables = {
+        {"goods",
+         {{"goodsid", T::Long},
+          {"group", T::Text},
+          {"name", T::Text},
+          {"number", T::Text},
+          {"entry", T::Text},
+          {"unit", T::Text},
+          {"limitup", T::Double},
+          {"limitdown", T::Double},
+          {"location", T::Text},
+          {"remark", T::Text},
+          {"inprice", T::Double},
+          {"outprice", T::Double}}},
+        {"goodsimage", {{"no", T::AutoNumber}, {"id", T::Long}, {"path", T::Text}}},
+        {"warehouse",
+         {{"no", T::AutoNumber},
+          {"group", T::Text},
+          {"goods", T::Text},
+          {"spec", T::Text},
+          {"unit", T::Text},
+          {"amount", T::Double},
+          {"total", T::Double}}},
+        {"clientin", PartnerColumns()},
+        {"clientout", PartnerColumns()},
+        {"fundin", FundColumns()},
+        {"fundout", FundColumns()},
+        {"modein", {{"name", T::Text}}},
+        {"modeout", {{"name", T::Text}}},
+        {"taster", Concat({{"person", T::Integer}}, TextColumns({"name", "duty", "mobile", "phone1",
+                                                                 "phone2", "email", "remark"}))},
+        {"name", TextColumns({"name", "address", "zip", "phone"})},
+        {"power", PowerColumns()},
+        {"decimal",
+         {{"amount", T::Integer},
+          {"price", T::Integer},
+          {"spec", T::YesNo},
+          {"paper1", T::YesNo},
+          {"user", T::YesNo},
+          {"stocks_minus", T::YesNo},
+          {"havepaper", T::YesNo},
+          {"stocks_zero", T::YesNo},
+          {"stocks_location", T::YesNo},
+          {"stocks_close", T::YesNo}}},
+        {"misc", {{"soundpath", T::Text}, {"alarmstartup", T::YesNo}}},
+        {"paper",
+         {{"input", T::Long},
+          {"output", T::Long},
+          {"clientin", T::Long},
+          {"clientout", T::Long},
+          {"goodsid", T::Long}}},
+        {"print_input", PrintColumns()},
+        {"print_output", PrintColumns()},
+        {"log",
+         {{"operate", T::Text},
+          {"date", T::Date},
+          {"date1", T::Date},
+          {"group", T::Text},
+          {"goods", T::Text},
+          {"spec", T::Text},
+          {"amount1", T::Double},
+          {"total1", T::Double},
+          {"amount", T::Double},
+          {"total", T::Double}}},
+    };
+    return tables;
+}
+
+const TableDef* FindTableDef(const std::string& name) {
+    for (const auto& t : DatabaseTables())
+        if (sqlite::EqualsNoCase(t.name, name))
+            return &t;
+    return nullptr;
+}
+
+const std::vector<IndexDef>& DatabaseIndexes() {
+    static const std::vector<IndexDef> indexes = {
+        {"warehouse", "warehouse_line", {"group", "goods", "spec"}},
+        {"warehouse", "warehouse_goods", {"goods"}},
+        {"goods", "goods_key", {"group", "name"}},
+        {"goodsimage", "goodsimage_id", {"id"}},
+        {"clientin", "clientin_name", {"name"}},
+        {"clientout", "clientout_name", {"name"}},
+        {"fundin", "fundin_client", {"clientid", "date"}},
+        {"fundout", "fundout_client", {"clientid", "date"}},
+    };
+    return indexes;
+}
+
+std::vector<ColumnDef> JournalColumns(bool stockOut) {
+    std::vector<ColumnDef> cols = {{"date", T::Date},   {"group", T::Text}, {"goods", T::Text},
+                                   {"number", T::Text}, {"spec", T::Text},  {"mode", T::Text},
+                                   {"unit", T::Text}};
+    if (stockOut) {
+        cols.push_back({"inprice", T::Double});
+        cols.push_back({"intotal", T::Double});
+    }
+    for (const char* n : {"price", "amount", "total"}) cols.push_back({n, T::Double});
+    for (const char* n : {"client", "person", "person1", "taster"}) cols.push_back({n, T::Text});
+    cols.push_back({"remark", T::Memo});
+    cols.push_back({"paper", T::Text});
+    cols.push_back({"no", T::AutoNumber});
+    return cols;
+}
+
+std::string AdministratorRowSql(const TableDef& power) {
+    // The administrator starts with an empty password (null) and every right.
+    std::string cols = "\"user\"", vals = "'" + std::string(kAdministrator) + "'";
+    for (const auto& c : power.columns) {
+        if (c.type != ColumnType::YesNo)
+            continue;
+        cols += ", " + sqlite::QuoteIdentifier(c.name);
+        vals += ", -1";
+    }
+    return "INSERT INTO \"power\" (" + cols + ") VALUES (" + vals + ")";
+}
+
+bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
+                        const std::vector<IndexDef>& indexes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return fail("the file " + path + " already exists");
+    std::filesystem::path target = std::filesystem::absolute(path, ec);
+    if (!std::filesystem::is_directory(target.parent_path(), ec))
+        return fail("the folder " + target.parent_path().string() + " does not exist");
+
+    std::mt19937_64 rng(std::random_device{}());
+    const std::string temp = target.string() + ".new-" + std::to_string(rng() % 1000000000ULL);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(temp.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                        nullptr) != SQLITE_OK) {
+        // The system's reason (a read-only folder, no space) says more than the engine's: ask
+        // the folder directly.
+        std::string why = "cannot create a file in the folder " + target.parent_path().string();
+        const std::string probe = temp + ".probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            why += std::string(": ") + std::strerror(errno);
+        } else {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+        why += std::string(" (") + (db ? sqlite3_errmsg(db) : "out of memory") + ")";
+        sqlite3_close(db);
+        std::filesystem::remove(temp, ec);
+        return fail(why);
+    }
+    std::string why;
+    bool ok = sqlite::ConfigureConnection(db, &why) == SQLITE_OK;
+    auto exec = [&](const std::string& sql) {
+        if (!ok)
+            return;
+        char* msg = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            ok = false;
+            why = msg ? msg : "SQL error";
+        }
+        sqlite3_free(msg);
+    };
+    exec("BEGIN");
+    bool hasPower = false;
+    for (const auto& t : tables) {
+        std::vector<FieldDefinition> fields;
+        for (const auto& c : t.columns) {
+            FieldDefinition f;
+            f.name = c.name;
+            f.type = c.type;
+            f.autoIncrement = c.type == ColumnType::AutoNumber;
+            fields.push_back(f);
+        }
+        exec(CreateTableSql(t.name, fields));
+        if (t.name == "power")
+            hasPower = true;
+    }
+    for (const auto& ix : indexes) {
+        bool present = false;
+        for (const auto& t : tables) present = present || t.name == ix.table;
+        if (!present)
+            continue;
+        std::string cols;
+        for (const auto& c : ix.columns) {
+            // Indexes only over columns the table has (older shapes may lack some).
+            bool has = false;
+            for (const auto& t : tables)
+                if (t.name == ix.table)
+                    for (const auto& tc : t.columns) has = has || tc.name == c;
+            if (!has)
+                continue;
+            if (!cols.empty())
+                cols += ", ";
+            cols += sqlite::QuoteIdentifier(c);
+        }
+        if (!cols.empty())
+            exec("CREATE INDEX " + sqlite::QuoteIdentifier(ix.name) + " ON " +
+                 sqlite::QuoteIdentifier(ix.table) + " (" + cols + ")");
+    }
+    if (hasPower) {
+        for (const auto& t : tables)
+            if (t.name == "power")
+                exec(AdministratorRowSql(t));
+    }
+    exec("COMMIT");
+    sqlite3_close(db);
+    if (ok)
+        ok = SyncFile(temp) || (why = "cannot flush the new file", false);
+    // link() puts the whole file under its name, and fails rather than replace a file that
+    // appeared meanwhile.
+    if (ok && ::link(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        why = "cannot create " + target.string() + ": " + std::strerror(errno);
+    }
+    std::filesystem::remove(temp, ec);
+    std::filesystem::remove(temp + "-journal", ec);
+    if (!ok)
+        return fail(why);
+    SyncFolder(target.parent_path().string());
+    return true;
+}
+
+bool CreateNewDatabase(const std::string& path, std::string* error) {
+    if (IsServerSource(path))
+        return CreateServerDatabase(path, DatabaseTables(), DatabaseIndexes(), error);
+    return CreateDatabaseFile(path, DatabaseTables(), DatabaseIndexes(), error);
+}
+
+namespace {
+
+// What the server engine needs before any table: the column types the catalog tells dates and
+// yes/no columns by, and the schema's stamp, which every schema change counts up (so that a
+// connection learns of another's change in one cheap read; the catalog does not list it).
+constexpr const char* kServerBasics =
+    "CREATE DOMAIN datetime AS text COLLATE \"C\";"
+    "CREATE DOMAIN yesno AS smallint;"
+    "CREATE TABLE kestrel_schema (stamp bigint NOT NULL);"
+    "INSERT INTO kestrel_schema VALUES (1);";
+
+}  // namespace
+
+std::string ServerSchemaSql(const std::vector<TableDef>& tables,
+                            const std::vector<IndexDef>& indexes) {
+    std::string sql = kServerBasics;
+    for (const auto& t : tables) {
+        std::vector<FieldDefinition> fields;
+        for (const auto& c : t.columns) {
+            FieldDefinition f;
+            f.name = c.name;
+            f.type = c.type;
+            f.autoIncrement = c.type == ColumnType::AutoNumber;
+            fields.push_back(f);
+        }
+        sql += CreateTableSql(t.name, fields, SqlDialect::Server) + ";";
+    }
+    for (const auto& ix : indexes) {
+        const TableDef* table = nullptr;
+        for (const auto& t : tables)
+            if (t.name == ix.table)
+                table = &t;
+        if (!table)
+            continue;
+        std::vector<std::string> cols;
+        for (const auto& c : ix.columns)
+            for (const auto& tc : table->columns)
+                if (tc.name == c)
+                    cols.push_back(c);
+        if (!cols.empty())
+            sql += CreateIndexSql(ix.table, ix.name, cols, SqlDialect::Server) + ";";
+    }
+    return sql;
+}
+
+bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
+                          const std::vector<IndexDef>& indexes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::shared_ptr<engine::Connection> connection;
+    std::string why;
+    if (OpenEngineConnection(connectionText, connection, &why) != SQLITE_OK)
+        return fail(why);
+    if (connection->Kind() != engine::EngineKind::Server)
+        return fail("not a database server: " + WithoutPassword(connectionText));
+    bool whole = false;
+    const auto& existing = connection->TableNames(&whole);
+    if (!whole)
+        return fail("cannot read the list of tables: " + connection->ErrorMessage());
+    if (!existing.empty())
+        return fail("the database already has tables (" + existing.front() +
+                    (existing.size() > 1 ? ", ..." : "") + "): a new database must be empty");
+    std::string sql = ServerSchemaSql(tables, indexes);
+    for (const auto& t : tables)
+        if (t.name == "power")
+            sql += AdministratorRowSql(t) + ";";
+    if (connection->Begin(&why) != SQLITE_OK)
+        return fail(why);
+    if (connection->Exec(sql, &why) != SQLITE_OK) {
+        connection->Rollback();
+        return fail("cannot create the tables: " + why);
+    }
+    if (connection->Commit(&why) != SQLITE_OK)
+        return fail(why);
+    return true;
+}
+
+}  // namespace kestrel

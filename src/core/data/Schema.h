@@ -1,0 +1,67 @@
+#pragma once
+// The tables and columns of the database, defined once. Creating a new database file and the
+// test fixtures of older file shapes are both derived from this definition.
+#include <string>
+#include <vector>
+
+#include "core/data/ColumnType.h"
+
+namespace kestrel {
+
+struct ColumnDef {
+    std::string name;
+    ColumnType type;
+};
+
+struct TableDef {
+    std::string name;
+    std::vector<ColumnDef> columns;
+};
+
+struct IndexDef {
+    std::string table;
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+// The administrator's user name.
+inline constexpr const char* kAdministrator = "管理员";
+
+// The 50 right columns of table power, in the order of the rights dialog.
+const std::vector<std::string>& RightColumns();
+
+// Every table of a current database except the monthly journals, in creation order.
+const std::vector<TableDef>& DatabaseTables();
+const TableDef* FindTableDef(const std::string& name);
+// Indexes that serve the queries on a new database (stock lines, goods keys, partner names).
+const std::vector<IndexDef>& DatabaseIndexes();
+
+// Columns of a monthly journal in creation order: stock-in ("input...") or stock-out
+// ("output...", which adds inprice and intotal). The last column, no, is the autonumber.
+std::vector<ColumnDef> JournalColumns(bool stockOut);
+
+// The INSERT text of the administrator's row in the users table of that definition: the name
+// "管理员", an empty password and every right.
+std::string AdministratorRowSql(const TableDef& power);
+
+// Creates a new database file with the given tables and indexes, and the administrator's row
+// in power (empty password) when power is among them. Refuses an existing file. The file is
+// built under a temporary name and renamed into place, so a half-made file never appears under
+// the path. Returns false with a message in error on failure.
+bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
+                        const std::vector<IndexDef>& indexes, std::string* error = nullptr);
+// A new database of the current shape: a file, or (for a server connection text, see
+// CADODataBase.h) the schema of an empty database on a server.
+bool CreateNewDatabase(const std::string& path, std::string* error = nullptr);
+
+// Creates the tables and indexes (and the administrator's row) in an empty database on a
+// server, in one transaction, together with the domains datetime (dates as the ISO text) and
+// yesno (-1/0) the server engine tells those columns by. Refuses a database that has tables.
+bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
+                          const std::vector<IndexDef>& indexes, std::string* error = nullptr);
+// The statements of CreateServerDatabase without the administrator's row, to run in a
+// transaction of the caller's (the copy of a database file onto a server).
+std::string ServerSchemaSql(const std::vector<TableDef>& tables,
+                            const std::vector<IndexDef>& indexes);
+
+}  // namespace kestrel

@@ -1,0 +1,260 @@
+#include "core/data/SqliteConnection.h"
+
+namespace kestrel::sqlite {
+
+std::string QuoteIdentifier(const std::string& name) {
+    return QuoteName(SqlDialect::File, name);
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql) {
+    rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc_ != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        sqlite3_finalize(stmt_);
+        stmt_ = o.stmt_;
+        rc_ = o.rc_;
+        o.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+namespace {
+
+// A prepared statement of the engine behind the interface. The connection is used by one thread
+// (kOpenFlags), so values are read without the engine's mutex.
+class FileStatement final : public engine::Statement {
+public:
+    explicit FileStatement(sqlite3_stmt* st) : st_(st) {}
+    ~FileStatement() override { sqlite3_finalize(st_); }
+
+    int ParameterCount() const override { return sqlite3_bind_parameter_count(st_); }
+    void BindNull(int at) override { sqlite3_bind_null(st_, at); }
+    void BindInt64(int at, int64_t v) override { sqlite3_bind_int64(st_, at, v); }
+    void BindDouble(int at, double v) override { sqlite3_bind_double(st_, at, v); }
+    void BindText(int at, std::string_view v) override {
+        sqlite3_bind_text(st_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void BindBlob(int at, std::string_view v) override {
+        sqlite3_bind_blob(st_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    int Step() override { return sqlite3_step(st_); }
+    void Reset() override {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    int ColumnCount() const override { return sqlite3_column_count(st_); }
+    const char* ColumnName(int c) const override { return sqlite3_column_name(st_, c); }
+    const char* ColumnDeclaredType(int c) const override { return sqlite3_column_decltype(st_, c); }
+    const char* ColumnTableName(int c) const override { return sqlite3_column_table_name(st_, c); }
+    // Each value is read through the value interface: one call into the engine per column
+    // instead of one per property, each of which would take and leave the engine's mutex.
+    int ColumnKind(int c) const override {
+        return sqlite3_value_type(sqlite3_column_value(st_, c));
+    }
+    int64_t ColumnInt64(int c) const override {
+        return sqlite3_value_int64(sqlite3_column_value(st_, c));
+    }
+    double ColumnDouble(int c) const override {
+        return sqlite3_value_double(sqlite3_column_value(st_, c));
+    }
+    int ColumnValue(int c, int64_t& integer, double& real, std::string_view& text) const override {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        const int kind = sqlite3_value_type(v);
+        switch (kind) {
+            case SQLITE_INTEGER:
+                integer = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                real = sqlite3_value_double(v);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void* p = kind == SQLITE_BLOB
+                                    ? sqlite3_value_blob(v)
+                                    : static_cast<const void*>(sqlite3_value_text(v));
+                text = p ? std::string_view(static_cast<const char*>(p),
+                                            static_cast<size_t>(sqlite3_value_bytes(v)))
+                         : std::string_view();
+                break;
+            }
+            default:
+                break;
+        }
+        return kind;
+    }
+    std::string_view ColumnText(int c) const override {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        // The text first, then its length (the order the engine documents).
+        const void* p = sqlite3_value_type(v) == SQLITE_BLOB
+                            ? sqlite3_value_blob(v)
+                            : static_cast<const void*>(sqlite3_value_text(v));
+        if (!p)
+            return {};
+        return std::string_view(static_cast<const char*>(p),
+                                static_cast<size_t>(sqlite3_value_bytes(v)));
+    }
+
+private:
+    sqlite3_stmt* st_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string& sql, int* rc) {
+    sqlite3_stmt* st = nullptr;
+    const int result =
+        sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+    if (rc)
+        *rc = result;
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return std::make_unique<FileStatement>(st);
+}
+
+// Durability and sharing. The database file may sit on a path that other machines open (client
+// mode), so the write-ahead log is out: it needs shared memory that network file systems do
+// not give. A rollback journal (journal_mode=DELETE) works wherever POSIX locks work, and with
+// synchronous=FULL every commit is on the disk (journal and database synced) before COMMIT
+// returns, so a committed posting survives a killed process and a power loss. A busy timeout
+// lets a second machine wait for the first one's short posting instead of failing at once.
+int ConfigureConnection(sqlite3* db, std::string* error) {
+    sqlite3_busy_timeout(db, 10000);
+    // Names are always quoted with double quotes and texts with single ones; without this, a
+    // quoted name that matches no column would silently be taken as a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_extended_result_codes(db, 1);
+    const char* sql =
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK && error)
+        *error = msg ? msg : sqlite3_errstr(rc);
+    sqlite3_free(msg);
+    return rc;
+}
+
+int Connection::Open(const std::string& path, Connection** out, std::string* error) {
+    *out = nullptr;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (db)
+            rc = sqlite3_extended_errcode(db);
+        sqlite3_close(db);
+        return rc;
+    }
+    rc = ConfigureConnection(db, error);
+    if (rc == SQLITE_OK) {
+        // A file that is not a database fails here, at open, rather than at the first query.
+        char* msg = nullptr;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &msg);
+        if (rc != SQLITE_OK && error)
+            *error = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+    }
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_extended_errcode(db);
+        sqlite3_close(db);
+        return rc;
+    }
+    *out = new Connection(db, path);
+    return SQLITE_OK;
+}
+
+Connection::~Connection() {
+    sqlite3_close_v2(db_);
+}
+
+int Connection::Exec(const std::string& sql, std::string* error) {
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = msg ? msg : sqlite3_errmsg(db_);
+        rc = sqlite3_extended_errcode(db_);
+    }
+    sqlite3_free(msg);
+    return rc;
+}
+
+int Connection::Begin(std::string* error) {
+    // Take the write lock now: a second machine waits here (busy timeout) rather than failing
+    // half-way through a posting.
+    return Run("BEGIN IMMEDIATE", error);
+}
+
+int Connection::Commit(std::string* error) {
+    return Run("COMMIT", error);
+}
+
+int Connection::Rollback() {
+    return Run("ROLLBACK");
+}
+
+std::string Connection::TableName(const std::string& table) {
+    engine::CachedStatement st =
+        Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
+    if (!st.ok())
+        return {};
+    st->BindText(1, table);
+    if (st->Step() == SQLITE_ROW)
+        return std::string(st->ColumnText(0));
+    return {};
+}
+
+bool Connection::HasIndex(const std::string& name) {
+    engine::CachedStatement st =
+        Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
+    if (!st.ok())
+        return false;
+    st->BindText(1, name);
+    return st->Step() == SQLITE_ROW;
+}
+
+int64_t Connection::SchemaVersion() {
+    engine::CachedStatement sv = Prepare("PRAGMA schema_version");
+    if (sv.ok() && sv->Step() == SQLITE_ROW)
+        return sv->ColumnInt64(0);
+    return -1;
+}
+
+bool Connection::ReadTableNames(std::vector<std::string>& names) {
+    engine::CachedStatement st = Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+        "'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE, name");
+    if (!st.ok())
+        return false;
+    int rc;
+    while ((rc = st->Step()) == SQLITE_ROW) names.emplace_back(st->ColumnText(0));
+    return rc == SQLITE_DONE;
+}
+
+bool Connection::ReadColumns(const std::string& table, TableColumns& cols) {
+    engine::CachedStatement st = Prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
+    if (!st.ok())
+        return false;
+    st->BindText(1, table);
+    while (st->Step() == SQLITE_ROW) {
+        cols.names.emplace_back(st->ColumnText(0));
+        cols.types.push_back(
+            ColumnTypeFromDeclared(std::string(st->ColumnText(1)), st->ColumnInt64(2) != 0));
+    }
+    return true;
+}
+
+}  // namespace kestrel::sqlite

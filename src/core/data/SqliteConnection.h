@@ -1,0 +1,85 @@
+#pragma once
+// The embedded engine: one open SQLite database file, shared by a CADODataBase and the row sets
+// made on it. Internal to the data layer.
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "core/data/Engine.h"
+
+namespace kestrel::sqlite {
+
+using engine::EqualsNoCase;
+using engine::Lower;
+using engine::TableColumns;
+
+// A prepared statement of the engine's own, finalized when it goes out of scope (for the
+// file-only work: checks, backups, compaction).
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const std::string& sql);
+    ~Statement();
+    Statement(Statement&& o) noexcept : stmt_(o.stmt_), rc_(o.rc_) { o.stmt_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept;
+    Statement(const Statement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    int prepareResult() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+class Connection final : public engine::Connection {
+public:
+    // Opens an existing database file read-write (never creates one).
+    static int Open(const std::string& path, Connection** out, std::string* error);
+    ~Connection() override;
+
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    engine::EngineKind Kind() const override { return engine::EngineKind::File; }
+    int Exec(const std::string& sql, std::string* error = nullptr) override;
+    std::unique_ptr<engine::Statement> PrepareUncached(const std::string& sql, int* rc) override;
+    int ErrorCode() const override { return sqlite3_extended_errcode(db_); }
+    std::string ErrorMessage() const override { return sqlite3_errmsg(db_); }
+    int64_t Changes() const override { return sqlite3_changes64(db_); }
+    int Begin(std::string* error) override;
+    int Commit(std::string* error) override;
+    int Rollback() override;
+    std::string RowIdExpression() const override { return "rowid"; }
+    std::string RowIdCondition() const override { return "rowid = ?"; }
+    std::string ReturnedRow() const override { return "rowid, *"; }
+    bool StableRowIds() const override { return true; }
+    int64_t LastInsertRowId() const override { return sqlite3_last_insert_rowid(db_); }
+    std::string TableName(const std::string& table) override;
+    bool HasIndex(const std::string& name) override;
+
+protected:
+    int64_t SchemaVersion() override;
+    bool ReadTableNames(std::vector<std::string>& names) override;
+    bool ReadColumns(const std::string& table, TableColumns& columns) override;
+
+private:
+    explicit Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    sqlite3* db_;
+    std::string path_;
+};
+
+// Every connection opens an existing file read-write. A connection is used by one thread at a
+// time (the user-interface thread; a test or tool thread has connections of its own), so the
+// engine's per-call locking is not needed.
+inline constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+
+// The settings every connection runs with. See the comment in the .cpp for why.
+int ConfigureConnection(sqlite3* db, std::string* error);
+
+// "name" with inner quotes doubled.
+std::string QuoteIdentifier(const std::string& name);
+
+}  // namespace kestrel::sqlite

@@ -1,0 +1,127 @@
+#include "core/master/Modes.h"
+
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/QueryTexts.h"
+#include "core/master/MasterCommon.h"
+
+namespace kestrel {
+
+using namespace mode_text;
+
+const char* ModeTableName(ModeTable table) {
+    return table == ModeTable::StockOut ? "modeout" : "modein";
+}
+
+static std::string TableQuery(ModeTable table) {
+    return query::FillQuery(query::kTable, ModeTableName(table));
+}
+
+std::vector<std::string> ListModes(CADODataBase& db, ModeTable table) {
+    std::vector<std::string> out;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(TableQuery(table)))
+        return out;
+    const long n = rs.RowCount();
+    if (n > 0) {
+        rs.ToFirst();
+        for (long i = 0; i < n && !rs.AtEnd(); ++i) {
+            std::string name;
+            rs.ReadField("name", name);
+            out.push_back(std::move(name));
+            rs.ToNext();
+        }
+    }
+    rs.CloseQuery();
+    return out;
+}
+
+ModeResult AddMode(CADODataBase& db, ModeTable table, const std::string& name,
+                   const std::vector<std::string>& shownNames) {
+    ModeResult r;
+    if (name.empty()) {
+        r.text = kNameRequired;
+        return r;
+    }
+    if (master::ContainsName(shownNames, name)) {
+        r.text = kDuplicate;
+        return r;
+    }
+    r.text = kAddFailed;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(TableQuery(table)))
+        return r;
+    if (!rs.BeginAppend())
+        return r;
+    rs.WriteField("name", name);
+    if (!rs.SaveRow())
+        return r;
+    rs.CloseQuery();
+    r.ok = true;
+    r.text = kAdded;
+    return r;
+}
+
+ModeResult ChangeMode(CADODataBase& db, ModeTable table, const std::string& oldName,
+                      const std::string& name, const std::vector<std::string>& shownNames,
+                      int selectedRow) {
+    ModeResult r;
+    if (name.empty()) {
+        r.text = kNameRequired;
+        return r;
+    }
+    if (selectedRow < 0) {
+        r.text = kNoSelection;
+        return r;
+    }
+    if (master::ContainsNameExcept(shownNames, name, selectedRow)) {
+        r.text = kDuplicate;
+        return r;
+    }
+    r.text = kNotFound;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(TableQuery(table)))
+        return r;
+    if (rs.RowCount() <= 0)
+        return r;
+    for (rs.ToFirst(); master::SeekName(rs, oldName); rs.ToNext()) {
+        rs.BeginEdit();
+        rs.WriteField("name", name);
+        if (rs.SaveRow()) {
+            rs.CloseQuery();
+            r.ok = true;
+            r.text = kChanged;
+            return r;
+        }
+    }
+    return r;
+}
+
+ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name, int selectedRow) {
+    ModeResult r;
+    if (name.empty()) {
+        r.text = kNameRequired;
+        return r;
+    }
+    if (selectedRow < 0) {
+        r.text = kNoSelection;
+        return r;
+    }
+    r.text = kDeleteFailed;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(TableQuery(table)))
+        return r;
+    if (rs.RowCount() <= 0)
+        return r;
+    for (rs.ToFirst(); master::SeekName(rs, name); rs.ToNext()) {
+        if (rs.DeleteRow()) {
+            rs.CloseQuery();
+            r.ok = true;
+            r.text = kDeleted;
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,183 @@
+// The sales comparisons: sales, cost and profit of the stock-out journals per day of one month,
+// per month of one year, or per year of a range of years.
+#include <cstdio>
+#include <vector>
+
+#include "core/common/ReportFormat.h"
+#include "core/reports/JournalFields.h"
+#include "core/reports/JournalWalk.h"
+#include "core/reports/ReportGenerators.h"
+
+namespace kestrel {
+
+namespace {
+
+using F = JournalField;
+
+constexpr int kPrintMode = 18;
+
+void AddColumns(ReportTable& table, const char* first) {
+    table.columns.push_back(MakeColumn(first, Align::Left, 150, ColumnKind::Text, 0, 0));
+    for (const char* h : {"销售金额", "销售成本", "销售毛利"})
+        table.columns.push_back(MakeColumn(h, Align::Right, 100, ColumnKind::Money, 0, 0));
+}
+
+std::vector<std::string> Row(std::string label, double sales, double cost) {
+    return {std::move(label), FormatFixed(sales, kMoneyDecimals), FormatFixed(cost, kMoneyDecimals),
+            FormatFixed(sales - cost, kMoneyDecimals)};
+}
+
+std::string Printf(const char* format, int a, int b = 0, int c = 0, int d = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+// The totals row of the monthly and yearly comparisons: the sales and cost cells parsed from
+// their texts, and their difference.
+void AddTotalsFromCells(ReportTable& table) {
+    double sales = 0, cost = 0;
+    for (const auto& row : table.rows) {
+        sales += LeadingNumber(row[1]);
+        cost += LeadingNumber(row[2]);
+    }
+    table.AddTotalRow(Row("合计", sales, cost));
+}
+
+// Sums intotal and total of every row of a month's table (none when it does not exist).
+struct MonthSums {
+    double sales = 0, cost = 0;
+};
+
+ReportResult Daily(const ReportContext& context) {
+    const ReportRequest& r = context.request;
+    ReportResult result;
+    ReportTable& table = result.table;
+    AddColumns(table, "日期");
+
+    struct Day {
+        int day;
+        double sales = 0, cost = 0;
+    };
+    std::vector<Day> days;
+    int where[32];
+    for (int& w : where) w = -1;
+    JournalFieldReader reader;
+    reader.Need(F::Date);
+    reader.Need(F::InTotal);
+    reader.Need(F::Total);
+    JournalReader journals(context.db, context.catalog);
+    const auto month = MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.firstMonth);
+    if (!journals.ReadMonth(month[0], MonthQueryText(reader), {}, reader,
+                            [&](const JournalRecord& record) {
+                                if (record.date.isNull)
+                                    return;
+                                const int d = record.date.day;
+                                if (d < r.firstDay || d > r.lastDay || d < 1 || d > 31)
+                                    return;
+                                if (where[d] < 0) {
+                                    where[d] = static_cast<int>(days.size());
+                                    days.push_back({d});
+                                }
+                                Day& e = days[static_cast<size_t>(where[d])];
+                                e.cost += record.Number(F::InTotal);
+                                e.sales += record.Number(F::Total);
+                            })) {
+        result.error = journals.error();
+        result.table = ReportTable{};
+        return result;
+    }
+    // The totals come from the unrounded sums of the days.
+    double sales = 0, cost = 0;
+    for (const Day& e : days) {
+        table.rows.push_back(Row(Printf("%d号", e.day), e.sales, e.cost));
+        sales += e.sales;
+        cost += e.cost;
+    }
+    table.AddTotalRow(Row("合计", sales, cost));
+    table.title =
+        Printf("%d年%d月%d日——%d日 日销售对比表", r.year, r.firstMonth, r.firstDay, r.lastDay);
+    result.ok = true;
+    return result;
+}
+
+bool SumMonth(JournalReader& journals, const JournalMonth& month, MonthSums& sums) {
+    JournalFieldReader fields;
+    fields.Need(F::InTotal);
+    fields.Need(F::Total);
+    return journals.ReadMonth(month, MonthQueryText(fields), {}, fields,
+                              [&](const JournalRecord& record) {
+                                  sums.cost += record.Number(F::InTotal);
+                                  sums.sales += record.Number(F::Total);
+                              });
+}
+
+ReportResult Monthly(const ReportContext& context) {
+    const ReportRequest& r = context.request;
+    ReportResult result;
+    ReportTable& table = result.table;
+    AddColumns(table, "月份");
+    JournalReader journals(context.db, context.catalog);
+    for (const auto& month : MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.lastMonth)) {
+        MonthSums sums;
+        if (!SumMonth(journals, month, sums)) {
+            result.error = journals.error();
+            result.table = ReportTable{};
+            return result;
+        }
+        table.rows.push_back(Row(Printf("%d月", month.month), sums.sales, sums.cost));
+    }
+    AddTotalsFromCells(table);
+    table.title = Printf("%d年%d月——%d月 月销售对比表", r.year, r.firstMonth, r.lastMonth);
+    result.ok = true;
+    return result;
+}
+
+ReportResult Yearly(const ReportContext& context) {
+    const ReportRequest& r = context.request;
+    ReportResult result;
+    ReportTable& table = result.table;
+    AddColumns(table, "年份");
+    JournalReader journals(context.db, context.catalog);
+    for (int y = r.firstYear; y <= r.lastYear; ++y) {
+        MonthSums sums;
+        for (const auto& month : MonthsOfYear(StockDirection::Out, y, 1, 12)) {
+            if (!SumMonth(journals, month, sums)) {
+                result.error = journals.error();
+                result.table = ReportTable{};
+                return result;
+            }
+        }
+        table.rows.push_back(Row(Printf("%d年", y), sums.sales, sums.cost));
+    }
+    AddTotalsFromCells(table);
+    table.title = Printf("%d年——%d年 年销售对比表", r.firstYear, r.lastYear);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+bool IsComparisonReport(int request) {
+    return request == 1258 || request == 1259 || request == 1260;
+}
+
+ReportResult RunComparisonReport(const ReportContext& context) {
+    ReportResult result;
+    switch (context.request.request) {
+        case 1258:
+            result = Daily(context);
+            break;
+        case 1259:
+            result = Monthly(context);
+            break;
+        default:
+            result = Yearly(context);
+            break;
+    }
+    if (result.ok)
+        result.table.printMode = kPrintMode;
+    return result;
+}
+
+}  // namespace kestrel

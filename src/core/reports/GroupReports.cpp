@@ -1,0 +1,401 @@
+// Reports that group the journal lines of a period: by partner, by goods (category, goods name,
+// batch number) or by both, with the sums of each group; the purchase and sales summaries and
+// the gross profit summaries. One generator; each member says which journal it reads, its key,
+// its query (and whether the period is in it), its columns, whether its rows are sorted by the
+// category, its title and print mode. Groups keep the order in which their key is first met.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "core/common/ReportFormat.h"
+#include "core/data/Collation.h"
+#include "core/data/QueryTexts.h"
+#include "core/reports/JournalFields.h"
+#include "core/reports/JournalWalk.h"
+#include "core/reports/ReportGenerators.h"
+
+namespace kestrel {
+
+namespace {
+
+using F = JournalField;
+
+// What a column shows of a group.
+enum class Show {
+    Key0,  // the key texts, in key order
+    Key1,
+    Key2,
+    Key3,
+    Unit,           // the unit of the first line met
+    Quantity,       // sum of amount, quantity format
+    Sales,          // sum of total, money format
+    Cost,           // sum of intotal, money format
+    SalesLessCost,  // the group's sales − its cost
+    SumOfProfit,    // sum of the lines' total − intotal
+};
+
+struct GroupColumn {
+    const char* heading;
+    Align align;
+    int width;
+    Show show;
+};
+
+struct GroupMember {
+    int request;
+    StockDirection journal;
+    std::vector<F> key;
+    // The query's ORDER BY; the period is in the query unless periodInQuery is false, when lines
+    // outside the period are dropped while reading (the start and end dates at 00:00:00).
+    const char* order;
+    bool periodInQuery;
+    std::vector<GroupColumn> columns;
+    bool sortedByColumn0;
+    const char* title;
+    int printMode;
+};
+
+constexpr Align L = Align::Left, R = Align::Right, C = Align::Center;
+constexpr auto In = StockDirection::In;
+constexpr auto Out = StockDirection::Out;
+
+const std::vector<GroupMember>& Members() {
+    static const std::vector<GroupMember> members = {
+        {1244,
+         In,
+         {F::Client},
+         query::kOrderDateClient,
+         false,
+         {{"供应商", L, 200, Show::Key0}, {"采购金额", R, 100, Show::Sales}},
+         false,
+         "供应商供货汇总表",
+         4},
+        {1248,
+         Out,
+         {F::Client},
+         query::kOrderClient,
+         true,
+         {{"客户", L, 200, Show::Key0}, {"销售金额", R, 100, Show::Sales}},
+         false,
+         "客户销售汇总表",
+         8},
+        {1246,
+         In,
+         {F::Group, F::Goods, F::Spec},
+         query::kOrderGoods,
+         true,
+         {{"所属分类", L, 150, Show::Key0},
+          {"货品名称", L, 200, Show::Key1},
+          {"批次号", L, 100, Show::Key2},
+          {"单位", C, 50, Show::Unit},
+          {"数量", R, 80, Show::Quantity},
+          {"金额", R, 80, Show::Sales}},
+         true,
+         "货品采购汇总表",
+         6},
+        {1250,
+         Out,
+         {F::Group, F::Goods, F::Spec},
+         query::kOrderGoods,
+         true,
+         {{"所属分类", L, 150, Show::Key0},
+          {"货品名称", L, 200, Show::Key1},
+          {"批次号", L, 100, Show::Key2},
+          {"单位", R, 50, Show::Unit},
+          {"数量", R, 80, Show::Quantity},
+          {"金额", R, 80, Show::Sales}},
+         true,
+         "货品销售汇总表",
+         10},
+        {1275,
+         In,
+         {F::Client, F::Group, F::Goods, F::Spec},
+         query::kOrderClientGoods,
+         true,
+         {{"供应商", L, 200, Show::Key0},
+          {"所属分类", L, 150, Show::Key1},
+          {"货品名称", L, 200, Show::Key2},
+          {"批次号", L, 100, Show::Key3},
+          {"总数量", R, 80, Show::Quantity},
+          {"总金额", R, 80, Show::Sales}},
+         false,
+         "供应商货品汇总表",
+         26},
+        {1274,
+         Out,
+         {F::Client, F::Group, F::Goods, F::Spec},
+         query::kOrderClientGoods,
+         true,
+         {{"客户", L, 200, Show::Key0},
+          {"所属分类", L, 150, Show::Key1},
+          {"货品名称", L, 200, Show::Key2},
+          {"批次号", L, 100, Show::Key3},
+          {"总数量", R, 80, Show::Quantity},
+          {"总金额", R, 80, Show::Sales}},
+         false,
+         "客户货品汇总表",
+         25},
+        {1252,
+         Out,
+         {F::Client},
+         query::kOrderClient,
+         true,
+         {{"客户", L, 200, Show::Key0},
+          {"销售金额", R, 100, Show::Sales},
+          {"销售成本", R, 100, Show::Cost},
+          {"销售毛利", R, 100, Show::SalesLessCost}},
+         false,
+         "客户销售毛利汇总表",
+         12},
+        {1254,
+         Out,
+         {F::Group, F::Goods, F::Spec},
+         query::kOrderDateGoods,
+         true,
+         {{"所属分类", L, 150, Show::Key0},
+          {"货品名称", L, 200, Show::Key1},
+          {"批次号", L, 100, Show::Key2},
+          {"单位", C, 50, Show::Unit},
+          {"数量", R, 80, Show::Quantity},
+          {"销售金额", R, 80, Show::Sales},
+          {"销售成本", R, 80, Show::Cost},
+          {"销售毛利", R, 80, Show::SalesLessCost}},
+         true,
+         "货品销售毛利汇总表",
+         13},
+        {1278,
+         Out,
+         {F::Client, F::Group, F::Goods, F::Spec},
+         query::kOrderClientGoods,
+         true,
+         {{"客户", L, 200, Show::Key0},
+          {"所属分类", L, 150, Show::Key1},
+          {"货品名称", L, 200, Show::Key2},
+          {"批次号", L, 100, Show::Key3},
+          {"总数量", R, 80, Show::Quantity},
+          {"总成本", R, 80, Show::Cost},
+          {"总金额", R, 80, Show::Sales},
+          {"总毛利", R, 80, Show::SumOfProfit}},
+         false,
+         "客户货品销售毛利汇总表",
+         29},
+    };
+    return members;
+}
+
+const GroupMember* Find(int request) {
+    for (const auto& m : Members())
+        if (m.request == request)
+            return &m;
+    return nullptr;
+}
+
+ColumnKind KindOf(Show s) {
+    switch (s) {
+        case Show::Quantity:
+            return ColumnKind::Quantity;
+        case Show::Sales:
+        case Show::Cost:
+        case Show::SalesLessCost:
+        case Show::SumOfProfit:
+            return ColumnKind::Money;
+        default:
+            return ColumnKind::Text;
+    }
+}
+
+struct Group {
+    const std::string* key = nullptr;  // the key texts as KeyOf makes them
+    std::string unit;
+    double quantity = 0, sales = 0, cost = 0, profit = 0;
+};
+
+// The key texts of a line as one string: each text preceded by its length, so that no two
+// different keys meet.
+void KeyOf(const JournalRecord& record, const std::vector<F>& key, std::string& out) {
+    out.clear();
+    for (F f : key) {
+        const std::string_view t = record.Text(f);
+        const uint32_t n = static_cast<uint32_t>(t.size());
+        char length[sizeof n];
+        std::memcpy(length, &n, sizeof n);
+        out.append(length, sizeof n);
+        out += t;
+    }
+}
+
+// The i-th text of a key made by KeyOf.
+std::string KeyText(const std::string& key, size_t i) {
+    size_t at = 0;
+    for (;;) {
+        uint32_t n = 0;
+        std::memcpy(&n, key.data() + at, sizeof n);
+        at += sizeof n;
+        if (i-- == 0)
+            return key.substr(at, n);
+        at += n;
+    }
+}
+
+}  // namespace
+
+bool IsGroupReport(int request) {
+    return Find(request) != nullptr;
+}
+
+ReportResult RunGroupReport(const ReportContext& context) {
+    const ReportRequest& request = context.request;
+    const GroupMember& member = *Find(request.request);
+    ReportResult result;
+
+    bool needUnit = false, needQuantity = false, needSales = false, needCost = false;
+    for (const auto& c : member.columns) {
+        needUnit |= c.show == Show::Unit;
+        needQuantity |= c.show == Show::Quantity;
+        needSales |=
+            c.show == Show::Sales || c.show == Show::SalesLessCost || c.show == Show::SumOfProfit;
+        needCost |=
+            c.show == Show::Cost || c.show == Show::SalesLessCost || c.show == Show::SumOfProfit;
+    }
+    JournalFieldReader reader;
+    if (!member.periodInQuery)
+        reader.Need(F::Date);
+    for (F f : member.key) reader.Need(f);
+    if (needUnit)
+        reader.Need(F::Unit);
+    if (needQuantity)
+        reader.Need(F::Amount);
+    if (needSales)
+        reader.Need(F::Total);
+    if (needCost)
+        reader.Need(F::InTotal);
+
+    // The supplier supply summary keeps the lines whose date lies between the start and the end
+    // date, both at 00:00:00; the query already leaves out the others.
+    char endOfPeriod[48];
+    std::snprintf(endOfPeriod, sizeof endOfPeriod, "#%d-%d-%d 0:0:0#", request.to.year,
+                  request.to.month, request.to.day);
+    std::string query = PeriodQueryText(
+        reader, StartDateLiteral(request.from),
+        member.periodInQuery ? EndDateLiteral(request.to) : std::string(endOfPeriod));
+    query += member.order;
+    auto moment = [](const DateTime& d) {
+        return ((((int64_t{d.year} * 13 + d.month) * 32 + d.day) * 24 + d.hour) * 60 + d.minute) *
+                   60 +
+               d.second;
+    };
+    const int64_t first =
+        moment(DateTime::Make(request.from.year, request.from.month, request.from.day));
+    const int64_t last = moment(DateTime::Make(request.to.year, request.to.month, request.to.day));
+
+    std::vector<Group> groups;
+    // Key texts -> index of the group; a group points at its key in the map (nodes stay put).
+    std::unordered_map<std::string, size_t> index;
+    index.reserve(1024);
+    std::string key;
+    JournalReader journals(context.db, context.catalog);
+    const bool read = journals.Read(MonthsOfPeriod(member.journal, request.from, request.to), query,
+                                    {}, reader, [&](const JournalRecord& record) {
+                                        if (!member.periodInQuery) {
+                                            if (record.date.isNull)
+                                                return;
+                                            const int64_t at = moment(record.date);
+                                            if (at < first || at > last)
+                                                return;
+                                        }
+                                        KeyOf(record, member.key, key);
+                                        auto [it, added] = index.try_emplace(key, groups.size());
+                                        if (added) {
+                                            Group g;
+                                            g.key = &it->first;
+                                            g.unit.assign(record.Text(F::Unit));
+                                            groups.push_back(std::move(g));
+                                        }
+                                        Group& g = groups[it->second];
+                                        const double total = record.Number(F::Total),
+                                                     cost = record.Number(F::InTotal);
+                                        g.quantity += record.Number(F::Amount);
+                                        g.sales += total;
+                                        g.cost += cost;
+                                        g.profit += total - cost;
+                                    });
+    if (!read) {
+        result.error = journals.error();
+        return result;
+    }
+
+    ReportTable& table = result.table;
+    std::vector<size_t> summed;
+    for (const auto& c : member.columns) {
+        table.columns.push_back(MakeColumn(c.heading, c.align, c.width, KindOf(c.show),
+                                           request.quantityDecimals, request.priceDecimals));
+        if (KindOf(c.show) != ColumnKind::Text)
+            summed.push_back(table.columns.size() - 1);
+    }
+    table.rows.reserve(groups.size() + 1);
+    for (const Group& g : groups) {
+        std::vector<std::string> cells(member.columns.size());
+        for (size_t i = 0; i < member.columns.size(); ++i) {
+            const int decimals = table.columns[i].decimals;
+            std::string& cell = cells[i];
+            switch (member.columns[i].show) {
+                case Show::Key0:
+                    cell = KeyText(*g.key, 0);
+                    break;
+                case Show::Key1:
+                    cell = KeyText(*g.key, 1);
+                    break;
+                case Show::Key2:
+                    cell = KeyText(*g.key, 2);
+                    break;
+                case Show::Key3:
+                    cell = KeyText(*g.key, 3);
+                    break;
+                case Show::Unit:
+                    cell = g.unit;
+                    break;
+                case Show::Quantity:
+                    AppendFixed(cell, g.quantity, decimals);
+                    break;
+                case Show::Sales:
+                    AppendFixed(cell, g.sales, decimals);
+                    break;
+                case Show::Cost:
+                    AppendFixed(cell, g.cost, decimals);
+                    break;
+                case Show::SalesLessCost:
+                    AppendFixed(cell, g.sales - g.cost, decimals);
+                    break;
+                case Show::SumOfProfit:
+                    AppendFixed(cell, g.profit, decimals);
+                    break;
+            }
+        }
+        table.rows.push_back(std::move(cells));
+    }
+    if (member.sortedByColumn0 && table.rows.size() > 1) {
+        // Byte order of the GBK texts; equal texts keep their order.
+        std::vector<std::string> keys;
+        keys.reserve(table.rows.size());
+        for (const auto& row : table.rows) keys.push_back(GbkSortKey(row[0]));
+        std::vector<size_t> order(table.rows.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        std::vector<std::vector<std::string>> sorted;
+        sorted.reserve(table.rows.size() + 1);
+        for (size_t i : order) sorted.push_back(std::move(table.rows[i]));
+        table.rows = std::move(sorted);
+    }
+    AppendTotalsFromCells(table, summed);
+    table.title = std::string(member.title) + PeriodText(request.from, request.to);
+    table.printMode = member.printMode;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,69 @@
+#pragma once
+// The journal columns a report reads, and one reused record that a month's rows are read into:
+// a report names the columns it needs, selects only those, and reads them in that order.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/data/DateTime.h"
+
+namespace kestrel {
+
+class CADOForwardReader;
+
+enum class JournalField {
+    Date,
+    Paper,
+    Client,
+    Mode,
+    Group,
+    Goods,
+    Number,
+    Spec,
+    Unit,
+    Price,
+    Amount,
+    Total,
+    Person,
+    Person1,
+    Taster,
+    Remark,
+    InPrice,
+    InTotal,
+    Count
+};
+
+// The journal column name of a field ("date", "paper", ...).
+const char* JournalColumnName(JournalField field);
+bool IsNumberField(JournalField field);
+
+// One journal line as read; only the fields of the reader are set. The texts point into the
+// engine's row and are valid until the next row is read.
+struct JournalRecord {
+    DateTime date;
+    std::array<std::string_view, static_cast<size_t>(JournalField::Count)> text;
+    std::array<double, static_cast<size_t>(JournalField::Count)> number{};
+
+    std::string_view Text(JournalField f) const { return text[static_cast<size_t>(f)]; }
+    double Number(JournalField f) const { return number[static_cast<size_t>(f)]; }
+};
+
+class JournalFieldReader {
+public:
+    // Adds a field to read (once; a repeated field is ignored).
+    void Need(JournalField field);
+    // "[date], [paper], ..." of the fields, for the query's select list.
+    std::string SelectList() const;
+    // Finds the fields' columns in the reader's result; false when one is missing.
+    bool Bind(const CADOForwardReader& reader);
+    // Reads the current row of the bound reader into record.
+    void Read(const CADOForwardReader& reader, JournalRecord& record) const;
+
+private:
+    std::vector<JournalField> fields_;
+    std::vector<std::string> names_;
+    std::vector<int> columns_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,394 @@
+// Reports that list journal lines one per row, with a totals row: the detail reports of one
+// partner, one goods or both, the stock-in and stock-out journal listings, and the gross profit
+// details. One generator; each member says which journal it reads, which lines it keeps, the
+// query order, its columns and what each shows, which columns are summed, its title and print
+// mode.
+#include <algorithm>
+#include <vector>
+
+#include "core/common/ReportFormat.h"
+#include "core/data/QueryTexts.h"
+#include "core/reports/JournalFields.h"
+#include "core/reports/JournalWalk.h"
+#include "core/reports/ReportGenerators.h"
+
+namespace kestrel {
+
+namespace {
+
+using F = JournalField;
+
+// What a cell shows: a journal field in its format, or one of these.
+enum class Cell {
+    Field,             // the field as text (texts) or in its kind's format (numbers)
+    LongDate,          // "%04d年%02d月%02d日"
+    ShortDate,         // "%d年%d月%d日"
+    Profit,            // total − intotal, money format
+    PartnerCondition,  // the partner condition of the request
+};
+
+struct LineColumn {
+    const char* heading;
+    Align align;
+    int width;
+    Cell cell;
+    F field = F::Count;
+    bool summed = false;
+};
+
+enum class Keep {
+    All,            // every line of the period
+    Partner,        // client = partner condition
+    CategoryGoods,  // group = category condition and goods = goods condition
+};
+
+enum class TitleArgs { None, Partner, CategoryGoods };
+
+struct LineMember {
+    int request;
+    StockDirection journal;
+    Keep keep;
+    bool partnerInQuery;  // the query keeps only client = partner condition (a parameter)
+    const char* order;
+    std::vector<LineColumn> columns;
+    const char* title;  // before the period
+    TitleArgs titleArgs;
+    int printMode;
+};
+
+LineColumn Text(const char* h, Align a, int w, F f) {
+    return {h, a, w, Cell::Field, f};
+}
+LineColumn Number(const char* h, int w, F f, bool summed) {
+    return {h, Align::Right, w, Cell::Field, f, summed};
+}
+LineColumn Date(const char* h, Align a, int w) {
+    return {h, a, w, Cell::LongDate};
+}
+LineColumn ShortDate(const char* h, int w) {
+    return {h, Align::Left, w, Cell::ShortDate};
+}
+LineColumn Profit(const char* h, int w) {
+    return {h, Align::Right, w, Cell::Profit, F::Count, true};
+}
+
+constexpr Align L = Align::Left, R = Align::Right, C = Align::Center;
+constexpr auto In = StockDirection::In;
+constexpr auto Out = StockDirection::Out;
+
+// The supplier supply detail and the customer sales detail differ in two headings.
+std::vector<LineColumn> PartnerDetailColumns(const char* mode, const char* person1) {
+    return {Date("日期", L, 150),
+            Text("单号", R, 60, F::Paper),
+            Text(mode, L, 100, F::Mode),
+            Text("所属分类", L, 100, F::Group),
+            Text("货品名称", L, 200, F::Goods),
+            Text("货品编号", L, 100, F::Number),
+            Text("批次号", L, 100, F::Spec),
+            Text("单位", C, 50, F::Unit),
+            Number("单价", 80, F::Price, false),
+            Number("数量", 80, F::Amount, true),
+            Number("金额", 80, F::Total, true),
+            Text("操作员", C, 80, F::Person),
+            Text(person1, C, 80, F::Person1),
+            Text("审批人", C, 80, F::Taster),
+            Text("备注", L, 100, F::Remark)};
+}
+
+std::vector<LineColumn> GoodsDetailColumns(Align dateAlign, const char* mode, const char* person1) {
+    return {Date("日期", dateAlign, 150),        Text("单号", R, 60, F::Paper),
+            Text("批次号", L, 100, F::Spec),     Text(mode, L, 100, F::Mode),
+            Text("单位", C, 50, F::Unit),        Number("单价", 80, F::Price, false),
+            Number("数量", 80, F::Amount, true), Number("金额", 80, F::Total, true),
+            Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
+            Text(person1, C, 80, F::Person1),    Text("审批人", C, 80, F::Taster),
+            Text("备注", L, 100, F::Remark)};
+}
+
+const char* kFullOrder = query::kOrderVoucherGoods;
+const char* kListingOrder = query::kOrderListing;
+
+const std::vector<LineMember>& Members() {
+    static const std::vector<LineMember> members = {
+        {1245, In, Keep::Partner, false, kFullOrder, PartnerDetailColumns("入库方式", "采购员"),
+         "%s 供货明细表", TitleArgs::Partner, 5},
+        {1249, Out, Keep::Partner, false, kFullOrder, PartnerDetailColumns("出库方式", "销售员"),
+         "%s 销售明细表", TitleArgs::Partner, 9},
+        {1247, In, Keep::CategoryGoods, false, query::kOrderVoucher,
+         GoodsDetailColumns(L, "入库方式", "采购员"), "%s 分类中 %s 采购明细表",
+         TitleArgs::CategoryGoods, 7},
+        {1251, Out, Keep::CategoryGoods, false, kFullOrder,
+         GoodsDetailColumns(C, "出库方式", "销售员"), "%s 分类中 %s 销售明细表",
+         TitleArgs::CategoryGoods, 11},
+        {1277,
+         In,
+         Keep::CategoryGoods,
+         true,
+         kFullOrder,
+         {Date("日期", L, 150),
+          Text("单号", C, 60, F::Paper),
+          Text("入库方式", C, 100, F::Mode),
+          Text("所属分类", L, 100, F::Group),
+          Text("货品名称", L, 200, F::Goods),
+          Text("货品编号", L, 100, F::Number),
+          Text("批次号", L, 100, F::Spec),
+          Text("单位", C, 50, F::Unit),
+          Number("单价", 80, F::Price, false),
+          Number("数量", 80, F::Amount, true),
+          Number("总额", 80, F::Total, true),
+          {"对方单位", L, 200, Cell::PartnerCondition},
+          Text("操作员", C, 80, F::Person),
+          Text("采购员", C, 80, F::Person1),
+          Text("审批人", C, 80, F::Taster),
+          Text("备注", L, 100, F::Remark)},
+         "供应商货品明细表",
+         TitleArgs::None,
+         28},
+        {1276,
+         Out,
+         Keep::CategoryGoods,
+         true,
+         kListingOrder,
+         {Date("日期", L, 150), Text("单号", R, 60, F::Paper), Text("出库方式", L, 100, F::Mode),
+          Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
+          Text("货品编号", L, 100, F::Number), Text("批次号", L, 100, F::Spec),
+          Text("单位", C, 50, F::Unit), Number("单价", 80, F::Price, false),
+          Number("数量", 80, F::Amount, true), Number("金额", 80, F::Total, true),
+          Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
+          Text("销售员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
+          Text("备注", L, 100, F::Remark)},
+         "客户货品明细表",
+         TitleArgs::None,
+         27},
+        {1256,
+         Out,
+         Keep::All,
+         false,
+         kListingOrder,
+         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
+          Text("货品名称", L, 200, F::Goods), Text("货品编号", L, 100, F::Number),
+          Text("批次号", L, 100, F::Spec), Text("出库方式", L, 100, F::Mode),
+          Text("单位", C, 50, F::Unit), Number("数量", 80, F::Amount, true),
+          Number("销售单价", 80, F::Price, false), Number("销售总额", 80, F::Total, true),
+          Number("成本单价", 80, F::InPrice, false), Number("成本总额", 80, F::InTotal, true),
+          Profit("销售毛利", 80), Text("对方单位", L, 200, F::Client),
+          Text("操作员", C, 80, F::Person), Text("销售员", C, 80, F::Person1),
+          Text("审批人", C, 80, F::Taster), Text("备注", L, 80, F::Remark)},
+         "出库流水帐",
+         TitleArgs::None,
+         15},
+        {1257,
+         In,
+         Keep::All,
+         false,
+         kListingOrder,
+         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
+          Text("货品名称", L, 200, F::Goods), Text("货品编号", L, 100, F::Number),
+          Text("批次号", L, 100, F::Spec), Text("入库方式", C, 100, F::Mode),
+          Text("单位", C, 50, F::Unit), Number("单价", 80, F::Price, false),
+          Number("数量", 80, F::Amount, true), Number("总额", 80, F::Total, true),
+          Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
+          Text("采购员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
+          Text("备注", L, 100, F::Remark)},
+         "入库流水帐",
+         TitleArgs::None,
+         14},
+        {1253,
+         Out,
+         Keep::Partner,
+         false,
+         kFullOrder,
+         {ShortDate("日期", 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
+          Text("货品名称", L, 200, F::Goods), Text("批次号", L, 100, F::Spec),
+          Number("销售金额", 80, F::Total, true), Number("销售成本", 80, F::InTotal, true),
+          Profit("销售毛利", 80)},
+         "%s 销售毛利明细表",
+         TitleArgs::Partner,
+         19},
+        {1255,
+         Out,
+         Keep::CategoryGoods,
+         false,
+         query::kOrderVoucher,
+         {ShortDate("日期", 150), Text("单号", C, 60, F::Paper), Text("批次号", L, 100, F::Spec),
+          Text("客户", L, 200, F::Client), Text("单位", C, 50, F::Unit),
+          Number("数量", 80, F::Amount, true), Number("销售金额", 80, F::Total, true),
+          Number("销售成本", 80, F::InTotal, true), Profit("销售毛利", 80)},
+         "%s 分类中 %s 销售毛利明细表",
+         TitleArgs::CategoryGoods,
+         20},
+        {1279,
+         Out,
+         Keep::CategoryGoods,
+         true,
+         kListingOrder,
+         {Date("日期", L, 150), Text("单号", R, 60, F::Paper), Text("出库方式", L, 100, F::Mode),
+          Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
+          Text("货品编号", L, 100, F::Number), Text("批次号", L, 100, F::Spec),
+          Text("单位", C, 50, F::Unit), Number("销售单价", 80, F::Price, false),
+          Number("成本单价", 80, F::InPrice, false), Number("数量", 80, F::Amount, true),
+          Number("成本总额", 80, F::InTotal, true), Number("销售总额", 80, F::Total, true),
+          Profit("销售毛利", 80), Text("对方单位", L, 200, F::Client),
+          Text("操作员", C, 80, F::Person), Text("销售员", C, 80, F::Person1),
+          Text("审批人", C, 80, F::Taster), Text("备注", L, 100, F::Remark)},
+         "客户货品销售毛利明细表",
+         TitleArgs::None,
+         30},
+    };
+    return members;
+}
+
+const LineMember* Find(int request) {
+    for (const auto& m : Members())
+        if (m.request == request)
+            return &m;
+    return nullptr;
+}
+
+ColumnKind KindOf(const LineColumn& c) {
+    switch (c.cell) {
+        case Cell::LongDate:
+        case Cell::ShortDate:
+            return ColumnKind::Date;
+        case Cell::Profit:
+            return ColumnKind::Money;
+        case Cell::PartnerCondition:
+            return ColumnKind::Text;
+        case Cell::Field:
+            break;
+    }
+    switch (c.field) {
+        case F::Amount:
+            return ColumnKind::Quantity;
+        case F::Price:
+        case F::InPrice:
+            return ColumnKind::Price;
+        case F::Total:
+        case F::InTotal:
+            return ColumnKind::Money;
+        default:
+            return ColumnKind::Text;
+    }
+}
+
+}  // namespace
+
+bool IsLineReport(int request) {
+    return Find(request) != nullptr;
+}
+
+ReportResult RunLineReport(const ReportContext& context) {
+    const ReportRequest& request = context.request;
+    const LineMember& member = *Find(request.request);
+    ReportResult result;
+    ReportTable& table = result.table;
+
+    std::vector<size_t> summed;
+    JournalFieldReader reader;
+    for (const auto& c : member.columns) {
+        table.columns.push_back(MakeColumn(c.heading, c.align, c.width, KindOf(c),
+                                           request.quantityDecimals, request.priceDecimals));
+        if (c.summed)
+            summed.push_back(table.columns.size() - 1);
+        if (c.cell == Cell::Field)
+            reader.Need(c.field);
+        if (c.cell == Cell::LongDate || c.cell == Cell::ShortDate)
+            reader.Need(F::Date);
+        if (c.cell == Cell::Profit) {
+            reader.Need(F::Total);
+            reader.Need(F::InTotal);
+        }
+    }
+    if (member.keep == Keep::Partner)
+        reader.Need(F::Client);
+    if (member.keep == Keep::CategoryGoods) {
+        reader.Need(F::Group);
+        reader.Need(F::Goods);
+    }
+
+    std::string query = PeriodQueryText(reader, request.from, request.to);
+    std::vector<std::string> parameters;
+    if (member.partnerInQuery) {
+        query += query::kReportPartner;
+        parameters.push_back(request.partner);
+    }
+    // The lines kept are compared byte for byte below; the query already leaves out the lines
+    // that cannot match, so that they are never copied. An empty condition matches the lines
+    // without a value.
+    auto narrow = [&](const char* column, const std::string& value) {
+        if (value.empty()) {
+            query += query::FillQuery(query::kReportEmpty, column, column);
+        } else {
+            query += query::FillQuery(query::kReportValue, column);
+            parameters.push_back(value);
+        }
+    };
+    if (member.keep == Keep::Partner)
+        narrow("client", request.partner);
+    if (member.keep == Keep::CategoryGoods) {
+        narrow("group", request.category);
+        narrow("goods", request.goods);
+    }
+    query += member.order;
+
+    std::vector<int> decimals;
+    for (const auto& c : table.columns) decimals.push_back(c.decimals);
+
+    JournalReader journals(context.db, context.catalog);
+    const bool read = journals.Read(
+        MonthsOfPeriod(member.journal, request.from, request.to), query, parameters, reader,
+        [&](const JournalRecord& record) {
+            if (member.keep == Keep::Partner && record.Text(F::Client) != request.partner)
+                return;
+            if (member.keep == Keep::CategoryGoods && (record.Text(F::Group) != request.category ||
+                                                       record.Text(F::Goods) != request.goods))
+                return;
+            if (table.rows.size() == table.rows.capacity())
+                table.rows.reserve(table.rows.size() * 2 + 1024);
+            std::vector<std::string> cells(member.columns.size());
+            for (size_t i = 0; i < member.columns.size(); ++i) {
+                const LineColumn& c = member.columns[i];
+                std::string& cell = cells[i];
+                switch (c.cell) {
+                    case Cell::LongDate:
+                        AppendDateText(cell, record.date);
+                        break;
+                    case Cell::ShortDate:
+                        cell = ShortDateText(record.date);
+                        break;
+                    case Cell::Profit:
+                        AppendFixed(cell, record.Number(F::Total) - record.Number(F::InTotal),
+                                    kMoneyDecimals);
+                        break;
+                    case Cell::PartnerCondition:
+                        cell = request.partner;
+                        break;
+                    case Cell::Field:
+                        if (IsNumberField(c.field))
+                            AppendFixed(cell, record.Number(c.field), decimals[i]);
+                        else
+                            cell = record.Text(c.field);
+                        break;
+                }
+            }
+            table.rows.push_back(std::move(cells));
+        });
+    if (!read) {
+        result.error = journals.error();
+        table = ReportTable{};
+        return result;
+    }
+
+    AppendTotalsFromCells(table, summed);
+    std::vector<std::string> args;
+    if (member.titleArgs == TitleArgs::Partner)
+        args = {request.partner};
+    if (member.titleArgs == TitleArgs::CategoryGoods)
+        args = {request.category, request.goods};
+    table.title = FillTitle(member.title, args) + PeriodText(request.from, request.to);
+    table.printMode = member.printMode;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace kestrel

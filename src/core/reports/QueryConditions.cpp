@@ -1,0 +1,171 @@
+#include "core/reports/QueryConditions.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/data/CADORecordset.h"
+#include "core/data/Collation.h"
+#include "core/data/QueryTexts.h"
+
+namespace kestrel {
+
+namespace {
+
+using P = PartnerChoice;
+
+constexpr std::array<QueryKind, 22> kKinds = {{
+    {0, 1244, P::None, false},       {1, 1245, P::Suppliers, false}, {2, 1246, P::None, false},
+    {3, 1247, P::None, true},        {4, 1248, P::None, false},      {5, 1249, P::Customers, false},
+    {6, 1250, P::None, false},       {7, 1251, P::None, true},       {8, 1252, P::None, false},
+    {9, 1254, P::None, false},       {10, 1256, P::None, false},     {11, 1257, P::None, false},
+    {12, 1253, P::Customers, false}, {13, 1255, P::None, true},      {14, 1229, P::None, false},
+    {15, 1274, P::None, false},      {16, 1275, P::None, false},     {17, 1276, P::Customers, true},
+    {18, 1277, P::Suppliers, true},  {19, 1278, P::None, false},     {20, 1279, P::Customers, true},
+    {21, 1230, P::None, true},
+}};
+
+constexpr std::array<PeriodMode, 6> kPeriodModes = {{
+    {0, 1258, 0, false},
+    {1, 1259, 1, false},
+    {2, 1260, 2, false},
+    {10, 1426, 0, true},
+    {11, 1427, 1, true},
+    {12, 1428, 2, true},
+}};
+
+void SortGbk(std::vector<std::string>& texts) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const std::string& a, const std::string& b) { return GbkLess(a, b); });
+}
+
+}  // namespace
+
+const QueryKind* FindQueryKind(int kind) {
+    for (const QueryKind& k : kKinds) {
+        if (k.kind == kind)
+            return &k;
+    }
+    return nullptr;
+}
+
+const QueryKind* FindQueryKindOfRequest(int request) {
+    for (const QueryKind& k : kKinds) {
+        if (k.request == request)
+            return &k;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ReadPartnerChoices(CADODataBase& db, PartnerChoice which) {
+    std::vector<std::string> names;
+    if (which == PartnerChoice::None)
+        return names;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(query::FillQuery(
+            query::kPartnerNames, which == PartnerChoice::Suppliers ? "clientin" : "clientout")))
+        return names;
+    for (; !rs.AtEnd(); rs.ToNext()) {
+        std::string name;
+        rs.ReadField("name", name);
+        names.push_back(std::move(name));
+    }
+    SortGbk(names);
+    return names;
+}
+
+GoodsChoices ReadGoodsChoices(CADODataBase& db) {
+    GoodsChoices choices;
+    CADORecordset rs(db);
+    if (!rs.OpenQuery(query::kGoodsChoices))
+        return choices;
+    std::string previous;
+    for (; !rs.AtEnd(); rs.ToNext()) {
+        GoodsChoices::Record record;
+        rs.ReadField("group", record.category);
+        rs.ReadField("name", record.name);
+        // A category is listed once, when it first differs from the row before; the
+        // comparison starts from the empty text, so goods without a category add none.
+        if (record.category != previous)
+            choices.categories.push_back(record.category);
+        previous = record.category;
+        choices.records.push_back(std::move(record));
+    }
+    SortGbk(choices.categories);
+    return choices;
+}
+
+std::vector<std::string> GoodsChoices::NamesOf(const std::string& category) const {
+    std::vector<std::string> names;
+    for (const Record& r : records) {
+        if (r.category == category)
+            names.push_back(r.name);
+    }
+    SortGbk(names);
+    return names;
+}
+
+ReportRequest MakeQueryRequest(const QueryKind& kind, const DateTime& from, const DateTime& to,
+                               const std::string& partner, const std::string& category,
+                               const std::string& goods) {
+    ReportRequest request;
+    request.request = kind.request;
+    request.from = DateTime::Make(from.year, from.month, from.day);
+    request.to = DateTime::Make(to.year, to.month, to.day);
+    if (kind.partners != PartnerChoice::None)
+        request.partner = partner;
+    if (kind.goods) {
+        request.category = category;
+        request.goods = goods;
+    }
+    return request;
+}
+
+const PeriodMode* FindPeriodMode(int mode) {
+    for (const PeriodMode& m : kPeriodModes) {
+        if (m.mode == mode)
+            return &m;
+    }
+    return nullptr;
+}
+
+std::vector<int> OfferedYears(int currentYear) {
+    std::vector<int> years;
+    for (int y = 2000; y <= std::max(currentYear + 1, 2000); ++y) years.push_back(y);
+    return years;
+}
+
+std::string CheckPeriod(const PeriodMode& mode, const PeriodChoice& choice) {
+    switch (mode.unit) {
+        case 0:
+            return choice.endDay >= choice.startDay ? "" : "终止日期必须大于起始日期！";
+        case 1:
+            return choice.endMonth >= choice.startMonth ? "" : "终止月必须大于起始月！";
+        default:
+            return choice.endYear >= choice.startYear ? "" : "终止年必须大于起始年！";
+    }
+}
+
+ReportRequest MakePeriodRequest(const PeriodMode& mode, const PeriodChoice& choice) {
+    ReportRequest request;
+    request.request = mode.request;
+    switch (mode.unit) {
+        case 0:
+            request.year = choice.startYear;
+            request.firstMonth = choice.startMonth;
+            request.firstDay = choice.startDay;
+            request.lastDay = choice.endDay;
+            break;
+        case 1:
+            request.year = choice.startYear;
+            request.firstMonth = choice.startMonth;
+            request.lastMonth = choice.endMonth;
+            break;
+        default:
+            request.firstYear = choice.startYear;
+            request.lastYear = choice.endYear;
+            break;
+    }
+    return request;
+}
+
+}  // namespace kestrel

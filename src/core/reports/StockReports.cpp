@@ -1,0 +1,364 @@
+// Reports of the stock rather than the trade: the stock report (stock lines with their goods),
+// the over-limit report (goods outside their stock limits) and the stocktaking (per goods the
+// stock-in and stock-out totals of a period and the stock now). The stock report and the
+// stocktaking can also give the stock on a day, from the journals (StockOnDate). Goods records are
+// found by category and goods name through a hash (the first record of that key), texts compared
+// byte for byte, a missing text the same as an empty one.
+#include <unordered_map>
+#include <vector>
+
+#include "core/common/ReportFormat.h"
+#include "core/data/CADOForwardReader.h"
+#include "core/data/QueryTexts.h"
+#include "core/reports/JournalFields.h"
+#include "core/reports/JournalWalk.h"
+#include "core/reports/ReportGenerators.h"
+#include "core/reports/StockOnDate.h"
+#include "core/stock/StockLedger.h"
+
+namespace kestrel {
+
+namespace {
+
+using F = JournalField;
+
+constexpr int kOverLimit = 1227, kStock = 1228, kStocktaking = 1229;
+
+struct GoodsRecord {
+    std::string category, name, code, unit, location;
+    double lower = 0, upper = 0;
+    double in = 0, out = 0, stock = 0;
+};
+
+std::string Key(std::string_view category, std::string_view name) {
+    std::string key;
+    key.reserve(category.size() + name.size() + 1);
+    key.append(category);
+    key += '\0';
+    key.append(name);
+    return key;
+}
+
+class GoodsRecords {
+public:
+    // "SELECT ... FROM goods ORDER BY group, number, name"; false with error on failure.
+    bool Load(CADODataBase& db, std::string& error) {
+        CADOForwardReader r(db);
+        if (!r.Open(query::kGoodsRecords)) {
+            error = "无法读取货品资料：" + ErrorReason(r.LastErrorText());
+            return false;
+        }
+        while (r.Next()) {
+            GoodsRecord g;
+            g.category.assign(r.Text(0));
+            g.name.assign(r.Text(1));
+            g.code.assign(r.Text(2));
+            g.unit.assign(r.Text(3));
+            g.lower = r.Number(4);
+            g.upper = r.Number(5);
+            g.location.assign(r.Text(6));
+            index_.try_emplace(Key(g.category, g.name), records_.size());
+            records_.push_back(std::move(g));
+        }
+        if (r.Failed()) {
+            error = "无法读取货品资料：" + ErrorReason(r.LastErrorText());
+            return false;
+        }
+        return true;
+    }
+    // The first record of the category and name, or null.
+    GoodsRecord* Find(std::string_view category, std::string_view name) {
+        key_.clear();
+        key_.append(category);
+        key_ += '\0';
+        key_.append(name);
+        auto it = index_.find(key_);
+        return it == index_.end() ? nullptr : &records_[it->second];
+    }
+    std::vector<GoodsRecord>& All() { return records_; }
+
+private:
+    std::vector<GoodsRecord> records_;
+    std::unordered_map<std::string, size_t> index_;
+    std::string key_;
+};
+
+// Adds each stock line's quantity to its goods record.
+bool AddStockLines(CADODataBase& db, GoodsRecords& goods, std::string& error) {
+    CADOForwardReader r(db);
+    if (!r.Open(query::kStockAmounts)) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    while (r.Next())
+        if (GoodsRecord* g = goods.Find(r.Text(0), r.Text(1)))
+            g->stock += r.Number(2);
+    if (r.Failed()) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    return true;
+}
+
+ReportResult OverLimit(const ReportContext& context) {
+    const ReportRequest& request = context.request;
+    ReportResult result;
+    GoodsRecords goods;
+    if (!goods.Load(context.db, result.error) || !AddStockLines(context.db, goods, result.error))
+        return result;
+    ReportTable& t = result.table;
+    const int q = request.quantityDecimals, p = request.priceDecimals;
+    t.columns = {MakeColumn("所属分类", Align::Left, 150, ColumnKind::Text, q, p),
+                 MakeColumn("货品名称", Align::Left, 200, ColumnKind::Text, q, p),
+                 MakeColumn("货品编号", Align::Left, 150, ColumnKind::Text, q, p),
+                 MakeColumn("单位", Align::Center, 50, ColumnKind::Text, q, p),
+                 MakeColumn("数量", Align::Right, 80, ColumnKind::Quantity, q, p),
+                 MakeColumn("下限", Align::Right, 80, ColumnKind::Quantity, q, p),
+                 MakeColumn("上限", Align::Right, 80, ColumnKind::Quantity, q, p)};
+    const int decimals = t.columns[4].decimals;
+    auto row = [&](const GoodsRecord& g) {
+        return std::vector<std::string>{g.category,
+                                        g.name,
+                                        g.code,
+                                        g.unit,
+                                        FormatFixed(g.stock, decimals),
+                                        FormatFixed(g.lower, decimals),
+                                        FormatFixed(g.upper, decimals)};
+    };
+    std::vector<std::vector<std::string>> below, above;
+    for (const GoodsRecord& g : goods.All()) {
+        // Within the zero tolerance a quantity equals its limit.
+        if (IsNegativeValue(g.stock - g.lower))
+            below.push_back(row(g));
+        else if (IsNegativeValue(g.upper - g.stock))
+            above.push_back(row(g));
+    }
+    const std::vector<std::string> empty(t.columns.size());
+    auto labelled = [&](const char* label) {
+        std::vector<std::string> r = empty;
+        r[0] = label;
+        return r;
+    };
+    t.rows.push_back(labelled("低于下限："));
+    for (auto& r : below) t.rows.push_back(std::move(r));
+    t.rows.push_back(empty);
+    t.rows.push_back(labelled("高于上限："));
+    for (auto& r : above) t.rows.push_back(std::move(r));
+    t.title = "库存货品超限报表";
+    t.printMode = 16;
+    result.ok = true;
+    return result;
+}
+
+// A stock line as the stock report lists it.
+struct StockRow {
+    std::string category, goods, batch, unit;
+    double quantity = 0, amount = 0;
+};
+
+// The stock lines of the report's scope from the stock table, ordered by category and goods.
+bool StockTableRows(const ReportContext& context, std::vector<StockRow>& rows, std::string& error) {
+    using Scope = ReportRequest::StockScope;
+    const ReportRequest& request = context.request;
+    // A category that is empty matches a goods without one.
+    std::string query = query::kStockReport;
+    std::vector<std::string> parameters;
+    if (request.stockScope != Scope::All) {
+        query += query::kStockReportCategory;
+        parameters.push_back(request.category);
+        if (request.stockScope == Scope::Goods) {
+            if (request.goods.empty()) {
+                query += query::kStockReportNoGoods;
+            } else {
+                query += query::kStockReportGoods;
+                parameters.push_back(request.goods);
+            }
+        }
+    }
+    query += query::kStockReportOrder;
+    CADOForwardReader r(context.db);
+    if (!r.Open(query, parameters)) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    while (r.Next()) {
+        rows.push_back({std::string(r.Text(0)), std::string(r.Text(1)), std::string(r.Text(2)),
+                        std::string(r.Text(3)), r.Number(4), r.Number(5)});
+    }
+    if (r.Failed()) {
+        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        return false;
+    }
+    return true;
+}
+
+// The stock lines of the report's scope on the request's day, from the journals, in the order of
+// the stock table's (category, goods, batch number).
+bool DatedStockRows(const ReportContext& context, std::vector<StockRow>& rows, std::string& error) {
+    using Scope = ReportRequest::StockScope;
+    const ReportRequest& request = context.request;
+    std::vector<DatedStockLine> lines;
+    if (!ReadStockOnDate(context.db, context.catalog, *request.stockAt, lines, error))
+        return false;
+    for (DatedStockLine& l : lines) {
+        if (request.stockScope != Scope::All && l.category != request.category)
+            continue;
+        if (request.stockScope == Scope::Goods && l.goods != request.goods)
+            continue;
+        rows.push_back({std::move(l.category), std::move(l.goods), std::move(l.batch),
+                        std::move(l.unit), l.quantity, l.value});
+    }
+    return true;
+}
+
+// "（截至%04d年%02d月%02d日）" of the day.
+std::string AsOfText(const DateTime& day) {
+    return "（截至" + DateText(day) + "）";
+}
+
+ReportResult StockList(const ReportContext& context) {
+    const ReportRequest& request = context.request;
+    ReportResult result;
+    GoodsRecords goods;
+    if (!goods.Load(context.db, result.error))
+        return result;
+    using Scope = ReportRequest::StockScope;
+    if (request.stockScope != Scope::All && request.category.empty()) {
+        result.error = "请先升级数据库，分类名必须填写！";
+        return result;
+    }
+    // Every stock line with its goods record (a line without one is not shown).
+    std::vector<StockRow> lines;
+    if (!(request.stockAt ? DatedStockRows(context, lines, result.error)
+                          : StockTableRows(context, lines, result.error)))
+        return result;
+    ReportTable& t = result.table;
+    const int q = request.quantityDecimals, p = request.priceDecimals;
+    t.columns = {MakeColumn("序号", Align::Center, 50, ColumnKind::Text, q, p),
+                 MakeColumn("所属分类", Align::Left, 100, ColumnKind::Text, q, p),
+                 MakeColumn("货品名称", Align::Left, 200, ColumnKind::Text, q, p),
+                 MakeColumn("货品编号", Align::Left, 100, ColumnKind::Text, q, p),
+                 MakeColumn("批次号", Align::Left, 100, ColumnKind::Text, q, p),
+                 MakeColumn("单位", Align::Center, 50, ColumnKind::Text, q, p),
+                 MakeColumn("均价", Align::Right, 80, ColumnKind::Price, q, p),
+                 MakeColumn("数量", Align::Right, 80, ColumnKind::Quantity, q, p),
+                 MakeColumn("金额", Align::Right, 80, ColumnKind::Money, q, p)};
+    if (request.showLocation)
+        t.columns.push_back(MakeColumn("摆放位置", Align::Left, 150, ColumnKind::Text, q, p));
+    long k = 0;
+    for (StockRow& line : lines) {
+        const GoodsRecord* g = goods.Find(line.category, line.goods);
+        if (!g)
+            continue;
+        double quantity = line.quantity, amount = line.amount, average = 0;
+        if (request.ignoreZeroStock && CountsAsZero(quantity))
+            continue;
+        if (CountsAsZero(amount))
+            amount = 0;
+        if (CountsAsZero(quantity))
+            quantity = amount = average = 0;
+        else
+            average = amount / quantity;
+        std::vector<std::string> row = {std::to_string(++k),
+                                        std::move(line.category),
+                                        std::move(line.goods),
+                                        g->code,
+                                        std::move(line.batch),
+                                        std::move(line.unit),
+                                        FormatFixed(average, t.columns[6].decimals),
+                                        FormatFixed(quantity, t.columns[7].decimals),
+                                        FormatFixed(amount, t.columns[8].decimals)};
+        if (request.showLocation)
+            row.push_back(g->location);
+        t.rows.push_back(std::move(row));
+    }
+    AppendTotalsFromCells(t, {7, 8}, 2);
+    t.title = "库存报表";
+    if (request.stockAt)
+        t.title += AsOfText(*request.stockAt);
+    t.printMode = 17;
+    result.ok = true;
+    return result;
+}
+
+ReportResult Stocktaking(const ReportContext& context) {
+    const ReportRequest& request = context.request;
+    ReportResult result;
+    GoodsRecords goods;
+    if (!goods.Load(context.db, result.error))
+        return result;
+    JournalFieldReader fields;
+    fields.Need(F::Group);
+    fields.Need(F::Goods);
+    fields.Need(F::Amount);
+    const std::string query =
+        PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
+    JournalReader journals(context.db, context.catalog);
+    for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
+        const bool in = direction == StockDirection::In;
+        if (!journals.Read(MonthsOfPeriod(direction, request.from, request.to), query, {}, fields,
+                           [&](const JournalRecord& line) {
+                               if (GoodsRecord* g =
+                                       goods.Find(line.Text(F::Group), line.Text(F::Goods)))
+                                   (in ? g->in : g->out) += line.Number(F::Amount);
+                           })) {
+            result.error = journals.error();
+            return result;
+        }
+    }
+    if (request.stockAt) {
+        // The stock on the day, from the journals.
+        std::vector<DatedStockLine> lines;
+        if (!ReadStockOnDate(context.db, context.catalog, *request.stockAt, lines, result.error))
+            return result;
+        for (const DatedStockLine& l : lines)
+            if (GoodsRecord* g = goods.Find(l.category, l.goods))
+                g->stock += l.quantity;
+    } else if (!AddStockLines(context.db, goods, result.error)) {
+        return result;
+    }
+    ReportTable& t = result.table;
+    const int q = request.quantityDecimals, p = request.priceDecimals;
+    t.columns = {MakeColumn("序号", Align::Center, 80, ColumnKind::Text, q, p),
+                 MakeColumn("所属分类", Align::Left, 100, ColumnKind::Text, q, p),
+                 MakeColumn("货品名称", Align::Left, 200, ColumnKind::Text, q, p),
+                 MakeColumn("货品编号", Align::Left, 100, ColumnKind::Text, q, p),
+                 MakeColumn("单位", Align::Center, 50, ColumnKind::Text, q, p),
+                 MakeColumn("入库总数", Align::Right, 100, ColumnKind::Quantity, q, p),
+                 MakeColumn("出库总数", Align::Right, 100, ColumnKind::Quantity, q, p),
+                 MakeColumn(request.stockAt ? "截至日库存" : "当前库存", Align::Right, 100,
+                            ColumnKind::Quantity, q, p)};
+    const int decimals = t.columns[5].decimals;
+    long k = 0;
+    for (const GoodsRecord& g : goods.All()) {
+        t.rows.push_back({std::to_string(++k), g.category, g.name, g.code, g.unit,
+                          FormatFixed(g.in, decimals), FormatFixed(g.out, decimals),
+                          FormatFixed(g.stock, decimals)});
+    }
+    AppendTotalsFromCells(t, {5, 6, 7}, 2);
+    t.title = "库存盘点表" + PeriodText(request.from, request.to);
+    if (request.stockAt)
+        t.title += "（库存截至" + DateText(*request.stockAt) + "）";
+    t.printMode = 22;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+bool IsStockReport(int request) {
+    return request == kOverLimit || request == kStock || request == kStocktaking;
+}
+
+ReportResult RunStockReport(const ReportContext& context) {
+    switch (context.request.request) {
+        case kOverLimit:
+            return OverLimit(context);
+        case kStock:
+            return StockList(context);
+        default:
+            return Stocktaking(context);
+    }
+}
+
+}  // namespace kestrel

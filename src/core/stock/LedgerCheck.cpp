@@ -1,0 +1,175 @@
+#include "core/stock/LedgerCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "core/data/CADODataBase.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/EngineValue.h"
+#include "core/data/QueryTexts.h"
+#include "core/data/Schema.h"
+#include "core/stock/StockLedger.h"
+
+namespace kestrel {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+using Key = std::tuple<std::string, std::string, std::string>;  // group, goods, spec
+
+struct Balance {
+    double in = 0, out = 0;
+    double magnitude = 0;  // sum of the absolute quantities, for the rounding allowance
+    double stock = 0;
+    int stockRows = 0;
+};
+
+std::string Describe(const Key& k) {
+    return "category \"" + std::get<0>(k) + "\", goods \"" + std::get<1>(k) + "\", batch \"" +
+           std::get<2>(k) + "\"";
+}
+
+std::string Number(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.12g", v);
+    return buffer;
+}
+
+// Reads a number column of the current row. A value that is missing (an engine stores a NaN as
+// null), not a number or not finite is a problem: the ledger never writes one. Such a value counts
+// as 0 in the sums.
+double CheckedNumber(CADORecordset& rs, const char* column, const std::string& where,
+                     std::vector<std::string>& problems) {
+    EngineValue v;
+    double d = 0;
+    const bool present =
+        rs.ReadValue(column, v) && v.kind != ValueKind::Null && v.kind != ValueKind::Empty;
+    if (!present) {
+        problems.push_back(where + ": " + column + " is empty (not a number)");
+        return 0;
+    }
+    if (!ConvertToDouble(v, d)) {
+        problems.push_back(where + ": " + column + " is not a number");
+        return 0;
+    }
+    if (!std::isfinite(d)) {
+        problems.push_back(where + ": " + column + " is not finite (" + Number(d) + ")");
+        return 0;
+    }
+    return d;
+}
+
+}  // namespace
+
+LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
+    LedgerCheckReport report;
+    std::map<Key, Balance> balances;
+
+    for (bool stockOut : {false, true}) {
+        std::set<std::string> expected;
+        for (const ColumnDef& c : JournalColumns(stockOut)) expected.insert(Lower(c.name));
+        for (const std::string& table : JournalTables(catalog, stockOut)) {
+            ++report.journalTables;
+            CADOXTable t(catalog);
+            if (!t.OpenTable(table)) {
+                report.readable = false;
+                report.problems.push_back("journal " + table + ": cannot be opened");
+                continue;
+            }
+            std::set<std::string> have;
+            for (long i = 0; i < t.ColumnCount(); ++i) have.insert(Lower(t.ColumnNameAt(i)));
+            bool complete = true;
+            for (const ColumnDef& c : JournalColumns(stockOut)) {
+                if (!have.count(Lower(c.name))) {
+                    report.problems.push_back("journal " + table + ": column " + c.name +
+                                              " is missing");
+                    complete = false;
+                }
+            }
+            if (!complete)
+                continue;
+
+            CADORecordset rs(database);
+            if (!rs.OpenQuery(query::FillQuery(query::kTable, table.c_str()))) {
+                report.readable = false;
+                report.problems.push_back("journal " + table + ": cannot be read");
+                continue;
+            }
+            long count = rs.RowCount();
+            if (count == 0)
+                continue;
+            rs.ToFirst();
+            for (long i = 0; i < count; ++i, rs.ToNext()) {
+                Key k;
+                rs.ReadField("group", std::get<0>(k));
+                rs.ReadField("goods", std::get<1>(k));
+                rs.ReadField("spec", std::get<2>(k));
+                long no = 0;
+                rs.ReadField("no", no);
+                const std::string where = "journal " + table + " line " + std::to_string(no);
+                const double quantity = CheckedNumber(rs, "amount", where, report.problems);
+                CheckedNumber(rs, "price", where, report.problems);
+                CheckedNumber(rs, "total", where, report.problems);
+                if (stockOut) {
+                    CheckedNumber(rs, "inprice", where, report.problems);
+                    CheckedNumber(rs, "intotal", where, report.problems);
+                }
+                Balance& b = balances[k];
+                (stockOut ? b.out : b.in) += quantity;
+                b.magnitude += std::fabs(quantity);
+                ++report.journalLines;
+            }
+        }
+    }
+
+    CADORecordset stock(database);
+    if (!stock.OpenQuery(query::kStock)) {
+        report.readable = false;
+        report.problems.push_back("the stock table warehouse cannot be read");
+        return report;
+    }
+    long count = stock.RowCount();
+    if (count > 0)
+        stock.ToFirst();
+    for (long i = 0; i < count; ++i, stock.ToNext()) {
+        Key k;
+        stock.ReadField("group", std::get<0>(k));
+        stock.ReadField("goods", std::get<1>(k));
+        stock.ReadField("spec", std::get<2>(k));
+        const std::string where = "stock line of " + Describe(k);
+        const double amount = CheckedNumber(stock, "amount", where, report.problems);
+        CheckedNumber(stock, "total", where, report.problems);
+        Balance& b = balances[k];
+        b.stock += amount;
+        b.magnitude += std::fabs(amount);
+        ++b.stockRows;
+        ++report.stockLines;
+    }
+
+    for (const auto& [key, b] : balances) {
+        if (b.stockRows > 1)
+            report.problems.push_back(Describe(key) + ": " + std::to_string(b.stockRows) +
+                                      " stock lines (the ledger keeps one)");
+        const double net = b.in - b.out;
+        // Within the zero tolerance; sums of many lines may differ in their last bits, so the
+        // allowance grows with the quantities summed.
+        const double allowance = kZeroTolerance * std::max(1.0, b.magnitude);
+        if (!(std::fabs(b.stock - net) <= allowance))  // also when a sum is not finite
+            report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) + ", journals " +
+                                      Number(net) + " (in " + Number(b.in) + ", out " +
+                                      Number(b.out) + ")");
+    }
+    return report;
+}
+
+}  // namespace kestrel

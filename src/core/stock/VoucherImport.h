@@ -1,0 +1,60 @@
+#pragma once
+// Importing voucher lines from a CSV file (columns direction, date, voucher, mode, partner,
+// category, goods, code, batch, unit, price, quantity, amount, operator, person1, approver,
+// remark). Every line goes through the checks of its form (VoucherChecks.h) and is posted through
+// the stock ledger, in file order, one transaction per line, exactly as a form posts it.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/data/Csv.h"
+#include "core/data/DateTime.h"
+#include "core/stock/StockLedger.h"
+#include "core/stock/VoucherChecks.h"
+
+namespace kestrel {
+
+class CADODataBase;
+class CADOXCatalog;
+
+// The settings of table decimal that the stock forms obey.
+struct StockFormSettings {
+    VoucherCheckSettings checks;
+    LedgerSettings ledger;
+    bool batchNumbers = false;  // decimal.spec
+};
+// Reads them from the database (defaults when table decimal is missing or empty).
+StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& catalog);
+
+struct VoucherImportRefusal {
+    long line = 0;     // line of the file on which the record starts
+    std::string text;  // the form's text, or what is wrong with the record
+};
+
+struct VoucherImportSummary {
+    long posted = 0;
+    long refused = 0;
+    // The file could not be read as a whole: no header, an unknown, repeated or missing
+    // required column, or reading stopped early (a quote left open, an over-long record).
+    bool malformed = false;
+    std::vector<VoucherImportRefusal> refusals;
+};
+
+// The columns a voucher file may hold, with the most characters each may have (those of the
+// journal column it is posted to).
+const std::vector<CsvColumn>& VoucherCsvColumns();
+
+// Posts the lines of in; each refused line is written to report as "FILE:LINE: TEXT" (fileName
+// as given) and the lines after it go on. A line is refused before anything of it is written:
+// a record the CSV reader refuses (Csv.h), a field that is not a number or date, or a check of
+// the forms (VoucherChecks.h: the mode and partner must be in the direction's lists, the code
+// and unit those of the goods; an empty code or unit takes the goods'). Lines that share a
+// voucher share one voucher number: the file's own number when the user manages voucher
+// numbers (setting paper1), otherwise the number allocated at the voucher's first line that
+// posts.
+VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& catalog,
+                                       std::istream& in, const std::string& fileName,
+                                       std::ostream& report, const StockFormSettings& settings,
+                                       const DateTime& today = DateTime::Now());
+
+}  // namespace kestrel

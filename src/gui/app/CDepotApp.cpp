@@ -1,0 +1,234 @@
+#include "gui/app/CDepotApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+#include <iostream>
+
+#include "core/app/Login.h"
+#include "core/app/ServerAddress.h"
+#include "core/data/Backup.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
+#include "core/data/Compaction.h"
+#include "core/data/DatabaseCheck.h"
+#include "core/data/EngineErrors.h"
+#include "core/data/Schema.h"
+#include "gui/app/CLoginDlg.h"
+#include "gui/app/CMainFrame.h"
+#include "gui/app/CPasswordDlg.h"
+#include "gui/app/CPathDlg.h"
+#include "gui/app/CSkin.h"
+#include "gui/app/CSkinOutBar.h"
+#include "gui/app/ResourcePaths.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+
+using ui::MessageService;
+
+CDepotApp::CDepotApp(QString programDir) : programDir_(std::move(programDir)) {
+    if (programDir_.isEmpty())
+        programDir_ = QCoreApplication::applicationDirPath();
+}
+
+CDepotApp::~CDepotApp() {
+    ExitInstance();
+}
+
+bool CDepotApp::InitInstance() {
+    // 1. Nothing open yet, no alarm shown.
+    state_.databaseOpen = false;
+    state_.alarmShown = false;
+
+    // 2. The configuration file.
+    state_.configPath = ChooseConfigPath(programDir_.toStdString());
+    ini_ = IniFile(state_.configPath);
+    state_.configuredPath = ini_.Get(ini::kSection, ini::kPath, "");
+    state_.databasePassword =
+        ini_.Get(ini::kSection, ini::kDatabasePassword, state_.databasePassword);
+    if (const std::string exposed =
+            DatabasePasswordExposure(state_.configPath, state_.databasePassword);
+        !exposed.empty())
+        std::cerr << "kestrel: warning: " << exposed << "\n";
+    state_.backupsKept = ReadBackupsKept(ini_);
+
+    // 3. and 4. The skin layer and the skin.
+    CSkin::Instance().Init(qApp);
+    CSkinOutBar::InstallAsDefault();
+    if (!ApplySkin())
+        return false;
+
+    // 5. Local or client mode.
+    if (!LocateDatabase())
+        return false;
+
+    // 6. The connection text.
+    state_.connectionText = MakeConnectionText(state_.databasePath, state_.databasePassword);
+
+    // 7. Local mode: the database is compacted in place when that is worth it; what was done
+    // goes to the log. Start-up goes on whatever the result.
+    // A copy of the database is kept first; without one the file is not rewritten.
+    if (localMode_) {
+        const std::string databasePath = state_.databasePath;
+        const int keep = state_.backupsKept;
+        CompactAtStartUp(state_.databasePath, kCompactTarget, std::cerr, {},
+                         [databasePath, keep](const CompactionResult&, std::string* why) {
+                             const BackupOutcome backup = MakeRotatingBackup(databasePath, keep);
+                             if (!backup.ok && why)
+                                 *why = "no backup could be made first: " + backup.error;
+                             return backup.ok;
+                         });
+    }
+
+    // 8. The schema catalog; start-up goes on whatever its result.
+    catalog_ = std::make_unique<CADOXCatalog>();
+    if (!catalog_->OpenCatalog(state_.connectionText))
+        std::cerr << "kestrel: the schema catalog of " << state_.databasePath
+                  << " cannot be opened: "
+                  << EngineReasonLogText(
+                         catalog_->LastErrorCode(), catalog_->LastErrorDescription(),
+                         IsServerSource(state_.connectionText) ? ReasonOrigin::Server
+                                                               : ReasonOrigin::File)
+                  << "\n";
+    state_.catalog = catalog_.get();
+
+    // 9. The connection.
+    database_ = std::make_unique<CADODataBase>();
+    // A failure says why: the engine's reason, or that the file is empty or not ours.
+    const bool connected = database_->Connect(state_.connectionText, "", "");
+    const std::string unusable = UnusableDatabaseText(*database_, connected);
+    if (!unusable.empty()) {
+        std::cerr << "kestrel: cannot open the database " << state_.databasePath << ": "
+                  << UnusableDatabaseLogText(*database_, connected) << "\n";
+        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
+                                          QString::fromStdString(unusable));
+        database_->Disconnect();
+        return false;
+    }
+    state_.database = database_.get();
+    state_.databaseOpen = true;
+
+    // 10. Login.
+    {
+        CLoginDlg login(state_);
+        if (login.exec() != QDialog::Accepted)
+            return false;
+        emptyPasswordLogin_ = login.EmptyPasswordLogin();
+    }
+
+    // 11. Rights.
+    LoadRightsAtStartup(state_);
+
+    // 12. and 13. The main window, skinned and shown maximised.
+    frame_ = std::make_unique<CMainFrame>(state_, ini_);
+    CSkin::Instance().SkinWindow(frame_.get(), QStringLiteral("MainFrame"));
+    // Without a window manager (a bare X server) nothing maximises the window: give it the
+    // screen's working area first, so it fills the screen either way.
+    if (QScreen* screen = frame_->screen())
+        frame_->setGeometry(screen->availableGeometry());
+    frame_->showMaximized();
+    frame_->update();
+    if (emptyPasswordLogin_ && state_.loginName == kAdministrator) {
+        QTimer::singleShot(0, frame_.get(), [this] { OfferPasswordAfterEmptyLogin(); });
+    }
+    return true;
+}
+
+bool CDepotApp::ApplySkin() {
+    CSkin& skin = CSkin::Instance();
+    const QString setting = ini_.Has(ini::kSection, ini::kSkin)
+                                ? QString::fromStdString(ini_.Get(ini::kSection, ini::kSkin, ""))
+                                : CSkin::DefaultSkinFileName();
+    const SkinFileEntry choice = skin.ChooseStartupSkin(setting);
+    if (choice.path.isEmpty()) {
+        MessageService::Warn(nullptr, QString::fromUtf8(kNoSkinText));
+        return false;
+    }
+    skin.LoadSkinFile(choice.path);
+    state_.skinFile = choice.fileName.toStdString();
+    skin.SkinDialogs(QStringLiteral("Dialog"));
+    return true;
+}
+
+bool CDepotApp::LocateDatabase() {
+    // A configured server comes first: a Depot.mdb still in the current folder after the shop
+    // moved its data to the server must not be taken instead of it.
+    if (IsServerText(state_.configuredPath))
+        return UseServer();
+    QFile local(QString::fromUtf8(kLocalDatabase));
+    if (local.open(QIODevice::ReadOnly)) {
+        local.close();
+        localMode_ = true;
+        state_.databasePath = kLocalDatabase;
+        return true;
+    }
+    if (state_.configuredPath.empty()) {
+        CPathDlg dialog(state_, ini_);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (dialog.Result() == CPathDlg::Outcome::NewLocalDatabase) {
+            localMode_ = true;
+            state_.databasePath = kLocalDatabase;
+            return true;
+        }
+        if (dialog.Result() == CPathDlg::Outcome::ServerPath)
+            return UseServer();
+    }
+    localMode_ = false;
+    state_.databasePath = state_.configuredPath;
+    return true;
+}
+
+// A server in setup.ini Path: no local file to look for or compact; start-up connects and goes
+// on to the login. A text this program would not write (a password in it, a bad port) ends
+// start-up with the reason; the text itself is neither shown nor logged, as it may hold a
+// password.
+bool CDepotApp::UseServer() {
+    localMode_ = false;
+    ServerAddress address;
+    const ServerAddressError error = ParseServerText(state_.configuredPath, &address);
+    if (error != ServerAddressError::None) {
+        std::cerr << "kestrel: the server in " << state_.configPath
+                  << " [Settings] Path cannot be used: " << ServerAddressReason(error) << "\n";
+        MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
+                                          QString::fromStdString(ServerAddressMessage(error)));
+        return false;
+    }
+    state_.databasePath = state_.configuredPath;
+    return true;
+}
+
+void CDepotApp::OfferPasswordAfterEmptyLogin() {
+    if (!frame_)
+        return;
+    if (!MessageService::AskYesNo(
+            frame_.get(),
+            QStringLiteral("管理员的登陆密码还是空的，任何人都可以用它登陆。\n"
+                           "现在设置一个密码吗？"),
+            QStringLiteral("警告"))) {
+        return;
+    }
+    CPasswordDlg dialog(state_, frame_.get());
+    dialog.exec();
+}
+
+int CDepotApp::ExitInstance() {
+    if (exited_)
+        return 0;
+    exited_ = true;
+    frame_.reset();
+    CSkin::Instance().Exit();
+    if (state_.databaseOpen && database_ && database_->IsConnected())
+        database_->Disconnect();
+    state_.databaseOpen = false;
+    if (catalog_)
+        catalog_->CloseCatalog();
+    state_.database = nullptr;
+    state_.catalog = nullptr;
+    return 0;
+}
+
+}  // namespace kestrel

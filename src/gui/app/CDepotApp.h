@@ -1,0 +1,56 @@
+#pragma once
+// The application object: the start-up sequence (setup.ini, skin, database location and
+// compaction, connection, login, rights, main window) and the exit steps. It owns the
+// application state, the connection, the schema catalog and the main window for the run.
+#include <QString>
+#include <memory>
+
+#include "core/app/Settings.h"
+#include "core/common/AppState.h"
+
+namespace kestrel {
+
+class CADODataBase;
+class CADOXCatalog;
+class CMainFrame;
+
+class CDepotApp {
+public:
+    // programDir: the folder setup.ini is looked for in first (default: the program's own).
+    explicit CDepotApp(QString programDir = {});
+    ~CDepotApp();
+    CDepotApp(const CDepotApp&) = delete;
+    CDepotApp& operator=(const CDepotApp&) = delete;
+
+    // Start-up: true to run the event loop, false to end the process.
+    bool InitInstance();
+    // Exit: shuts the skin layer down and closes the connection; returns the exit code.
+    int ExitInstance();
+
+    AppState& State() { return state_; }
+    IniFile& Ini() { return ini_; }
+    CMainFrame* MainFrame() const { return frame_.get(); }
+
+    static constexpr const char* kLocalDatabase = "Depot.mdb";
+    // What earlier versions compacted into; a stale one is removed at start-up.
+    static constexpr const char* kCompactTarget = "Depot.tmp";
+    static constexpr const char* kNoSkinText = "Can not find any skin";
+
+private:
+    bool ApplySkin();
+    bool LocateDatabase();
+    bool UseServer();
+    void OfferPasswordAfterEmptyLogin();
+
+    QString programDir_;
+    AppState state_;
+    IniFile ini_;
+    std::unique_ptr<CADODataBase> database_;
+    std::unique_ptr<CADOXCatalog> catalog_;
+    std::unique_ptr<CMainFrame> frame_;
+    bool localMode_ = false;
+    bool emptyPasswordLogin_ = false;
+    bool exited_ = false;
+};
+
+}  // namespace kestrel

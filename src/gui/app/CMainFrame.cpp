@@ -1,0 +1,641 @@
+#include "gui/app/CMainFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+
+#include "core/app/CommandTable.h"
+#include "core/app/Login.h"
+#include "core/app/Settings.h"
+#include "core/common/AppState.h"
+#include "gui/app/CAboutDlg.h"
+#include "gui/app/CInfoBar.h"
+#include "gui/app/CLoginDlg.h"
+#include "gui/app/CMiscDlg.h"
+#include "gui/app/CPasswordDlg.h"
+#include "gui/app/CPowerDlg.h"
+#include "gui/app/CSkin.h"
+#include "gui/app/FormRegistry.h"
+#include "gui/app/NavigationItems.h"
+#include "gui/app/ResourcePaths.h"
+#include "gui/charts/CGraphView.h"
+#include "gui/reports/CDepotView.h"
+#include "gui/ui/CGfxOutBarCtrl.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+
+using ui::MessageService;
+
+namespace {
+
+// The property of a modeless form that holds the command it was opened by.
+const char* const kFormCommandProperty = "formCommand";
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool IsChartTypeCommand(int id) {
+    switch (id) {
+        case cmd::ChartBars2D:
+        case cmd::ChartLines2D:
+        case cmd::ChartPie2D:
+        case cmd::ChartStacked2D:
+        case cmd::ChartBars3D:
+        case cmd::ChartLines3D:
+        case cmd::ChartPie3D:
+        case cmd::ChartStacked3D:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Commands whose action is the main window's own.
+bool IsBuiltIn(int id) {
+    switch (id) {
+        case cmd::ChangePassword:
+        case cmd::SwitchOperator:
+        case cmd::Power:
+        case cmd::Misc:
+        case cmd::UpgradeDatabase:
+        case cmd::About:
+        case cmd::WebPage:
+        case cmd::Mail:
+        case cmd::Help:
+        case cmd::Calculator:
+        case cmd::Editor:
+        case cmd::Exit:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A keyboard lock LED as the kernel reports it ("capslock", "numlock", "scrolllock").
+bool LockLedOn(const char* name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/sys/class/leds", ec)) {
+        const std::string led = entry.path().filename().string();
+        if (led.size() < std::char_traits<char>::length(name) ||
+            led.compare(led.size() - std::char_traits<char>::length(name), std::string::npos,
+                        name) != 0) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "brightness");
+        int value = 0;
+        if (in >> value && value > 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString CMainFrame::TitleFor(const QString& loginName) {
+    return QStringLiteral("Kestrel  当前用户：%1").arg(loginName);
+}
+
+CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
+    : QMainWindow(parent), state_(state), ini_(ini) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon());
+    context_ = std::make_unique<FormContext>(FormContext{
+        state_, this, ReportViewRef(shownReportView_), [this] { ShowRightPane(kReportPane); }});
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    startProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+
+    // Window creation: toolbar, menu, status bar, information bar, title, then the upgrades
+    // and settings, then the client area.
+    CreateActions();
+    CreateToolBar();
+    CreateMenus();
+    CreateStatusBar();
+    infoBar_ = new CInfoBar(this);
+    infoBar_->SetBackgroundColor(QColor(169, 169, 196));
+    infoBar_->SetText(QStringLiteral("信息提示栏"));
+    UpdateTitle();
+    LoadSettings();
+    CreateClientArea();
+
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { OnCommand(cmd::Help); });
+
+    // Command states follow the pane and the installed forms, like idle-time updates.
+    auto* idle = new QTimer(this);
+    idle->setInterval(400);
+    connect(idle, &QTimer::timeout, this, [this] {
+        UpdateCommandStates();
+        UpdateLockIndicators();
+    });
+    idle->start();
+    UpdateCommandStates();
+    UpdateLockIndicators();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+CDepotView* CMainFrame::ReportView() const {
+    return reportView_;
+}
+CGraphView* CMainFrame::ChartView() const {
+    return chartView_;
+}
+
+void CMainFrame::CreateActions() {
+    for (const CommandInfo& command : Commands()) {
+        auto* action = new QAction(Q(command.text), this);
+        action->setProperty("commandId", command.id);
+        QString plain = Q(command.text);
+        plain.remove(QStringLiteral("(&")).remove(QStringLiteral("..."));
+        if (const int paren = plain.indexOf(QLatin1Char(')'));
+            paren >= 0 && paren == plain.size() - 1) {
+            plain.chop(2);
+        }
+        action->setToolTip(plain.trimmed());
+        action->setStatusTip(plain.trimmed());
+        action->setProperty("commandName", plain.trimmed());
+        action->setIcon(ToolbarIcon(command.id));
+        action->setIconVisibleInMenu(false);
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        actions_[id] = action;
+        addAction(action);
+    }
+    actions_[cmd::Print]->setShortcut(QKeySequence::Print);
+    actions_[cmd::Exit]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+QAction* CMainFrame::Action(int commandId) const {
+    const auto it = actions_.find(commandId);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateToolBar() {
+    toolBar_ = new QToolBar(QStringLiteral("工具栏"), this);
+    toolBar_->setObjectName(QStringLiteral("ToolBar142"));
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setMovable(true);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int id : ToolbarCommands()) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+        } else if (QAction* action = Action(id)) {
+            toolBar_->addAction(action);
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("Menu130"));
+    bar->clear();
+    std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill =
+        [&](QMenu* menu, const std::vector<MenuEntry>& entries) {
+            for (const MenuEntry& entry : entries) {
+                if (entry.id == 0) {
+                    menu->addSeparator();
+                } else if (entry.id < 0) {
+                    QMenu* sub = menu->addMenu(Q(entry.text));
+                    sub->setToolTipsVisible(true);
+                    fill(sub, entry.entries);
+                } else if (QAction* action = Action(entry.id)) {
+                    menu->addAction(action);
+                }
+            }
+        };
+    for (const MenuDef& def : MainMenu()) {
+        QMenu* menu = bar->addMenu(Q(def.title));
+        menu->setToolTipsVisible(true);
+        fill(menu, def.entries);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    auto indicator = [bar](const QString& text) {
+        auto* label = new QLabel(text, bar);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        bar->addPermanentWidget(label);
+        return label;
+    };
+    capsIndicator_ = indicator(QStringLiteral("CAP"));
+    numIndicator_ = indicator(QStringLiteral("NUM"));
+    scrollIndicator_ = indicator(QStringLiteral("SCRL"));
+    bar->showMessage(QStringLiteral("就绪"));
+}
+
+void CMainFrame::UpdateLockIndicators() {
+    // An indicator shows its text while the lock is on, like the status bar of a desktop
+    // program; it keeps its place when off.
+    const std::pair<QLabel*, const char*> leds[] = {
+        {capsIndicator_, "capslock"}, {numIndicator_, "numlock"}, {scrollIndicator_, "scrolllock"}};
+    for (const auto& [label, name] : leds) {
+        if (!label)
+            continue;
+        const bool on = LockLedOn(name);
+        label->setEnabled(on);
+    }
+}
+
+void CMainFrame::LoadSettings() {
+    creationMessages_ = UpgradeAndLoadMainSettings(state_, ini_);
+    for (const std::string& text : creationMessages_) MessageService::Warn(this, Q(text));
+}
+
+void CMainFrame::CreateClientArea() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(infoBar_);
+
+    splitter_ = new QSplitter(Qt::Horizontal, central);
+    splitter_->setObjectName(QStringLiteral("Splitter"));
+    splitter_->setChildrenCollapsible(false);
+    navBar_ = new ui::CGfxOutBarCtrl(splitter_, ui::CGfxOutBarCtrl::kMainWindowFlags);
+    navBar_->setMinimumWidth(kPaneMinimumWidth);
+    ui::SetUpNavigationBar(*navBar_);
+    connect(navBar_, &ui::CGfxOutBarCtrl::Notify, this, [this](int code, int item) {
+        // Only clicks count; drags are refused (the bar has no owner to allow them).
+        if (code == ui::CGfxOutBarCtrl::kNotifyItemClick) {
+            PostNavigationCommand(navBar_->CurrentFolder(), item);
+        }
+    });
+    splitter_->addWidget(navBar_);
+    splitter_->addWidget(MakeRightView(kReportPane));
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    paneType_ = kReportPane;
+    layout->addWidget(splitter_, 1);
+    setCentralWidget(central);
+    LayOutSplitter();
+}
+
+QWidget* CMainFrame::MakeRightView(int type) {
+    if (type == kChartPane) {
+        auto* view = new CGraphView(state_);
+        connect(view, &CGraphView::chartTitleChanged, infoBar_, &CInfoBar::SetText);
+        chartView_ = view;
+        return view;
+    }
+    auto* view = new CDepotView(state_);
+    connect(view, &CDepotView::reportTitleChanged, infoBar_, &CInfoBar::SetText);
+    reportView_ = view;
+    *shownReportView_ = view;
+    view->ResetToStart();
+    return view;
+}
+
+void CMainFrame::LayOutSplitter() {
+    const int total =
+        std::max(splitter_->width() - splitter_->handleWidth(), kPaneIdealWidth + 200);
+    splitter_->setSizes({kPaneIdealWidth, total - kPaneIdealWidth});
+}
+
+bool CMainFrame::ShowRightPane(int type) {
+    if (type != kChartPane)
+        type = kReportPane;
+    if (type == paneType_ && splitter_->count() > 1)
+        return true;
+    QWidget* view = MakeRightView(type);
+    if (!view)
+        return false;
+    QWidget* old = splitter_->count() > 1 ? splitter_->widget(1) : nullptr;
+    if (old) {
+        splitter_->replaceWidget(1, view);
+        old->hide();
+        // Deleted once the current command has returned: it may be the view that asked.
+        old->deleteLater();
+    } else {
+        splitter_->addWidget(view);
+    }
+    if (type == kChartPane) {
+        reportView_ = nullptr;
+        *shownReportView_ = nullptr;
+    } else {
+        chartView_ = nullptr;
+    }
+    paneType_ = type;
+    view->show();
+    view->setFocus();
+    LayOutSplitter();
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::UpdateTitle() {
+    setWindowTitle(TitleFor(Q(state_.loginName)));
+}
+
+bool CMainFrame::IsCommandAvailable(int commandId) const {
+    if (IsBuiltIn(commandId))
+        return true;
+    if (IsChartTypeCommand(commandId)) {
+        return paneType_ == kChartPane && chartView_ && chartView_->CanChangeChartType();
+    }
+    // Printing, preview and export go to the chart view while it is shown; the stock charts
+    // are its own requests.
+    if (paneType_ == kChartPane && CGraphView::IsViewCommand(commandId))
+        return chartView_ != nullptr;
+    if (const CommandInfo* command = FindCommand(commandId);
+        command && command->pane == Pane::Chart && command->request != 0) {
+        return true;
+    }
+    if (commandId == cmd::ExportExcel) {
+        if (paneType_ != kReportPane)
+            return false;
+        return FindFormOpener(commandId) != nullptr ||
+               (reportView_ && reportView_->HasRequestHandler(CDepotView::RequestExport));
+    }
+    return FindFormOpener(commandId) != nullptr;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    for (const auto& [id, action] : actions_) {
+        const bool available = IsCommandAvailable(id);
+        action->setEnabled(available);
+        // A command not built yet says so where the pointer rests on it.
+        const QString name = action->property("commandName").toString();
+        const QString tip = available || IsChartTypeCommand(id) || id == cmd::ExportExcel
+                                ? name
+                                : QStringLiteral("“%1”在这个版本中还不能使用。").arg(name);
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
+    // The navigation bar's items follow the commands they run.
+    if (navBar_) {
+        for (int folder = 0; folder < navBar_->FolderCount(); ++folder) {
+            for (int item = 0; item < navBar_->ItemCount(folder); ++item) {
+                const NavItem* entry = FindNavItem(folder, item);
+                const int id = entry ? CommandOfNavMessage(entry->message) : 0;
+                QAction* action = id ? Action(id) : nullptr;
+                if (!action || IsChartTypeCommand(id) || id == cmd::ExportExcel)
+                    continue;
+                const bool available = IsCommandAvailable(id);
+                navBar_->SetItemEnabled(folder, item, available,
+                                        available ? QString() : action->toolTip());
+            }
+        }
+    }
+}
+
+void CMainFrame::OnCommand(int commandId) {
+    const CommandInfo* command = FindCommand(commandId);
+    if (!command)
+        return;
+    if (!CommandAllowed(*command, state_)) {
+        MessageService::Warn(this, QString::fromUtf8(kNoRightText),
+                             QString::fromUtf8(kNoRightCaption));
+        return;
+    }
+    if (!IsCommandAvailable(commandId)) {
+        statusBar()->showMessage(
+            QStringLiteral("“%1”在这个版本中还不能使用。").arg(CommandName(commandId)), 4000);
+        return;
+    }
+    if (RunBuiltIn(*command))
+        return;
+    if (IsChartTypeCommand(commandId)) {
+        if (chartView_)
+            chartView_->OnChartTypeCommand(commandId);
+        return;
+    }
+    if (paneType_ == kChartPane && chartView_ && chartView_->RunViewCommand(commandId))
+        return;
+    if (command->pane == Pane::Report)
+        ShowRightPane(kReportPane);
+    if (command->pane == Pane::Chart)
+        ShowRightPane(kChartPane);
+    if (command->pane == Pane::Chart && command->request != 0 && chartView_) {
+        chartView_->SendRequest(command->request);
+        UpdateCommandStates();
+        return;
+    }
+    if (const FormOpener* opener = FindFormOpener(commandId)) {
+        // A modeless form keeps the command it was opened by, so that a switch of operator can
+        // check the new user's right to it.
+        const QList<QDialog*> before = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+        (*opener)(*context_);
+        for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(form))
+                form->setProperty(kFormCommandProperty, commandId);
+        }
+    } else if (commandId == cmd::ExportExcel && reportView_) {
+        reportView_->PostRequest(CDepotView::RequestExport);
+    }
+    UpdateCommandStates();
+}
+
+QString CMainFrame::CommandName(int commandId) const {
+    QAction* a = Action(commandId);
+    return a ? a->toolTip() : QString();
+}
+
+bool CMainFrame::RunBuiltIn(const CommandInfo& command) {
+    switch (command.id) {
+        case cmd::ChangePassword: {
+            CPasswordDlg dialog(state_, this);
+            dialog.exec();
+            return true;
+        }
+        case cmd::SwitchOperator:
+            SwitchOperator();
+            return true;
+        case cmd::Power: {
+            CPowerDlg dialog(state_, this);
+            dialog.exec();
+            return true;
+        }
+        case cmd::Misc: {
+            CMiscDlg dialog(state_, this);
+            dialog.exec();
+            return true;
+        }
+        case cmd::UpgradeDatabase:
+            UpgradeDatabase();
+            return true;
+        case cmd::About: {
+            CAboutDlg dialog(this);
+            dialog.exec();
+            return true;
+        }
+        case cmd::Help: {
+            const QString page = HelpPagePath();
+            if (page.isEmpty()) {
+                MessageService::Warn(this, QStringLiteral("找不到帮助文件 help/index.html！"));
+            } else if (!openUrl(QUrl::fromLocalFile(page))) {
+                MessageService::Warn(
+                    this, QStringLiteral("没有可以打开帮助文件的程序！帮助文件在：%1").arg(page));
+            }
+            return true;
+        }
+        case cmd::WebPage: {
+            const ExternalSettings s = ReadExternalSettings(ini_, HelpPagePath().toStdString());
+            if (s.webPage.empty()) {
+                MessageService::Warn(
+                    this, QStringLiteral("还没有设置站点地址（setup.ini [Settings] WebPage）！"));
+            } else if (const QUrl url = QUrl::fromUserInput(Q(s.webPage)); !openUrl(url)) {
+                MessageService::Warn(
+                    this, QStringLiteral("没有可以打开网页的程序！网址：%1").arg(url.toString()));
+            }
+            return true;
+        }
+        case cmd::Mail: {
+            const ExternalSettings s = ReadExternalSettings(ini_, HelpPagePath().toStdString());
+            QUrl url;
+            url.setScheme(QStringLiteral("mailto"));
+            url.setPath(Q(s.mail));
+            if (!openUrl(url)) {
+                MessageService::Warn(
+                    this, QStringLiteral("没有可以发送邮件的程序！邮件地址：%1").arg(Q(s.mail)));
+            }
+            return true;
+        }
+        case cmd::Calculator: {
+            const ExternalSettings s = ReadExternalSettings(ini_, {});
+            StartHelper(s.calculator, CalculatorCandidates(),
+                        QStringLiteral("找不到计算器程序！请在 setup.ini 的 [Settings] 中用 "
+                                       "Calculator= 指定计算器程序。"));
+            return true;
+        }
+        case cmd::Editor: {
+            const ExternalSettings s = ReadExternalSettings(ini_, {});
+            StartHelper(s.editor, EditorCandidates(),
+                        QStringLiteral("找不到文本编辑器！请在 setup.ini 的 [Settings] 中用 "
+                                       "Editor= 指定文本编辑器。"));
+            return true;
+        }
+        case cmd::Exit:
+            close();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::StartHelper(const std::string& configured,
+                             const std::vector<std::string>& candidates,
+                             const QString& missingText) {
+    QStringList parts;
+    if (!configured.empty()) {
+        parts = QProcess::splitCommand(Q(configured));
+    } else if (const std::string found = FindProgramOnPath(candidates); !found.empty()) {
+        parts << Q(found);
+    }
+    if (parts.isEmpty()) {
+        MessageService::Warn(this, missingText);
+        return;
+    }
+    const QString program = parts.takeFirst();
+    if (!startProgram(program, parts)) {
+        MessageService::Warn(this, QStringLiteral("无法启动 %1！").arg(program));
+    }
+}
+
+void CMainFrame::SwitchOperator() {
+    CLoginDlg dialog(state_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The login name is now the new user's; an unknown row leaves the rights as they were.
+    LoadRightsOnSwitch(state_);
+    FollowOperatorSwitch();
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+void CMainFrame::FollowOperatorSwitch() {
+    for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant command = form->property(kFormCommandProperty);
+        if (!command.isValid() || !form->isVisible())
+            continue;
+        const CommandInfo* info = FindCommand(command.toInt());
+        if (info && !CommandAllowed(*info, state_)) {
+            form->close();
+            continue;
+        }
+        if (auto* follower = dynamic_cast<OperatorFollower*>(form))
+            follower->OperatorChanged();
+    }
+    // What the report view shows was asked for by the previous user.
+    ShowRightPane(kReportPane);
+    if (reportView_)
+        reportView_->ResetToStart();
+}
+
+void CMainFrame::UpgradeDatabase() {
+    bool ok = true;
+    std::string why;
+    const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok, &why);
+    if (!ok) {
+        MessageService::Warn(this, QStringLiteral("数据库升级失败！%1").arg(Q(why)));
+    } else if (added.empty()) {
+        MessageService::Inform(this, QStringLiteral("数据库已经是最新的结构，不需要升级。"));
+    } else {
+        QStringList names;
+        for (const auto& name : added) names << Q(name);
+        MessageService::Inform(
+            this,
+            QStringLiteral("数据库升级成功！增加了：\n%1").arg(names.join(QStringLiteral("，"))));
+    }
+    if (!added.empty())
+        LoadSettings();
+}
+
+void CMainFrame::PostNavigationCommand(int folder, int item) {
+    const NavItem* entry = FindNavItem(folder, item);
+    if (!entry)
+        return;
+    lastNavFolder_ = folder;
+    lastNavItem_ = item;
+    const int message = entry->message;
+    QMetaObject::invokeMethod(
+        this, [this, message] { OnNavigationMessage(message); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnNavigationMessage(int message) {
+    if (message == kExportNavMessage) {
+        if (paneType_ != kReportPane) {
+            MessageService::Warn(this, QStringLiteral("只有报表才能导出，图表不能导出！"));
+            return;
+        }
+        OnCommand(cmd::ExportExcel);
+        return;
+    }
+    if (const int id = CommandOfNavMessage(message))
+        OnCommand(id);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Open forms close with the main window.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->parentWidget() == this)
+            w->close();
+    }
+    event->accept();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,244 @@
+#include "gui/app/CPathDlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "core/app/ServerAddress.h"
+#include "core/app/Settings.h"
+#include "core/common/AppState.h"
+#include "core/data/Schema.h"
+#include "gui/ui/ControlId.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+
+using ui::MessageService;
+using ui::SetControlId;
+
+bool IsWritableDatabaseFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    // Opened for reading and writing without creating or truncating, as another machine's
+    // program would open it.
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "r+b");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
+    : QDialog(parent), state_(state), ini_(ini) {
+    setWindowTitle(QStringLiteral("工作路径配置"));
+    setProperty("dialogId", static_cast<int>(kDialogId));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* hint = new QLabel(
+        QStringLiteral("当前文件夹中没有数据库文件 Depot.mdb。\n"
+                       "第一次使用本软件时，请点击“新建本地数据库”；\n"
+                       "数据库放在其它计算机上时，请点击“本机设置为客户端”，选择该数据库文件；\n"
+                       "使用数据库服务器时，请填写服务器、端口、数据库和用户名。"),
+        this);
+    SetControlId(hint, kHint);
+
+    auto* group = new QGroupBox(QStringLiteral("客户端设置"), this);
+    sharedFile_ = new QRadioButton(QStringLiteral("共享的数据库文件"), group);
+    SetControlId(sharedFile_, kSharedFile);
+    sharedFile_->setChecked(true);
+    path_ = new QLineEdit(group);
+    path_->setMinimumWidth(300);
+    SetControlId(path_, kDatabaseFile);
+    auto* browse = new QPushButton(QStringLiteral("本机设置为客户端"), group);
+    SetControlId(browse, kBrowse);
+    browse_ = browse;
+
+    server_ = new QRadioButton(QStringLiteral("数据库服务器（PostgreSQL）"), group);
+    SetControlId(server_, kServer);
+    host_ = new QLineEdit(group);
+    SetControlId(host_, kServerHost);
+    host_->setPlaceholderText(QStringLiteral("主机名、IP 地址或套接字文件夹"));
+    port_ = new QLineEdit(QString::number(kDefaultServerPort), group);
+    SetControlId(port_, kServerPort);
+    port_->setMaxLength(5);
+    port_->setFixedWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    database_ = new QLineEdit(group);
+    SetControlId(database_, kServerDatabase);
+    user_ = new QLineEdit(group);
+    SetControlId(user_, kServerUser);
+    auto* note = new QLabel(QStringLiteral("密码不在这里填写，也不写入配置文件：它取自设置 "
+                                           "DatabasePassword，或本机用户的密码文件 ~/.pgpass。"),
+                            group);
+    note->setWordWrap(true);
+    SetControlId(note, kServerNote);
+
+    auto* grid = new QGridLayout(group);
+    grid->setColumnMinimumWidth(0, 18);
+    grid->addWidget(sharedFile_, 0, 0, 1, 5);
+    grid->addWidget(new QLabel(QStringLiteral("数据库文件："), group), 1, 1);
+    grid->addWidget(path_, 1, 2, 1, 3);
+    grid->addWidget(browse, 1, 5);
+    grid->addWidget(server_, 2, 0, 1, 5);
+    grid->addWidget(new QLabel(QStringLiteral("服务器："), group), 3, 1);
+    grid->addWidget(host_, 3, 2);
+    grid->addWidget(new QLabel(QStringLiteral("端口："), group), 3, 3);
+    grid->addWidget(port_, 3, 4);
+    grid->addWidget(new QLabel(QStringLiteral("数据库："), group), 4, 1);
+    grid->addWidget(database_, 4, 2);
+    grid->addWidget(new QLabel(QStringLiteral("用户名："), group), 5, 1);
+    grid->addWidget(user_, 5, 2);
+    grid->addWidget(note, 6, 1, 1, 5);
+    grid->setColumnStretch(2, 1);
+
+    auto* local = new QGroupBox(QStringLiteral("本机设置"), this);
+    auto* newLocal = new QPushButton(QStringLiteral("新建本地数据库"), local);
+    SetControlId(newLocal, kNewLocal);
+    auto* localText = new QLabel(
+        QStringLiteral("在当前文件夹中新建数据库 Depot.mdb，本机以单机方式使用。"), local);
+    localText->setWordWrap(true);
+    auto* localRow = new QHBoxLayout(local);
+    localRow->addWidget(newLocal);
+    localRow->addWidget(localText, 1);
+
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setDefault(true);
+    SetControlId(ok, kOk);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetControlId(cancel, kCancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(12);
+    layout->addWidget(hint);
+    layout->addWidget(local);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(newLocal, sharedFile_);
+    setTabOrder(sharedFile_, path_);
+    setTabOrder(path_, browse);
+    setTabOrder(browse, server_);
+    setTabOrder(server_, host_);
+    setTabOrder(host_, port_);
+    setTabOrder(port_, database_);
+    setTabOrder(database_, user_);
+    setTabOrder(user_, ok);
+    setTabOrder(ok, cancel);
+
+    connect(browse, &QPushButton::clicked, this, &CPathDlg::OnBrowse);
+    connect(newLocal, &QPushButton::clicked, this, &CPathDlg::OnNewLocal);
+    connect(ok, &QPushButton::clicked, this, &CPathDlg::OnOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sharedFile_, &QRadioButton::toggled, this, &CPathDlg::ShowChoice);
+    ShowChoice();
+    newLocal->setFocus();
+}
+
+// The fields of the choice not taken are greyed out.
+void CPathDlg::ShowChoice() {
+    const bool file = sharedFile_->isChecked();
+    path_->setEnabled(file);
+    browse_->setEnabled(file);
+    for (QLineEdit* edit : {host_, port_, database_, user_}) edit->setEnabled(!file);
+}
+
+void CPathDlg::OnBrowse() {
+    const QString chosen = MessageService::ChooseOpenFile(
+        this, QStringLiteral("打开"), QDir::current().filePath(QString::fromUtf8(kLocalDatabase)),
+        QStringLiteral("数据库文件 (*.mdb)"));
+    if (chosen.isEmpty())
+        return;
+    path_->setText(QFileInfo(chosen).absoluteFilePath());
+}
+
+void CPathDlg::OnNewLocal() {
+    const QString path = QDir::current().filePath(QString::fromUtf8(kLocalDatabase));
+    if (QFileInfo::exists(path)) {
+        MessageService::Warn(this, QStringLiteral("当前文件夹中已经有数据库文件 Depot.mdb，"
+                                                  "但它无法读取，请检查该文件！"));
+        return;
+    }
+    std::string error;
+    if (!CreateNewDatabase(QFile::encodeName(path).toStdString(), &error)) {
+        MessageService::Warn(
+            this, QStringLiteral("新建数据库失败！\n%1").arg(QString::fromStdString(error)));
+        return;
+    }
+    MessageService::Inform(this, QStringLiteral("已在当前文件夹中新建数据库 Depot.mdb。\n"
+                                                "请以“管理员”登陆，初始密码为空。"));
+    outcome_ = Outcome::NewLocalDatabase;
+    accept();
+}
+
+void CPathDlg::OnOk() {
+    if (server_->isChecked()) {
+        OnServerOk();
+        return;
+    }
+    const QString path = path_->text();
+    if (!IsWritableDatabaseFile(path)) {
+        MessageService::Warn(this, QStringLiteral("文件配置有误，不存在或不可写！"));
+        return;
+    }
+    KeepPath(path);
+    outcome_ = Outcome::ClientPath;
+    accept();
+}
+
+void CPathDlg::OnServerOk() {
+    ServerAddress address;
+    const ServerAddressError error =
+        MakeServerAddress(host_->text().toStdString(), port_->text().toStdString(),
+                          database_->text().toStdString(), user_->text().toStdString(), &address);
+    if (error != ServerAddressError::None) {
+        MessageService::Warn(this, QString::fromStdString(ServerAddressMessage(error)));
+        QLineEdit* field = error == ServerAddressError::BadPort         ? port_
+                           : error == ServerAddressError::EmptyDatabase ? database_
+                           : error == ServerAddressError::EmptyUser     ? user_
+                                                                        : host_;
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    // Like a database file, a server is taken only when it can be used: it is connected to with
+    // the DatabasePassword setting (else the password file) and must hold a database of ours.
+    const std::string text = ServerText(address);
+    const std::string unusable = ServerDatabaseProblem(text, state_.databasePassword);
+    if (!unusable.empty()) {
+        MessageService::Warn(this, QStringLiteral("无法使用这个数据库服务器！\n") +
+                                       QString::fromStdString(unusable));
+        return;
+    }
+    KeepPath(QString::fromStdString(text));
+    outcome_ = Outcome::ServerPath;
+    accept();
+}
+
+// Writes [Settings] Path and keeps it as the configured database path; a setup.ini that cannot
+// be written is said, and the path still holds for this run.
+bool CPathDlg::KeepPath(const QString& path) {
+    state_.configuredPath = path.toStdString();
+    if (ini_.Set(ini::kSection, ini::kPath, state_.configuredPath))
+        return true;
+    MessageService::Warn(this, QStringLiteral("配置文件 %1 无法写入，本次设置只在这次运行中有效！")
+                                   .arg(QString::fromStdString(ini_.Path())));
+    return false;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,322 @@
+#include "gui/charts/CGraphView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "core/app/CommandTable.h"
+#include "core/common/AppState.h"
+#include "gui/charts/ChartPainter.h"
+#include "gui/print/PrintJob.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+
+namespace {
+
+int lastChartKind = -1;
+
+// The chart's part of the printed page, in twips from the paper's top left corner: half an
+// inch in, 7 inches wide, 4 inches high.
+const QRect kPrintFrame(720, 720, 10800 - 720, 5760);
+
+}  // namespace
+
+CGraphView::CGraphView(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(120, 100);
+}
+
+CGraphView::~CGraphView() = default;
+
+int CGraphView::LastChartKind() {
+    return lastChartKind;
+}
+
+void CGraphView::Gather(ChartKind kind, const ChartPeriod& period) {
+    figures_ = ChartFigures{};
+    figures_.kind = kind;
+    figures_.title = ChartTitleFor(kind, period);
+    if (state_.database && state_.catalog)
+        figures_ = GatherChartFigures(*state_.database, *state_.catalog, kind, period);
+    chartTitle_ = QString::fromStdString(figures_.title);
+    Q_EMIT chartTitleChanged(chartTitle_);
+    lastChartKind = static_cast<int>(kind);
+}
+
+bool CGraphView::SendRequest(int request, long param1, long param2) {
+    ChartPeriod period;
+    period.year = year;
+    period.firstMonth = firstMonth;
+    period.lastMonth = lastMonth;
+    period.firstDay = firstDay;
+    period.lastDay = lastDay;
+    switch (request) {
+        case RequestStockQuantity:
+            Gather(ChartKind::StockQuantity, period);
+            break;
+        case RequestStockValue:
+            Gather(ChartKind::StockValue, period);
+            break;
+        case RequestDaySales:
+            Gather(ChartKind::DailySales, period);
+            break;
+        case RequestMonthSales:
+            Gather(ChartKind::MonthlySales, period);
+            break;
+        case RequestYearSales:
+            period.firstYear = static_cast<int>(param1);
+            period.lastYear = static_cast<int>(param2);
+            Gather(ChartKind::YearlySales, period);
+            break;
+        default:
+            return false;
+    }
+    return Build(CChart::Bars);
+}
+
+bool CGraphView::RequestSales(int request, const ChartPeriod& period) {
+    year = period.year;
+    firstMonth = period.firstMonth;
+    lastMonth = period.lastMonth;
+    firstDay = period.firstDay;
+    lastDay = period.lastDay;
+    return SendRequest(request, period.firstYear, period.lastYear);
+}
+
+bool CGraphView::Build(int type) {
+    if (!CChart::IsKnownType(type)) {
+        ui::MessageService::Warn(this, QStringLiteral("No graph type to display"));
+        return false;
+    }
+    // The figures of another view (kept kind, no figures here) or of an empty period make no
+    // chart: the one shown before stays.
+    const bool current = static_cast<int>(figures_.kind) == lastChartKind;
+    std::unique_ptr<CChart> chart = current ? BuildChart(figures_, type) : nullptr;
+    if (!chart) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoRecordsText));
+        return false;
+    }
+    chart_ = std::move(chart);
+    chartBuilt_ = true;
+    update();
+    return true;
+}
+
+bool CGraphView::RunViewCommand(int commandId) {
+    switch (commandId) {
+        case cmd::Print:
+            OnPrint(true);
+            return true;
+        case cmd::PrintDirect:
+            OnPrint(false);
+            return true;
+        case cmd::ExportPdf:
+            OnExportPdf();
+            return true;
+        case cmd::PrintPreview:
+            OnPrintPreview();
+            return true;
+        case cmd::ExportExcel:
+            OnExport();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CGraphView::IsViewCommand(int commandId) {
+    return commandId == cmd::Print || commandId == cmd::PrintDirect ||
+           commandId == cmd::PrintPreview || commandId == cmd::ExportExcel ||
+           commandId == cmd::ExportPdf;
+}
+
+bool CGraphView::OnChartTypeCommand(int commandId) {
+    const int type = ChartTypeOfCommand(commandId);
+    if (type < 0)
+        return false;
+    return Build(type);
+}
+
+void CGraphView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::white);
+    if (!chartBuilt_ || !chart_)
+        return;
+    ChartPainter::Draw(*chart_, painter, rect());
+}
+
+void CGraphView::PaintPage(QPainter& painter) {
+    if (!ChartPainter::Print(*chart_, painter, kPrintFrame))
+        ui::MessageService::Warn(this, QStringLiteral("No graph type to print"));
+}
+
+bool CGraphView::PrintOn(QPagedPaintDevice& device) {
+    if (!chartBuilt_ || !chart_)
+        return false;
+    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    PaintPage(painter);
+    return painter.end();
+}
+
+void CGraphView::OnPrint(bool askFirst) {
+    if (!chartBuilt_ || !chart_)
+        return;
+    if (!HasPrinter()) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoPrinterText));
+        return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageOrientation(ChosenPageLayout().orientation());
+    printer.setDocName(chartTitle_);
+    if (askFirst) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    if (!PrintOn(printer))
+        ui::MessageService::Warn(this, QStringLiteral("打印失败：打印机不能打印这张图表。"));
+}
+
+void CGraphView::OnPrintPreview() {
+    if (!chartBuilt_ || !chart_)
+        return;
+    std::unique_ptr<QPrinter> printer;
+    if (HasPrinter()) {
+        printer =
+            std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer->setPageOrientation(ChosenPageLayout().orientation());
+    } else {
+        // Without a printer the preview shows the page as the PDF file would hold it.
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageLayout(ChosenPageLayout());
+    }
+    printer->setFullPage(true);
+    printer->setDocName(chartTitle_);
+    QPrintPreviewDialog preview(printer.get(), this);
+    preview.setWindowTitle(QStringLiteral("打印预览"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { PrintOn(*p); });
+    preview.exec();
+}
+
+bool CGraphView::WritePdf(const QString& path, QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!chartBuilt_ || !chart_)
+        return fail(QString::fromUtf8(kNoRecordsText));
+    // The file is replaced only once the page is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(ChosenPageLayout());
+        writer.setResolution(600);
+        writer.setTitle(chartTitle_);
+        if (!PrintOn(writer)) {
+            file.cancelWriting();
+            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+        }
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    return true;
+}
+
+void CGraphView::OnExportPdf() {
+    if (!chartBuilt_ || !chart_) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoRecordsText));
+        return;
+    }
+    QString name = chartTitle_;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString path = ui::MessageService::ChooseSaveFile(
+        this, QStringLiteral("导出为PDF"), QDir::current().filePath(name + QStringLiteral(".pdf")),
+        QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!WritePdf(path, &error))
+        ui::MessageService::Warn(this, error);
+}
+
+bool CGraphView::ExportImage(const QString& path, QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!chartBuilt_ || !chart_)
+        return fail(QString::fromUtf8(kNoRecordsText));
+    const QSize size = this->size().expandedTo(QSize(320, 240));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        QSvgGenerator generator;
+        generator.setFileName(path);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(chartTitle_);
+        QPainter painter;
+        if (!painter.begin(&generator))
+            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+        ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
+        if (!painter.end())
+            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+        return true;
+    }
+    if (suffix != QLatin1String("png"))
+        return fail(QStringLiteral("只能导出为 PNG 或 SVG 文件！"));
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
+    }
+    if (!image.save(path, "PNG"))
+        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    return true;
+}
+
+void CGraphView::OnExport() {
+    if (!chartBuilt_ || !chart_) {
+        ui::MessageService::Warn(this, QString::fromUtf8(kNoRecordsText));
+        return;
+    }
+    QString path = ui::MessageService::ChooseSaveFile(
+        this, QStringLiteral("导出图表"),
+        QDir::current().filePath(chartTitle_ + QStringLiteral(".png")),
+        QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    QString error;
+    if (!ExportImage(path, &error))
+        ui::MessageService::Warn(this, error);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,74 @@
+#pragma once
+// Receivables and payables (应收应付款管理): dated amounts per trading partner, the entries of
+// one partner in a chosen period with their sum in a totals row. Modal.
+#include <QDialog>
+
+#include "core/master/Funds.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kestrel {
+
+struct AppState;
+class CReportList;
+
+class CFundDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum ControlIds {
+        IDC_SUPPLIER = 1321,
+        IDC_CUSTOMER = 1322,
+        IDC_PARTNERS = 1323,
+        IDC_ENTRIES = 1324,
+        IDC_DATE = 1325,
+        IDC_AMOUNT = 1326,
+        IDC_REMARK = 1327,
+        IDC_CHANGE = 1328,
+        IDC_DELETE = 1329,
+        IDC_STATUS = 1330,
+        IDC_START = 1331,
+        IDC_END = 1332,
+        IDC_QUERY = 1333,
+        IDC_ADD = 1,
+        IDC_CLOSE = 2,
+    };
+
+    explicit CFundDlg(AppState& state, QWidget* parent = nullptr);
+
+    PartnerType Side() const;
+    QString StatusText() const;
+
+    void FillPartners();
+    void OnSideChanged();
+    void ShowEntries();
+    void OnEntryChosen(int row);
+    void OnAdd();
+    void OnChange();
+    void OnDelete();
+
+private:
+    // Reads the amount edit; false (after the standard message) when it is not a number.
+    bool ReadAmount(double& amount);
+    void ResetEdits();
+    void RecomputeTotals();
+    void SetStatus(const std::string& text);
+    bool IsTotalsRow(int row) const;
+    QStringList Cells(const FundEntry& e) const;
+
+    AppState& state_;
+    QRadioButton* supplier_ = nullptr;
+    QRadioButton* customer_ = nullptr;
+    QDateEdit* start_ = nullptr;
+    QDateEdit* end_ = nullptr;
+    CReportList* partners_ = nullptr;
+    CReportList* entries_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    QLineEdit* amount_ = nullptr;
+    QLineEdit* remark_ = nullptr;
+    QLineEdit* status_ = nullptr;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,226 @@
+#include "gui/print/PrintJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <memory>
+
+#include "gui/print/CPrintPreviewDlg.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+
+using ui::MessageService;
+
+namespace {
+
+constexpr int kPdfResolution = 300;
+
+void RenderPage(const PrintJob& job, CPrintPage& page, int pageNumber, int pageCount, int perPage,
+                const std::vector<Partner>& partners) {
+    const PageSlice slice = SliceOfPage(pageNumber, perPage, job.ListRows());
+    switch (job.mode) {
+        case printmode::StockIn:
+        case printmode::StockOut:
+            PrintVoucherPage(page, job.voucher, job.heading, pageNumber, pageCount, slice);
+            return;
+        case printmode::PartnerCard:
+            PrintPartnerCardPage(page, job.partner, job.heading, pageNumber, pageCount);
+            return;
+        case printmode::PartnerList:
+            PrintPartnerListPage(page, partners, job.table.title, job.heading, pageNumber,
+                                 pageCount, slice);
+            return;
+        default:
+            if (printmode::IsReport(job.mode)) {
+                PrintReportListPage(page, job.table, job.heading, pageNumber, pageCount, slice);
+                return;
+            }
+            PrintStartPage(page);
+    }
+}
+
+}  // namespace
+
+int PrintJob::ListRows() const {
+    if (mode == printmode::StockIn || mode == printmode::StockOut)
+        return static_cast<int>(voucher.rows.size());
+    if (mode == printmode::PartnerList || printmode::IsReport(mode))
+        return static_cast<int>(table.rows.size());
+    return 0;
+}
+
+JobPaging PagingOf(const PrintJob& job, QPainter& painter, int orientation) {
+    JobPaging paging;
+    {
+        CPrintPage probe(painter, orientation);
+        paging.perPage = ItemsPerPage(probe, job.mode);
+    }
+    const bool paged = job.mode == printmode::StockIn || job.mode == printmode::StockOut ||
+                       job.mode == printmode::PartnerList || printmode::IsReport(job.mode);
+    paging.pages = paged ? PageCount(job.ListRows(), paging.perPage) : 1;
+    return paging;
+}
+
+void RenderJobPage(const PrintJob& job, QPainter& painter, int orientation, int page,
+                   const JobPaging& paging) {
+    const std::vector<Partner> partners =
+        job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
+    CPrintPage sheet(painter, orientation);
+    RenderPage(job, sheet, page, paging.pages, paging.perPage, partners);
+}
+
+RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation,
+                         const std::function<bool()>& newPage) {
+    RenderResult result;
+    const std::vector<Partner> partners =
+        job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
+    const JobPaging paging = PagingOf(job, painter, orientation);
+    for (int p = 1; p <= paging.pages; ++p) {
+        if (p > 1 && !newPage()) {
+            result.error = QStringLiteral("无法开始新的一页");
+            return result;
+        }
+        CPrintPage page(painter, orientation);
+        RenderPage(job, page, p, paging.pages, paging.perPage, partners);
+    }
+    result.ok = true;
+    result.pages = paging.pages;
+    result.perPage = paging.perPage;
+    return result;
+}
+
+RenderResult RenderJob(const PrintJob& job, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        RenderResult result;
+        result.error = QStringLiteral("无法开始打印输出");
+        return result;
+    }
+    RenderResult result = RenderPages(job, painter, CPrintPage::OrientationOf(&device),
+                                      [&device] { return device.newPage(); });
+    if (!painter.end() && result.ok) {
+        result.ok = false;
+        result.error = QStringLiteral("打印输出未能完成");
+    }
+    return result;
+}
+
+QPageLayout DefaultPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QPageLayout& ChosenPageLayout() {
+    static QPageLayout layout = DefaultPageLayout();
+    return layout;
+}
+
+bool WritePdf(const PrintJob& job, const QString& path, const QPageLayout& layout, QString* error,
+              int* pages) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    RenderResult r;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setCreator(QStringLiteral("Kestrel"));
+        writer.setTitle(QString::fromStdString(job.table.title));
+        writer.setPageLayout(layout);
+        r = RenderJob(job, writer);
+    }
+    if (!r.ok) {
+        file.cancelWriting();
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (pages)
+        *pages = r.pages;
+    return true;
+}
+
+bool HasPrinter() {
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+void PrintToPrinter(const PrintJob& job, QWidget* parent, bool askFirst) {
+    if (!HasPrinter()) {
+        MessageService::Warn(parent, QString::fromUtf8(kNoPrinterText));
+        return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printer.setPageOrientation(ChosenPageLayout().orientation());
+    if (askFirst) {
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    const RenderResult r = RenderJob(job, printer);
+    if (!r.ok)
+        MessageService::Warn(parent, QStringLiteral("打印失败：%1").arg(r.error));
+}
+
+void PreviewJob(const PrintJob& job, QWidget* parent) {
+    std::unique_ptr<QPrinter> printer;
+    if (HasPrinter()) {
+        printer =
+            std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer->setPageOrientation(ChosenPageLayout().orientation());
+    } else {
+        // Without a printer the preview shows the pages as the PDF file would hold them.
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setResolution(kPdfResolution);
+        printer->setFullPage(true);
+        printer->setPageLayout(ChosenPageLayout());
+    }
+    // Pages are drawn as they are looked at: a long listing opens at once.
+    CPrintPreviewDlg dialog(job, *printer, parent);
+    dialog.exec();
+}
+
+void ExportJobAsPdf(const PrintJob& job, QWidget* parent) {
+    QString name = QString::fromStdString(job.table.title);
+    if (job.mode == printmode::StockIn || job.mode == printmode::StockOut) {
+        name = QString::fromStdString(job.mode == printmode::StockIn ? "入库单" : "出库单") +
+               QString::fromStdString(job.voucher.Cell(0, voucher_col::Voucher));
+    } else if (job.mode == printmode::PartnerCard) {
+        name = QString::fromStdString(job.partner.Name());
+    } else if (job.mode == printmode::StartPage || name.isEmpty()) {
+        name = QStringLiteral("Kestrel");
+    }
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString path =
+        MessageService::ChooseSaveFile(parent, QStringLiteral("导出为PDF"),
+                                       QDir::current().filePath(name + QStringLiteral(".pdf")),
+                                       QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".pdf");
+    QString error;
+    int pages = 0;
+    if (!WritePdf(job, path, ChosenPageLayout(), &error, &pages)) {
+        MessageService::Warn(parent, QStringLiteral("无法写入PDF文件“%1”：%2").arg(path, error));
+        return;
+    }
+    MessageService::Inform(parent, QStringLiteral("已导出到“%1”，共%2页。").arg(path).arg(pages));
+}
+
+}  // namespace kestrel

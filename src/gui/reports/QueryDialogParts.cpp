@@ -1,0 +1,61 @@
+#include "gui/reports/QueryDialogParts.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+
+#include "gui/ui/ControlId.h"
+
+namespace kestrel {
+
+QDateEdit* MakeTodayPicker(int id, QWidget* parent) {
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    ui::SetControlId(d, id);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumWidth(130);
+    return d;
+}
+
+DirectionChoice MakeDirectionChoice(const QString& inText, int inId, const QString& outText,
+                                    int outId, QWidget* parent) {
+    DirectionChoice c;
+    c.box = new QGroupBox(parent);
+    c.stockIn = new QRadioButton(inText, c.box);
+    c.stockOut = new QRadioButton(outText, c.box);
+    ui::SetControlId(c.stockIn, inId);
+    ui::SetControlId(c.stockOut, outId);
+    c.stockIn->setChecked(true);
+    auto* row = new QHBoxLayout(c.box);
+    row->addWidget(c.stockIn);
+    row->addSpacing(24);
+    row->addWidget(c.stockOut);
+    row->addStretch(1);
+    return c;
+}
+
+DateTime DateOf(const QDateEdit* picker) {
+    const QDate d = picker->date();
+    return DateTime::Make(d.year(), d.month(), d.day());
+}
+
+DefaultButtonFollower::DefaultButtonFollower(QPushButton* button,
+                                             const std::vector<QWidget*>& watched)
+    : QObject(button), button_(button) {
+    for (QWidget* w : watched) w->installEventFilter(this);
+}
+
+bool DefaultButtonFollower::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        // The other buttons of the dialog lose the default so that only this one takes Enter.
+        if (QWidget* dialog = button_->window()) {
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b != button_)
+                    b->setDefault(false);
+        }
+        button_->setDefault(true);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,43 @@
+#pragma once
+// Pieces shared by the dialogs that build their reports themselves (the comprehensive query,
+// the purchaser/seller reports, the voucher and batch lookup): date pickers that start at today,
+// and the default button that follows the row being edited.
+#include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <vector>
+
+#include "core/data/DateTime.h"
+
+namespace kestrel {
+
+QDateEdit* MakeTodayPicker(int id, QWidget* parent);
+
+// The stock-in / stock-out choice at the top of such a dialog: a group box holding the two
+// radio buttons side by side, stock-in checked.
+struct DirectionChoice {
+    QGroupBox* box = nullptr;
+    QRadioButton* stockIn = nullptr;
+    QRadioButton* stockOut = nullptr;
+};
+DirectionChoice MakeDirectionChoice(const QString& inText, int inId, const QString& outText,
+                                    int outId, QWidget* parent);
+DateTime DateOf(const QDateEdit* picker);
+
+// When one of the watched widgets gets the focus, button becomes the default button of its
+// dialog, so that Enter runs the action of the row in use.
+class DefaultButtonFollower : public QObject {
+public:
+    DefaultButtonFollower(QPushButton* button, const std::vector<QWidget*>& watched);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* button_;
+};
+
+}  // namespace kestrel

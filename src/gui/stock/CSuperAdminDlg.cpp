@@ -1,0 +1,349 @@
+#include "gui/stock/CSuperAdminDlg.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/common/AppState.h"
+#include "core/stock/Maintenance.h"
+#include "core/stock/StockFormData.h"
+#include "gui/master/CReportList.h"
+#include "gui/stock/CLogViewDlg.h"
+#include "gui/ui/ControlId.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+
+using ui::MessageService;
+using ui::SetControlId;
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QPushButton* Button(const char* text, int id, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    SetControlId(b, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* Edit(int id, QWidget* parent, bool readOnly = false) {
+    auto* e = new QLineEdit(parent);
+    SetControlId(e, id);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QString Money(double v) {
+    return Q(FormatAmountText(v));
+}
+
+}  // namespace
+
+CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+    setWindowTitle(QStringLiteral("超级管理"));
+    setProperty("dialogResource", 163);
+
+    // Journal search.
+    auto* journalBox = new QGroupBox(QStringLiteral("出入库记录"), this);
+    in_ = new QRadioButton(QStringLiteral("入库记录"), journalBox);
+    out_ = new QRadioButton(QStringLiteral("出库记录"), journalBox);
+    SetControlId(in_, IDC_IN);
+    SetControlId(out_, IDC_OUT);
+    in_->setChecked(true);
+    date_ = new QDateEdit(QDate::currentDate(), journalBox);
+    SetControlId(date_, IDC_DATE);
+    date_->setCalendarPopup(true);
+    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_->setMinimumWidth(date_->sizeHint().width() + 16);
+    goodsText_ = Edit(IDC_GOODS_TEXT, journalBox);
+    auto* journalSearch = Button("查询", IDC_JOURNAL_SEARCH, journalBox);
+    journal_ = new CReportList(IDC_JOURNAL_LIST, journalBox);
+    const std::pair<const char*, int> journalColumns[] = {
+        {"日期", 110}, {"单号", 70},      {"分类", 80}, {"货品名称", 110}, {"编号", 70},
+        {"批号", 70},  {"方式", 70},      {"单价", 70}, {"数量", 70},      {"金额", 80},
+        {"单位", 50},  {"往来单位", 110}, {"备注", 90}, {"行号", 50}};
+    int column = 0;
+    for (const auto& [heading, width] : journalColumns) {
+        const bool number = column >= 7 && column <= 9;
+        journal_->AddColumn(QString::fromUtf8(heading), number ? Qt::AlignRight : Qt::AlignLeft,
+                            width);
+        ++column;
+    }
+    journal_->setMinimumHeight(170);
+    auto* journalDelete = Button("删除", IDC_JOURNAL_DELETE, journalBox);
+    auto* journalRow = new QHBoxLayout;
+    journalRow->addWidget(in_);
+    journalRow->addWidget(out_);
+    journalRow->addSpacing(12);
+    journalRow->addWidget(new QLabel(QStringLiteral("时间："), journalBox));
+    journalRow->addWidget(date_);
+    journalRow->addWidget(new QLabel(QStringLiteral("货品名称："), journalBox));
+    journalRow->addWidget(goodsText_, 1);
+    journalRow->addWidget(journalSearch);
+    journalRow->addWidget(journalDelete);
+    auto* journalLayout = new QVBoxLayout(journalBox);
+    journalLayout->addLayout(journalRow);
+    journalLayout->addWidget(journal_, 1);
+    journalLayout->addWidget(new QLabel(QString::fromUtf8(maintext::kAdjustHint), journalBox));
+
+    // Stock search and the stock line editor.
+    auto* stockBox = new QGroupBox(QStringLiteral("库存"), this);
+    categoryText_ = Edit(IDC_CATEGORY_TEXT, stockBox);
+    stockGoodsText_ = Edit(IDC_STOCK_GOODS_TEXT, stockBox);
+    auto* categorySearch = Button("查询", IDC_CATEGORY_SEARCH, stockBox);
+    auto* goodsSearch = Button("查询", IDC_GOODS_SEARCH, stockBox);
+    auto* all = Button("查询全部", IDC_ALL, stockBox);
+    stock_ = new CReportList(IDC_STOCK_LIST, stockBox);
+    const std::pair<const char*, int> stockColumns[] = {
+        {"分类", 100},  {"货品名称", 140}, {"批号", 80}, {"数量", 80},
+        {"总价值", 90}, {"单位", 50},      {"行号", 50}};
+    column = 0;
+    for (const auto& [heading, width] : stockColumns) {
+        const bool number = column == 3 || column == 4;
+        stock_->AddColumn(QString::fromUtf8(heading), number ? Qt::AlignRight : Qt::AlignLeft,
+                          width);
+        ++column;
+    }
+    stock_->setMinimumHeight(170);
+    category_ = Edit(IDC_CATEGORY, stockBox, true);
+    goods_ = Edit(IDC_GOODS, stockBox, true);
+    batch_ = Edit(IDC_BATCH, stockBox, true);
+    quantity_ = Edit(IDC_QUANTITY, stockBox);
+    value_ = Edit(IDC_VALUE, stockBox);
+    auto* change = Button("修改", IDC_CHANGE, stockBox);
+    auto* del = Button("删除", IDC_DELETE, stockBox);
+
+    auto* searchGrid = new QGridLayout;
+    searchGrid->addWidget(new QLabel(QStringLiteral("按分类查询："), stockBox), 0, 0);
+    searchGrid->addWidget(categoryText_, 0, 1);
+    searchGrid->addWidget(categorySearch, 0, 2);
+    searchGrid->addWidget(new QLabel(QStringLiteral("按货品查询："), stockBox), 1, 0);
+    searchGrid->addWidget(stockGoodsText_, 1, 1);
+    searchGrid->addWidget(goodsSearch, 1, 2);
+    searchGrid->addWidget(all, 2, 2);
+    auto* editor = new QGridLayout;
+    const std::pair<const char*, QLineEdit*> editorFields[] = {{"分类：", category_},
+                                                               {"货品名称：", goods_},
+                                                               {"批号：", batch_},
+                                                               {"数量：", quantity_},
+                                                               {"总价值：", value_}};
+    int r = 0;
+    for (const auto& [label, field] : editorFields) {
+        editor->addWidget(new QLabel(QString::fromUtf8(label), stockBox), r, 0);
+        editor->addWidget(field, r, 1);
+        ++r;
+    }
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addWidget(change);
+    editButtons->addWidget(del);
+    editor->addLayout(editButtons, r, 1);
+    auto* side = new QVBoxLayout;
+    side->addLayout(searchGrid);
+    side->addSpacing(8);
+    side->addLayout(editor);
+    side->addStretch(1);
+    auto* stockLayout = new QHBoxLayout(stockBox);
+    stockLayout->addWidget(stock_, 1);
+    stockLayout->addLayout(side);
+
+    auto* log = Button("操作日志", IDC_LOG, this);
+    auto* close = Button("关闭", IDC_CLOSE, this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(log);
+    bottom->addStretch(1);
+    bottom->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(journalBox, 1);
+    layout->addWidget(stockBox, 1);
+    layout->addLayout(bottom);
+    resize(980, 640);
+
+    connect(journalSearch, &QPushButton::clicked, this, &CSuperAdminDlg::OnJournalSearch);
+    connect(journalDelete, &QPushButton::clicked, this, &CSuperAdminDlg::OnJournalDelete);
+    connect(categorySearch, &QPushButton::clicked, this,
+            [this] { OnStockSearch(StockFilter::Category); });
+    connect(goodsSearch, &QPushButton::clicked, this,
+            [this] { OnStockSearch(StockFilter::Goods); });
+    connect(all, &QPushButton::clicked, this, [this] { OnStockSearch(StockFilter::All); });
+    connect(stock_, &CReportList::rowChosen, this, &CSuperAdminDlg::OnStockRowChosen);
+    connect(change, &QPushButton::clicked, this, &CSuperAdminDlg::OnChangeStock);
+    connect(del, &QPushButton::clicked, this, &CSuperAdminDlg::OnDeleteStock);
+    connect(log, &QPushButton::clicked, this, &CSuperAdminDlg::OnShowLog);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Enter runs the button of the field being edited: it becomes the default button while
+    // the field has the focus.
+    MakeDefaultOnFocus(date_, journalSearch);
+    MakeDefaultOnFocus(goodsText_, journalSearch);
+    MakeDefaultOnFocus(categoryText_, categorySearch);
+    MakeDefaultOnFocus(stockGoodsText_, goodsSearch);
+    MakeDefaultOnFocus(quantity_, change);
+    MakeDefaultOnFocus(value_, change);
+}
+
+void CSuperAdminDlg::MakeDefaultOnFocus(QWidget* field, QPushButton* button) {
+    defaults_.emplace_back(field, button);
+    field->installEventFilter(this);
+    if (auto* date = qobject_cast<QDateEdit*>(field)) {
+        // The date edit's own line edit gets the focus and the key presses.
+        for (QObject* child : date->children())
+            if (auto* w = qobject_cast<QWidget*>(child)) {
+                w->installEventFilter(this);
+                defaults_.emplace_back(w, button);
+            }
+    }
+}
+
+bool CSuperAdminDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (const auto& [field, button] : defaults_) {
+            if (field == watched) {
+                for (auto* b : findChildren<QPushButton*>()) b->setDefault(false);
+                button->setDefault(true);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CSuperAdminDlg::OnJournalSearch() {
+    journal_->Clear();
+    if (!state_.database)
+        return;
+    const QDate d = date_->date();
+    const JournalSearch found = SearchJournal(
+        *state_.database, in_->isChecked() ? StockDirection::In : StockDirection::Out,
+        DateTime::Make(d.year(), d.month(), d.day()), goodsText_->text().toStdString());
+    journalTable_ = found.table;
+    if (!found.rows) {
+        MessageService::Warn(this, Q(found.message));
+        return;
+    }
+    for (const JournalLineRow& l : *found.rows) {
+        journal_->AppendRow(
+            {QStringLiteral("%1年%2月%3日").arg(l.date.year).arg(l.date.month).arg(l.date.day),
+             Q(l.voucher), Q(l.category), Q(l.goods), Q(l.code), Q(l.batch), Q(l.mode),
+             Q(FormatWithDecimals(l.price, state_.priceDecimals)),
+             Q(FormatWithDecimals(l.quantity, state_.quantityDecimals)), Money(l.total), Q(l.unit),
+             Q(l.partner), Q(l.remark), QString::number(l.no)});
+    }
+}
+
+void CSuperAdminDlg::OnJournalDelete() {
+    const int row = journal_->SelectedRow();
+    if (row < 0) {
+        MessageService::Warn(this, QString::fromUtf8(maintext::kSelectFirst));
+        return;
+    }
+    const auto text = [&](int c) { return journal_->Text(row, c).toStdString(); };
+    if (!MessageService::AskYesNo(this,
+                                  Q(FillText(maintext::kDeleteLineQuestion,
+                                             {text(0), text(1), text(2), text(3), text(5)})),
+                                  QStringLiteral("警告")))
+        return;
+    const MaintenanceResult r =
+        DeleteJournalLine(*state_.database, journalTable_, journal_->Text(row, 13).toLong());
+    if (!r.ok) {
+        MessageService::Warn(this, Q(r.message));
+        return;
+    }
+    journal_->RemoveRow(row);
+}
+
+void CSuperAdminDlg::OnStockSearch(StockFilter filter) {
+    stock_->Clear();
+    if (!state_.database)
+        return;
+    const std::string category =
+        filter == StockFilter::All ? std::string() : categoryText_->text().toStdString();
+    const std::string goods =
+        filter == StockFilter::Goods ? stockGoodsText_->text().toStdString() : std::string();
+    const auto rows = SearchStock(*state_.database, category, goods);
+    if (!rows) {
+        MessageService::Warn(this, QString::fromUtf8(maintext::kStockCannotOpenChange));
+        return;
+    }
+    for (const StockLineRow& l : *rows) {
+        stock_->AppendRow({Q(l.category), Q(l.goods), Q(l.batch),
+                           Q(FormatWithDecimals(l.quantity, state_.quantityDecimals)),
+                           Money(l.total), Q(l.unit), QString::number(l.no)});
+    }
+}
+
+void CSuperAdminDlg::OnStockRowChosen(int row) {
+    if (row < 0)
+        return;
+    category_->setText(stock_->Text(row, 0));
+    goods_->setText(stock_->Text(row, 1));
+    batch_->setText(stock_->Text(row, 2));
+    quantity_->setText(stock_->Text(row, 3));
+    value_->setText(stock_->Text(row, 4));
+}
+
+void CSuperAdminDlg::OnChangeStock() {
+    const int row = stock_->SelectedRow();
+    if (row < 0) {
+        MessageService::Warn(this, QString::fromUtf8(maintext::kSelectFirst));
+        return;
+    }
+    bool quantityOk = false, valueOk = false;
+    const double quantity = quantity_->text().trimmed().toDouble(&quantityOk);
+    const double value = value_->text().trimmed().toDouble(&valueOk);
+    if (!quantityOk || !valueOk) {
+        MessageService::Warn(this, QStringLiteral("请输入一个数字。"));
+        return;
+    }
+    const auto text = [&](int c) { return stock_->Text(row, c).toStdString(); };
+    if (!MessageService::AskYesNo(
+            this, Q(FillText(maintext::kChangeStockQuestion, {text(0), text(1), text(2)})),
+            QStringLiteral("警告")))
+        return;
+    const MaintenanceResult r =
+        ChangeStockLine(*state_.database, stock_->Text(row, 6).toLong(), quantity, value);
+    if (!r.ok) {
+        MessageService::Warn(this, Q(r.message));
+        return;
+    }
+    stock_->SetText(row, 3, Q(FormatWithDecimals(quantity, state_.quantityDecimals)));
+    stock_->SetText(row, 4, Money(value));
+}
+
+void CSuperAdminDlg::OnDeleteStock() {
+    const int row = stock_->SelectedRow();
+    if (row < 0) {
+        MessageService::Warn(this, QString::fromUtf8(maintext::kSelectFirst));
+        return;
+    }
+    const auto text = [&](int c) { return stock_->Text(row, c).toStdString(); };
+    if (!MessageService::AskYesNo(
+            this, Q(FillText(maintext::kDeleteStockQuestion, {text(0), text(1), text(2)})),
+            QStringLiteral("警告")))
+        return;
+    const MaintenanceResult r = DeleteStockLine(*state_.database, stock_->Text(row, 6).toLong());
+    if (!r.ok) {
+        MessageService::Warn(this, Q(r.message));
+        return;
+    }
+    stock_->RemoveRow(row);
+    for (QLineEdit* e : {category_, goods_, batch_, quantity_, value_}) e->clear();
+}
+
+void CSuperAdminDlg::OnShowLog() {
+    CLogViewDlg log(state_, this);
+    log.exec();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,202 @@
+// Export of a report value: the CSV layout and quoting, the XLSX cells read back from the file
+// (numbers as numbers in the report's decimals, bold headings and totals, column widths), and
+// failures that leave no file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/common/ReportFormat.h"
+#include "core/reports/ReportExport.h"
+#include "core/reports/ReportFixture.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/XlsxReader.h"
+
+namespace kestrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+ReportTable SmallReport() {
+    ReportTable t;
+    t.title = "货品采购汇总表（2024年01月01日——2024年04月30日）";
+    t.columns = {{"所属分类", Align::Left, 150, ColumnKind::Text, -1},
+                 {"数量", Align::Right, 80, ColumnKind::Quantity, 3},
+                 {"金额", Align::Right, 80, ColumnKind::Money, 2}};
+    t.rows = {{"饮料, 冷饮", "1.500", "-2.25"}, {"say \"hi\"\nnow", "", "0.00"}};
+    t.AddTotalRow({"合计", "1.500", "-2.25"});
+    t.printMode = 6;
+    return t;
+}
+
+// The cell format of a number column of the decimals.
+std::string NumberFormatOf(int decimals) {
+    return decimals <= 0 ? "0" : "0." + std::string(static_cast<size_t>(decimals), '0');
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Files in the folder other than the one expected.
+std::vector<std::string> Leftovers(const fs::path& folder, const std::string& keep) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename() != keep)
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+TEST(ReportCsv, TitleHeadingsRowsWithQuotingAndCrlf) {
+    const std::string expected =
+        "货品采购汇总表（2024年01月01日——2024年04月30日）\r\n"
+        "所属分类,数量,金额\r\n"
+        "\"饮料, 冷饮\",1.500,-2.25\r\n"
+        "\"say \"\"hi\"\"\nnow\",,0.00\r\n"
+        "合计,1.500,-2.25\r\n";
+    std::ostringstream plain, marked;
+    WriteReportCsv(plain, SmallReport(), false);
+    WriteReportCsv(marked, SmallReport(), true);
+    EXPECT_EQ(plain.str(), expected);
+    EXPECT_EQ(marked.str(), "\xEF\xBB\xBF" + expected);
+
+    test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(ExportReportCsv(SmallReport(), dir.File("r.csv"), true, &error)) << error;
+    EXPECT_EQ(Read(dir.File("r.csv")), "\xEF\xBB\xBF" + expected);
+    EXPECT_TRUE(Leftovers(dir.Path(), "r.csv").empty());
+}
+
+TEST(ReportXlsx, CellsReadBackWithNumbersBoldAndWidths) {
+    test::TempDir dir;
+    const std::string path = dir.File("r.xlsx");
+    std::string error;
+    ASSERT_TRUE(ExportReportXlsx(SmallReport(), path, &error)) << error;
+    EXPECT_TRUE(Leftovers(dir.Path(), "r.xlsx").empty());
+    auto sheet = test::ReadXlsx(path);
+    ASSERT_TRUE(sheet);
+
+    const auto* title = sheet->At(0, 0);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text, SmallReport().title);
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_TRUE(sheet->At(1, c));
+        EXPECT_TRUE(sheet->At(1, c)->bold) << c;
+        EXPECT_FALSE(sheet->At(1, c)->number);
+    }
+    EXPECT_EQ(sheet->At(1, 1)->text, "数量");
+
+    const auto* text = sheet->At(2, 0);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "饮料, 冷饮");
+    EXPECT_FALSE(text->bold);
+    const auto* quantity = sheet->At(2, 1);
+    ASSERT_TRUE(quantity);
+    EXPECT_TRUE(quantity->number);
+    EXPECT_DOUBLE_EQ(std::stod(quantity->text), 1.5);
+    EXPECT_EQ(quantity->numberFormat, "0.000");
+    const auto* money = sheet->At(2, 2);
+    ASSERT_TRUE(money);
+    EXPECT_TRUE(money->number);
+    EXPECT_DOUBLE_EQ(std::stod(money->text), -2.25);
+    EXPECT_EQ(money->numberFormat, "0.00");
+    EXPECT_EQ(sheet->At(3, 0)->text, "say \"hi\"\nnow");
+    EXPECT_EQ(sheet->At(3, 1), nullptr);  // an empty cell stays empty
+
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_TRUE(sheet->At(4, c));
+        EXPECT_TRUE(sheet->At(4, c)->bold) << c;
+    }
+    EXPECT_EQ(sheet->At(4, 0)->text, "合计");
+    EXPECT_TRUE(sheet->At(4, 2)->number);
+    EXPECT_EQ(sheet->Rows(), 5);
+
+    // Wider report columns are wider in the sheet.
+    ASSERT_GE(sheet->columnWidths.size(), 3u);
+    EXPECT_GT(sheet->columnWidths[0], sheet->columnWidths[1]);
+    EXPECT_GT(sheet->columnWidths[1], 5);
+}
+
+TEST(ReportXlsx, AReportReadsBackWithTheCellsTheViewShows) {
+    test::ReportShop shop;
+    ReportRequest r;
+    r.request = 1256;
+    r.from = DateTime::Make(2024, 1, 1);
+    r.to = DateTime::Make(2024, 12, 31);
+    r.quantityDecimals = 3;
+    const ReportResult result = RunReport(shop.Db(), r);
+    ASSERT_TRUE(result.ok) << result.error;
+    test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(ExportReportXlsx(result.table, dir.File("out.xlsx"), &error)) << error;
+    auto sheet = test::ReadXlsx(dir.File("out.xlsx"));
+    ASSERT_TRUE(sheet);
+    const ReportTable& t = result.table;
+    ASSERT_EQ(sheet->Rows(), static_cast<int>(t.rows.size()) + 2);
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            const std::string& shown = t.rows[r][c];
+            const auto* cell = sheet->At(static_cast<int>(r) + 2, static_cast<int>(c));
+            if (shown.empty()) {
+                EXPECT_TRUE(cell == nullptr || cell->text.empty());
+                continue;
+            }
+            ASSERT_TRUE(cell) << r << "," << c;
+            const bool numeric =
+                t.columns[c].kind != ColumnKind::Text && t.columns[c].kind != ColumnKind::Date;
+            EXPECT_EQ(cell->number, numeric) << t.columns[c].heading;
+            if (numeric) {
+                // The number written shows as the cell text in the column's format.
+                EXPECT_EQ(FormatFixed(std::stod(cell->text), t.columns[c].decimals), shown);
+            } else {
+                EXPECT_EQ(cell->text, shown);
+            }
+            EXPECT_EQ(cell->bold, t.IsTotalRow(r));
+            if (numeric) {  // every number column in its decimals, those that look alike too
+                EXPECT_EQ(cell->numberFormat, NumberFormatOf(t.columns[c].decimals))
+                    << t.columns[c].heading;
+            }
+        }
+    }
+}
+
+TEST(ReportExport, AFailureSaysSoAndLeavesNoFile) {
+    test::TempDir dir;
+    std::string error;
+    // The folder does not exist.
+    EXPECT_FALSE(ExportReportCsv(SmallReport(), dir.File("no/such/r.csv"), false, &error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(ExportReportXlsx(SmallReport(), dir.File("no/such/r.xlsx"), &error));
+    EXPECT_FALSE(error.empty());
+    // The name is taken by a folder: nothing replaces it and no temporary file stays.
+    fs::create_directory(dir.File("taken.xlsx"));
+    for (bool xlsx : {false, true}) {
+        error.clear();
+        EXPECT_FALSE(xlsx ? ExportReportXlsx(SmallReport(), dir.File("taken.xlsx"), &error)
+                          : ExportReportCsv(SmallReport(), dir.File("taken.xlsx"), true, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(fs::is_directory(dir.File("taken.xlsx")));
+        EXPECT_TRUE(Leftovers(dir.Path(), "taken.xlsx").empty());
+    }
+    // An existing file is replaced whole.
+    { std::ofstream(dir.File("old.csv")) << "old contents that are longer than the new ones\n"; }
+    ReportTable tiny;
+    tiny.title = "T";
+    ASSERT_TRUE(ExportReportCsv(tiny, dir.File("old.csv"), false, &error)) << error;
+    EXPECT_EQ(Read(dir.File("old.csv")), "T\r\n\r\n");
+}
+
+TEST(ReportExport, FormatChosenByExtension) {
+    EXPECT_EQ(ExportFormatOfPath("/tmp/a.xlsx"), ExportFormat::Xlsx);
+    EXPECT_EQ(ExportFormatOfPath("/tmp/a.XLSX"), ExportFormat::Xlsx);
+    EXPECT_EQ(ExportFormatOfPath("/tmp/a.csv"), ExportFormat::Csv);
+    EXPECT_EQ(ExportFormatOfPath("/tmp/xlsx"), ExportFormat::Csv);
+}
+
+}  // namespace
+}  // namespace kestrel

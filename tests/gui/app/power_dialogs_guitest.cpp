@@ -1,0 +1,284 @@
+// The rights dialog and the password dialog on real database files, driven through their
+// controls offscreen; screenshots go to the build folder's screenshots/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/app/UserAdmin.h"
+#include "core/common/AppState.h"
+#include "core/data/CADORecordset.h"
+#include "core/data/PasswordHash.h"
+#include "core/data/Schema.h"
+#include "fixtures/Databases.h"
+#include "fixtures/TempDir.h"
+#include "gui/app/CPasswordDlg.h"
+#include "gui/app/CPowerDlg.h"
+#include "gui/app/CSkin.h"
+#include "gui/ui/ControlId.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel {
+namespace {
+
+using ui::FindControl;
+using ui::MessageService;
+
+// A screenshot with the shipped default skin, for a person to look at.
+void SaveScreenshot(QWidget& w, const QString& name) {
+    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
+    const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
+    if (bin.isEmpty() || src.isEmpty())
+        return;
+    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    CSkin& skin = CSkin::Instance();
+    skin.Init(qApp);
+    if (skin.LoadSkinFile(QString::fromUtf8(src) + QStringLiteral("/res/skin/xpsteel.smf"))) {
+        skin.SkinDialogs(QStringLiteral("Dialog"));
+    }
+    w.show();
+    EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + name));
+    skin.Exit();
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state_.database = &open_.db;
+        state_.loginName = kAdministrator;
+        MessageService::BeginScript();
+    }
+    void TearDown() override { MessageService::EndScript(); }
+
+    static std::string Made(const std::string& path) {
+        test::MakeDatabase(path);
+        return path;
+    }
+    std::string StoredPassword(const std::string& user) {
+        CADORecordset rs(open_.db);
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM power WHERE [user] = ?", 0, {user}));
+        std::string stored;
+        rs.ReadField("password", stored);
+        return stored;
+    }
+
+    test::TempDir dir_;
+    std::string path_ = Made(dir_.File("Depot.mdb"));
+    test::OpenDatabase open_{path_};
+    AppState state_;
+};
+
+class PowerDlgTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        RightFlags flags{};
+        flags[RightInput] = flags[RightStocks] = true;
+        ASSERT_TRUE(UserAdmin(open_.db).AddUser("张三", flags).ok);
+        dlg_ = std::make_unique<CPowerDlg>(state_, nullptr);
+        users_ = FindControl<QTableWidget>(dlg_.get(), CPowerDlg::kUserList);
+        rights_ = FindControl<QTableWidget>(dlg_.get(), CPowerDlg::kRightsList);
+        name_ = FindControl<QLineEdit>(dlg_.get(), CPowerDlg::kUserName);
+        status_ = FindControl<QLineEdit>(dlg_.get(), CPowerDlg::kStatus);
+        ASSERT_TRUE(users_ && rights_ && name_ && status_);
+    }
+    void Click(int id) {
+        QPushButton* b = FindControl<QPushButton>(dlg_.get(), id);
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    }
+    QStringList ListedUsers() const {
+        QStringList names;
+        for (int i = 0; i < users_->rowCount(); ++i) names << users_->item(i, 0)->text();
+        return names;
+    }
+    bool Checked(int right) const { return rights_->item(right, 0)->checkState() == Qt::Checked; }
+    void SetChecked(int right, bool on) {
+        rights_->item(right, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    QString Status() const { return status_->text(); }
+
+    std::unique_ptr<CPowerDlg> dlg_;
+    QTableWidget* users_ = nullptr;
+    QTableWidget* rights_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* status_ = nullptr;
+};
+
+TEST_F(PowerDlgTest, OpensWithUsersAndFiftyUncheckedRights) {
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("权限分配"));
+    EXPECT_EQ(ListedUsers(), (QStringList{QStringLiteral("管理员"), QStringLiteral("张三")}));
+    EXPECT_EQ(users_->horizontalHeaderItem(0)->text(), QStringLiteral("姓名"));
+    EXPECT_EQ(users_->columnWidth(0), 150);
+    EXPECT_EQ(rights_->horizontalHeaderItem(0)->text(), QStringLiteral("权限"));
+    EXPECT_EQ(rights_->columnWidth(0), 300);
+    ASSERT_EQ(rights_->rowCount(), 50);
+    EXPECT_EQ(rights_->item(0, 0)->text(), QStringLiteral("入库"));
+    EXPECT_EQ(rights_->item(49, 0)->text(), QStringLiteral("货品流水帐对比表"));
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(Checked(i)) << i;
+    EXPECT_TRUE(status_->isReadOnly());
+    // The rights shown are nobody's: no user is highlighted, also once the window shows.
+    dlg_->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(users_->selectedItems().isEmpty());
+    EXPECT_EQ(users_->currentRow(), -1);
+
+    // Clicking a user shows the name and the rights.
+    users_->setCurrentCell(1, 0);
+    EXPECT_EQ(name_->text(), QStringLiteral("张三"));
+    EXPECT_TRUE(Checked(RightInput));
+    EXPECT_TRUE(Checked(RightStocks));
+    EXPECT_FALSE(Checked(RightOutput));
+    SaveScreenshot(*dlg_, QStringLiteral("power_dialog.png"));
+}
+
+TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
+    // Add with two rights.
+    name_->setText(QStringLiteral("李四"));
+    SetChecked(RightMisc, true);
+    SetChecked(RightSeller, true);
+    Click(CPowerDlg::kAdd);
+    EXPECT_EQ(Status(), QStringLiteral("添加成功！"));
+    // The user added is the one highlighted, with the rights shown.
+    ASSERT_EQ(users_->selectedItems().size(), 1);
+    EXPECT_EQ(users_->selectedItems().first()->text(), QStringLiteral("李四"));
+    EXPECT_TRUE(Checked(RightMisc));
+    EXPECT_EQ(ListedUsers().last(), QStringLiteral("李四"));
+    Click(CPowerDlg::kAdd);
+    EXPECT_EQ(Status(), QStringLiteral("此用户名已经存在，不能重复添加！"));
+    EXPECT_EQ(ListedUsers().size(), 3);
+
+    RightFlags stored{};
+    ASSERT_TRUE(UserAdmin(open_.db).LoadRights("李四", stored).ok);
+    EXPECT_TRUE(stored[RightMisc]);
+    EXPECT_TRUE(stored[RightSeller]);
+    EXPECT_FALSE(stored[RightInput]);
+
+    // Change: needs a selection, and the name cannot be edited.
+    users_->clearSelection();
+    Click(CPowerDlg::kChange);
+    EXPECT_EQ(Status(), QStringLiteral("您还没有选择一个记录"));
+    users_->setCurrentCell(2, 0);
+    EXPECT_TRUE(Checked(RightMisc));
+    name_->setText(QStringLiteral("李五"));
+    Click(CPowerDlg::kChange);
+    EXPECT_EQ(Status(), QStringLiteral("用户名不能修改！"));
+    name_->setText(QStringLiteral("李四"));
+    SetChecked(RightMisc, false);
+    SetChecked(RightPaper, true);
+    Click(CPowerDlg::kChange);
+    EXPECT_EQ(Status(), QStringLiteral("修改成功！"));
+    ASSERT_TRUE(UserAdmin(open_.db).LoadRights("李四", stored).ok);
+    EXPECT_FALSE(stored[RightMisc]);
+    EXPECT_TRUE(stored[RightPaper]);
+    // The running program's rights are not touched.
+    EXPECT_FALSE(state_.rights[RightPaper]);
+
+    // Delete: the administrator never; No keeps the user; Yes deletes.
+    name_->setText(QStringLiteral("管理员"));
+    Click(CPowerDlg::kDelete);
+    EXPECT_EQ(Status(), QStringLiteral("管理员用户不能删除！"));
+    EXPECT_TRUE(MessageService::Shown().empty());
+
+    name_->setText(QStringLiteral("李四"));
+    MessageService::QueueAnswer(false);
+    Click(CPowerDlg::kDelete);
+    ASSERT_EQ(MessageService::Shown().size(), 1u);
+    EXPECT_EQ(MessageService::Shown().back().text, QStringLiteral("您确定要删除李四吗？"));
+    EXPECT_EQ(MessageService::Shown().back().caption, QStringLiteral("警告"));
+    EXPECT_EQ(ListedUsers().size(), 3);
+
+    MessageService::QueueAnswer(true);
+    Click(CPowerDlg::kDelete);
+    EXPECT_EQ(Status(), QStringLiteral("删除成功！"));
+    EXPECT_EQ(ListedUsers(), (QStringList{QStringLiteral("管理员"), QStringLiteral("张三")}));
+    EXPECT_TRUE(users_->selectedItems().isEmpty());
+    EXPECT_EQ(name_->text(), QStringLiteral("李四"));  // no other user loaded by the removal
+    std::vector<std::string> users;
+    UserAdmin(open_.db).ListUsers(users);
+    EXPECT_EQ(users, (std::vector<std::string>{kAdministrator, "张三"}));
+
+    // A name not in the list (after Yes).
+    name_->setText(QStringLiteral("张"));
+    MessageService::QueueAnswer(true);
+    Click(CPowerDlg::kDelete);
+    EXPECT_EQ(Status(), QStringLiteral("没有找到您要删除的用户名"));
+    name_->clear();
+    for (int id : {CPowerDlg::kAdd, CPowerDlg::kChange, CPowerDlg::kDelete}) {
+        status_->clear();
+        Click(id);
+        EXPECT_EQ(Status(), QStringLiteral("用户名必须填写！")) << id;
+    }
+}
+
+class PasswordDlgTest : public DialogTest {};
+
+TEST_F(PasswordDlgTest, ChecksAndUpgradesLegacyPassword) {
+    {
+        CADORecordset rs(open_.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM power WHERE [user] = ?", 0, {kAdministrator}));
+        rs.BeginEdit();
+        ASSERT_TRUE(rs.WriteField("password", "plain"));
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    CPasswordDlg dlg(state_, nullptr);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改登陆密码"));
+    auto* old = FindControl<QLineEdit>(&dlg, CPasswordDlg::kOldPassword);
+    auto* next = FindControl<QLineEdit>(&dlg, CPasswordDlg::kNewPassword);
+    auto* confirm = FindControl<QLineEdit>(&dlg, CPasswordDlg::kConfirmation);
+    auto* change = FindControl<QPushButton>(&dlg, CPasswordDlg::kChange);
+    ASSERT_TRUE(old && next && confirm && change);
+    EXPECT_EQ(next->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
+    SaveScreenshot(dlg, QStringLiteral("password_dialog.png"));
+
+    struct Case {
+        QString old, next, confirm, text;
+    } cases[] = {
+        {"plain", "", "", QStringLiteral("新密码必须填写！")},
+        {"plain", "a1", "a2", QStringLiteral("两次输入的密码不一致！")},
+        {"wrong", "a1", "a1", QStringLiteral("原密码不正确！")},
+    };
+    for (const Case& c : cases) {
+        old->setText(c.old);
+        next->setText(c.next);
+        confirm->setText(c.confirm);
+        MessageService::ClearShown();
+        change->click();
+        ASSERT_EQ(MessageService::Shown().size(), 1u) << c.text.toStdString();
+        EXPECT_EQ(MessageService::Shown().back().kind, ui::ShownMessage::Warning);
+        EXPECT_EQ(MessageService::Shown().back().text, c.text);
+    }
+    EXPECT_EQ(StoredPassword(kAdministrator), "plain");
+
+    old->setText("plain");
+    next->setText(QStringLiteral("新的"));
+    confirm->setText(QStringLiteral("新的"));
+    MessageService::ClearShown();
+    change->click();
+    ASSERT_EQ(MessageService::Shown().size(), 1u);
+    EXPECT_EQ(MessageService::Shown().back().kind, ui::ShownMessage::Information);
+    EXPECT_EQ(MessageService::Shown().back().text, QStringLiteral("密码修改成功！"));
+    EXPECT_TRUE(dlg.isVisible());  // stays open
+    EXPECT_TRUE(next->text().isEmpty());
+    const std::string stored = StoredPassword(kAdministrator);
+    EXPECT_TRUE(IsHashedPassword(stored));
+    EXPECT_TRUE(VerifyPassword(stored, "新的"));
+}
+
+TEST_F(PasswordDlgTest, LoginUserWithoutRowFails) {
+    state_.loginName = "没有这个人";
+    CPasswordDlg dlg(state_, nullptr);
+    FindControl<QLineEdit>(&dlg, CPasswordDlg::kNewPassword)->setText("x");
+    FindControl<QLineEdit>(&dlg, CPasswordDlg::kConfirmation)->setText("x");
+    FindControl<QPushButton>(&dlg, CPasswordDlg::kChange)->click();
+    EXPECT_EQ(MessageService::LastText(), QStringLiteral("密码修改失败！"));
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,369 @@
+// Start-up of the program: skin, database location, compaction, connection, login, main window,
+// and each way start-up ends early.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/app/Settings.h"
+#include "core/common/AppState.h"
+#include "core/data/CADORecordset.h"
+#include "fixtures/Databases.h"
+#include "fixtures/ServerCluster.h"
+#include "fixtures/TempDir.h"
+#include "gui/app/CDepotApp.h"
+#include "gui/app/CLoginDlg.h"
+#include "gui/app/CMainFrame.h"
+#include "gui/app/CPathDlg.h"
+#include "gui/app/CSkin.h"
+#include "gui/app/ShellTestHelpers.h"
+#include "gui/ui/MessageService.h"
+
+namespace fs = std::filesystem;
+using kestrel::ui::FindControl;
+using kestrel::ui::MessageService;
+
+namespace kestrel {
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir_.Path().string())));
+        fs::create_directories(dir_.Path() / "program");
+        fs::create_directories(dir_.Path() / "skin");
+        std::ofstream(dir_.Path() / "skin" / "plain.smf")
+            << "[Skin]\nName=Plain\n[Dialog]\n\n[MainFrame]\n";
+        MessageService::BeginScript();
+    }
+    void TearDown() override {
+        MessageService::EndScript();
+        CSkin::Instance().SetSearchFolders({});
+        QDir::setCurrent(previousDir_);
+    }
+    QString ProgramDir() const {
+        return QString::fromStdString((dir_.Path() / "program").string());
+    }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    IniFile Setup() const { return IniFile((dir_.Path() / "program" / "setup.ini").string()); }
+
+    static void LogIn(const QString& user, const QString& password) {
+        test::WhenModal<CLoginDlg>([user, password](CLoginDlg* dlg) {
+            FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText(user);
+            FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText(password);
+            test::ClickControl(dlg, CLoginDlg::kLogin);
+        });
+    }
+
+    test::TempDir dir_;
+    QString previousDir_;
+};
+
+TEST_F(StartupTest, NoSkinAnywhereEndsTheProgram) {
+    fs::remove_all(dir_.Path() / "skin");
+    fs::create_directories(dir_.Path() / "empty");
+    CSkin::Instance().SetSearchFolders({QString::fromStdString(File("empty"))});
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(MessageService::LastText(), "Can not find any skin");
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(StartupTest, SkinSettingPresentButEmptyTakesTheFirstSkinFound) {
+    Setup().Set("Settings", "Skin", "");
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    // No xpsteel.smf in the current folder's skin/: the first skin found anywhere is used.
+    EXPECT_FALSE(app.State().skinFile.empty());
+    EXPECT_TRUE(CSkin::Instance().IsLoaded());
+}
+
+TEST_F(StartupTest, NoDatabaseAndPathDialogCancelledEndsSilently) {
+    CDepotApp app(ProgramDir());
+    bool pathDialogShown = false;
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        pathDialogShown = true;
+        test::ClickControl(dlg, CPathDlg::kCancel);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(pathDialogShown);
+    EXPECT_TRUE(MessageService::Shown().empty());
+}
+
+TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithoutPassword) {
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        test::SaveScreenshot(dlg, "path_dialog");
+        test::ClickControl(dlg, CPathDlg::kNewLocal);
+    });
+    QStringList users;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
+        test::SaveScreenshot(dlg, "login_dialog");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(fs::exists(File("Depot.mdb")));
+    EXPECT_EQ(users, QStringList{"管理员"});
+    EXPECT_EQ(app.State().databasePath, "Depot.mdb");
+    EXPECT_EQ(app.State().loginName, "管理员");
+    for (bool right : app.State().rights) EXPECT_TRUE(right);
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "Kestrel  当前用户：管理员");
+    EXPECT_TRUE(app.MainFrame()->windowState() & Qt::WindowMaximized);
+    // The offer to set a password after an empty-password login; answered No.
+    test::RunPosted();
+    ASSERT_FALSE(MessageService::Shown().empty());
+    EXPECT_EQ(MessageService::Shown().back().kind, ui::ShownMessage::Question);
+    app.ExitInstance();
+    EXPECT_FALSE(app.State().databaseOpen);
+}
+
+TEST_F(StartupTest, ConfiguredPathToAMissingFileEndsWithDatabaseMessage) {
+    const std::string missing = File("elsewhere/Depot.mdb");
+    Setup().Set("Settings", "Path", missing);
+    CDepotApp app(ProgramDir());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(MessageService::LastText().toStdString(),
+              "数据库无法打开！\n数据库文件无法打开：文件不存在、没有访问权限，或所在文件夹不可写"
+              "（unable to open database file）");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(app.State().databasePath, missing);
+}
+
+// A local file that is no database of ours ends start-up with the reason, and is left as it was.
+TEST_F(StartupTest, ALocalFileThatIsNoDatabaseSaysWhy) {
+    struct Case {
+        std::string contents;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"", "这个文件是空的，不是数据库文件"},
+          Case{std::string(5000, 'x'), "这个文件不是数据库文件，或者文件头已损坏"}}) {
+        std::ofstream(File("Depot.mdb"), std::ios::binary | std::ios::trunc) << c.contents;
+        CDepotApp app(ProgramDir());
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_TRUE(MessageService::LastText().startsWith(QString::fromUtf8("数据库无法打开！\n") +
+                                                          QString::fromUtf8(c.reason)))
+            << MessageService::LastText().toStdString();
+        EXPECT_EQ(fs::file_size(File("Depot.mdb")), c.contents.size());
+        EXPECT_EQ(app.MainFrame(), nullptr);
+    }
+}
+
+TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
+    const std::string shared = File("shared.mdb");
+    test::MakeDatabase(shared);
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        auto* edit = FindControl<QLineEdit>(dlg, CPathDlg::kDatabaseFile);
+        edit->setText(QString::fromStdString(File("nothing.mdb")));
+        test::ClickControl(dlg, CPathDlg::kOk);
+        EXPECT_EQ(MessageService::LastText(), "文件配置有误，不存在或不可写！");
+        EXPECT_TRUE(dlg->isVisible());
+        edit->setText(QString::fromStdString(shared));
+        test::ClickControl(dlg, CPathDlg::kOk);
+    });
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.State().databasePath, shared);
+    EXPECT_EQ(Setup().Get("Settings", "Path"), shared);
+    // Client mode: no compaction target is made.
+    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+}
+
+// A server in Path comes before a Depot.mdb in the current folder (one left behind when the shop
+// moved to the server), which is neither opened nor compacted. A text with a password in it
+// ends start-up with the reason, without showing the text.
+TEST_F(StartupTest, AServerPathIsUsedBeforeALocalFileAndAPasswordInItIsRefused) {
+    test::MakeDatabase(File("Depot.mdb"));
+    test::AddFillerAndFreeSpace(File("Depot.mdb"), 200'000, 3'000'000);
+    const auto size = fs::file_size(File("Depot.mdb"));
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
+            names.insert(e.path().string());
+        return names;
+    };
+    Setup().Set("Settings", "Path", "postgresql://clerk:hunter2@db.shop.lan:5432/kestrel");
+    const auto before = listing();
+    // A watch of this test's own (not WhenModal, whose wait would outlive the test and answer
+    // the next test's login).
+    bool loginShown = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget())) {
+            loginShown = true;
+            test::ClickControl(dlg, CLoginDlg::kClose);
+        }
+    });
+    watch.start();
+    CDepotApp app(ProgramDir());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(MessageService::LastText().toStdString(),
+              "数据库无法打开！\n连接文本中不能写密码！密码请写在 DatabasePassword 设置或密码文件 "
+              "~/.pgpass 中。");
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_FALSE(app.State().databaseOpen);
+    EXPECT_EQ(fs::file_size(File("Depot.mdb")), size);
+    EXPECT_EQ(listing(), before);
+}
+
+// A server in Path: no local file is looked for, nothing is compacted or backed up beside the
+// program, and start-up goes on to the login on the server's users.
+TEST_F(StartupTest, AServerPathGoesStraightToTheLogin) {
+    SKIP_WITHOUT_SERVER(test::Engine::Server);
+    test::TestDatabase shop(test::Engine::Server);
+    ASSERT_TRUE(shop.Ready());
+    {
+        test::OpenDatabase open(shop.Source());
+        CADORecordset rs(open.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM power"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("user", "counter");
+        rs.WriteField("input", 1);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    Setup().Set("Settings", "Path", shop.Source());
+    QStringList users;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
+        combo->setEditText("counter");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    CDepotApp app(ProgramDir());
+    ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
+    EXPECT_EQ(users, (QStringList{"管理员", "counter"}));
+    EXPECT_EQ(app.State().databasePath, shop.Source());
+    EXPECT_TRUE(app.State().database->OnServer());
+    EXPECT_TRUE(app.State().rights[RightInput]);
+    EXPECT_FALSE(app.State().rights[RightOutput]);
+    // Nothing was made in the current folder: no database, no compaction target, no backups.
+    std::set<std::string> made;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) made.insert(e.path().filename());
+    EXPECT_EQ(made, (std::set<std::string>{"program", "skin"}));
+}
+
+TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {
+    test::MakeDatabase(File("Depot.mdb"));
+    test::AddFillerAndFreeSpace(File("Depot.mdb"), 200'000, 3'000'000);
+    struct stat before {};
+    ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &before), 0);
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    // The same file, rewritten without its free pages; nothing was made beside it.
+    struct stat after {};
+    ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_LT(after.st_size + 2'500'000, before.st_size);
+    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+    EXPECT_FALSE(fs::exists(File("Depot.mdb-journal")));
+    EXPECT_TRUE(app.State().databaseOpen);
+}
+
+TEST_F(StartupTest, StaleCompactionTargetIsRemovedAForeignOneKept) {
+    test::MakeDatabase(File("Depot.mdb"));
+    test::MakeDatabase(File("Depot.tmp"));  // as an earlier version's killed compaction left it
+    std::ofstream(File("Depot.tmp-journal"));
+    {
+        CDepotApp app(ProgramDir());
+        LogIn("管理员", "");
+        ASSERT_TRUE(app.InitInstance());
+    }
+    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+    EXPECT_FALSE(fs::exists(File("Depot.tmp-journal")));
+
+    std::ofstream(File("Depot.tmp")) << "left over";
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance());
+    std::ifstream in(File("Depot.tmp"));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "left over");
+    EXPECT_TRUE(MessageService::Shown().empty() ||
+                MessageService::Shown().back().kind == ui::ShownMessage::Question);
+}
+
+TEST_F(StartupTest, WrongPasswordKeepsTheLoginDialogAndCancelEnds) {
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    bool stayedOpen = false;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("guess");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+        EXPECT_EQ(MessageService::LastText(), "登陆失败！");
+        stayedOpen = dlg->isVisible();
+        // A name that differs only in case is another user.
+        FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("管理员 ");
+        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->clear();
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+        EXPECT_EQ(MessageService::Shown().size(), 2u);
+        test::ClickControl(dlg, CLoginDlg::kClose);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(StartupTest, UserWithoutRowRightsGetsTheRightsOfTheRow) {
+    test::MakeDatabase(File("Depot.mdb"));
+    {
+        test::OpenDatabase open(File("Depot.mdb"));
+        CADORecordset rs(open.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM power"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("user", "clerk");
+        rs.WriteField("password", "secret");  // plain text of an older file
+        rs.WriteField("gather", 1);
+        rs.WriteField("input", 1);
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    CDepotApp app(ProgramDir());
+    LogIn("clerk", "secret");
+    ASSERT_TRUE(app.InitInstance());
+    const Rights& rights = app.State().rights;
+    EXPECT_TRUE(rights[RightInput]);
+    EXPECT_TRUE(rights[RightGather]);
+    EXPECT_TRUE(rights[RightGoodsFlowDetail]);
+    EXPECT_FALSE(rights[RightOutput]);
+    EXPECT_FALSE(rights[RightPower]);
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "Kestrel  当前用户：clerk");
+}
+
+TEST_F(StartupTest, ShippedSkinsAreFoundFromAnyFolderAndXpsteelIsTheDefault) {
+    // No skin/ below the current folder: the program's own data folder has the skins.
+    fs::remove_all(dir_.Path() / "skin");
+    test::MakeDatabase(File("Depot.mdb"));
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
+        test::RunPosted();
+        test::SaveScreenshot(dlg, "login_dialog_xpsteel");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.State().skinFile, "xpsteel.smf");
+    test::RunPosted();
+    app.MainFrame()->resize(1280, 800);
+    test::RunPosted();
+    test::SaveScreenshot(app.MainFrame(), "main_window_xpsteel");
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,159 @@
+// The maintenance dialogs on a real database: 历史记录 drops a month after two questions,
+// 超级管理 finds and deletes journal lines and changes stock lines, Enter runs the search of
+// the field being edited, and the operation log shows every change.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/common/AppState.h"
+#include "core/stock/LedgerFixture.h"
+#include "core/stock/Maintenance.h"
+#include "fixtures/FormChecks.h"
+#include "gui/app/ShellTestHelpers.h"
+#include "gui/print/PrintJob.h"
+#include "gui/reports/ReportModel.h"
+#include "gui/stock/CHistoryDlg.h"
+#include "gui/stock/CLogViewDlg.h"
+#include "gui/stock/CSuperAdminDlg.h"
+#include "gui/ui/MessageService.h"
+
+namespace kestrel::test {
+namespace {
+
+using ui::FindControl;
+using ui::MessageService;
+
+class MaintenanceDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.AddGoods("五金", "螺丝", 0.5);
+        db.AddGoods("电料", "电线", 2.0);
+        auto ledger = db.Ledger();
+        ASSERT_TRUE(
+            ledger.PostStockInLine(Line(DateTime::Make(2025, 1, 5), "五金", "螺丝", 100, 0.5)).ok);
+        ASSERT_TRUE(
+            ledger.PostStockInLine(Line(DateTime::Make(2025, 2, 7), "电料", "电线", 40, 2.0)).ok);
+        ASSERT_TRUE(
+            ledger.PostStockOutLine(Line(DateTime::Make(2025, 2, 9), "五金", "螺丝", 10, 1.0)).ok);
+        state.database = &db.Db();
+        state.catalog = &db.Catalog();
+        state.databasePath = db.Path();
+        state.backupsKept = 2;
+        MessageService::BeginScript();
+        MessageService::ClearShown();
+    }
+    void TearDown() override { MessageService::EndScript(); }
+
+    QString LastMessage() { return MessageService::LastText(); }
+
+    LedgerDatabase db;
+    AppState state;
+};
+
+TEST_F(MaintenanceDialogTest, HistoryDropsAMonthAfterTwoQuestions) {
+    CHistoryDlg d(state);
+    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IDC_IN_MONTHS);
+    ASSERT_EQ(in->count(), 2);
+    EXPECT_EQ(in->item(0)->text(), "202502");  // newest first
+    EXPECT_EQ(in->item(1)->text(), "202501");
+
+    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    EXPECT_EQ(LastMessage(), maintext::kSelectFirst);
+
+    in->setCurrentRow(1);
+    MessageService::QueueAnswer(true);
+    MessageService::QueueAnswer(false);  // the second question: No changes nothing
+    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    EXPECT_EQ(in->count(), 2);
+    EXPECT_EQ(db.Rows("input202501"), 1);
+    const auto& shown = MessageService::Shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text, "您确定要删除2025年01月的全部入库记录吗？");
+    EXPECT_TRUE(shown.back().text.contains("共有 1 条记录"));
+
+    MessageService::QueueAnswer(true);
+    MessageService::QueueAnswer(true);
+    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    EXPECT_EQ(in->count(), 1);
+    EXPECT_EQ(db.Rows("input202501"), -1);
+    SaveScreenshot(&d, "history_dialog");
+}
+
+TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
+    CSuperAdminDlg d(state);
+    d.show();
+    auto* date = FindControl<QDateEdit>(&d, CSuperAdminDlg::IDC_DATE);
+    date->setDate(QDate(2025, 3, 1));
+    ClickControl(&d, CSuperAdminDlg::IDC_JOURNAL_SEARCH);
+    EXPECT_EQ(LastMessage(), maintext::kNoPeriod);
+
+    date->setDate(QDate(2025, 2, 7));
+    // Enter in the goods text runs the journal search.
+    auto* goods = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_GOODS_TEXT);
+    goods->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(FindControl<QPushButton>(&d, CSuperAdminDlg::IDC_JOURNAL_SEARCH)->isDefault());
+    auto* journal = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_JOURNAL_LIST);
+    QTest::keyClick(goods, Qt::Key_Return);
+    ASSERT_EQ(journal->rowCount(), 1);
+    EXPECT_EQ(journal->item(0, 0)->text(), "2025年2月7日");
+    EXPECT_EQ(journal->item(0, 3)->text(), "电线");
+
+    journal->selectRow(0);
+    MessageService::QueueAnswer(true);
+    ClickControl(&d, CSuperAdminDlg::IDC_JOURNAL_DELETE);
+    EXPECT_EQ(journal->rowCount(), 0);
+    EXPECT_EQ(db.Rows("input202502"), 0);
+    EXPECT_EQ(db.Stock("电料", "电线").amount, 40);  // the stock is left as it was
+
+    // Stock: Enter in the quantity runs 修改.
+    ClickControl(&d, CSuperAdminDlg::IDC_ALL);
+    auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_STOCK_LIST);
+    ASSERT_EQ(stock->rowCount(), 2);
+    const int wire = stock->item(0, 0)->text() == "电料" ? 0 : 1;
+    stock->selectRow(wire);
+    d.OnStockRowChosen(wire);
+    EXPECT_EQ(FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_CATEGORY)->text(), "电料");
+    auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_QUANTITY);
+    quantity->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(FindControl<QPushButton>(&d, CSuperAdminDlg::IDC_CHANGE)->isDefault());
+    quantity->setText("0");
+    FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_VALUE)->setText("0");
+    MessageService::QueueAnswer(true);
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(db.Stock("电料", "电线").rows, 1);
+    EXPECT_EQ(db.Stock("电料", "电线").amount, 0);
+    EXPECT_EQ(stock->item(wire, 3)->text(), "0.00");
+
+    // Bad numbers change nothing.
+    quantity->setText("abc");
+    ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
+    EXPECT_EQ(LastMessage(), "请输入一个数字。");
+    ExpectNoCutTexts(&d);
+    SaveScreenshot(&d, "super_admin_dialog");
+
+    CLogViewDlg log(state);
+    log.show();
+    ASSERT_EQ(log.Model().rowCount(), 2);
+    EXPECT_EQ(log.Model().Table().rows[0][1], maintext::kOpChangeStock);
+    EXPECT_EQ(log.Model().Table().rows[1][1], maintext::kOpDeleteIn);
+    SaveScreenshot(&log, "operation_log_dialog");
+    // The log prints as a report list: its pages hold its rows.
+    const PrintJob job = log.PrintJobOfLog();
+    EXPECT_TRUE(printmode::IsReport(job.mode));
+    EXPECT_EQ(job.table.rows.size(), 2u);
+    const QString pdf = QString::fromStdString(db.Path()) + ".log.pdf";
+    int pages = 0;
+    ASSERT_TRUE(WritePdf(job, pdf, DefaultPageLayout(), nullptr, &pages));
+    EXPECT_EQ(pages, 1);
+}
+
+}  // namespace
+}  // namespace kestrel::test
