@@ -1,16 +1,21 @@
 #pragma once
 // Helpers of the shell's widget tests: act on the next modal dialog of a type while exec()
-// runs, run posted events, save screenshots under the build folder.
+// runs, run posted events, and the one way every suite saves a screenshot for a person to
+// look at.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "gui/app/CSkin.h"
 #include "gui/ui/ControlId.h"
 
 namespace kestrel::test {
@@ -49,13 +54,59 @@ inline void RunPosted() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
-// Saves a screenshot of the widget as BINARY_DIR/screenshots/NAME.png; returns the path.
-inline QString SaveScreenshot(QWidget* widget, const QString& name) {
-    const QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR")) + "/screenshots";
+// The folder of the screenshots a person looks at: BINARY_DIR/screenshots under CTest,
+// ./screenshots when a test is run by hand; made when missing.
+inline QString ScreenshotFolder() {
+    const QString dir = qEnvironmentVariable("KESTREL_BINARY_DIR", QDir::currentPath()) +
+                        QStringLiteral("/screenshots");
     QDir().mkpath(dir);
-    const QString path = dir + "/" + name + ".png";
-    widget->grab().save(path);
-    return path;
+    return dir;
+}
+
+// The path of the screenshot NAME (".png" added when NAME has no suffix of its own).
+inline QString ScreenshotPath(const QString& name) {
+    const bool hasSuffix = !QFileInfo(name).suffix().isEmpty();
+    return ScreenshotFolder() + QLatin1Char('/') + name +
+           (hasSuffix ? QString() : QStringLiteral(".png"));
+}
+
+// Saves a picture as the screenshot NAME. True only when the file was written, so that a test
+// can assert it.
+[[nodiscard]] inline bool SaveScreenshot(const QPixmap& picture, const QString& name) {
+    return !picture.isNull() && picture.save(ScreenshotPath(name));
+}
+[[nodiscard]] inline bool SaveScreenshot(const QImage& picture, const QString& name) {
+    return !picture.isNull() && picture.save(ScreenshotPath(name));
+}
+
+// The look of a screenshot: the skin the test set up, or the shipped default skin.
+enum class ShotSkin { AsSetUp, Shipped };
+
+// Shows the widget as a person sees it (shown, laid out, its events run) and saves it as the
+// screenshot NAME. A form is always shown first, so that what a test measures on it after the
+// shot (texts that do not fit, say) is measured on a laid-out form, whoever runs the test. With
+// ShotSkin::Shipped the shipped default skin is applied for the shot and taken off after it.
+// True only when the file was written.
+[[nodiscard]] inline bool SaveScreenshot(QWidget* widget, const QString& name,
+                                         ShotSkin look = ShotSkin::AsSetUp) {
+    if (!widget)
+        return false;
+    CSkin& skin = CSkin::Instance();
+    bool skinned = false;
+    if (look == ShotSkin::Shipped) {
+        const QString source = qEnvironmentVariable("KESTREL_SOURCE_DIR");
+        skin.Init(qApp);
+        skinned = !source.isEmpty() &&
+                  skin.LoadSkinFile(source + QStringLiteral("/res/skin/xpsteel.smf"));
+        if (skinned)
+            skin.SkinDialogs(QStringLiteral("Dialog"));
+    }
+    widget->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const bool saved = SaveScreenshot(widget->grab(), name);
+    if (look == ShotSkin::Shipped)
+        skin.Exit();
+    return saved && (look == ShotSkin::AsSetUp || skinned);
 }
 
 }  // namespace kestrel::test

@@ -157,10 +157,7 @@ protected:
             painter.drawRect(QRect(at, w->size()).adjusted(0, 0, -1, -1));
         }
         painter.end();
-        const QString folder =
-            QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR")) + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(shot.save(folder + QStringLiteral("/endtoend_") + name + ".png"));
+        EXPECT_TRUE(test::SaveScreenshot(shot, QStringLiteral("endtoend_") + name));
     }
 
     static QString Today() {

@@ -591,7 +591,7 @@ TEST_F(MainFrameTest, AboutShowsProductAndVersion) {
     test::WhenModal<CAboutDlg>([&](CAboutDlg* dlg) {
         product = FindControl<QLabel>(dlg, CAboutDlg::kProduct)->text();
         version = FindControl<QLabel>(dlg, CAboutDlg::kVersion)->text();
-        test::SaveScreenshot(dlg, "about_dialog");
+        EXPECT_TRUE(test::SaveScreenshot(dlg, "about_dialog"));
         test::ClickControl(dlg, CAboutDlg::kOk);
     });
     frame_->PostNavigationCommand(8, 0);
@@ -608,7 +608,7 @@ TEST_F(MainFrameTest, MaximisedMainWindowScreenshot) {
     EXPECT_EQ(frame_->windowTitle(), "Kestrel  当前用户：管理员");
     EXPECT_EQ(frame_->InfoBar()->Text(), "信息提示栏");
     EXPECT_EQ(frame_->InfoBar()->BackgroundColor(), QColor(169, 169, 196));
-    test::SaveScreenshot(frame_.get(), "main_window");
+    EXPECT_TRUE(test::SaveScreenshot(frame_.get(), "main_window"));
     frame_->NavigationBar()->SelectFolder(2);
     CDepotView* view = frame_->ReportView();
     view->AddColumn("类别", Align::Left, 100);
@@ -622,7 +622,7 @@ TEST_F(MainFrameTest, MaximisedMainWindowScreenshot) {
     view->SetReportTitle("库存报表");
     test::RunPosted();
     EXPECT_EQ(frame_->InfoBar()->Text(), "库存报表");
-    test::SaveScreenshot(frame_.get(), "main_window_reports");
+    EXPECT_TRUE(test::SaveScreenshot(frame_.get(), "main_window_reports"));
     EXPECT_EQ(view->model()->rowCount(), 4);
     EXPECT_TRUE(view->isVisible());
     test::ExpectNoCutTexts(frame_.get());

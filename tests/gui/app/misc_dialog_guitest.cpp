@@ -18,6 +18,7 @@
 #include "fixtures/TempDir.h"
 #include "gui/app/CMiscDlg.h"
 #include "gui/app/CSkin.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
 
@@ -243,10 +244,7 @@ TEST_F(MiscDlgTest, Screenshots) {
     CSkin::Instance().SkinDialogs(QStringLiteral("Dialog"));
     MakeDialog();
     DropSkinList();
-    const QString out = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-    QDir().mkpath(out);
-    dlg_->show();
-    EXPECT_TRUE(dlg_->grab().save(out + QStringLiteral("/misc_dialog.png")));
+    EXPECT_TRUE(test::SaveScreenshot(dlg_.get(), QStringLiteral("misc_dialog")));
     test::ExpectNoCutTexts(dlg_.get());
 }
 

@@ -169,8 +169,8 @@ TEST_F(PathDialogTest, PathDialogScreenshot) {
     FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
     Fill(dlg, "db.shop.lan", "5432", "kestrel", "clerk");
     test::RunPosted();
-    const QString file = test::SaveScreenshot(&dlg, "path_dialog_server");
-    EXPECT_FALSE(QImage(file).isNull());
+    ASSERT_TRUE(test::SaveScreenshot(&dlg, "path_dialog_server"));
+    EXPECT_FALSE(QImage(test::ScreenshotPath("path_dialog_server")).isNull());
 }
 
 }  // namespace

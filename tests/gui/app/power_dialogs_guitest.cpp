@@ -19,6 +19,7 @@
 #include "gui/app/CPasswordDlg.h"
 #include "gui/app/CPowerDlg.h"
 #include "gui/app/CSkin.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
 
@@ -27,24 +28,6 @@ namespace {
 
 using ui::FindControl;
 using ui::MessageService;
-
-// A screenshot with the shipped default skin, for a person to look at.
-void SaveScreenshot(QWidget& w, const QString& name) {
-    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
-    if (bin.isEmpty() || src.isEmpty())
-        return;
-    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    CSkin& skin = CSkin::Instance();
-    skin.Init(qApp);
-    if (skin.LoadSkinFile(QString::fromUtf8(src) + QStringLiteral("/res/skin/xpsteel.smf"))) {
-        skin.SkinDialogs(QStringLiteral("Dialog"));
-    }
-    w.show();
-    EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + name));
-    skin.Exit();
-}
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -134,7 +117,8 @@ TEST_F(PowerDlgTest, OpensWithUsersAndFiftyUncheckedRights) {
     EXPECT_TRUE(Checked(RightInput));
     EXPECT_TRUE(Checked(RightStocks));
     EXPECT_FALSE(Checked(RightOutput));
-    SaveScreenshot(*dlg_, QStringLiteral("power_dialog.png"));
+    EXPECT_TRUE(test::SaveScreenshot(dlg_.get(), QStringLiteral("power_dialog.png"),
+                                     test::ShotSkin::Shipped));
 }
 
 TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
@@ -235,7 +219,8 @@ TEST_F(PasswordDlgTest, ChecksAndUpgradesLegacyPassword) {
     ASSERT_TRUE(old && next && confirm && change);
     EXPECT_EQ(next->echoMode(), QLineEdit::Password);
     EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
-    SaveScreenshot(dlg, QStringLiteral("password_dialog.png"));
+    EXPECT_TRUE(
+        test::SaveScreenshot(&dlg, QStringLiteral("password_dialog.png"), test::ShotSkin::Shipped));
 
     struct Case {
         QString old, next, confirm, text;

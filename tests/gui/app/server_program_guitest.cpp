@@ -89,7 +89,7 @@ TEST(ServerProgramTest, TheProgramAndAnImportSeeEachOthersPostings) {
             << StockLineShown(*app.MainFrame(), "雪碧");
         app.MainFrame()->resize(1280, 800);
         test::RunPosted();
-        test::SaveScreenshot(app.MainFrame(), "server_stock_report");
+        EXPECT_TRUE(test::SaveScreenshot(app.MainFrame(), "server_stock_report"));
 
         // The program posts (through the ledger the stock-out form posts with); another process
         // reads it.

@@ -11,6 +11,7 @@
 #include "gui/app/CSkin.h"
 #include "gui/app/CSkinOutBar.h"
 #include "gui/app/NavigationItems.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/ui/CGfxOutBarCtrl.h"
 
 using kestrel::CSkin;
@@ -21,15 +22,6 @@ namespace {
 
 QString SourceDir() {
     return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR"));
-}
-
-QString ShotFolder() {
-    QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR"));
-    if (dir.isEmpty())
-        dir = QDir::currentPath();
-    dir += QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 class SkinOutBarTest : public ::testing::Test {
@@ -99,8 +91,8 @@ TEST_F(SkinOutBarTest, ScreenshotsUnderEveryShippedSkin) {
         QApplication::processEvents();
         EXPECT_TRUE(bar.HasSkinImages());
         const QImage shot = bar.grab().toImage();
-        EXPECT_TRUE(shot.save(ShotFolder() + "/skin_outbar_" + QFileInfo(name).completeBaseName() +
-                              ".png"));
+        EXPECT_TRUE(shot.save(kestrel::test::ScreenshotFolder() + "/skin_outbar_" +
+                              QFileInfo(name).completeBaseName() + ".png"));
         // The items area is drawn with the skin's background, not the palette's.
         const QPoint inside = bar.ItemsArea().center() + QPoint(bar.width() / 2 - 3, 0);
         EXPECT_NE(shot.pixelColor(inside), bar.palette().color(QPalette::Window));

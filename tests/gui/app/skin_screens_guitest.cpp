@@ -34,6 +34,7 @@
 #include "fixtures/FormChecks.h"
 #include "gui/app/CSkin.h"
 #include "gui/app/ResourcePaths.h"
+#include "gui/app/ShellTestHelpers.h"
 
 using kestrel::CSkin;
 
@@ -41,15 +42,6 @@ namespace {
 
 QString SourceDir() {
     return QString::fromLocal8Bit(qgetenv("KESTREL_SOURCE_DIR"));
-}
-
-QString ShotFolder() {
-    QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR"));
-    if (dir.isEmpty())
-        dir = QDir::currentPath();
-    dir += QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 std::unique_ptr<QDialog> SampleDialog() {
@@ -220,13 +212,13 @@ TEST(SkinScreens, ScreenshotsOfTheSampleWindowsUnderEverySkin) {
     {
         auto dialog = SampleDialog();
         plainDialog = Grab(*dialog);
-        plainDialog.save(ShotFolder() + "/skin_plain_dialog.png");
+        plainDialog.save(kestrel::test::ScreenshotFolder() + "/skin_plain_dialog.png");
     }
     for (const auto& entry : skins) {
         SCOPED_TRACE(entry.fileName.toStdString());
         ASSERT_TRUE(skin.LoadSkinFile(entry.path));
         skin.SkinDialogs("Dialog");
-        const QString stem = ShotFolder() + "/skin_" + entry.Title();
+        const QString stem = kestrel::test::ScreenshotFolder() + "/skin_" + entry.Title();
 
         auto dialog = SampleDialog();
         const QImage shot = Grab(*dialog);

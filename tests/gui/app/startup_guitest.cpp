@@ -104,14 +104,14 @@ TEST_F(StartupTest, NoDatabaseAndPathDialogCancelledEndsSilently) {
 TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithoutPassword) {
     CDepotApp app(ProgramDir());
     test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
-        test::SaveScreenshot(dlg, "path_dialog");
+        EXPECT_TRUE(test::SaveScreenshot(dlg, "path_dialog"));
         test::ClickControl(dlg, CPathDlg::kNewLocal);
     });
     QStringList users;
     test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
         auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
         for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
-        test::SaveScreenshot(dlg, "login_dialog");
+        EXPECT_TRUE(test::SaveScreenshot(dlg, "login_dialog"));
         test::ClickControl(dlg, CLoginDlg::kLogin);
     });
     ASSERT_TRUE(app.InitInstance());
@@ -354,7 +354,7 @@ TEST_F(StartupTest, ShippedSkinsAreFoundFromAnyFolderAndXpsteelIsTheDefault) {
     CDepotApp app(ProgramDir());
     test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
         test::RunPosted();
-        test::SaveScreenshot(dlg, "login_dialog_xpsteel");
+        EXPECT_TRUE(test::SaveScreenshot(dlg, "login_dialog_xpsteel"));
         test::ClickControl(dlg, CLoginDlg::kLogin);
     });
     ASSERT_TRUE(app.InitInstance());
@@ -362,7 +362,7 @@ TEST_F(StartupTest, ShippedSkinsAreFoundFromAnyFolderAndXpsteelIsTheDefault) {
     test::RunPosted();
     app.MainFrame()->resize(1280, 800);
     test::RunPosted();
-    test::SaveScreenshot(app.MainFrame(), "main_window_xpsteel");
+    EXPECT_TRUE(test::SaveScreenshot(app.MainFrame(), "main_window_xpsteel"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/charts/CChart.h"
 #include "core/charts/ChartFigures.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/charts/ChartPainter.h"
 
 namespace kestrel {
@@ -207,8 +208,6 @@ namespace {
 // The print layout on a page of 8.5 x 11 inches at 96 dpi: the chart keeps to its frame of
 // 7 x 4 inches half an inch from the top left corner.
 TEST(ChartRender, PrintLayoutScreenshot) {
-    const QString dir = QString::fromLocal8Bit(qgetenv("KESTREL_BINARY_DIR")) + "/screenshots";
-    QDir().mkpath(dir);
     for (int type : {CChart::Bars3D, CChart::Pie, CChart::Lines}) {
         QImage page(816, 1056, QImage::Format_RGB32);
         page.setDotsPerMeterX(3780);  // 96 dpi
@@ -225,7 +224,7 @@ TEST(ChartRender, PrintLayoutScreenshot) {
                 if (!QRect(48, 48, 672, 384).contains(x, y) && page.pixelColor(x, y) != Qt::white)
                     ++outside;
         EXPECT_EQ(outside, 0) << type;
-        page.save(dir + QStringLiteral("/chart_print_page_%1.png").arg(type));
+        EXPECT_TRUE(test::SaveScreenshot(page, QStringLiteral("chart_print_page_%1").arg(type)));
     }
 }
 

@@ -309,8 +309,8 @@ TEST_F(DemoShopTest, EveryChartTypeScreenshot) {
         frame_->OnCommand(command);
         test::RunPosted();
         ASSERT_EQ(view->Chart()->Type(), ChartTypeOfCommand(command));
-        test::SaveScreenshot(frame_.get(),
-                             QStringLiteral("chart_stock_quantity_%1").arg(view->Chart()->Type()));
+        EXPECT_TRUE(test::SaveScreenshot(
+            frame_.get(), QStringLiteral("chart_stock_quantity_%1").arg(view->Chart()->Type())));
     }
     ChartPeriod year;
     year.year = DemoYear();
@@ -321,8 +321,8 @@ TEST_F(DemoShopTest, EveryChartTypeScreenshot) {
     for (int command : kTypeCommands) {
         frame_->OnCommand(command);
         test::RunPosted();
-        test::SaveScreenshot(frame_.get(),
-                             QStringLiteral("chart_monthly_sales_%1").arg(view->Chart()->Type()));
+        EXPECT_TRUE(test::SaveScreenshot(
+            frame_.get(), QStringLiteral("chart_monthly_sales_%1").arg(view->Chart()->Type())));
     }
 }
 

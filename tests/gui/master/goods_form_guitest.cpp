@@ -21,6 +21,7 @@
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "gui/app/FormRegistry.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/master/CGoodsDlg.h"
 #include "gui/master/CPictureDlg.h"
 #include "gui/master/CPictureFrame.h"
@@ -33,13 +34,6 @@ namespace {
 
 using ui::FindControl;
 using ui::MessageService;
-
-QString ScreenshotPath(const QString& name) {
-    const QByteArray dir = qgetenv("KESTREL_BINARY_DIR");
-    QDir out(dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir));
-    out.mkpath(QStringLiteral("screenshots"));
-    return out.filePath(QStringLiteral("screenshots/") + name);
-}
 
 // A picture file with a recognisable pattern.
 void WritePicture(const std::filesystem::path& path, int w, int h, const char* format) {
@@ -366,7 +360,7 @@ TEST_F(GoodsFormTest, PictureAddedShownAndPreviewed) {
     form->show();
     QApplication::processEvents();
     const QImage shot = form->grab().toImage();
-    shot.save(ScreenshotPath("goods_form.png"));
+    EXPECT_TRUE(test::SaveScreenshot(shot, "goods_form.png"));
     const QImage frameShot = Frame()->grab().toImage();
     const QPoint centre = Frame()->rect().center();
     EXPECT_NE(frameShot.pixelColor(centre), form->palette().color(QPalette::Window));
@@ -381,7 +375,7 @@ TEST_F(GoodsFormTest, PictureAddedShownAndPreviewed) {
         EXPECT_EQ(preview->size(), QSize(240, 160));
         const QRect screen = preview->screen()->availableGeometry();
         EXPECT_LE(std::abs(preview->geometry().center().x() - screen.center().x()), 2);
-        preview->grab().save(ScreenshotPath("picture_preview.png"));
+        EXPECT_TRUE(test::SaveScreenshot(preview->grab(), "picture_preview.png"));
         preview->close();
     });
     Frame()->clicked();

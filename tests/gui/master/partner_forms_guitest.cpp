@@ -24,6 +24,7 @@
 #include "fixtures/FormChecks.h"
 #include "fixtures/TempDir.h"
 #include "gui/app/CSkin.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/master/CClientDlg.h"
 #include "gui/master/CCompanyDlg.h"
 #include "gui/master/CFundDlg.h"
@@ -42,24 +43,6 @@ namespace {
 
 using ui::FindControl;
 using ui::MessageService;
-
-void SaveScreenshot(QWidget& w, const QString& name) {
-    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
-    if (bin.isEmpty() || src.isEmpty())
-        return;
-    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    CSkin& skin = CSkin::Instance();
-    skin.Init(qApp);
-    if (skin.LoadSkinFile(QString::fromUtf8(src) + QStringLiteral("/res/skin/xpsteel.smf"))) {
-        skin.SkinDialogs(QStringLiteral("Dialog"));
-    }
-    w.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + name));
-    skin.Exit();
-}
 
 void SetEdit(QWidget& w, int id, const QString& text) {
     auto* e = FindControl<QLineEdit>(&w, id);
@@ -335,7 +318,8 @@ TEST_F(ClientFormTest, BrowseModeListsThePartnersInTheReportView) {
     EXPECT_EQ(view.CellText(0, 0), QStringLiteral("甲客户"));  // pinyin order
     EXPECT_EQ(view.CellText(1, 1), QStringLiteral("联系人"));
     view.resize(900, 300);
-    SaveScreenshot(view, QStringLiteral("partner_list_view.png"));
+    EXPECT_TRUE(test::SaveScreenshot(&view, QStringLiteral("partner_list_view.png"),
+                                     test::ShotSkin::Shipped));
 
     // A report view made later (after the chart view) answers the request too.
     CDepotView later(state_);
@@ -438,7 +422,8 @@ TEST_F(ClientFormTest, Screenshot) {
     ClickRow(List(*d, CClientDlg::IDC_LIST), 1);
     SetEdit(*d, CClientDlg::IDC_SEARCH_TEXT, QString());
     Click(*d, CClientDlg::IDC_CHANGE);
-    SaveScreenshot(*d, QStringLiteral("partner_form.png"));
+    EXPECT_TRUE(
+        test::SaveScreenshot(d.get(), QStringLiteral("partner_form.png"), test::ShotSkin::Shipped));
     ExpectNoCutTexts(d.get());
     ExpectShownAndEnabled(d.get(),
                           {CClientDlg::IDC_SUPPLIER, CClientDlg::IDC_CUSTOMER, CClientDlg::IDC_LIST,
@@ -504,7 +489,8 @@ TEST_F(FormTest, PersonFormKindsAndTexts) {
         SetEdit(d, CPersonDlg::IDC_REMARK, QStringLiteral("负责审批入库单"));
         Click(d, CPersonDlg::IDC_ADD);
     }
-    SaveScreenshot(d, QStringLiteral("person_form.png"));
+    EXPECT_TRUE(
+        test::SaveScreenshot(&d, QStringLiteral("person_form.png"), test::ShotSkin::Shipped));
 }
 
 // After a delete or a switch of list, the fields and the selection never describe different
@@ -528,7 +514,8 @@ TEST_F(ClientFormTest, DeleteAndSwitchLeaveNoStaleRecord) {
     ASSERT_EQ(d->StatusText(), QStringLiteral("删除成功！"));
     EXPECT_EQ(list->SelectedRow(), -1);
     EXPECT_EQ(EditText(*d, CClientDlg::IDC_NAME), QString());
-    SaveScreenshot(*d, QStringLiteral("partner_form_after_delete.png"));
+    EXPECT_TRUE(test::SaveScreenshot(d.get(), QStringLiteral("partner_form_after_delete.png"),
+                                     test::ShotSkin::Shipped));
     // 修改 with a record typed in refuses: nothing is selected.
     Type(*d, first, QStringLiteral("旧联系人"));
     Click(*d, CClientDlg::IDC_CHANGE);
@@ -550,7 +537,8 @@ TEST_F(ClientFormTest, DeleteAndSwitchLeaveNoStaleRecord) {
     Click(*d, CClientDlg::IDC_ADD);
     EXPECT_EQ(d->StatusText(), QStringLiteral("客户名称必须填写！"));
     EXPECT_TRUE(ListPartners(open_->db, PartnerType::Supplier).empty());
-    SaveScreenshot(*d, QStringLiteral("partner_form_after_switch.png"));
+    EXPECT_TRUE(test::SaveScreenshot(d.get(), QStringLiteral("partner_form_after_switch.png"),
+                                     test::ShotSkin::Shipped));
 }
 
 TEST_F(FormTest, PersonFormDeleteAndSwitchLeaveNoStaleRecord) {
@@ -571,7 +559,8 @@ TEST_F(FormTest, PersonFormDeleteAndSwitchLeaveNoStaleRecord) {
     ASSERT_EQ(d.StatusText(), QStringLiteral("删除成功！"));
     EXPECT_EQ(list->SelectedRow(), -1);
     EXPECT_EQ(EditText(d, CPersonDlg::IDC_NAME), QString());
-    SaveScreenshot(d, QStringLiteral("person_form_after_delete.png"));
+    EXPECT_TRUE(test::SaveScreenshot(&d, QStringLiteral("person_form_after_delete.png"),
+                                     test::ShotSkin::Shipped));
     SetEdit(d, CPersonDlg::IDC_NAME, QStringLiteral("王九"));
     Click(d, CPersonDlg::IDC_CHANGE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一条记录！"));
@@ -587,7 +576,8 @@ TEST_F(FormTest, PersonFormDeleteAndSwitchLeaveNoStaleRecord) {
     Click(d, CPersonDlg::IDC_ADD);
     EXPECT_EQ(d.StatusText(), QStringLiteral("姓名必须填写！"));
     EXPECT_TRUE(ListStaff(open_->db, StaffKind::Approver).empty());
-    SaveScreenshot(d, QStringLiteral("person_form_after_switch.png"));
+    EXPECT_TRUE(test::SaveScreenshot(&d, QStringLiteral("person_form_after_switch.png"),
+                                     test::ShotSkin::Shipped));
 }
 
 // ---- modes -------------------------------------------------------------------------------
@@ -639,7 +629,7 @@ TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
     SetEdit(d, CModeDlg::IDC_NAME, QStringLiteral("退货"));
     Click(d, CModeDlg::IDC_DELETE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一个项目！"));
-    SaveScreenshot(d, QStringLiteral("mode_form.png"));
+    EXPECT_TRUE(test::SaveScreenshot(&d, QStringLiteral("mode_form.png"), test::ShotSkin::Shipped));
 }
 
 // ---- company -------------------------------------------------------------------------------
@@ -659,7 +649,8 @@ TEST_F(FormTest, CompanyFormSavesIntoTheStateAtOnce) {
         CCompanyDlg d(state_);
         SetEdit(d, CCompanyDlg::IDC_COMPANY, QStringLiteral("鹰隼商贸有限公司"));
         SetEdit(d, CCompanyDlg::IDC_ZIP, QString());
-        SaveScreenshot(d, QStringLiteral("company_form.png"));
+        EXPECT_TRUE(
+            test::SaveScreenshot(&d, QStringLiteral("company_form.png"), test::ShotSkin::Shipped));
         Click(d, CCompanyDlg::IDC_OK);
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
@@ -789,7 +780,7 @@ TEST_F(FundFormTest, TotalsRowFollowsAddChangeDelete) {
     Click(d, CFundDlg::IDC_ADD);
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(entries->rowCount(), 3);
-    SaveScreenshot(d, QStringLiteral("fund_form.png"));
+    EXPECT_TRUE(test::SaveScreenshot(&d, QStringLiteral("fund_form.png"), test::ShotSkin::Shipped));
 }
 
 TEST_F(FundFormTest, PeriodAndSideSwitches) {

@@ -7,6 +7,7 @@
 
 #include "core/print/PdfText.h"
 #include "fixtures/TempDir.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/print/PrintJob.h"
 
 namespace kestrel {
@@ -83,12 +84,7 @@ TEST(PdfTest, LandscapeLetterAndAFailedWriteLeaveNoHalfFile) {
 
 // Keeps a copy of a written PDF in the build folder for a person to look at.
 void KeepForLooking(const std::string& path, const char* name) {
-    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty())
-        return;
-    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QString target = dir + QLatin1Char('/') + QString::fromUtf8(name);
+    const QString target = test::ScreenshotPath(QString::fromUtf8(name));
     QFile::remove(target);
     QFile::copy(QString::fromStdString(path), target);
 }

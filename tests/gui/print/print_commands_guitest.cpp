@@ -38,7 +38,7 @@ protected:
             timer.stop();
             pages = dialog->PageCount();
             dialog->resize(900, 700);
-            SaveScreenshot(dialog, screenshot);
+            EXPECT_TRUE(test::SaveScreenshot(dialog, screenshot));
             dialog->reject();
         });
         timer.start();
@@ -202,7 +202,7 @@ TEST_F(PrintCommandsTest, ThePrintFormatDialogSavesAndReadsBackItsChoice) {
         dialog.SetChecked(ItemRemark, false);
         dialog.OnSave();
         EXPECT_EQ(MessageService::LastText(), QStringLiteral("保存成功！"));
-        SaveScreenshot(&dialog, QStringLiteral("print_format_dialog.png"));
+        EXPECT_TRUE(test::SaveScreenshot(&dialog, QStringLiteral("print_format_dialog.png")));
     }
     CPrintFormatDlg again(state_);
     again.ChooseKind(1);

@@ -85,7 +85,7 @@ TEST(PrintPreview, ALongListingOpensAtOnceWithThePagesOfTheFile) {
     EXPECT_EQ(dialog.CurrentPage(), 1);
     dialog.ShowPage(2);
     QApplication::processEvents();
-    test::SaveScreenshot(&dialog, QStringLiteral("print_preview_listing"));
+    EXPECT_TRUE(test::SaveScreenshot(&dialog, QStringLiteral("print_preview_listing")));
 
     // Landscape lays the pages out again, as the file does in landscape.
     dialog.SetLandscape(true);

@@ -271,7 +271,7 @@ TEST_F(QueryDialogsTest, StockQueryThroughItsCommandKeepsItsOptions) {
     EXPECT_NE(closes, 0);
     frame_->show();
     test::RunPosted();
-    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "stock_report_with_locations").isEmpty());
+    EXPECT_TRUE(test::SaveScreenshot(frame_.get(), "stock_report_with_locations"));
 }
 
 // The stock of a chosen day: the date is offered only with its check box, is not kept with the
@@ -372,7 +372,7 @@ TEST_F(QueryDialogsTest, FlowCompareChecksItsListsAndCloses) {
     EXPECT_EQ(view->ColumnHeading(0), "月份");
     frame_->show();
     test::RunPosted();
-    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "flow_compare_goods_month").isEmpty());
+    EXPECT_TRUE(test::SaveScreenshot(frame_.get(), "flow_compare_goods_month"));
 }
 
 // Runs the report of whichever query dialog a command opened, on the shop's months, and closes
@@ -484,7 +484,7 @@ TEST_F(QueryDialogsTest, OverLimitReportScreenshot) {
     EXPECT_EQ(view->PrintMode(), 16);
     ASSERT_GE(view->RowCountShown(), 3);
     EXPECT_EQ(view->CellText(0, 0), "低于下限：");
-    EXPECT_FALSE(test::SaveScreenshot(frame_.get(), "over_limit_report").isEmpty());
+    EXPECT_TRUE(test::SaveScreenshot(frame_.get(), "over_limit_report"));
 }
 
 TEST_F(QueryDialogsTest, DialogsScreenshot) {
@@ -509,7 +509,7 @@ TEST_F(QueryDialogsTest, DialogsScreenshot) {
         test::RunPosted();
         for (QLabel* label : dialog->findChildren<QLabel*>())
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-        EXPECT_FALSE(test::SaveScreenshot(dialog, name).isEmpty());
+        EXPECT_TRUE(test::SaveScreenshot(dialog, name));
     }
 }
 

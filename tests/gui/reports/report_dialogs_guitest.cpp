@@ -441,13 +441,13 @@ TEST_F(ReportDialogsTest, QueryDialogsScreenshot) {
     // Every label and list shows its text in full.
     for (QLabel* label : query.findChildren<QLabel*>())
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-    EXPECT_FALSE(test::SaveScreenshot(&query, "query_dialog_kind18").isEmpty());
+    EXPECT_TRUE(test::SaveScreenshot(&query, "query_dialog_kind18"));
     CPeriodDlg period(0, [](const ReportRequest&) {});
     period.show();
     test::RunPosted();
     for (QComboBox* list : period.findChildren<QComboBox*>())
         EXPECT_GE(list->width(), list->sizeHint().width());
-    EXPECT_FALSE(test::SaveScreenshot(&period, "period_dialog_daily").isEmpty());
+    EXPECT_TRUE(test::SaveScreenshot(&period, "period_dialog_daily"));
 }
 
 TEST_F(ReportDialogsTest, BusyReportScreenshot) {
@@ -496,8 +496,7 @@ TEST_F(ReportDialogsTest, BusyReportScreenshot) {
     ASSERT_TRUE(view->RunReportRequest(request)) << MessageService::LastText().toStdString();
     view->scrollToBottom();
     test::RunPosted();
-    const QString shot = test::SaveScreenshot(frame_.get(), "busy_report_stock_out_journal");
-    EXPECT_FALSE(shot.isEmpty());
+    EXPECT_TRUE(test::SaveScreenshot(frame_.get(), "busy_report_stock_out_journal"));
 
     const ReportTable& table = view->Report();
     ASSERT_GT(table.rows.size(), 40u);

@@ -21,6 +21,7 @@
 #include "core/stock/StockLedger.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/stock/StockVoucherForm.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
@@ -179,16 +180,6 @@ protected:
             QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(w, &release);
         }
-    }
-    static void SaveScreenshot(QWidget* w, const QString& name) {
-        const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-        if (bin.isEmpty())
-            return;
-        const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        w->show();
-        QApplication::processEvents();
-        w->grab().save(dir + QLatin1Char('/') + name);
     }
     static QStringList Questions() {
         QStringList out;

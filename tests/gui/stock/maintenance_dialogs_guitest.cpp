@@ -82,7 +82,7 @@ TEST_F(MaintenanceDialogTest, HistoryDropsAMonthAfterTwoQuestions) {
     ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
     EXPECT_EQ(in->count(), 1);
     EXPECT_EQ(db.Rows("input202501"), -1);
-    SaveScreenshot(&d, "history_dialog");
+    EXPECT_TRUE(test::SaveScreenshot(&d, "history_dialog"));
 }
 
 TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
@@ -137,14 +137,14 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
     EXPECT_EQ(LastMessage(), "请输入一个数字。");
     ExpectNoCutTexts(&d);
-    SaveScreenshot(&d, "super_admin_dialog");
+    EXPECT_TRUE(test::SaveScreenshot(&d, "super_admin_dialog"));
 
     CLogViewDlg log(state);
     log.show();
     ASSERT_EQ(log.Model().rowCount(), 2);
     EXPECT_EQ(log.Model().Table().rows[0][1], maintext::kOpChangeStock);
     EXPECT_EQ(log.Model().Table().rows[1][1], maintext::kOpDeleteIn);
-    SaveScreenshot(&log, "operation_log_dialog");
+    EXPECT_TRUE(test::SaveScreenshot(&log, "operation_log_dialog"));
     // The log prints as a report list: its pages hold its rows.
     const PrintJob job = log.PrintJobOfLog();
     EXPECT_TRUE(printmode::IsReport(job.mode));

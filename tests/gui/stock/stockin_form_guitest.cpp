@@ -297,7 +297,7 @@ TEST_F(StockInFormTest, ACodeOfAnotherGoodsIsNotPostedUnderTheChosenName) {
     SetText(f.get(), D::IdQuantity, QStringLiteral("3"));
     Click(f.get(), D::IdPost);
     EXPECT_EQ(Status(f.get()), QString::fromUtf8(voucher_text::kInCodeMismatch));
-    SaveScreenshot(f.get(), QStringLiteral("stock_in_code_mismatch.png"));
+    EXPECT_TRUE(test::SaveScreenshot(f.get(), QStringLiteral("stock_in_code_mismatch.png")));
     EXPECT_EQ(f->ListRowCount(), 1);
     EXPECT_EQ(Stock("五金", "螺丝").rows, 0);
     // The goods' own code goes in.
@@ -600,7 +600,7 @@ TEST_F(StockInFormTest, Screenshot) {
     PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("800"));
     PostLine(f.get(), QStringLiteral("线材"), QStringLiteral("电线"), QStringLiteral("150"),
              QStringLiteral("2.2"));
-    SaveScreenshot(f.get(), QStringLiteral("stock_in_form.png"));
+    EXPECT_TRUE(test::SaveScreenshot(f.get(), QStringLiteral("stock_in_form.png")));
     ExpectNoCutTexts(f.get());
     ExpectShownAndEnabled(f.get(), {D::IdDate, D::IdMode, D::IdSupplier, D::IdCategory,
                                     D::IdGoodsName, D::IdBatch, D::IdPrice, D::IdQuantity,
@@ -617,15 +617,12 @@ TEST_F(StockInFormTest, Screenshot) {
     QTest::keyClick(name, Qt::Key_Down);
     auto* list = f->findChild<ui::CAutoComboList*>();
     ASSERT_TRUE(list && list->isVisible());
-    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty())
-        return;
     QPixmap shot = f->grab();
     {
         QPainter p(&shot);
         p.drawPixmap(f->mapFromGlobal(list->geometry().topLeft()), list->grab());
     }
-    shot.save(QString::fromUtf8(bin) + QStringLiteral("/screenshots/stock_in_typeahead.png"));
+    EXPECT_TRUE(test::SaveScreenshot(shot, QStringLiteral("stock_in_typeahead.png")));
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(StockOutFormTest, Screenshot) {
     Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺纹"), QStringLiteral("60"));
     Issue(f.get(), QStringLiteral("线材"), QStringLiteral("电线"), QStringLiteral("25.5"));
     Choose(f.get(), D::IdCategory, QStringLiteral("五金"));
-    SaveScreenshot(f.get(), QStringLiteral("stock_out_form.png"));
+    EXPECT_TRUE(test::SaveScreenshot(f.get(), QStringLiteral("stock_out_form.png")));
     ExpectNoCutTexts(f.get());
     ExpectShownAndEnabled(f.get(), {D::IdDate, D::IdMode, D::IdCustomer, D::IdCategory,
                                     D::IdGoodsName, D::IdBatch, D::IdPrice, D::IdQuantity,

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/ui/CAutoCombo.h"
 #include "gui/ui/CAutoComboList.h"
 #include "gui/ui/ControlId.h"
@@ -358,12 +359,7 @@ TEST(AutoCombo, Screenshot) {
     EXPECT_LT(form.List()->VisibleRows(), 12);
     EXPECT_TRUE(form.List()->ScrollBar()->isVisible());
     EXPECT_EQ(form.List()->SelectedRow(), 1);
-    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty())
-        return;
-    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    form.List()->grab().save(dir + QStringLiteral("/autocombo_list.png"));
+    EXPECT_TRUE(test::SaveScreenshot(form.List()->grab(), QStringLiteral("autocombo_list.png")));
 }
 
 }  // namespace

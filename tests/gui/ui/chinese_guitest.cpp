@@ -22,6 +22,7 @@
 
 #include "core/data/Collation.h"
 #include "gui/app/CSkin.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/stock/StockVoucherForm.h"
 #include "gui/ui/CAutoCombo.h"
 #include "gui/ui/ChineseLocale.h"
@@ -103,15 +104,6 @@ QCalendarWidget* OpenCalendar(QDateEdit& edit) {
     return edit.calendarWidget();
 }
 
-void SaveShot(QWidget* w, const QString& name) {
-    const QByteArray bin = qgetenv("KESTREL_BINARY_DIR");
-    if (bin.isEmpty())
-        return;
-    const QString dir = QString::fromUtf8(bin) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
-}
-
 // Under every skin the day grid holds all six weeks and all seven days.
 TEST(Chinese, CalendarPopupShowsEveryWeek) {
     const QByteArray src = qgetenv("KESTREL_SOURCE_DIR");
@@ -140,8 +132,9 @@ TEST(Chinese, CalendarPopupShowsEveryWeek) {
         const int right =
             grid->columnViewportPosition(columns - 1) + grid->columnWidth(columns - 1);
         EXPECT_LE(right, grid->viewport()->width());
-        SaveShot(calendar->window(),
-                 QStringLiteral("calendar_%1.png").arg(*skinName ? skinName : "plain"));
+        EXPECT_TRUE(test::SaveScreenshot(
+            calendar->window(),
+            QStringLiteral("calendar_%1.png").arg(*skinName ? skinName : "plain")));
         calendar->window()->close();
         if (*skinName)
             skin.Exit();
@@ -163,7 +156,7 @@ TEST(Chinese, FileDialogSpeaksChinese) {
     EXPECT_TRUE(texts.contains(QStringLiteral("打开(&O)")) ||
                 texts.contains(QStringLiteral("打开")))
         << texts.join(QLatin1Char('|')).toStdString();
-    SaveShot(&dialog, QStringLiteral("file_dialog.png"));
+    EXPECT_TRUE(test::SaveScreenshot(&dialog, QStringLiteral("file_dialog.png")));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gui/app/CSkin.h"
 #include "gui/app/CSkinOutBar.h"
 #include "gui/app/NavigationItems.h"
+#include "gui/app/ShellTestHelpers.h"
 #include "gui/ui/CGfxOutBarCtrl.h"
 
 using kestrel::ui::CGfxOutBarCtrl;
@@ -65,13 +66,6 @@ void Release(QWidget* w, QPoint pos) {
 void Click(QWidget* w, QPoint pos) {
     Press(w, pos);
     Release(w, pos);
-}
-
-QString OutputDir() {
-    const QString dir = qEnvironmentVariable("KESTREL_BINARY_DIR", QDir::currentPath()) +
-                        QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // A bar as the main window makes it, in a pane of the usual width.
@@ -712,7 +706,7 @@ TEST_F(OutBarTest, ScreenshotsOfTheNineFolders) {
     for (size_t a = 0; a < pictures.size(); ++a)
         for (size_t b = a + 1; b < pictures.size(); ++b)
             EXPECT_NE(pictures[a], pictures[b]) << "folders " << a << " and " << b;
-    const QString path = OutputDir() + QStringLiteral("/navbar_folders.png");
+    const QString path = kestrel::test::ScreenshotFolder() + QStringLiteral("/navbar_folders.png");
     EXPECT_TRUE(sheet.save(path));
 
     // A drag in progress (insertion mark before item 3) and the small-icon layout.
@@ -735,7 +729,8 @@ TEST_F(OutBarTest, ScreenshotsOfTheNineFolders) {
     bar->SetFlags(bar->Flags() & ~CGfxOutBarCtrl::fSmallIcon);
     m.drawImage(272, 0, bar->grab().toImage());
     m.end();
-    EXPECT_TRUE(more.save(OutputDir() + QStringLiteral("/navbar_drag_small.png")));
+    EXPECT_TRUE(
+        more.save(kestrel::test::ScreenshotFolder() + QStringLiteral("/navbar_drag_small.png")));
 
     // The icons at their own size and enlarged.
     const auto images = kestrel::ui::MakeNavigationImages();
@@ -747,7 +742,8 @@ TEST_F(OutBarTest, ScreenshotsOfTheNineFolders) {
         images->Icon(i).paint(&q, QRect(i * 72 + 4, 44, 64, 64));
     }
     q.end();
-    EXPECT_TRUE(icons.save(OutputDir() + QStringLiteral("/navbar_icons.png")));
+    EXPECT_TRUE(
+        icons.save(kestrel::test::ScreenshotFolder() + QStringLiteral("/navbar_icons.png")));
 }
 
 TEST(OutBarProgramSkin, DrawsTheShippedSkinsAndFollowsASkinChange) {
@@ -788,7 +784,8 @@ TEST(OutBarProgramSkin, DrawsTheShippedSkinsAndFollowsASkinChange) {
     Hover(&bar, bar.FolderRect(4).center());
     p.drawImage(272, 0, bar.grab().toImage());
     p.end();
-    EXPECT_TRUE(sheet.save(OutputDir() + QStringLiteral("/navbar_xpsteel.png")));
+    EXPECT_TRUE(
+        sheet.save(kestrel::test::ScreenshotFolder() + QStringLiteral("/navbar_xpsteel.png")));
     const QColor steel = bar.grab().toImage().pixelColor(empty);
 
     // Another skin: the bar opens the set of the new skin by itself (message 0x401).
@@ -798,7 +795,8 @@ TEST(OutBarProgramSkin, DrawsTheShippedSkinsAndFollowsASkinChange) {
     QApplication::processEvents();
     ASSERT_TRUE(bar.HasSkinImages());
     EXPECT_NE(bar.grab().toImage().pixelColor(empty), steel);
-    EXPECT_TRUE(bar.grab().save(OutputDir() + QStringLiteral("/navbar_olive.png")));
+    EXPECT_TRUE(
+        bar.grab().save(kestrel::test::ScreenshotFolder() + QStringLiteral("/navbar_olive.png")));
 
     // Skinning ends: palette colours, and clicks still work.
     skin.Exit();
