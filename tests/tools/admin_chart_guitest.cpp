@@ -11,33 +11,14 @@
 #include <tuple>
 
 #include "core/stock/LedgerFixture.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/TempDir.h"
 
 namespace {
 
+using kestrel::test::AdminOutcome;
+using kestrel::test::RunAdminJoined;
 using kestrel::test::TempDir;
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome Admin(const std::vector<std::string>& args, const TempDir& dir) {
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
-    std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
-    for (const auto& a : args) command += " '" + a + "'";
-    const std::string out = dir.File("out.txt");
-    command += " > '" + out + "' 2>&1";
-    const int rc = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    o.output = ss.str();
-    return o;
-}
 
 TEST(AdminChart, WritesThePictureAndRefusesWhatItCannotDraw) {
     TempDir dir;
@@ -46,7 +27,7 @@ TEST(AdminChart, WritesThePictureAndRefusesWhatItCannotDraw) {
     const std::string png = dir.File("chart.png");
 
     // A new database has no stock: the no-data message and no file.
-    Outcome empty = Admin({"chart", "stock-quantity", "--db", db, "--png", png}, dir);
+    AdminOutcome empty = RunAdminJoined({"chart", "stock-quantity", "--db", db, "--png", png}, dir);
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.output.find("没有符合的记录！"), std::string::npos) << empty.output;
     EXPECT_FALSE(std::filesystem::exists(png));
@@ -66,15 +47,15 @@ TEST(AdminChart, WritesThePictureAndRefusesWhatItCannotDraw) {
         ASSERT_TRUE(r.ok) << r.text;
     }
 
-    Outcome made = Admin({"chart", "stock-quantity", "--db", db, "--png", png}, dir);
+    AdminOutcome made = RunAdminJoined({"chart", "stock-quantity", "--db", db, "--png", png}, dir);
     ASSERT_EQ(made.status, 0) << made.output;
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1280, 800));
     const std::string svg = dir.File("chart.svg");
-    made =
-        Admin({"chart",         "daily", "--db",        db,   "--type",     "32", "--year", "2025",
-               "--first-month", "3",     "--first-day", "1",  "--last-day", "9",  "--svg",  svg,
-               "--width",       "640",   "--height",    "480"},
-              dir);
+    made = RunAdminJoined(
+        {"chart",         "daily", "--db",        db,   "--type",     "32", "--year", "2025",
+         "--first-month", "3",     "--first-day", "1",  "--last-day", "9",  "--svg",  svg,
+         "--width",       "640",   "--height",    "480"},
+        dir);
     ASSERT_EQ(made.status, 0) << made.output;
     std::ifstream svgIn(svg);
     std::stringstream svgText;
@@ -105,13 +86,13 @@ TEST(AdminChart, WritesThePictureAndRefusesWhatItCannotDraw) {
     };
     std::filesystem::remove(png);
     for (const Refused& c : cases) {
-        const Outcome o = Admin(c.args, dir);
+        const AdminOutcome o = RunAdminJoined(c.args, dir);
         EXPECT_EQ(o.status, 2) << c.says << ": " << o.output;
         EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
     }
     EXPECT_FALSE(std::filesystem::exists(png));
-    const Outcome unwritable =
-        Admin({"chart", "stock-value", "--db", db, "--png", dir.File("no/such/folder/x.png")}, dir);
+    const AdminOutcome unwritable = RunAdminJoined(
+        {"chart", "stock-value", "--db", db, "--png", dir.File("no/such/folder/x.png")}, dir);
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.output.find("cannot write"), std::string::npos);
 }

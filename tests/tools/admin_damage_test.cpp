@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/data/CADORecordset.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/Unwritable.h"
@@ -20,29 +21,6 @@ using namespace kestrel::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome Admin(const std::vector<std::string>& args, const TempDir& dir) {
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
-    EXPECT_NE(bin, nullptr);
-    std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
-    for (const auto& a : args) command += " '" + a + "'";
-    const std::string out = dir.File("out.txt");
-    command += " > '" + out + "' 2>&1";
-    Outcome o;
-    int rc = std::system(command.c_str());
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    o.output = ss.str();
-    return o;
-}
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -129,8 +107,8 @@ TEST_P(DamagedFile, CheckSaysWhatIsWrongAndImportsWriteNothing) {
     Make(db, c.fault);
     ASSERT_FALSE(HasFatalFailure());
 
-    const Outcome quick = Admin({"check", "--db", db}, dir);
-    const Outcome full = Admin({"check", "--db", db, "--full"}, dir);
+    const AdminOutcome quick = RunAdminJoined({"check", "--db", db}, dir);
+    const AdminOutcome full = RunAdminJoined({"check", "--db", db, "--full"}, dir);
     EXPECT_EQ(quick.status, c.check) << quick.output;
     EXPECT_EQ(full.status, c.checkFull) << full.output;
     EXPECT_NE(full.output.find(c.says), std::string::npos) << full.output;
@@ -148,7 +126,7 @@ TEST_P(DamagedFile, CheckSaysWhatIsWrongAndImportsWriteNothing) {
     const std::string before = Contents(db);
     for (const auto& [kind, file] : {std::pair{"goods", goods}, std::pair{"partners", partners},
                                      std::pair{"vouchers", vouchers}}) {
-        const Outcome import = Admin({"import", kind, file, "--db", db}, dir);
+        const AdminOutcome import = RunAdminJoined({"import", kind, file, "--db", db}, dir);
         EXPECT_EQ(import.status, 2) << kind << ": " << import.output;
         EXPECT_TRUE(import.output.find("damaged") != std::string::npos ||
                     import.output.find("not a Kestrel database") != std::string::npos ||
@@ -174,13 +152,13 @@ TEST(AdminCheck, ASoundFileSaysWhichCheckRan) {
     TempDir dir;
     const std::string db = dir.File("Depot.mdb");
     MakeDatabase(db);
-    const Outcome quick = Admin({"check", "--db", db}, dir);
+    const AdminOutcome quick = RunAdminJoined({"check", "--db", db}, dir);
     EXPECT_EQ(quick.status, 0);
     EXPECT_NE(quick.output.find("; quick_check ok"), std::string::npos) << quick.output;
-    const Outcome full = Admin({"check", "--full", "--db", db}, dir);
+    const AdminOutcome full = RunAdminJoined({"check", "--full", "--db", db}, dir);
     EXPECT_EQ(full.status, 0);
     EXPECT_NE(full.output.find("; integrity_check ok"), std::string::npos) << full.output;
-    EXPECT_EQ(Admin({"check", "--db", db, "--fast"}, dir).status, 2);
+    EXPECT_EQ(RunAdminJoined({"check", "--db", db, "--fast"}, dir).status, 2);
 }
 
 TEST(AdminInit, AFolderThatCannotBeWrittenSaysWhy) {
@@ -190,7 +168,7 @@ TEST(AdminInit, AFolderThatCannotBeWrittenSaysWhy) {
     Unwritable lock(folder);
     if (!lock.Holds())
         GTEST_SKIP() << "this file system lets this process write anyway";
-    const Outcome init = Admin({"init", folder + "/Depot.mdb"}, dir);
+    const AdminOutcome init = RunAdminJoined({"init", folder + "/Depot.mdb"}, dir);
     EXPECT_EQ(init.status, 1);
     // The system's reason for the folder ("Permission denied", "Operation not permitted").
     EXPECT_NE(init.output.find("cannot create a file in the folder " + folder + ": "),

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/data/CADORecordset.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 
@@ -19,46 +20,22 @@ using namespace kestrel::test;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs kestrel-admin with the arguments (each quoted for the shell), output and errors joined.
-Outcome Admin(const std::vector<std::string>& args, const TempDir& dir) {
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
-    EXPECT_NE(bin, nullptr);
-    std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
-    for (const auto& a : args) command += " '" + a + "'";
-    const std::string out = dir.File("out.txt");
-    command += " > '" + out + "' 2>&1";
-    Outcome o;
-    int rc = std::system(command.c_str());
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    o.output = ss.str();
-    return o;
-}
-
 TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
     TempDir dir;
     const std::string db = dir.File("demo.mdb");
-    Outcome demo = Admin({"demo", db}, dir);
+    AdminOutcome demo = RunAdminJoined({"demo", db}, dir);
     ASSERT_EQ(demo.status, 0) << demo.output;
     EXPECT_NE(demo.output.find("Created the demo shop"), std::string::npos);
-    EXPECT_EQ(Admin({"demo", db}, dir).status, 2);  // never over an existing file
+    EXPECT_EQ(RunAdminJoined({"demo", db}, dir).status, 2);  // never over an existing file
     // An option is not taken for the path of a new shop.
     for (const char* option : {"--help", "-h"}) {
-        EXPECT_EQ(Admin({"demo", option}, dir).status, 2) << option;
+        EXPECT_EQ(RunAdminJoined({"demo", option}, dir).status, 2) << option;
         const bool made = std::filesystem::exists(option);  // in the working folder
         std::filesystem::remove(option);
         EXPECT_FALSE(made) << option;
     }
 
-    Outcome ok = Admin({"check", "--db", db}, dir);
+    AdminOutcome ok = RunAdminJoined({"check", "--db", db}, dir);
     EXPECT_EQ(ok.status, 0) << ok.output;
     EXPECT_EQ(ok.output.rfind("ok: 24 journal tables", 0), 0u) << ok.output;
     {
@@ -85,14 +62,14 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
         }
         ASSERT_TRUE(d.catalog.AppendTable(table));
     }
-    Outcome bad = Admin({"check", "--db", db}, dir);
+    AdminOutcome bad = RunAdminJoined({"check", "--db", db}, dir);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("journal output209901: column intotal is missing"), std::string::npos)
         << bad.output;
     EXPECT_NE(bad.output.find(": stock "), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("DISAGREES"), std::string::npos);
 
-    EXPECT_EQ(Admin({"check", "--db", dir.File("none.mdb")}, dir).status, 2);
+    EXPECT_EQ(RunAdminJoined({"check", "--db", dir.File("none.mdb")}, dir).status, 2);
 }
 
 TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
@@ -124,17 +101,17 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
     std::ofstream(bad) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
                           "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,30,3\n"
                           "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,3,3\n";
-    Outcome first = Admin({"import", "vouchers", good, "--db", db}, dir);
+    AdminOutcome first = RunAdminJoined({"import", "vouchers", good, "--db", db}, dir);
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find("voucher lines posted: 1, refused: 0"), std::string::npos);
-    Outcome second = Admin({"import", "vouchers", bad, "--db", db}, dir);
+    AdminOutcome second = RunAdminJoined({"import", "vouchers", bad, "--db", db}, dir);
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.output.find(bad + ":2: 出库量大于当前库存量，出库操作失败！"),
               std::string::npos)
         << second.output;
     EXPECT_NE(second.output.find("voucher lines posted: 1, refused: 1"), std::string::npos);
-    EXPECT_EQ(Admin({"check", "--db", db}, dir).status, 0);
-    EXPECT_EQ(Admin({"import", "vouchers", good}, dir).status, 2);  // no --db
+    EXPECT_EQ(RunAdminJoined({"check", "--db", db}, dir).status, 0);
+    EXPECT_EQ(RunAdminJoined({"import", "vouchers", good}, dir).status, 2);  // no --db
 
     // Lines ended by CR alone are lines; a record that is not the format makes the status 1.
     const std::string cr = dir.File("cr.csv"), shifted = dir.File("shifted.csv");
@@ -143,10 +120,10 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
                          "in,2025-01-04,采购入库,甲公司,饮料,可乐,2,2\r";
     std::ofstream(shifted) << "direction,date,mode,partner,category,goods,quantity,price\n"
                               "in,2025-01-05,采购入库,甲公司,饮料,可乐,1,2,5\n";
-    Outcome crOnly = Admin({"import", "vouchers", cr, "--db", db}, dir);
+    AdminOutcome crOnly = RunAdminJoined({"import", "vouchers", cr, "--db", db}, dir);
     EXPECT_EQ(crOnly.status, 0) << crOnly.output;
     EXPECT_NE(crOnly.output.find("voucher lines posted: 2, refused: 0"), std::string::npos);
-    Outcome refused = Admin({"import", "vouchers", shifted, "--db", db}, dir);
+    AdminOutcome refused = RunAdminJoined({"import", "vouchers", shifted, "--db", db}, dir);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find(shifted + ":2: 9 fields where the header row has 8"),
               std::string::npos)
@@ -157,7 +134,7 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
 TEST(AdminLedger, ModesImportedFirstLetANewDatabaseTakeVouchers) {
     TempDir dir;
     const std::string db = dir.File("Depot.mdb");
-    ASSERT_EQ(Admin({"init", db}, dir).status, 0);
+    ASSERT_EQ(RunAdminJoined({"init", db}, dir).status, 0);
     const std::string goods = dir.File("goods.csv"), partners = dir.File("partners.csv"),
                       modes = dir.File("modes.csv"), vouchers = dir.File("vouchers.csv");
     std::ofstream(goods) << "category,name,inprice\n饮料,可乐,2\n";
@@ -166,23 +143,23 @@ TEST(AdminLedger, ModesImportedFirstLetANewDatabaseTakeVouchers) {
     std::ofstream(vouchers) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
                                "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2\n"
                                "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,4,3\n";
-    ASSERT_EQ(Admin({"import", "goods", goods, "--db", db}, dir).status, 0);
-    ASSERT_EQ(Admin({"import", "partners", partners, "--db", db}, dir).status, 0);
-    Outcome before = Admin({"import", "vouchers", vouchers, "--db", db}, dir);
+    ASSERT_EQ(RunAdminJoined({"import", "goods", goods, "--db", db}, dir).status, 0);
+    ASSERT_EQ(RunAdminJoined({"import", "partners", partners, "--db", db}, dir).status, 0);
+    AdminOutcome before = RunAdminJoined({"import", "vouchers", vouchers, "--db", db}, dir);
     EXPECT_EQ(before.status, 1);
     EXPECT_NE(before.output.find("voucher lines posted: 0, refused: 2"), std::string::npos)
         << before.output;
 
-    Outcome m = Admin({"import", "modes", modes, "--db", db}, dir);
+    AdminOutcome m = RunAdminJoined({"import", "modes", modes, "--db", db}, dir);
     EXPECT_EQ(m.status, 1);  // the repeated line
     EXPECT_NE(m.output.find(modes + ":4: "), std::string::npos) << m.output;
     EXPECT_NE(m.output.find("modes added: 2, refused: 1"), std::string::npos) << m.output;
-    Outcome after = Admin({"import", "vouchers", vouchers, "--db", db}, dir);
+    AdminOutcome after = RunAdminJoined({"import", "vouchers", vouchers, "--db", db}, dir);
     EXPECT_EQ(after.status, 0) << after.output;
     EXPECT_NE(after.output.find("voucher lines posted: 2, refused: 0"), std::string::npos)
         << after.output;
-    EXPECT_EQ(Admin({"check", "--db", db}, dir).status, 0);
-    EXPECT_EQ(Admin({"import", "modes", modes}, dir).status, 2);  // no --db
+    EXPECT_EQ(RunAdminJoined({"check", "--db", db}, dir).status, 0);
+    EXPECT_EQ(RunAdminJoined({"import", "modes", modes}, dir).status, 2);  // no --db
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/data/SqliteConnection.h"
 #include "core/master/GoodsCatalog.h"
 #include "core/master/GoodsCsv.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 
@@ -223,33 +224,26 @@ TEST(GoodsCsv, MalformedRecordsAreRefusedBeforeTheCatalogueSeesThem) {
 
 // The command-line tool over the same files: exit status and round trip.
 TEST(GoodsCsv, AdminImportAndExport) {
-    const char* binaryDir = std::getenv("KESTREL_BINARY_DIR");
-    const std::filesystem::path tool =
-        std::filesystem::path(binaryDir ? binaryDir : ".") / "tools/kestrel-admin/kestrel-admin";
-    if (!std::filesystem::exists(tool))
-        GTEST_SKIP() << "kestrel-admin not built at " << tool;
     TempDir dir;
     test::MakeDatabase(dir.File("a.mdb"));
     test::MakeDatabase(dir.File("b.mdb"));
     std::ofstream(dir.File("in.csv"), std::ios::binary) << kTrickyCatalogue;
-    auto run = [&](const std::string& args) {
-        const std::string command =
-            tool.string() + " " + args + " >" + dir.File("out.txt") + " 2>" + dir.File("err.txt");
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The last run's outputs, as the tool wrote them.
+    test::AdminOutcome last;
+    auto run = [&](const std::vector<std::string>& args) {
+        last = test::RunAdmin(args, dir);
+        return last.status;
     };
-    const std::string a = " --db " + dir.File("a.mdb");
-    EXPECT_EQ(run("import goods " + dir.File("in.csv") + a), 0);
-    EXPECT_EQ(run("export goods " + dir.File("one.csv") + a), 0);
+    const std::string a = dir.File("a.mdb");
+    EXPECT_EQ(run({"import", "goods", dir.File("in.csv"), "--db", a}), 0);
+    EXPECT_EQ(run({"export", "goods", dir.File("one.csv"), "--db", a}), 0);
     // Importing the same goods again refuses every line.
-    EXPECT_EQ(run("import goods " + dir.File("one.csv") + a), 1);
-    std::ifstream err(dir.File("err.txt"));
-    std::string errors((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_NE(errors.find(goodstext::kDuplicate), std::string::npos) << errors;
+    EXPECT_EQ(run({"import", "goods", dir.File("one.csv"), "--db", a}), 1);
+    EXPECT_NE(last.err.find(goodstext::kDuplicate), std::string::npos) << last.err;
 
-    const std::string b = " --db " + dir.File("b.mdb");
-    EXPECT_EQ(run("import goods " + dir.File("one.csv") + b), 0);
-    EXPECT_EQ(run("export goods " + dir.File("two.csv") + b), 0);
+    const std::string b = dir.File("b.mdb");
+    EXPECT_EQ(run({"import", "goods", dir.File("one.csv"), "--db", b}), 0);
+    EXPECT_EQ(run({"export", "goods", dir.File("two.csv"), "--db", b}), 0);
     auto read = [](const std::string& path) {
         std::ifstream f(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(f)), {});
@@ -258,7 +252,7 @@ TEST(GoodsCsv, AdminImportAndExport) {
     EXPECT_FALSE(read(dir.File("one.csv")).empty());
 
     // A database that does not exist is not created.
-    EXPECT_EQ(run("export goods " + dir.File("x.csv") + " --db " + dir.File("none.mdb")), 2);
+    EXPECT_EQ(run({"export", "goods", dir.File("x.csv"), "--db", dir.File("none.mdb")}), 2);
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.mdb")));
 }
 

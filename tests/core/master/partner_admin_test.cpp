@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/master/Partners.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 
@@ -21,11 +22,6 @@ std::string Read(const std::string& path) {
 }
 
 TEST(PartnerAdmin, ImportExportRoundTrip) {
-    const char* binaryDir = std::getenv("KESTREL_BINARY_DIR");
-    const std::filesystem::path tool =
-        std::filesystem::path(binaryDir ? binaryDir : ".") / "tools/kestrel-admin/kestrel-admin";
-    if (!std::filesystem::exists(tool))
-        GTEST_SKIP() << "kestrel-admin not built at " << tool;
     test::TempDir dir;
     test::MakeDatabase(dir.File("a.mdb"));
     test::MakeDatabase(dir.File("b.mdb"));
@@ -38,22 +34,22 @@ TEST(PartnerAdmin, ImportExportRoundTrip) {
            "\"Acme, Ltd.\",supplier,,,\n"
            "[X],customer,,,\n"
            "北方公司,customer,王,北京,\n";
-    auto run = [&](const std::string& args) {
-        const std::string command =
-            tool.string() + " " + args + " >" + dir.File("out.txt") + " 2>" + dir.File("err.txt");
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The last run's outputs, as the tool wrote them.
+    test::AdminOutcome last;
+    auto run = [&](const std::vector<std::string>& args) {
+        last = test::RunAdmin(args, dir);
+        return last.status;
     };
-    const std::string a = " --db " + dir.File("a.mdb");
-    EXPECT_EQ(run("import partners " + dir.File("in.csv") + a), 1);
-    EXPECT_EQ(Read(dir.File("err.txt")),
-              dir.File("in.csv") + ":4: " + partner_text::kForbidden + " (supplier / Bad\"Name)\n" +
-                  dir.File("in.csv") + ":6: " + partner_text::kDuplicate +
-                  " (supplier / Acme, Ltd.)\n" + dir.File("in.csv") +
-                  ":7: " + partner_text::kForbidden + " (customer / [X])\n");
-    EXPECT_EQ(Read(dir.File("out.txt")), "partners added: 3, refused: 3\n");
+    const std::string a = dir.File("a.mdb");
+    EXPECT_EQ(run({"import", "partners", dir.File("in.csv"), "--db", a}), 1);
+    EXPECT_EQ(last.err, dir.File("in.csv") + ":4: " + partner_text::kForbidden +
+                            " (supplier / Bad\"Name)\n" + dir.File("in.csv") +
+                            ":6: " + partner_text::kDuplicate + " (supplier / Acme, Ltd.)\n" +
+                            dir.File("in.csv") + ":7: " + partner_text::kForbidden +
+                            " (customer / [X])\n");
+    EXPECT_EQ(last.out, "partners added: 3, refused: 3\n");
 
-    EXPECT_EQ(run("export partners " + dir.File("one.csv") + a), 0);
+    EXPECT_EQ(run({"export", "partners", dir.File("one.csv"), "--db", a}), 0);
     const std::string one = Read(dir.File("one.csv"));
     EXPECT_EQ(one,
               "type,name,contact,duty,phone1,phone2,mobile1,mobile2,call,fax,zip,address,bank,"
@@ -62,17 +58,17 @@ TEST(PartnerAdmin, ImportExportRoundTrip) {
               "customer,Acme,,,,,,,,,,,,,,,,\n"
               "customer,北方公司,王,,,,,,,,,北京,,,,,,\n");
     // Importing the export again refuses every line as a duplicate.
-    EXPECT_EQ(run("import partners " + dir.File("one.csv") + a), 1);
+    EXPECT_EQ(run({"import", "partners", dir.File("one.csv"), "--db", a}), 1);
 
-    const std::string b = " --db " + dir.File("b.mdb");
-    EXPECT_EQ(run("import partners " + dir.File("one.csv") + b), 0);
-    EXPECT_EQ(run("export partners " + dir.File("two.csv") + b), 0);
+    const std::string b = dir.File("b.mdb");
+    EXPECT_EQ(run({"import", "partners", dir.File("one.csv"), "--db", b}), 0);
+    EXPECT_EQ(run({"export", "partners", dir.File("two.csv"), "--db", b}), 0);
     EXPECT_EQ(Read(dir.File("two.csv")), one);
 
     // A database that does not exist is not created; a missing file is an error.
-    EXPECT_EQ(run("export partners " + dir.File("x.csv") + " --db " + dir.File("none.mdb")), 2);
+    EXPECT_EQ(run({"export", "partners", dir.File("x.csv"), "--db", dir.File("none.mdb")}), 2);
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.mdb")));
-    EXPECT_EQ(run("import partners " + dir.File("missing.csv") + a), 2);
+    EXPECT_EQ(run({"import", "partners", dir.File("missing.csv"), "--db", a}), 2);
 }
 
 }  // namespace

@@ -9,36 +9,16 @@
 
 #include "core/data/CADORecordset.h"
 #include "core/print/PdfText.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 
 namespace kestrel {
 namespace {
 
+using test::AdminOutcome;
+using test::RunAdminJoined;
 using test::TempDir;
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome Admin(const std::vector<std::string>& args, const TempDir& dir) {
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
-    EXPECT_NE(bin, nullptr);
-    std::string command =
-        "'" + std::string(bin ? bin : ".") + "/tools/kestrel-admin/kestrel-admin'";
-    for (const auto& a : args) command += " '" + a + "'";
-    const std::string out = dir.File("out.txt");
-    command += " > '" + out + "' 2>&1";
-    Outcome o;
-    const int rc = std::system(command.c_str());
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    o.output = ss.str();
-    return o;
-}
 
 // One shop for all the cases: made once, only read by the printing.
 class AdminPrintTest : public testing::Test {
@@ -58,7 +38,7 @@ protected:
     }
     static void MakeShop() {
         db_ = dir_->File("shop.mdb");
-        ASSERT_EQ(Admin({"init", db_}, *dir_).status, 0);
+        ASSERT_EQ(RunAdminJoined({"init", db_}, *dir_).status, 0);
         const std::string goods = dir_->File("goods.csv"), partners = dir_->File("partners.csv"),
                           vouchers = dir_->File("vouchers.csv");
         std::ofstream g(goods);
@@ -76,8 +56,8 @@ protected:
             v << "in," << (i <= 20 ? "2025-01-30" : "2025-02-02")
               << ",A,采购入库,甲五金厂,五金,螺丝" << i << ",2,1.5,小刘\n";
         v.close();
-        ASSERT_EQ(Admin({"import", "goods", goods, "--db", db_}, *dir_).status, 0);
-        ASSERT_EQ(Admin({"import", "partners", partners, "--db", db_}, *dir_).status, 0);
+        ASSERT_EQ(RunAdminJoined({"import", "goods", goods, "--db", db_}, *dir_).status, 0);
+        ASSERT_EQ(RunAdminJoined({"import", "partners", partners, "--db", db_}, *dir_).status, 0);
         {
             test::OpenDatabase open(db_);
             CADORecordset modes(open.db);
@@ -86,7 +66,8 @@ protected:
             modes.WriteField("name", "采购入库");
             ASSERT_TRUE(modes.SaveRow());
         }
-        const Outcome posted = Admin({"import", "vouchers", vouchers, "--db", db_}, *dir_);
+        const AdminOutcome posted =
+            RunAdminJoined({"import", "vouchers", vouchers, "--db", db_}, *dir_);
         ASSERT_EQ(posted.status, 0) << posted.output;
         test::OpenDatabase open(db_);
         CADORecordset rs(open.db);
@@ -107,7 +88,7 @@ std::string AdminPrintTest::number_;
 
 TEST_F(AdminPrintTest, AVoucherPrintsAllItsLinesAcrossMonths) {
     const std::string pdf = dir_->File("in.pdf");
-    const Outcome o = Admin(
+    const AdminOutcome o = RunAdminJoined(
         {"print", "voucher", "--direction", "in", "--voucher", number_, "--pdf", pdf, "--db", db_},
         *dir_);
     ASSERT_EQ(o.status, 0) << o.output;
@@ -126,9 +107,9 @@ TEST_F(AdminPrintTest, AVoucherPrintsAllItsLinesAcrossMonths) {
     EXPECT_NE(second.find("120.00"), std::string::npos);  // 40 × 3.00
 
     const std::string landscape = dir_->File("in-l.pdf");
-    ASSERT_EQ(Admin({"print", "voucher", "--direction", "in", "--voucher", number_, "--pdf",
-                     landscape, "--db", db_, "--landscape", "--paper", "Letter"},
-                    *dir_)
+    ASSERT_EQ(RunAdminJoined({"print", "voucher", "--direction", "in", "--voucher", number_,
+                              "--pdf", landscape, "--db", db_, "--landscape", "--paper", "Letter"},
+                             *dir_)
                   .status,
               0);
     EXPECT_EQ(test::PdfPages(landscape), 2);
@@ -137,7 +118,7 @@ TEST_F(AdminPrintTest, AVoucherPrintsAllItsLinesAcrossMonths) {
 
 TEST_F(AdminPrintTest, AReportPrintsWithItsTitleHeadingsAndTotals) {
     const std::string pdf = dir_->File("listing.pdf");
-    const Outcome o = Admin(
+    const AdminOutcome o = RunAdminJoined(
         {"print", "1257", "--from", "2025-01-01", "--to", "2025-12-31", "--db", db_, "--pdf", pdf},
         *dir_);
     ASSERT_EQ(o.status, 0) << o.output;
@@ -157,20 +138,22 @@ TEST_F(AdminPrintTest, AReportPrintsWithItsTitleHeadingsAndTotals) {
     EXPECT_NE(last.find("80.00"), std::string::npos);
     EXPECT_NE(last.find("120.00"), std::string::npos);
     // The report's own options are checked as kestrel-admin report checks them.
-    const Outcome bad =
-        Admin({"print", "1257", "--from", "2025-01-01", "--db", db_, "--pdf", pdf}, *dir_);
+    const AdminOutcome bad =
+        RunAdminJoined({"print", "1257", "--from", "2025-01-01", "--db", db_, "--pdf", pdf}, *dir_);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("kestrel-admin print: --from needs --to"), std::string::npos)
         << bad.output;
-    const Outcome output = Admin({"print", "1257", "--from", "2025-01-01", "--to", "2025-12-31",
-                                  "--db", db_, "--pdf", pdf, "--output", "x.csv"},
-                                 *dir_);
+    const AdminOutcome output =
+        RunAdminJoined({"print", "1257", "--from", "2025-01-01", "--to", "2025-12-31", "--db", db_,
+                        "--pdf", pdf, "--output", "x.csv"},
+                       *dir_);
     EXPECT_EQ(output.status, 2);
 }
 
 TEST_F(AdminPrintTest, ThePartnerListPrintsAsCards) {
     const std::string pdf = dir_->File("customers.pdf");
-    const Outcome o = Admin({"print", "partners", "--customers", "--pdf", pdf, "--db", db_}, *dir_);
+    const AdminOutcome o =
+        RunAdminJoined({"print", "partners", "--customers", "--pdf", pdf, "--db", db_}, *dir_);
     ASSERT_EQ(o.status, 0) << o.output;
     const std::string text = test::PdfText(pdf);
     EXPECT_NE(text.find("客户清单"), std::string::npos) << text;
@@ -202,7 +185,7 @@ TEST_F(AdminPrintTest, BadRequestsSayWhyAndWriteNothing) {
         {{"print", "partners", "--customers", "--pdf", pdf, "--db", dir_->File("none.mdb")}, 2, ""},
     };
     for (const Case& c : cases) {
-        const Outcome o = Admin(c.args, *dir_);
+        const AdminOutcome o = RunAdminJoined(c.args, *dir_);
         EXPECT_EQ(o.status, c.status) << o.output;
         EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
         EXPECT_FALSE(std::ifstream(pdf).good());

@@ -10,6 +10,7 @@
 #include "core/master/Partners.h"
 #include "core/reports/ReportExport.h"
 #include "core/reports/ReportFixture.h"
+#include "fixtures/Golden.h"
 
 namespace kestrel {
 namespace {
@@ -151,13 +152,6 @@ protected:
 
 test::ReportShop* Golden::shop_ = nullptr;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_P(Golden, ReportMatchesItsExpectedCsv) {
     const GoldenCase& c = GetParam();
     ReportRequest r;
@@ -187,13 +181,7 @@ TEST_P(Golden, ReportMatchesItsExpectedCsv) {
     std::ostringstream csv;
     WriteReportCsv(csv, result.table, false);
 
-    const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string path = std::string(source) + "/tests/core/reports/golden/" + c.file + ".csv";
-    if (const char* update = std::getenv("KESTREL_UPDATE_GOLDEN"); update && *update == '1') {
-        std::ofstream(path, std::ios::binary) << csv.str();
-    }
-    EXPECT_EQ(csv.str(), ReadFile(path)) << path;
+    test::ExpectGolden(csv.str(), c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, Golden, ::testing::ValuesIn(kCases), [](const auto& info) {

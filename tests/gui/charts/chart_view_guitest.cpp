@@ -14,6 +14,7 @@
 #include "core/charts/ChartFigures.h"
 #include "core/common/AppState.h"
 #include "core/stock/LedgerFixture.h"
+#include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 #include "gui/app/CInfoBar.h"
@@ -186,11 +187,7 @@ class DemoShopTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new test::TempDir;
-        const char* bin = std::getenv("KESTREL_BINARY_DIR");
-        const std::string command = "'" + std::string(bin ? bin : ".") +
-                                    "/tools/kestrel-admin/kestrel-admin' demo '" +
-                                    dir_->File("Depot.mdb") + "' > /dev/null";
-        demoMade_ = std::system(command.c_str()) == 0;
+        demoMade_ = test::RunAdmin({"demo", dir_->File("Depot.mdb")}, *dir_).status == 0;
     }
     // The demo's business is the year before the current one.
     static int DemoYear() { return DateTime::Now().year - 1; }
@@ -349,16 +346,13 @@ TEST_F(DemoShopTest, AFormOpenedBeforeAPaneSwitchReachesTheCurrentReportView) {
 
 TEST_F(DemoShopTest, KestrelAdminWritesTheSamePictureAsTheView) {
     test::TempDir out;
-    const char* bin = std::getenv("KESTREL_BINARY_DIR");
     const std::string file = out.File("monthly.png");
-    const std::string command = "'" + std::string(bin ? bin : ".") +
-                                "/tools/kestrel-admin/kestrel-admin' chart monthly --db '" +
-                                dir_->File("Depot.mdb") + "' --type 30 --year " +
-                                std::to_string(DemoYear()) +
-                                " --first-month 1 --last-month 12"
-                                " --width 900 --height 560 --png '" +
-                                file + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const test::AdminOutcome chart = test::RunAdminJoined(
+        {"chart", "monthly", "--db", dir_->File("Depot.mdb"), "--type", "30", "--year",
+         std::to_string(DemoYear()), "--first-month", "1", "--last-month", "12", "--width", "900",
+         "--height", "560", "--png", file},
+        out);
+    ASSERT_EQ(chart.status, 0) << chart.output;
 
     CGraphView view(state_);
     view.resize(900, 560);
