@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/common/ReportFormat.h"
 #include "core/data/Backup.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
@@ -144,10 +145,17 @@ std::optional<MonthSummary> SummarizeMonth(CADODataBase& db, StockDirection dire
     return s;
 }
 
+bool HasOperationLog(CADODataBase& db) {
+    return !ExistingTable(db, "log").empty();
+}
+
 MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
                                    const std::string& month, int backupKeep) {
     if (!IsMonthText(month))
         return Fail(maintext::kBadMonth);
+    // Without the log nothing may change: say so before a backup is made for nothing.
+    if (!HasOperationLog(db))
+        return Fail(maintext::kNoLogTable);
     const std::string wanted = MonthTable(direction, month);
     if (ExistingTable(db, wanted).empty())
         return Fail(maintext::kMonthNotFound);
@@ -318,10 +326,15 @@ std::optional<std::vector<StockLineRow>> SearchStock(CADODataBase& db,
 
 namespace {
 
-MaintenanceResult EditStockLine(CADODataBase& db, long no,
-                                std::optional<std::pair<double, double>> newValues) {
+// The new values of a change; a field left nullopt is not written.
+struct StockChange {
+    std::optional<double> quantity, total;
+};
+
+MaintenanceResult EditStockLine(CADODataBase& db, long no, std::optional<StockChange> newValues) {
     const bool change = newValues.has_value();
-    if (change && (!std::isfinite(newValues->first) || !std::isfinite(newValues->second)))
+    const auto bad = [](const std::optional<double>& v) { return v && !std::isfinite(*v); };
+    if (change && (bad(newValues->quantity) || bad(newValues->total)))
         return Fail(maintext::kStockNotSaved);
     TransactionGuard tx(db);
     const char* cannotOpen =
@@ -342,11 +355,16 @@ MaintenanceResult EditStockLine(CADODataBase& db, long no,
     entry.quantityBefore = ReadNumber(rs, "amount");
     entry.totalBefore = ReadNumber(rs, "total");
     if (change) {
-        entry.quantityAfter = newValues->first;
-        entry.totalAfter = newValues->second;
+        // A field the user did not change keeps the stored value, not a rounded shown text.
+        entry.quantityAfter = newValues->quantity.value_or(entry.quantityBefore);
+        entry.totalAfter = newValues->total.value_or(entry.totalBefore);
         rs.BeginEdit();
-        if (!(rs.WriteField("amount", newValues->first) &&
-              rs.WriteField("total", newValues->second) && rs.SaveRow())) {
+        bool written = true;
+        if (newValues->quantity)
+            written = rs.WriteField("amount", *newValues->quantity);
+        if (written && newValues->total)
+            written = rs.WriteField("total", *newValues->total);
+        if (!(written && rs.SaveRow())) {
             rs.CancelRow();
             return Fail(maintext::kStockNotSaved);
         }
@@ -365,8 +383,9 @@ MaintenanceResult EditStockLine(CADODataBase& db, long no,
 
 }  // namespace
 
-MaintenanceResult ChangeStockLine(CADODataBase& db, long no, double quantity, double total) {
-    return EditStockLine(db, no, std::make_pair(quantity, total));
+MaintenanceResult ChangeStockLine(CADODataBase& db, long no, std::optional<double> quantity,
+                                  std::optional<double> total) {
+    return EditStockLine(db, no, StockChange{quantity, total});
 }
 
 MaintenanceResult DeleteStockLine(CADODataBase& db, long no) {
@@ -384,9 +403,9 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
         {"操作时间", Align::Left, 150, ColumnKind::Date},
         {"操作", Align::Left, 110},
         {"记录日期", Align::Left, 110, ColumnKind::Date},
-        {"分类", Align::Left, 100},
-        {"货品名称", Align::Left, 130},
-        {"批号", Align::Left, 80},
+        {"分类", Align::Left, 140},  // wide enough for "月份表：input202601"
+        {"货品名称", Align::Left, 120},
+        {"批号", Align::Left, 60},
         {"原数量", Align::Right, 80, ColumnKind::Quantity, quantityDecimals},
         {"原金额", Align::Right, 90, ColumnKind::Money, 2},
         {"新数量", Align::Right, 80, ColumnKind::Quantity, quantityDecimals},
@@ -430,17 +449,23 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
                 return std::string();
             return FormatWithDecimals(ReadNumber(rs, column), decimals);
         };
-        r.cells = {hasWhen ? when.Format("%Y-%m-%d %H:%M:%S") : std::string(),
-                   Read(rs, "operate"),
-                   rs.ReadField("date1", lineDate) && !lineDate.isNull ? lineDate.Format("%Y-%m-%d")
-                                                                       : std::string(),
-                   Read(rs, "group"),
-                   Read(rs, "goods"),
-                   Read(rs, "spec"),
-                   number("amount1", quantityDecimals),
-                   number("total1", 2),
-                   number("amount", quantityDecimals),
-                   number("total", 2)};
+        const std::string operate = Read(rs, "operate");
+        // A month drop keeps the table name in group and the line count in amount1: the row
+        // says so in its cells rather than under the headings of a goods line.
+        const bool monthDrop =
+            operate == maintext::kOpDropInMonth || operate == maintext::kOpDropOutMonth;
+        r.cells = {
+            hasWhen ? when.Format("%Y-%m-%d %H:%M:%S") : std::string(),
+            operate,
+            rs.ReadField("date1", lineDate) && !lineDate.isNull ? lineDate.Format("%Y-%m-%d")
+                                                                : std::string(),
+            monthDrop ? "月份表：" + Read(rs, "group") : Read(rs, "group"),
+            Read(rs, "goods"),
+            Read(rs, "spec"),
+            monthDrop ? "行数：" + number("amount1", 0) : number("amount1", quantityDecimals),
+            number("total1", 2),
+            number("amount", quantityDecimals),
+            number("total", 2)};
         rows.push_back(std::move(r));
     }
     // Newest first; of rows written in the same second, the later one first.
@@ -457,6 +482,14 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
         period += to.Format("%Y年%m月%d日");
     if (!period.empty())
         t.conditions.push_back({"时间", period});
+    // The title carries the period as every report's does: the printed log shows it under the
+    // company name, and the window's information bar names it.
+    if (!from.isNull && !to.isNull)
+        t.title += PeriodText(from, to);
+    else if (!from.isNull)
+        t.title += "（" + DateText(from) + "起）";
+    else if (!to.isNull)
+        t.title += "（至" + DateText(to) + "）";
     out.ok = true;
     return out;
 }

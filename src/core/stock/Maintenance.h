@@ -86,9 +86,15 @@ struct MonthSummary {
 std::optional<MonthSummary> SummarizeMonth(CADODataBase& db, StockDirection direction,
                                            const std::string& month);
 
-// Drops the month's journal table, with a log row (operate "删除入库月份"/"删除出库月份", the line
-// count in amount1 and the amount total in total1) in the same transaction. When backupKeep >
-// 0 a backup of the database is made first (and the drop refused when it cannot be made).
+// Whether the database has the operation log table, without which no maintenance change is
+// made: the dialogs ask it before their questions.
+bool HasOperationLog(CADODataBase& db);
+
+// Drops the month's journal table, with a log row (operate "删除入库月份"/"删除出库月份", the table
+// name in group, the line count in amount1 and the money total in total1) in the same
+// transaction. A database without the log table is refused before anything else (no backup is
+// made). When backupKeep > 0 a backup of the database is made first (and the drop refused when
+// it cannot be made).
 MaintenanceResult DropJournalMonth(CADODataBase& db, StockDirection direction,
                                    const std::string& month, int backupKeep);
 
@@ -129,16 +135,21 @@ std::optional<std::vector<StockLineRow>> SearchStock(CADODataBase& db,
                                                      const std::string& categoryText,
                                                      const std::string& goodsText);
 
-// Sets one stock line's quantity and value, with its log row (old values in amount1/total1,
-// new ones in amount/total). A quantity of 0 keeps the line.
-MaintenanceResult ChangeStockLine(CADODataBase& db, long no, double quantity, double total);
+// Sets one stock line's quantity and/or value, with its log row (the stored values before in
+// amount1/total1, after in amount/total). A field given as nullopt is not written: it keeps its
+// stored value exactly, and the log row records that value as both old and new. A quantity of 0
+// keeps the line.
+MaintenanceResult ChangeStockLine(CADODataBase& db, long no, std::optional<double> quantity,
+                                  std::optional<double> total);
 // Deletes one stock line, with its log row.
 MaintenanceResult DeleteStockLine(CADODataBase& db, long no);
 
 // ---- operation log -------------------------------------------------------------------------
 
 // Every log row whose date lies in [from, to] (whole days; a null date: no bound), newest
-// first, as a report: title "超级管理操作日志记录" and the period.
+// first, as a report: title "超级管理操作日志记录" followed by the period when one is given, so
+// that the printed log says which days it holds. A month-drop row shows its own words in the
+// columns it reuses: "月份表：<table>" under 分类 and "行数：<n>" under 原数量.
 struct LogReport {
     bool ok = false;
     std::string message;

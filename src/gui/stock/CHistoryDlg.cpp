@@ -81,12 +81,17 @@ void CHistoryDlg::OnDelete(StockDirection direction) {
         MessageService::Warn(this, QString::fromUtf8(maintext::kBadMonth));
         return;
     }
+    if (!state_.database)
+        return;
+    // Nothing can be dropped without the log: say so before asking anything.
+    if (!HasOperationLog(*state_.database)) {
+        MessageService::Warn(this, QString::fromUtf8(maintext::kNoLogTable));
+        return;
+    }
     const char* question =
         direction == StockDirection::In ? maintext::kDropInQuestion : maintext::kDropOutQuestion;
     if (!MessageService::AskYesNo(this,
                                   Q(FillText(question, {month.substr(0, 4), month.substr(4, 2)}))))
-        return;
-    if (!state_.database)
         return;
     // The second question names what will be lost: a month cannot be brought back but from a
     // backup.

@@ -276,10 +276,15 @@ void CSuperAdminDlg::OnStockSearch(StockFilter filter) {
         MessageService::Warn(this, QString::fromUtf8(maintext::kStockCannotOpenChange));
         return;
     }
+    // The editor belonged to the rows of the last search.
+    stockLines_.clear();
+    chosenNo_ = -1;
+    for (QLineEdit* e : {category_, goods_, batch_, quantity_, value_}) e->clear();
     for (const StockLineRow& l : *rows) {
         stock_->AppendRow({Q(l.category), Q(l.goods), Q(l.batch),
                            Q(FormatWithDecimals(l.quantity, state_.quantityDecimals)),
                            Money(l.total), Q(l.unit), QString::number(l.no)});
+        stockLines_[l.no] = l;
     }
 }
 
@@ -291,6 +296,9 @@ void CSuperAdminDlg::OnStockRowChosen(int row) {
     batch_->setText(stock_->Text(row, 2));
     quantity_->setText(stock_->Text(row, 3));
     value_->setText(stock_->Text(row, 4));
+    shownQuantity_ = quantity_->text();
+    shownValue_ = value_->text();
+    chosenNo_ = stock_->Text(row, 6).toLong();
 }
 
 void CSuperAdminDlg::OnChangeStock() {
@@ -299,10 +307,27 @@ void CSuperAdminDlg::OnChangeStock() {
         MessageService::Warn(this, QString::fromUtf8(maintext::kSelectFirst));
         return;
     }
-    bool quantityOk = false, valueOk = false;
-    const double quantity = quantity_->text().trimmed().toDouble(&quantityOk);
-    const double value = value_->text().trimmed().toDouble(&valueOk);
-    if (!quantityOk || !valueOk) {
+    const long no = stock_->Text(row, 6).toLong();
+    const auto stored = stockLines_.find(no);
+    if (stored == stockLines_.end()) {
+        MessageService::Warn(this, QString::fromUtf8(maintext::kSelectFirst));
+        return;
+    }
+    // Only a field whose text the user changed is written; the other keeps its stored value.
+    // The editor holds the chosen row's texts only when that row is the one selected.
+    const bool editorOfRow = no == chosenNo_;
+    bool valid = true;
+    const auto edited = [&](QLineEdit* field, const QString& shown) -> std::optional<double> {
+        if (editorOfRow && field->text() == shown)
+            return std::nullopt;
+        bool ok = false;
+        const double v = field->text().trimmed().toDouble(&ok);
+        valid = valid && ok;
+        return v;
+    };
+    const std::optional<double> quantity = edited(quantity_, shownQuantity_);
+    const std::optional<double> value = edited(value_, shownValue_);
+    if (!valid) {
         MessageService::Warn(this, QStringLiteral("请输入一个数字。"));
         return;
     }
@@ -311,14 +336,17 @@ void CSuperAdminDlg::OnChangeStock() {
             this, Q(FillText(maintext::kChangeStockQuestion, {text(0), text(1), text(2)})),
             QStringLiteral("警告")))
         return;
-    const MaintenanceResult r =
-        ChangeStockLine(*state_.database, stock_->Text(row, 6).toLong(), quantity, value);
+    const MaintenanceResult r = ChangeStockLine(*state_.database, no, quantity, value);
     if (!r.ok) {
         MessageService::Warn(this, Q(r.message));
         return;
     }
-    stock_->SetText(row, 3, Q(FormatWithDecimals(quantity, state_.quantityDecimals)));
-    stock_->SetText(row, 4, Money(value));
+    StockLineRow& line = stored->second;
+    line.quantity = quantity.value_or(line.quantity);
+    line.total = value.value_or(line.total);
+    stock_->SetText(row, 3, Q(FormatWithDecimals(line.quantity, state_.quantityDecimals)));
+    stock_->SetText(row, 4, Money(line.total));
+    OnStockRowChosen(row);
 }
 
 void CSuperAdminDlg::OnDeleteStock() {
@@ -338,6 +366,7 @@ void CSuperAdminDlg::OnDeleteStock() {
         return;
     }
     stock_->RemoveRow(row);
+    chosenNo_ = -1;
     for (QLineEdit* e : {category_, goods_, batch_, quantity_, value_}) e->clear();
 }
 

@@ -2,7 +2,10 @@
 // 超级管理: finds single journal lines and deletes them, lists stock lines and changes or
 // deletes them; every change is logged in the same transaction. Modal; administrator only.
 #include <QDialog>
+#include <map>
 #include <string>
+
+#include "core/stock/Maintenance.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -74,6 +77,11 @@ private:
     QLineEdit* quantity_ = nullptr;
     QLineEdit* value_ = nullptr;
     std::string journalTable_;  // the month table of the last journal search
+    // The stored values behind the stock list's rows, by line number: a field the user leaves
+    // as shown is saved as stored, never as its rounded text.
+    std::map<long, StockLineRow> stockLines_;
+    QString shownQuantity_, shownValue_;  // the editor's texts as filled from the chosen row
+    long chosenNo_ = -1;                  // the line number of that row
     std::vector<std::pair<QWidget*, QPushButton*>> defaults_;
 };
 

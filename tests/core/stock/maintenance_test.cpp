@@ -215,6 +215,78 @@ TEST_F(MaintenanceTest, StockLineChangedToZeroStaysAndIsLogged) {
                     .table.rows.empty());
 }
 
+TEST_F(MaintenanceTest, AChangeWritesOnlyTheFieldsGivenAndLogsTheStoredValues) {
+    const auto rows = SearchStock(db.Db(), "", "螺丝");
+    ASSERT_TRUE(rows && rows->size() == 1u);
+    const long no = (*rows)[0].no;
+    // Values no display shows: a value with many decimals and a fractional quantity.
+    ASSERT_TRUE(ChangeStockLine(db.Db(), no, 88, 390.452173913044).ok);
+    ASSERT_TRUE(ChangeStockLine(db.Db(), no, 89, std::nullopt).ok);
+    EXPECT_EQ(db.Stock("五金", "螺丝").amount, 89);
+    EXPECT_EQ(db.Stock("五金", "螺丝").total, 390.452173913044);
+    ASSERT_TRUE(ChangeStockLine(db.Db(), no, 2.5, std::nullopt).ok);
+    ASSERT_TRUE(ChangeStockLine(db.Db(), no, std::nullopt, 7.25).ok);
+    EXPECT_EQ(db.Stock("五金", "螺丝").amount, 2.5);
+    EXPECT_EQ(db.Stock("五金", "螺丝").total, 7.25);
+
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    // Old and new stored values, exactly; the field left alone is the same on both sides.
+    EXPECT_EQ(log[1].amount1, 88);
+    EXPECT_EQ(log[1].amount, 89);
+    EXPECT_EQ(log[1].total1, 390.452173913044);
+    EXPECT_EQ(log[1].total, 390.452173913044);
+    EXPECT_EQ(log[3].amount1, 2.5);
+    EXPECT_EQ(log[3].amount, 2.5);
+    EXPECT_EQ(log[3].total1, 390.452173913044);
+    EXPECT_EQ(log[3].total, 7.25);
+}
+
+TEST_F(MaintenanceTest, AMonthIsNotDroppedNorBackedUpWithoutTheLogTable) {
+    ASSERT_EQ(db.Db().EngineConnection()->Exec("DROP TABLE log"), 0);
+    db.Db().EngineConnection()->SchemaChanged();
+    EXPECT_FALSE(HasOperationLog(db.Db()));
+    const MaintenanceResult r = DropJournalMonth(db.Db(), StockDirection::In, "202501", 3);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, maintext::kNoLogTable);
+    EXPECT_TRUE(r.backupFile.empty());
+    EXPECT_EQ(db.Rows("input202501"), 2);
+    if (!db.OnServer()) {
+        EXPECT_FALSE(fs::exists(BackupFolderOf(db.Path())));
+    }
+}
+
+TEST_F(MaintenanceTest, TheLogNamesItsPeriodAndAMonthDropInItsOwnWords) {
+    ASSERT_TRUE(DropJournalMonth(db.Db(), StockDirection::In, "202501", 0).ok);
+    const LogReport all = OperationLogReport(db.Db(), DateTime::Null(), DateTime::Null());
+    ASSERT_TRUE(all.ok) << all.message;
+    EXPECT_EQ(all.table.title, "超级管理操作日志记录");
+    ASSERT_EQ(all.table.rows.size(), 1u);
+    const auto& row = all.table.rows[0];
+    EXPECT_EQ(row[1], maintext::kOpDropInMonth);
+    EXPECT_EQ(row[3], "月份表：input202501");
+    EXPECT_EQ(row[6], "行数：2");
+    EXPECT_EQ(row[7], "65.00");
+
+    const DateTime today = DateTime::Now();
+    const DateTime from = DateTime::Make(2024, 12, 1);
+    struct Case {
+        DateTime from, to;
+        std::string title;
+    } cases[] = {
+        {from, today,
+         "超级管理操作日志记录（2024年12月01日——" + today.Format("%Y年%m月%d日") + "）"},
+        {from, DateTime::Null(), "超级管理操作日志记录（2024年12月01日起）"},
+        {DateTime::Null(), today, "超级管理操作日志记录（至" + today.Format("%Y年%m月%d日") + "）"},
+    };
+    for (const Case& c : cases) {
+        const LogReport report = OperationLogReport(db.Db(), c.from, c.to);
+        ASSERT_TRUE(report.ok) << report.message;
+        EXPECT_EQ(report.table.title, c.title);
+        EXPECT_EQ(report.table.rows.size(), 1u);
+    }
+}
+
 TEST(MaintenanceWithoutLog, NothingChangesWithoutTheLogTable) {
     OlderShape shape;
     shape.missingTables = {"log"};

@@ -3,6 +3,7 @@
 // the field being edited, and the operation log shows every change.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "core/common/AppState.h"
+#include "core/print/PdfText.h"
 #include "core/stock/LedgerFixture.h"
 #include "core/stock/Maintenance.h"
 #include "fixtures/FormChecks.h"
@@ -153,6 +155,85 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     int pages = 0;
     ASSERT_TRUE(WritePdf(job, pdf, DefaultPageLayout(), nullptr, &pages));
     EXPECT_EQ(pages, 1);
+}
+
+TEST_F(MaintenanceDialogTest, SuperAdminSavesOnlyTheFieldTheUserChanged) {
+    const auto rows = SearchStock(db.Db(), "电料", "电线");
+    ASSERT_TRUE(rows && rows->size() == 1u);
+    const long no = (*rows)[0].no;
+    ASSERT_TRUE(ChangeStockLine(db.Db(), no, 88, 390.452173913044).ok);
+    state.quantityDecimals = 0;
+
+    CSuperAdminDlg d(state);
+    auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_STOCK_LIST);
+    auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_QUANTITY);
+    auto* value = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_VALUE);
+    const auto choose = [&] {
+        ClickControl(&d, CSuperAdminDlg::IDC_ALL);
+        for (int r = 0; r < stock->rowCount(); ++r)
+            if (stock->item(r, 1)->text() == "电线") {
+                stock->selectRow(r);
+                d.OnStockRowChosen(r);
+                return;
+            }
+        ADD_FAILURE() << "no row of 电线";
+    };
+    choose();
+    EXPECT_EQ(value->text(), "390.45");
+    quantity->setText("89");
+    MessageService::QueueAnswer(true);
+    ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
+    EXPECT_EQ(db.Stock("电料", "电线").amount, 89);
+    EXPECT_EQ(db.Stock("电料", "电线").total, 390.452173913044);
+
+    // A quantity that shows rounded ("2" with no decimals) stays as stored when only the value
+    // is edited.
+    ASSERT_TRUE(ChangeStockLine(db.Db(), no, 2.5, std::nullopt).ok);
+    choose();
+    EXPECT_EQ(quantity->text(), "2");
+    value->setText("10");
+    MessageService::QueueAnswer(true);
+    ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
+    EXPECT_EQ(db.Stock("电料", "电线").amount, 2.5);
+    EXPECT_EQ(db.Stock("电料", "电线").total, 10);
+}
+
+TEST_F(MaintenanceDialogTest, HistorySaysThereIsNoLogBeforeAskingAnything) {
+    ASSERT_EQ(db.Db().EngineConnection()->Exec("DROP TABLE log"), 0);
+    db.Db().EngineConnection()->SchemaChanged();
+    CHistoryDlg d(state);
+    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IDC_IN_MONTHS);
+    ASSERT_GT(in->count(), 0);
+    in->setCurrentRow(0);
+    MessageService::ClearShown();
+    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ASSERT_EQ(MessageService::Shown().size(), 1u);
+    EXPECT_EQ(LastMessage(), maintext::kNoLogTable);
+    EXPECT_EQ(in->count(), 2);
+}
+
+TEST_F(MaintenanceDialogTest, ThePrintedLogNamesItsPeriodAndMonthDrops) {
+    ASSERT_TRUE(DropJournalMonth(db.Db(), StockDirection::In, "202501", 0).ok);
+    CLogViewDlg log(state);
+    auto* all = FindControl<QCheckBox>(&log, CLogViewDlg::IDC_ALL_TIME);
+    all->setChecked(false);
+    FindControl<QDateEdit>(&log, CLogViewDlg::IDC_FROM)->setDate(QDate(2024, 12, 1));
+    const QDate today = QDate::currentDate();
+    FindControl<QDateEdit>(&log, CLogViewDlg::IDC_TO)->setDate(today);
+    ClickControl(&log, CLogViewDlg::IDC_SEARCH);
+    const PrintJob job = log.PrintJobOfLog();
+    EXPECT_EQ(job.table.title, "超级管理操作日志记录（2024年12月01日——" +
+                                   today.toString("yyyy年MM月dd日").toStdString() + "）");
+    ASSERT_EQ(job.table.rows.size(), 1u);
+    EXPECT_EQ(job.table.rows[0][3], "月份表：input202501");
+    EXPECT_EQ(job.table.rows[0][6], "行数：1");
+    // The page shows the title with the period.
+    const QString pdf = QString::fromStdString(db.Path()) + ".period.pdf";
+    ASSERT_TRUE(WritePdf(job, pdf, DefaultPageLayout()));
+    if (HavePdfTools()) {
+        EXPECT_NE(PdfText(pdf.toStdString()).find("2024年12月01日"), std::string::npos);
+    }
+    EXPECT_TRUE(test::SaveScreenshot(&log, "operation_log_month_drop"));
 }
 
 }  // namespace
