@@ -304,7 +304,17 @@ TEST_F(AdminOnServerTest, AProgramAndAnImportSeeEachOthersPostings) {
     double amount = 0;
     stock.ReadField("amount", amount);
     EXPECT_EQ(amount, 2);
-    // And a second import of 5 more is refused: only 2 are left.
+    // The same file again posts nothing: its line is there already.
+    o = RunAdmin({"import", "vouchers", csv, "--db", shop.Source()}, dir_);
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("已导入，跳过：1"), std::string::npos) << o.out;
+    // And another import of 5 more is refused: only 2 are left.
+    {
+        std::ofstream out(csv, std::ios::binary);
+        WriteCsvRecord(out, {"direction", "date", "mode", "partner", "category", "goods",
+                             "quantity", "price"});
+        WriteCsvRecord(out, {"out", "2024-05-04", "销售出库", "客0", "饮料", "雪碧", "5", "4"});
+    }
     o = RunAdmin({"import", "vouchers", csv, "--db", shop.Source()}, dir_);
     EXPECT_EQ(o.status, 1) << o.out << o.err;
     EXPECT_NE(o.err.find("出库量大于当前库存量"), std::string::npos) << o.err;

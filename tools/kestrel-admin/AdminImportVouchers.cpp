@@ -36,6 +36,8 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
         ImportVouchersCsv(db, catalog, in, args[0], std::cerr, settings);
     std::cout << "voucher lines posted: " << summary.posted << ", refused: " << summary.refused
               << "\n";
+    if (summary.skipped > 0)
+        std::cout << "已导入，跳过：" << summary.skipped << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;
 }
 

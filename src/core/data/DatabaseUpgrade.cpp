@@ -89,6 +89,10 @@ bool Plan(engine::Connection& connection, std::vector<Step>& steps,
             if (!connection.HasIndex(PlainNumberIndexName(table)))
                 steps.push_back({"index " + PlainNumberIndexName(table),
                                  PlainNumberIndexSql(table, "paper", dialect)});
+            if (!connection.HasIndex(PostingKeyIndexName(table)))
+                steps.push_back({"index " + PostingKeyIndexName(table),
+                                 CreateUniqueIndexSql(table, PostingKeyIndexName(table),
+                                                      kPostingKeyColumn, dialect)});
         }
     }
     for (const IndexDef& ix : DatabaseIndexes()) {

@@ -98,7 +98,8 @@ bool EnsureJournalTableOver(CADODataBase& database, CADOXCatalog& catalog, Stock
     CreateIndexOver(database, name, name + "_paper", {"paper"});
     // The next voucher number looks for the highest number in every journal of the direction.
     CreatePlainNumberIndexOver(database, name, "paper");
-    return true;
+    // The posting keys' index is no help but a rule: a key is stored once.
+    return CreateUniqueIndexOver(database, name, PostingKeyIndexName(name), kPostingKeyColumn);
 }
 
 }  // namespace kestrel

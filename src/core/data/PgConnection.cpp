@@ -600,9 +600,16 @@ int Connection::Begin(std::string* error) {
         return lastCode_;
     }
     // One round trip: the transaction, its lock, and the schema's stamp once the lock is held.
-    PGresult* r = PQexec(conn_, (std::string("BEGIN; SELECT pg_advisory_xact_lock(") +
-                                 kWriteLockKey + "); " + StampSql())
-                                    .c_str());
+    const std::string begin =
+        std::string("BEGIN; SELECT pg_advisory_xact_lock(") + kWriteLockKey + "); " + StampSql();
+    PGresult* r = PQexec(conn_, begin.c_str());
+    if ((!r || PQresultStatus(r) != PGRES_TUPLES_OK) && PQstatus(conn_) == CONNECTION_BAD) {
+        // The connection went while the program was idle (a server restart, a network cut),
+        // and only this first exchange found out. Nothing of the transaction had begun: it is
+        // made again, once.
+        PQclear(r);
+        r = Usable() ? PQexec(conn_, begin.c_str()) : nullptr;
+    }
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
         RecordResult(r);
         if (error)

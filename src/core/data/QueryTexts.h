@@ -104,6 +104,7 @@ inline constexpr QueryText kQueryTexts[] = {
     // Journals
     {"journal.none", "SELECT * FROM %s WHERE [no] < 0", "journal"},
     {"journal.line", "SELECT * FROM %s WHERE [no] = %ld", "journal number"},
+    {"journal.posting-key", "SELECT [no], [paper] FROM %s WHERE [postkey] = ?", "journal"},
     {"journal.voucher", "SELECT * FROM %s WHERE [paper] = ? ORDER BY [no]", "journal"},
     {"journal.voucher-partners", "SELECT [client] FROM %s WHERE [paper] = ?", "journal"},
     {"journal.voucher-partners.more", " UNION ALL SELECT [client] FROM %s WHERE [paper] = ?",
@@ -223,6 +224,7 @@ inline constexpr const char* kStockReportOrder = Named("stock.report.order");
 
 inline constexpr const char* kJournalNone = Named("journal.none");
 inline constexpr const char* kJournalLine = Named("journal.line");
+inline constexpr const char* kJournalPostingKey = Named("journal.posting-key");
 inline constexpr const char* kJournalVoucher = Named("journal.voucher");
 inline constexpr const char* kJournalVoucherPartners = Named("journal.voucher-partners");
 inline constexpr const char* kJournalVoucherPartnersMore = Named("journal.voucher-partners.more");

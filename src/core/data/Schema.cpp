@@ -217,7 +217,13 @@ std::vector<ColumnDef> JournalColumns(bool stockOut) {
     cols.push_back({"remark", T::Memo});
     cols.push_back({"paper", T::Text});
     cols.push_back({"no", T::AutoNumber});
+    // Last, where an upgrade's added column goes, so new and upgraded journals agree.
+    cols.push_back({kPostingKeyColumn, T::Text});
     return cols;
+}
+
+std::string PostingKeyIndexName(const std::string& journal) {
+    return journal + "_postkey";
 }
 
 std::string AdministratorRowSql(const TableDef& power) {

@@ -37,8 +37,16 @@ const TableDef* FindTableDef(const std::string& name);
 const std::vector<IndexDef>& DatabaseIndexes();
 
 // Columns of a monthly journal in creation order: stock-in ("input...") or stock-out
-// ("output...", which adds inprice and intotal). The last column, no, is the autonumber.
+// ("output...", which adds inprice and intotal), then no (the autonumber) and the posting key.
 std::vector<ColumnDef> JournalColumns(bool stockOut);
+
+// The journal column of a line's posting key: a text made before the line is sent (a form's
+// random UUID, an import file's line), under a unique index, so that a posting whose answer was
+// lost can be asked after and is never stored twice. Journals of older versions go without it
+// until they are upgraded or a keyed line is posted to them; their lines hold none (null).
+inline constexpr const char* kPostingKeyColumn = "postkey";
+// The name of a journal's unique index over its posting keys.
+std::string PostingKeyIndexName(const std::string& journal);
 
 // The INSERT text of the administrator's row in the users table of that definition: the name
 // "管理员", an empty password and every right.

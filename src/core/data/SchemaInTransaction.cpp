@@ -63,6 +63,17 @@ bool CreateIndexOver(CADODataBase& database, const std::string& table, const std
     return Run(database, CreateIndexSql(table, index, columns, DialectOf(database)));
 }
 
+std::string CreateUniqueIndexSql(const std::string& table, const std::string& index,
+                                 const std::string& column, SqlDialect dialect) {
+    return "CREATE UNIQUE INDEX IF NOT EXISTS " + QuoteName(dialect, index) + " ON " +
+           QuoteName(dialect, table) + " (" + QuoteName(dialect, column) + ")";
+}
+
+bool CreateUniqueIndexOver(CADODataBase& database, const std::string& table,
+                           const std::string& index, const std::string& column) {
+    return Run(database, CreateUniqueIndexSql(table, index, column, DialectOf(database)));
+}
+
 std::string PlainNumberIndexSql(const std::string& table, const std::string& column,
                                 SqlDialect dialect) {
     return "CREATE INDEX IF NOT EXISTS " + QuoteName(dialect, PlainNumberIndexName(table)) +

@@ -32,6 +32,11 @@ std::string CreateIndexSql(const std::string& table, const std::string& index,
                            SqlDialect dialect = SqlDialect::File);
 bool CreateIndexOver(CADODataBase& database, const std::string& table, const std::string& index,
                      const std::vector<std::string>& columns);
+// The same for an index that refuses a second row of the same value (nulls excepted).
+std::string CreateUniqueIndexSql(const std::string& table, const std::string& index,
+                                 const std::string& column, SqlDialect dialect = SqlDialect::File);
+bool CreateUniqueIndexOver(CADODataBase& database, const std::string& table,
+                           const std::string& index, const std::string& column);
 // Adds a nullable column of the type at the end of the table.
 bool AddColumnOver(CADODataBase& database, const std::string& table, const std::string& column,
                    ColumnType type);

@@ -90,7 +90,8 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
             for (long i = 0; i < t.ColumnCount(); ++i) have.insert(Lower(t.ColumnNameAt(i)));
             bool complete = true;
             for (const ColumnDef& c : JournalColumns(stockOut)) {
-                if (!have.count(Lower(c.name))) {
+                // Journals of older versions hold no posting keys until a keyed line comes.
+                if (!have.count(Lower(c.name)) && c.name != kPostingKeyColumn) {
                     report.problems.push_back("journal " + table + ": column " + c.name +
                                               " is missing");
                     complete = false;

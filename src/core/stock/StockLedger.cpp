@@ -12,6 +12,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
+#include "core/data/Engine.h"
 #include "core/data/EngineErrors.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
@@ -40,6 +41,14 @@ std::string Printf(const char* format, ...) {
     out.resize(n);
     return out;
 }
+
+// What a posting says about a line that its key shows stored, and after a commit whose answer
+// was lost: the key was asked after over a new connection.
+constexpr const char* kAlreadyPostedText = "此行已保存（单号 %s），没有再次保存。";
+constexpr const char* kConfirmedSaved = "提交的应答丢失了，重新连接后核实：已保存。";
+constexpr const char* kConfirmedNotSaved = "重新连接后核实：未保存。";
+constexpr const char* kNotConfirmed =
+    "无法核实是否已保存：恢复连接后再提交一次，已保存的行不会重复保存。";
 
 double SnapZero(double v) {
     return CountsAsZero(v) ? 0.0 : v;
@@ -91,9 +100,20 @@ bool OpenStockLine(CADORecordset& rs, const std::string& category, const std::st
 // without them would silently drop the values written to it.
 std::vector<std::string> JournalColumnNames(StockDirection direction) {
     std::vector<std::string> names;
+    // The posting key column comes with the first keyed line where an older journal lacks it.
     for (const ColumnDef& c : JournalColumns(direction == StockDirection::Out))
-        names.push_back(c.name);
+        if (c.name != kPostingKeyColumn)
+            names.push_back(c.name);
     return names;
+}
+
+// Inside the caller's transaction: the journal gets the posting key column and its unique index
+// where it has not got them yet (a journal of an older version).
+bool EnsurePostingKeyColumn(CADODataBase& db, const std::string& table) {
+    if (!TableHasColumn(db, table, kPostingKeyColumn) &&
+        !AddColumnOver(db, table, kPostingKeyColumn, ColumnType::Text))
+        return false;
+    return CreateUniqueIndexOver(db, table, PostingKeyIndexName(table), kPostingKeyColumn);
 }
 
 bool HasJournalColumns(CADODataBase& db, const std::string& table, StockDirection direction) {
@@ -537,6 +557,44 @@ StockCost StockLedger::StockOutCost(const std::string& category, const std::stri
     return StockOutCostOf(found, v.amount, v.total, quantity, defaultInPrice);
 }
 
+PostedLine StockLedger::FindPostedLine(StockDirection direction, const DateTime& date,
+                                       const std::string& key) {
+    PostedLine found;
+    const std::string table = JournalTableName(direction, date);
+    // A month without its journal, or a journal without keys, holds none; a list that cannot be
+    // read (the server cannot be reached) tells nothing.
+    const auto connection = db_.EngineConnection();
+    if (!connection)
+        return found;
+    bool whole = false;
+    const std::vector<std::string> names = connection->TableNames(&whole);
+    if (!whole)
+        return found;
+    const bool hasTable = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return engine::EqualsNoCase(n, table);
+    });
+    const engine::TableColumns* columns = hasTable ? connection->Columns(table) : nullptr;
+    if (hasTable && !columns)
+        return found;
+    if (!hasTable || columns->Find(kPostingKeyColumn) < 0) {
+        found.presence = KeyPresence::NotSaved;
+        return found;
+    }
+    CADORecordset rs(db_);
+    if (!CADORecordset::OpenTogether(
+            {{&rs, query::FillQuery(query::kJournalPostingKey, table.c_str()), {key}}}))
+        return found;
+    if (rs.RowCount() == 0) {
+        found.presence = KeyPresence::NotSaved;
+        return found;
+    }
+    rs.ToFirst();
+    found.presence = KeyPresence::Saved;
+    rs.ReadField("no", found.lineNumber);
+    rs.ReadField("paper", found.voucher);
+    return found;
+}
+
 PostResult StockLedger::PostStockInLine(const JournalLine& line) {
     return Post(StockDirection::In, line);
 }
@@ -565,7 +623,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
     }
 
     DateTime date = DateTime::Make(line.date.year, line.date.month, line.date.day);
-    std::string allocated;  // a number taken in this attempt
+    std::string allocated;          // a number taken in this attempt
+    bool savedDespiteLoss = false;  // the commit's answer was lost, and the key found stored
 
     // One attempt in one transaction: true when committed. Every early return rolls back
     // through the guard, and with it every table, column, counter and row written so far.
@@ -596,6 +655,23 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (!HasJournalColumns(db_, result.journalTable, direction))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
+        if (!line.key.empty()) {
+            // Under the write lock, so no other program can store the key in between.
+            if (!EnsurePostingKeyColumn(db_, result.journalTable))
+                return rollback(in ? "入库操作失败！无法保存入库记录。"
+                                   : "出库操作失败！无法保存出库记录。");
+            const PostedLine posted = FindPostedLine(direction, line.date, line.key);
+            if (posted.presence == KeyPresence::Unknown)
+                return rollback(stockFailure);
+            if (posted.presence == KeyPresence::Saved) {
+                result.alreadyPosted = true;
+                result.lineNumber = posted.lineNumber;
+                result.voucher = posted.voucher;
+                result.lostVoucher.clear();
+                tx.Rollback();  // nothing was written but, maybe, the key column
+                return true;
+            }
+        }
 
         // The stock line is read inside the transaction, which holds the database's write lock,
         // so no other connection can change it before this posting commits. It is read in the
@@ -694,6 +770,8 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         journal.WriteField("taster", line.approver);
         journal.WriteField("remark", line.remark);
         journal.WriteField("paper", result.voucher);
+        if (!line.key.empty())
+            journal.WriteField(kPostingKeyColumn, line.key);
         if (!in) {
             journal.WriteField("inprice", result.costPrice);
             journal.WriteField("intotal", result.costTotal);
@@ -725,6 +803,18 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         result.lineNumber = no;
         if (!tx.Commit()) {
             result.text = stockFailure + tx.FailureText();
+            // A commit whose answer did not come back (the connection went) may have been made:
+            // the key says which, asked again over a new connection.
+            if (!line.key.empty() && db_.TransactionLevel() == 0) {
+                const PostedLine posted = FindPostedLine(direction, line.date, line.key);
+                if (posted.presence == KeyPresence::Saved) {
+                    savedDespiteLoss = true;
+                    result.lineNumber = posted.lineNumber;
+                    return true;
+                }
+                result.text +=
+                    posted.presence == KeyPresence::NotSaved ? kConfirmedNotSaved : kNotConfirmed;
+            }
             return false;
         }
         return true;
@@ -732,7 +822,13 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
 
     if (attempt()) {
         result.ok = true;
+        if (result.alreadyPosted) {
+            result.text = Printf(kAlreadyPostedText, result.voucher.c_str());
+            return result;
+        }
         result.text = in ? "入库操作成功！" : "出库操作成功！";
+        if (savedDespiteLoss)
+            result.text += kConfirmedSaved;
         if (!result.lostVoucher.empty())
             result.text += Printf("单号 %s 已被其他单据使用，本单改用单号 %s。",
                                   result.lostVoucher.c_str(), result.voucher.c_str());

@@ -13,6 +13,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/DateTime.h"
 #include "core/data/JournalTables.h"
+#include "core/stock/PostingKey.h"
 
 namespace kestrel {
 
@@ -66,6 +67,9 @@ struct JournalLine {
     std::string remark;
     std::string voucher;  // voucher number; empty = allocate one (unless the user manages them)
     double defaultInPrice = 0;  // stock-out: the goods' default stock-in price (goods.inprice)
+    // The line's posting key (PostingKey.h), stored with it; a line whose key its month's
+    // journal holds already is not posted again. Empty: the line carries none.
+    std::string key;
 };
 
 struct PostResult {
@@ -84,6 +88,17 @@ struct PostResult {
     // The number the voucher carried when another voucher had been given it meanwhile; the line
     // then carries a new number (voucher), which the voucher's remaining lines go on with.
     std::string lostVoucher;
+    // ok, but nothing was written now: the month's journal held the line's key already (an
+    // earlier attempt whose answer was lost, or an earlier run of the same import). lineNumber
+    // and voucher are the stored line's.
+    bool alreadyPosted = false;
+};
+
+// A journal line found by its posting key.
+struct PostedLine {
+    KeyPresence presence = KeyPresence::Unknown;
+    long lineNumber = 0;  // Saved: the stored line's `no` and voucher number
+    std::string voucher;
 };
 
 struct StockCost {
@@ -150,6 +165,12 @@ public:
     // checks of VoucherChecks.h first.
     PostResult PostStockInLine(const JournalLine& line);
     PostResult PostStockOutLine(const JournalLine& line);
+
+    // The line of the month's journal of the date that carries the key. Inside a transaction it
+    // reads under the transaction's lock; outside one, over a connection to a server that was
+    // lost, it connects again first, so that it answers Saved or NotSaved rather than guess.
+    PostedLine FindPostedLine(StockDirection direction, const DateTime& date,
+                              const std::string& key);
 
     // Stock line updates; they run inside the caller's transaction.
     bool AddToStock(const std::string& category, const std::string& goods, const std::string& batch,

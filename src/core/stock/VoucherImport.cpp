@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <unordered_map>
 
 #include "core/data/CADODataBase.h"
@@ -13,6 +15,7 @@
 #include "core/data/Csv.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
+#include "core/stock/PostingKey.h"
 
 namespace kestrel {
 
@@ -74,7 +77,7 @@ const std::vector<CsvColumn>& VoucherCsvColumns() {
             {"goods", "goods"},     {"code", "number"},     {"batch", "spec"},
             {"unit", "unit"},       {"price", ""},          {"quantity", ""},
             {"amount", ""},         {"operator", "person"}, {"person1", "person1"},
-            {"approver", "taster"}, {"remark", "remark"}};
+            {"approver", "taster"}, {"remark", "remark"},   {"key", "postkey"}};
         const std::vector<ColumnDef> journal = JournalColumns(true);
         std::vector<CsvColumn> out;
         for (const auto& [file, table] : names) {
@@ -94,7 +97,13 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
                                        std::ostream& report, const StockFormSettings& settings,
                                        const DateTime& today) {
     VoucherImportSummary summary;
-    CsvReader csv(in, VoucherCsvColumns());
+    // The file's bytes make the keys of its lines (where it has no key column of its own), so a
+    // second run of the same file finds the lines the first one posted.
+    const std::string content((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    const std::string contentHash = ContentHash(content);
+    std::istringstream fileText(content);
+    CsvReader csv(fileText, VoucherCsvColumns());
     if (!csv.ReadHeader()) {
         summary.malformed = true;
         report << fileName << ":" << csv.LineNumber() << ": " << csv.Error() << "\n";
@@ -132,11 +141,16 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
     // together in one transaction; each line's posting nests in it as a savepoint, so a
     // refused line is rolled back alone. A line without a voucher number is a voucher of its
     // own. A line counts as posted once its voucher is committed.
+    struct PostedInVoucher {
+        long lineNumber = 0;
+        DateTime date;
+        std::string key;
+    };
     struct OpenVoucher {
         bool open = false;
         bool isIn = false;
-        std::string number;        // the file's voucher number
-        std::vector<long> posted;  // lines posted in it
+        std::string number;                   // the file's voucher number
+        std::vector<PostedInVoucher> posted;  // lines posted in it
         // The number the file's voucher had before this transaction (only its own can change).
         std::optional<std::string> numberBefore;
     } voucher;
@@ -146,13 +160,32 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         voucher.open = false;
         if (database.CommitWork())
             return;
+        std::string why = "the voucher could not be saved: " + database.LastErrorDescription();
+        if (!voucher.posted.empty()) {
+            // A commit whose answer was lost may have been made: the voucher's lines were
+            // committed together, so its first line's key tells for all of them.
+            const PostedInVoucher& first = voucher.posted.front();
+            const KeyPresence presence =
+                ledger
+                    .FindPostedLine(voucher.isIn ? StockDirection::In : StockDirection::Out,
+                                    first.date, first.key)
+                    .presence;
+            if (presence == KeyPresence::Saved) {
+                report << fileName << ":" << first.lineNumber
+                       << ": the answer to the voucher's commit was lost; asked again, its "
+                       << voucher.posted.size() << " lines are saved\n";
+                return;
+            }
+            why += presence == KeyPresence::NotSaved
+                       ? " (asked again: not saved)"
+                       : " (whether it was saved cannot be told now; importing the file again "
+                         "posts only the lines that are not saved)";
+        }
         // Nothing of the voucher is in the file: its lines are refused, and the numbers it took
         // are not the file's any more.
-        const std::string why =
-            "the voucher could not be saved: " + database.LastErrorDescription();
-        for (long posted : voucher.posted) {
+        for (const PostedInVoucher& posted : voucher.posted) {
             --summary.posted;
-            refuse(posted, why);
+            refuse(posted.lineNumber, why);
         }
         if (!voucher.number.empty()) {
             if (voucher.numberBefore)
@@ -214,6 +247,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         line.approver = csv.Field("approver");
         line.remark = csv.Field("remark");
         const std::string fileVoucher = csv.Field("voucher");
+        const std::string fileKey = TrimBlanks(csv.Field("key"));
+        line.key = fileKey.empty() ? ImportLineKey(contentHash, lineNumber) : fileKey;
 
         bool numbersOk = true;
         double price = 0, quantity = 0, amount = 0;
@@ -240,6 +275,25 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             auto it = allocated.find({isIn, fileVoucher});
             if (it != allocated.end())
                 line.voucher = it->second;
+        }
+
+        // A line posted before (by an earlier run of the file, or a voucher whose commit's answer
+        // was lost) is passed over before its checks, which the stock it took would now fail.
+        // Looked up inside the voucher's transaction, under its lock.
+        const PostedLine before = ledger.FindPostedLine(
+            isIn ? StockDirection::In : StockDirection::Out, line.date, line.key);
+        if (before.presence == KeyPresence::Unknown) {
+            refuse(lineNumber, "cannot tell whether the line was posted before: " +
+                                   database.LastErrorDescription());
+            continue;
+        }
+        if (before.presence == KeyPresence::Saved) {
+            ++summary.skipped;
+            // The voucher's remaining lines go on under the number its posted lines carry.
+            if (!settings.checks.userVoucherNumbers && !fileVoucher.empty() &&
+                !before.voucher.empty())
+                allocated[{isIn, fileVoucher}] = before.voucher;
+            continue;
         }
 
         // The stock-out form re-reads the stock before each posting.
@@ -328,9 +382,13 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             refuse(lineNumber, result.text);
             continue;
         }
+        if (result.alreadyPosted) {
+            ++summary.skipped;
+            continue;
+        }
         ++summary.posted;
         if (voucher.open)
-            voucher.posted.push_back(lineNumber);
+            voucher.posted.push_back({lineNumber, line.date, line.key});
     }
     endVoucher();
     return summary;

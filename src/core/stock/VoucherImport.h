@@ -1,8 +1,9 @@
 #pragma once
 // Importing voucher lines from a CSV file (columns direction, date, voucher, mode, partner,
 // category, goods, code, batch, unit, price, quantity, amount, operator, person1, approver,
-// remark). Every line goes through the checks of its form (VoucherChecks.h) and is posted through
-// the stock ledger, in file order, one transaction per line, exactly as a form posts it.
+// remark, and key: the line's posting key, PostingKey.h). Every line goes through the checks of its
+// form (VoucherChecks.h) and is posted through the stock ledger, in file order, one transaction per
+// line, exactly as a form posts it.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct VoucherImportRefusal {
 struct VoucherImportSummary {
     long posted = 0;
     long refused = 0;
+    // Lines passed over because their key shows them posted already (PostingKey.h).
+    long skipped = 0;
     // The file could not be read as a whole: no header, an unknown, repeated or missing
     // required column, or reading stopped early (a quote left open, an over-long record).
     bool malformed = false;
@@ -51,7 +54,9 @@ const std::vector<CsvColumn>& VoucherCsvColumns();
 // and unit those of the goods; an empty code or unit takes the goods'). Lines that share a
 // voucher share one voucher number: the file's own number when the user manages voucher
 // numbers (setting paper1), otherwise the number allocated at the voucher's first line that
-// posts.
+// posts. Each line carries a posting key: its key field, or where that is empty (or the file has
+// no key column) the file's content hash and the line's number. A line whose key its month's
+// journal holds is passed over and counted in skipped: importing a file again never doubles it.
 VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& catalog,
                                        std::istream& in, const std::string& fileName,
                                        std::ostream& report, const StockFormSettings& settings,

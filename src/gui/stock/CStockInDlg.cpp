@@ -74,7 +74,9 @@ void CStockInDlg::PostLine() {
     ledger_->SetSettings(LedgerSettings::FromState(state_));
     if (!ReserveLoadedNumber(line))
         return;
+    postingKeys_.Stamp(line);
     const PostResult result = ledger_->PostStockInLine(line);
+    postingKeys_.Settled(result.ok);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));

@@ -122,7 +122,9 @@ void CStockOutDlg::PostLine() {
     ledger_->SetSettings(LedgerSettings::FromState(state_));
     if (!ReserveLoadedNumber(line))
         return;
+    postingKeys_.Stamp(line);
     const PostResult result = ledger_->PostStockOutLine(line);
+    postingKeys_.Settled(result.ok);
     TakeVoucherNumber(result.voucher);
     if (!result.ok) {
         SetStatus(Text(result.text));

@@ -122,6 +122,8 @@ protected:
     ReportViewRef view_;
     std::function<void()> showReportView_;
     std::unique_ptr<StockLedger> ledger_;
+    // The key of the line being posted: kept while the same line is sent again after a failure.
+    PostingKeyKeeper postingKeys_;
 
     std::vector<PartnerEntry> partners_;
     std::vector<GoodsEntry> goods_;

@@ -109,7 +109,7 @@ TEST_P(CatalogOnEngine, TablesJournalsAndColumns) {
 
     CADOXTable out(cat, "output202602");
     ASSERT_TRUE(out.IsOpened());
-    ASSERT_EQ(out.ColumnCount(), 19);
+    ASSERT_EQ(out.ColumnCount(), 20);
     EXPECT_EQ(out.ColumnNameAt(7), "inprice");
     CADOXField no(out, "no");
     EXPECT_EQ(no.FieldType(), 3);
