@@ -1,5 +1,6 @@
-// Every query text the program registers goes through the access layer on a fresh database,
-// with monthly journals made through the catalog.
+// Every query text the program registers goes through the access layer, on a database whose
+// monthly journals the ledger made and filled: one line of each pair the texts are to find and
+// one they are to leave, so that a text is seen to choose its rows, not only to run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/JetTranslator.h"
 #include "core/data/QueryTexts.h"
+#include "core/stock/LedgerFixture.h"
 #include "fixtures/Databases.h"
 #include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
@@ -16,29 +18,6 @@
 using namespace kestrel;
 
 namespace {
-
-// Makes a journal table through the catalog, as the ledger does.
-void MakeJournal(CADOXCatalog& catalog, const std::string& name, bool stockOut) {
-    CADOXTable table(catalog);
-    ASSERT_TRUE(table.DefineTable(name));
-    for (const auto& c : JournalColumns(stockOut)) {
-        CADOXField f(table);
-        f.SetFieldName(c.name);
-        if (c.type == ColumnType::AutoNumber) {
-            f.SetFieldType(3);
-            f.SetDefaultValue("1");
-            f.SetAutoIncrement(true);
-        } else {
-            f.SetFieldType(EngineTypeCode(c.type));
-            if (c.type == ColumnType::Text) {
-                f.SetFieldSize(255);
-                f.SetAllowZeroLength(true);
-            }
-        }
-        ASSERT_TRUE(table.AppendField(f));
-    }
-    ASSERT_TRUE(catalog.AppendTable(table));
-}
 
 // A monthly journal of the test database and its columns.
 struct Journal {
@@ -90,7 +69,7 @@ std::vector<std::vector<std::string>> Choices(const std::string& word, const Jou
     } else if (word == "from") {
         eachOf({"#2026-1-1 0:0:0#"}, 1);
     } else if (word == "to") {
-        eachOf({"#2026-1-31 23:59:59#"}, 1);
+        eachOf({"#2026-1-15 23:59:59#"}, 1);
     } else if (word == "number") {
         eachOf({"1"}, 1);
     }
@@ -206,6 +185,13 @@ std::set<std::string> TextsOf(const query::QueryText& row, const std::vector<Jou
     return texts;
 }
 
+bool HasColumn(const CADORecordset& rs, const std::string& name) {
+    for (int i = 0; i < rs.ColumnCount(); ++i)
+        if (rs.ColumnName(i) == name)
+            return true;
+    return false;
+}
+
 size_t Parameters(const std::string& s) {
     return static_cast<size_t>(std::count(s.begin(), s.end(), '?'));
 }
@@ -216,21 +202,50 @@ class QueriesOnEngine : public ::testing::TestWithParam<test::Engine> {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_SERVER(GetParam());
-        database = std::make_unique<test::TestDatabase>(GetParam());
-        ASSERT_TRUE(database->Ready());
-        open = std::make_unique<test::OpenDatabase>(database->Source());
+        shop = std::make_unique<test::LedgerDatabase>(GetParam());
     }
     bool OnServer() const { return GetParam() == test::Engine::Server; }
-    std::unique_ptr<test::TestDatabase> database;
-    std::unique_ptr<test::OpenDatabase> open;
+    CADODataBase& Db() { return shop->Db(); }
+
+    // January's journals, made and filled by the ledger: in each direction a line of 绿茶 in the
+    // first half of the month (voucher 1, partner 甲公司 or 乙商店, purchaser 李, a remark) and
+    // a line of 红茶 in the second half (voucher 2, partner 丙公司 or 丁商店, no purchaser).
+    void PostJanuary() {
+        shop->AddVoucherChoices();
+        shop->AddListEntry("clientin", "丙公司");
+        shop->AddListEntry("clientout", "丁商店");
+        shop->AddGoods("茶", "绿茶", 5, 8);
+        shop->AddGoods("茶", "红茶", 6, 9);
+        StockLedger ledger = shop->Ledger(false, true);
+        JournalLine green = test::Line(DateTime::Make(2026, 1, 10), "茶", "绿茶", 10, 5, "1");
+        green.person1 = "李";
+        green.remark = "要的货";
+        JournalLine black = test::Line(DateTime::Make(2026, 1, 25), "茶", "红茶", 4, 6, "2");
+        black.partner = "丙公司";
+        ASSERT_TRUE(ledger.PostStockInLine(green).ok);
+        ASSERT_TRUE(ledger.PostStockInLine(black).ok);
+        green.date = DateTime::Make(2026, 1, 12);
+        green.partner = "乙商店";
+        green.mode = "销售出库";
+        green.quantity = 3;
+        green.price = 8;
+        green.amount = 24;
+        black.date = DateTime::Make(2026, 1, 28);
+        black.partner = "丁商店";
+        black.mode = "销售出库";
+        black.quantity = 1;
+        black.price = 9;
+        black.amount = 9;
+        ASSERT_TRUE(ledger.PostStockOutLine(green).ok);
+        ASSERT_TRUE(ledger.PostStockOutLine(black).ok);
+    }
+    std::unique_ptr<test::LedgerDatabase> shop;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, QueriesOnEngine, test::BothEngines(), test::EngineName);
 
 TEST_P(QueriesOnEngine, EveryRegisteredTextRuns) {
-    MakeJournal(open->catalog, "input202601", false);
-    MakeJournal(open->catalog, "output202601", true);
-    ASSERT_TRUE(open->db.Connect(""));  // reopen so the new tables are seen
+    PostJanuary();
     const std::vector<Journal> journals = {{"input202601", Names(JournalColumns(false))},
                                            {"output202601", Names(JournalColumns(true))}};
     std::set<std::string_view> names;
@@ -241,21 +256,111 @@ TEST_P(QueriesOnEngine, EveryRegisteredTextRuns) {
         const std::set<std::string> texts = TextsOf(row, journals, error);
         EXPECT_TRUE(error.empty()) << row.name << ": " << error;
         for (const std::string& text : texts) {
-            CADORecordset rs(open->db);
+            CADORecordset rs(Db());
             // The server takes a value compared with a number column only when it is a number
             // (the file engine compares any text and finds nothing).
             const std::string value = OnServer() ? "1" : "x";
-            EXPECT_TRUE(rs.OpenQuery(text, 0, std::vector<std::string>(Parameters(text), value)))
+            ASSERT_TRUE(rs.OpenQuery(text, 0, std::vector<std::string>(Parameters(text), value)))
                 << row.name << ": " << text << "\n"
                 << rs.LastErrorText();
-            // A new database holds the administrator's row and nothing else.
-            const bool administrator =
-                text.find("FROM power") != std::string::npos && text.find('?') == std::string::npos;
-            EXPECT_EQ(rs.RowCount(), administrator ? 1 : 0) << row.name << ": " << text;
+            // A text over the first half of January never brings a line of the second half.
+            if (text.find("[date] <= #2026-1-15 23:59:59#") != std::string::npos &&
+                rs.RowCount() > 0 && HasColumn(rs, "date")) {
+                rs.ToFirst();
+                for (long i = 0; i < rs.RowCount(); ++i, rs.ToNext()) {
+                    DateTime date;
+                    ASSERT_TRUE(rs.ReadField("date", date)) << row.name;
+                    EXPECT_LE(date.day, 15) << row.name << ": " << text;
+                }
+            }
             ++run;
         }
     }
     EXPECT_GT(run, std::size(query::kQueryTexts));
+}
+
+// What a text is for, seen on the lines it finds: the texts that choose journal, stock, goods and
+// partner rows by period, voucher, partner, person, value, range, words and key, each with the
+// row it must bring and the row it must leave.
+TEST_P(QueriesOnEngine, EachConditionFindsItsRowAndLeavesTheOther) {
+    PostJanuary();
+    const std::string half = "#2026-1-15 23:59:59#", month = "#2026-1-31 23:59:59#";
+    const std::string from = "#2026-1-1 0:0:0#";
+    struct Case {
+        const char* row;
+        std::vector<std::string> fills;  // the values of the text's placeholders, in order
+        std::vector<std::string> params;
+        const char* column;  // the column that tells the rows apart
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"report.period", {"[goods]", "input202601", from, half}, {}, "goods", {"绿茶"}},
+        {"report.period", {"[goods]", "output202601", from, half}, {}, "goods", {"绿茶"}},
+        {"report.until", {"[goods]", "input202601", half}, {}, "goods", {"绿茶"}},
+        {"report.after", {"[goods]", "input202601", half}, {}, "goods", {"红茶"}},
+        {"report.partner", {"[goods]", "input202601", from, month}, {"丙公司"}, "goods", {"红茶"}},
+        {"report.person", {"[goods]", "input202601", from, month}, {"李"}, "goods", {"绿茶"}},
+        {"report.value",
+         {"[goods]", "output202601", from, month, "client"},
+         {"丁商店"},
+         "goods",
+         {"红茶"}},
+        {"report.empty",
+         {"[goods]", "input202601", from, month, "person1", "person1"},
+         {},
+         "goods",
+         {"红茶"}},
+        {"report.range",
+         {"[goods]", "input202601", from, month, "amount", "amount"},
+         {"5", "20"},
+         "goods",
+         {"绿茶"}},
+        {"report.contains",
+         {"[goods]", "input202601", from, month, "remark"},
+         {"%要的%"},
+         "goods",
+         {"绿茶"}},
+        {"report.order.by-date",
+         {"[goods], [date]", "output202601", from, month},
+         {},
+         "goods",
+         {"绿茶", "红茶"}},
+        {"report.lookup", {"[goods]", "output202601", "paper"}, {"2"}, "goods", {"红茶"}},
+        {"report.lookup.empty", {"[goods]", "input202601", "person1"}, {}, "goods", {"红茶"}},
+        {"journal.voucher", {"input202601"}, {"1"}, "goods", {"绿茶"}},
+        {"journal.voucher-partners", {"output202601"}, {"2"}, "client", {"丁商店"}},
+        {"journal.day-goods",
+         {"output202601"},
+         {"2026-01-28 00:00:00", "2026-01-28 23:59:59", "%茶%"},
+         "goods",
+         {"红茶"}},
+        {"stock.line", {}, {"茶", "红茶"}, "goods", {"红茶"}},
+        {"stock.of-goods", {}, {"绿茶"}, "goods", {"绿茶"}},
+        {"goods.search", {"name"}, {"%绿%"}, "name", {"绿茶"}},
+        {"goods.named.choices", {}, {"茶", "红茶"}, "name", {"红茶"}},
+        {"partners.named", {"clientin"}, {"丙公司"}, "name", {"丙公司"}},
+        {"key", {"warehouse", "group", "goods"}, {"茶", "绿茶"}, "goods", {"绿茶"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const query::QueryText* row = Row(c.row);
+        ASSERT_NE(row, nullptr);
+        std::string text, error, filled;
+        std::vector<std::string> words;
+        ASSERT_TRUE(Compose(*row, text, words, error)) << error;
+        ASSERT_TRUE(FillPlaceholders(text, c.fills, filled, error)) << error;
+        CADORecordset rs(Db());
+        ASSERT_TRUE(rs.OpenQuery(filled, 0, c.params)) << filled << "\n" << rs.LastErrorText();
+        std::vector<std::string> found;
+        if (rs.RowCount() > 0)
+            rs.ToFirst();
+        for (long i = 0; i < rs.RowCount(); ++i, rs.ToNext()) {
+            std::string value;
+            ASSERT_TRUE(rs.ReadField(c.column, value)) << filled;
+            found.push_back(value);
+        }
+        EXPECT_EQ(found, c.expected) << filled;
+    }
 }
 
 TEST(Queries, FillQueryPutsValuesInPlace) {
@@ -271,7 +376,7 @@ TEST(Queries, FillQueryPutsValuesInPlace) {
 }
 
 TEST_P(QueriesOnEngine, JoinNamesSharedColumnsByTable) {
-    CADORecordset goods(open->db);
+    CADORecordset goods(Db());
     ASSERT_TRUE(goods.OpenQuery("SELECT * FROM goods"));
     ASSERT_TRUE(goods.BeginAppend());
     goods.WriteField("group", "饮料");
@@ -279,7 +384,7 @@ TEST_P(QueriesOnEngine, JoinNamesSharedColumnsByTable) {
     goods.WriteField("unit", "瓶");
     goods.WriteField("location", "A-3");
     ASSERT_TRUE(goods.SaveRow());
-    CADORecordset stock(open->db);
+    CADORecordset stock(Db());
     ASSERT_TRUE(stock.OpenQuery("SELECT * FROM warehouse"));
     ASSERT_TRUE(stock.BeginAppend());
     stock.WriteField("group", "饮料");
@@ -288,7 +393,7 @@ TEST_P(QueriesOnEngine, JoinNamesSharedColumnsByTable) {
     stock.WriteField("amount", 12.0);
     ASSERT_TRUE(stock.SaveRow());
 
-    CADORecordset rs(open->db);
+    CADORecordset rs(Db());
     ASSERT_TRUE(
         rs.OpenQuery("SELECT * FROM warehouse, goods WHERE [warehouse.group] = [goods.group] AND "
                      "[warehouse.goods] = [goods.name] ORDER BY warehouse.group, warehouse.goods"))
@@ -314,7 +419,7 @@ TEST_P(QueriesOnEngine, ParametersAreValuesNeverText) {
     const char* names[] = {"O'Brien & Co", "[方括号]", "50% off", "a\"b",
                            "x'); DROP TABLE goods; --"};
     {
-        CADORecordset rs(open->db);
+        CADORecordset rs(Db());
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM clientin"));
         for (const char* n : names) {
             ASSERT_TRUE(rs.BeginAppend());
@@ -323,16 +428,16 @@ TEST_P(QueriesOnEngine, ParametersAreValuesNeverText) {
         }
     }
     for (const char* n : names) {
-        CADORecordset rs(open->db);
+        CADORecordset rs(Db());
         ASSERT_TRUE(rs.OpenQuery("SELECT * FROM clientin WHERE [name] = ?", 0, {n}));
         EXPECT_EQ(rs.RowCount(), 1) << n;
     }
-    CADORecordset like(open->db);
+    CADORecordset like(Db());
     ASSERT_TRUE(like.OpenQuery("SELECT * FROM clientin WHERE [name] LIKE ?", 0, {"%方括号%"}));
     EXPECT_EQ(like.RowCount(), 1);
-    EXPECT_TRUE(open->catalog.HasTable("goods"));
+    EXPECT_TRUE(shop->Catalog().HasTable("goods"));
     // Wrong number of values, or a text that is not one SELECT, is refused.
-    CADORecordset bad(open->db);
+    CADORecordset bad(Db());
     EXPECT_FALSE(bad.OpenQuery("SELECT * FROM clientin WHERE [name] = ?"));
     EXPECT_FALSE(bad.OpenQuery("DELETE FROM clientin"));
     EXPECT_FALSE(bad.OpenQuery("SELECT * FROM goods; DELETE FROM goods"));
@@ -359,9 +464,8 @@ TEST(Queries, DateLiteralForms) {
 }
 
 TEST_P(QueriesOnEngine, PeriodLiteralsSelectTheRightRows) {
-    MakeJournal(open->catalog, "input202601", false);
-    ASSERT_TRUE(open->db.Connect(""));
-    CADORecordset rs(open->db);
+    ASSERT_TRUE(EnsureJournalTableOver(Db(), shop->Catalog(), StockDirection::In, "input202601"));
+    CADORecordset rs(Db());
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM input202601"));
     for (auto d : {DateTime::Make(2025, 12, 31, 23, 59, 59), DateTime::Make(2026, 1, 1),
                    DateTime::Make(2026, 1, 9, 10, 30), DateTime::Make(2026, 1, 31, 23, 59, 59),
@@ -370,18 +474,18 @@ TEST_P(QueriesOnEngine, PeriodLiteralsSelectTheRightRows) {
         ASSERT_TRUE(rs.WriteField("date", d));
         ASSERT_TRUE(rs.SaveRow());
     }
-    CADORecordset q(open->db);
+    CADORecordset q(Db());
     ASSERT_TRUE(q.OpenQuery(query::FillQuery(query::kReportPeriod, "*", "input202601",
                                              "#2026-1-1 0:0:0#", "#2026-1-31 23:59:59#") +
                             query::kOrderByDate));
     EXPECT_EQ(q.RowCount(), 3);
-    CADORecordset day(open->db);
+    CADORecordset day(Db());
     ASSERT_TRUE(day.OpenQuery("SELECT * FROM input202601 WHERE [date] = #2026-01-01#"));
     EXPECT_EQ(day.RowCount(), 1);
 }
 
 TEST_P(QueriesOnEngine, AnUnknownColumnIsAnErrorNotAText) {
-    CADORecordset rs(open->db);
+    CADORecordset rs(Db());
     EXPECT_FALSE(rs.OpenQuery("SELECT * FROM goods WHERE [nosuch] = 1"));
     EXPECT_FALSE(rs.OpenQuery("SELECT * FROM modein ORDER BY nosuch"));
 }
