@@ -12,16 +12,16 @@ namespace kestrel {
 
 struct AppState;
 
-inline constexpr const char* kLoginFailedText = "登陆失败！";
+inline constexpr const char* kLoginFailedText = "登录失败！";
 inline constexpr const char* kDatabaseFailedText = "数据库无法打开！";
 inline constexpr const char* kLoginHintText =
-    "请选择用户名，输入密码后点击“登陆”。\n第一次使用时请以“管理员”登陆，初始密码为空。";
+    "请选择用户名，输入密码后点击“登录”。\n第一次使用时请以“管理员”登录，初始密码为空。";
 
 // Every user of table power in table order; nullopt when the table cannot be opened.
 std::optional<std::vector<std::string>> ListLoginUsers(AppState& state);
 
 // The login check for the typed name and password. When accepted, the name becomes the login
-// name of state. Text is empty when accepted, else "登陆失败！".
+// name of state. Text is empty when accepted, else "登录失败！".
 struct LoginAttempt {
     bool accepted = false;
     bool emptyPassword = false;  // accepted with an empty stored password

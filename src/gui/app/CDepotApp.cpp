@@ -206,7 +206,7 @@ void CDepotApp::OfferPasswordAfterEmptyLogin() {
         return;
     if (!MessageService::AskYesNo(
             frame_.get(),
-            QStringLiteral("管理员的登陆密码还是空的，任何人都可以用它登陆。\n"
+            QStringLiteral("管理员的登录密码还是空的，任何人都可以用它登录。\n"
                            "现在设置一个密码吗？"),
             QStringLiteral("警告"))) {
         return;

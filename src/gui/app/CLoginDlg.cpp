@@ -33,7 +33,7 @@ bool OpenHelpPage(QWidget* parent) {
 }
 
 CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    setWindowTitle(QStringLiteral("用户登陆"));
+    setWindowTitle(QStringLiteral("用户登录"));
     setProperty("dialogId", static_cast<int>(kDialogId));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -41,7 +41,7 @@ CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     hint->setWordWrap(true);
     SetControlId(hint, kHint);
 
-    auto* group = new QGroupBox(QStringLiteral("用户登陆"), this);
+    auto* group = new QGroupBox(QStringLiteral("用户登录"), this);
     userName_ = new QComboBox(group);
     userName_->setEditable(true);
     userName_->setInsertPolicy(QComboBox::NoInsert);
@@ -58,7 +58,7 @@ CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     form->addRow(QStringLiteral("用户名："), userName_);
     form->addRow(QStringLiteral("密码："), password_);
 
-    auto* login = new QPushButton(QStringLiteral("登陆"), this);
+    auto* login = new QPushButton(QStringLiteral("登录"), this);
     login->setDefault(true);
     SetControlId(login, kLogin);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);

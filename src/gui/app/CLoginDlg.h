@@ -1,5 +1,5 @@
 #pragma once
-// 用户登陆 (dialog 145): the user name and password of the person starting the program or
+// 用户登录 (dialog 145): the user name and password of the person starting the program or
 // switching operator. OK leaves the accepted name as the login name of the application state.
 #include <QDialog>
 
@@ -20,7 +20,7 @@ public:
         kUserName = 1131,
         kPassword = 1130,
         kHint = 1466,
-        kLogin = 1,  // 登陆 (OK)
+        kLogin = 1,  // 登录 (OK)
         kClose = 2,  // 关闭 (Cancel)
     };
 

@@ -85,7 +85,7 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     // 批次号及单号管理
     batchNumbers_ = MakeCheck(this, kBatchNumbers, QStringLiteral("出入库窗口中批次号项目有效"),
                               state_.batchNumbers);
-    loginIsOperator_ = MakeCheck(this, kLoginIsOperator, QStringLiteral("登陆用户自动记录为操作员"),
+    loginIsOperator_ = MakeCheck(this, kLoginIsOperator, QStringLiteral("登录用户自动记录为操作员"),
                                  state_.loginIsOperator);
     userVoucherNumbers_ = MakeCheck(this, kUserVoucherNumbers, QStringLiteral("由您来管理单号"),
                                     state_.userVoucherNumbers);

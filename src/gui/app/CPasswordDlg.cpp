@@ -15,7 +15,7 @@
 namespace kestrel {
 
 CPasswordDlg::CPasswordDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
-    setWindowTitle(QStringLiteral("修改登陆密码"));
+    setWindowTitle(QStringLiteral("修改登录密码"));
     ui::SetControlId(this, kDialogId);
 
     auto makeEdit = [this](int id) {

@@ -1,5 +1,5 @@
 #pragma once
-// 修改登陆密码 (dialog 147): the login user changes the password, after giving the current one.
+// 修改登录密码 (dialog 147): the login user changes the password, after giving the current one.
 #include <QDialog>
 
 class QLineEdit;

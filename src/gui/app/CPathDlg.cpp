@@ -181,7 +181,7 @@ void CPathDlg::OnNewLocal() {
         return;
     }
     MessageService::Inform(this, QStringLiteral("已在当前文件夹中新建数据库 Depot.mdb。\n"
-                                                "请以“管理员”登陆，初始密码为空。"));
+                                                "请以“管理员”登录，初始密码为空。"));
     outcome_ = Outcome::NewLocalDatabase;
     accept();
 }

@@ -61,7 +61,7 @@ TEST_F(LoginTest, NamesMatchExactlyAndPasswordsMustMatch) {
         const LoginAttempt attempt = AttemptLogin(state_, c.name, c.password);
         EXPECT_EQ(attempt.accepted, c.accepted) << c.name << "/" << c.password;
         EXPECT_EQ(state_.loginName, c.accepted ? c.name : "before") << c.name;
-        EXPECT_EQ(attempt.text, c.accepted ? "" : "登陆失败！") << c.name;
+        EXPECT_EQ(attempt.text, c.accepted ? "" : "登录失败！") << c.name;
     }
     EXPECT_TRUE(AttemptLogin(state_, "管理员", "").emptyPassword);
     EXPECT_FALSE(AttemptLogin(state_, "Clerk", "pw").emptyPassword);

@@ -211,7 +211,7 @@ TEST_F(PasswordDlgTest, ChecksAndUpgradesLegacyPassword) {
         ASSERT_TRUE(rs.SaveRow());
     }
     CPasswordDlg dlg(state_, nullptr);
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改登陆密码"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改登录密码"));
     auto* old = FindControl<QLineEdit>(&dlg, CPasswordDlg::kOldPassword);
     auto* next = FindControl<QLineEdit>(&dlg, CPasswordDlg::kNewPassword);
     auto* confirm = FindControl<QLineEdit>(&dlg, CPasswordDlg::kConfirmation);

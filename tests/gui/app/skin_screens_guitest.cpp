@@ -228,7 +228,7 @@ TEST(SkinScreens, ScreenshotsOfTheSampleWindowsUnderEverySkin) {
         kestrel::test::ExpectNoCutTexts(dialog.get());
 
         QMessageBox question(QMessageBox::Question, QStringLiteral("警告"),
-                             QStringLiteral("管理员的登陆密码还是空的，现在设置一个密码吗？"),
+                             QStringLiteral("管理员的登录密码还是空的，现在设置一个密码吗？"),
                              QMessageBox::Yes | QMessageBox::No);
         EXPECT_TRUE(Grab(question).save(stem + "_question.png"));
         QMessageBox warning(QMessageBox::Warning, QStringLiteral("无权限"),

@@ -308,7 +308,7 @@ TEST_F(StartupTest, WrongPasswordKeepsTheLoginDialogAndCancelEnds) {
     test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
         FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("guess");
         test::ClickControl(dlg, CLoginDlg::kLogin);
-        EXPECT_EQ(MessageService::LastText(), "登陆失败！");
+        EXPECT_EQ(MessageService::LastText(), "登录失败！");
         stayedOpen = dlg->isVisible();
         // A name that differs only in case is another user.
         FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("管理员 ");

@@ -15,7 +15,7 @@ namespace {
 TEST(MessageBox, ShortTextsKeepRoomForTheCaption) {
     for (const char* caption : {"Kestrel", "录入日期超过当前日期"}) {
         QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption),
-                        QStringLiteral("登陆失败！"), QMessageBox::Ok);
+                        QStringLiteral("登录失败！"), QMessageBox::Ok);
         ui::FitCaption(box);
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
