@@ -2,6 +2,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/app/ProgramOptions.h"
 
 #include "gui/app/CDepotApp.h"
 #include "gui/app/ResourcePaths.h"
@@ -9,9 +14,23 @@
 #include "gui/ui/ChineseLocale.h"
 
 int main(int argc, char** argv) {
+    // --help and --version print without a display, before Qt looks for one.
+    const kestrel::ProgramOptions early =
+        kestrel::ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (early.help || early.version) {
+        std::cout << (early.help ? kestrel::ProgramHelpText() : kestrel::ProgramVersionText());
+        return 0;
+    }
     QApplication app(argc, argv);
+    // What is left once Qt took its own options (-platform, -style, ...).
+    const kestrel::ProgramOptions options =
+        kestrel::ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::cerr << "kestrel: " << options.error << " (kestrel --help lists the options)\n";
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
-    QApplication::setApplicationVersion(QStringLiteral("6.00"));
+    QApplication::setApplicationVersion(QString::fromLatin1(KESTREL_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QApplication::setWindowIcon(kestrel::ProgramIcon());
     kestrel::ui::InstallChineseLocale();
@@ -30,6 +49,7 @@ int main(int argc, char** argv) {
     }
 
     kestrel::CDepotApp depot;
+    depot.SetDatabaseFromCommandLine(options.database);
     if (!depot.InitInstance())
         return depot.ExitInstance();
     const int code = QApplication::exec();

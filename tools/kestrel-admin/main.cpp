@@ -116,6 +116,7 @@ static void PrintHelp(std::ostream& out) {
         out << "  " << command.usage << "\n      " << command.summary << "\n";
     }
     out << "  --help\n      Shows this text.\n";
+    out << "  --version\n      Shows the version.\n";
     out << "\n--db PATH names a database file, or a server by its connection text\n"
            "postgresql://USER@HOST:PORT/DBNAME (a Unix socket folder as ?host=/FOLDER). A\n"
            "server's password comes from libpq's password file (~/.pgpass or PGPASSFILE),\n"
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         PrintHelp(std::cerr);
         return 2;
+    }
+    if (args[0] == "--version") {
+        std::cout << "kestrel-admin " KESTREL_VERSION "\n";
+        return 0;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(std::cout);

@@ -154,10 +154,18 @@ bool CDepotApp::ApplySkin() {
 }
 
 bool CDepotApp::LocateDatabase() {
+    // A database named on the command line is taken as it is, as a configured path would be.
+    if (!commandLineDatabase_.empty()) {
+        if (IsServerText(commandLineDatabase_))
+            return UseServer(commandLineDatabase_, "--db");
+        localMode_ = false;
+        state_.databasePath = commandLineDatabase_;
+        return true;
+    }
     // A configured server comes first: a Depot.mdb still in the current folder after the shop
     // moved its data to the server must not be taken instead of it.
     if (IsServerText(state_.configuredPath))
-        return UseServer();
+        return UseServer(state_.configuredPath, nullptr);
     QFile local(QString::fromUtf8(kLocalDatabase));
     if (local.open(QIODevice::ReadOnly)) {
         local.close();
@@ -175,29 +183,30 @@ bool CDepotApp::LocateDatabase() {
             return true;
         }
         if (dialog.Result() == CPathDlg::Outcome::ServerPath)
-            return UseServer();
+            return UseServer(state_.configuredPath, nullptr);
     }
     localMode_ = false;
     state_.databasePath = state_.configuredPath;
     return true;
 }
 
-// A server in setup.ini Path: no local file to look for or compact; start-up connects and goes
-// on to the login. A text this program would not write (a password in it, a bad port) ends
-// start-up with the reason; the text itself is neither shown nor logged, as it may hold a
-// password.
-bool CDepotApp::UseServer() {
+// A server in setup.ini Path (from == nullptr) or on the command line (from == "--db"): no local
+// file to look for or compact; start-up connects and goes on to the login. A text this program
+// would not write (a password in it, a bad port) ends start-up with the reason; the text itself
+// is neither shown nor logged, as it may hold a password.
+bool CDepotApp::UseServer(const std::string& text, const char* from) {
     localMode_ = false;
     ServerAddress address;
-    const ServerAddressError error = ParseServerText(state_.configuredPath, &address);
+    const ServerAddressError error = ParseServerText(text, &address);
     if (error != ServerAddressError::None) {
-        std::cerr << "kestrel: the server in " << state_.configPath
-                  << " [Settings] Path cannot be used: " << ServerAddressReason(error) << "\n";
+        std::cerr << "kestrel: the server in "
+                  << (from ? std::string(from) : state_.configPath + " [Settings] Path")
+                  << " cannot be used: " << ServerAddressReason(error) << "\n";
         MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
                                           QString::fromStdString(ServerAddressMessage(error)));
         return false;
     }
-    state_.databasePath = state_.configuredPath;
+    state_.databasePath = text;
     return true;
 }
 

@@ -22,6 +22,10 @@ public:
     CDepotApp(const CDepotApp&) = delete;
     CDepotApp& operator=(const CDepotApp&) = delete;
 
+    // kestrel --db PATH: this database (a file or a server) instead of the configured one, for
+    // this run; the settings are not changed. Empty: the usual choice.
+    void SetDatabaseFromCommandLine(std::string path) { commandLineDatabase_ = std::move(path); }
+
     // Start-up: true to run the event loop, false to end the process.
     bool InitInstance();
     // Exit: shuts the skin layer down and closes the connection; returns the exit code.
@@ -39,10 +43,11 @@ public:
 private:
     bool ApplySkin();
     bool LocateDatabase();
-    bool UseServer();
+    bool UseServer(const std::string& text, const char* from);
     void OfferPasswordAfterEmptyLogin();
 
     QString programDir_;
+    std::string commandLineDatabase_;
     AppState state_;
     IniFile ini_;
     std::unique_ptr<CADODataBase> database_;
