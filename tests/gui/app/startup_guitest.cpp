@@ -184,6 +184,33 @@ TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
     EXPECT_FALSE(fs::exists(File("Depot.tmp")));
 }
 
+// kestrel --db PATH: that database for this run, before a Depot.mdb in the current folder and a
+// configured Path, neither of which is opened or changed; a server's text with a password in it
+// is refused there as in setup.ini.
+TEST_F(StartupTest, ADatabaseOnTheCommandLineIsUsedForTheRunOnly) {
+    test::MakeDatabase(File("Depot.mdb"));
+    const std::string other = File("other.mdb");
+    test::MakeDatabase(other);
+    Setup().Set("Settings", "Path", File("configured.mdb"));
+    {
+        CDepotApp app(ProgramDir());
+        app.SetDatabaseFromCommandLine(other);
+        LogIn("管理员", "");
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.State().databasePath, other);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(Setup().Get("Settings", "Path"), File("configured.mdb"));
+    EXPECT_FALSE(fs::exists(File("configured.mdb")));
+
+    MessageService::BeginScript();
+    CDepotApp app(ProgramDir());
+    app.SetDatabaseFromCommandLine("postgresql://clerk:hunter2@db.shop.lan:5432/kestrel");
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(MessageService::LastText().startsWith(QStringLiteral("数据库无法打开！")));
+    EXPECT_FALSE(MessageService::LastText().contains(QStringLiteral("hunter2")));
+}
+
 // A server in Path comes before a Depot.mdb in the current folder (one left behind when the shop
 // moved to the server), which is neither opened nor compacted. A text with a password in it
 // ends start-up with the reason, without showing the text.
