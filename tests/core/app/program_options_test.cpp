@@ -19,7 +19,9 @@ TEST(ProgramOptionsTest, TakesTheDatabaseInBothFormsAndTheTwoPrintingOptions) {
         {{"--db", "/srv/shop/Depot.mdb"}, false, false, "/srv/shop/Depot.mdb"},
         {{"--db=/srv/shop/Depot.mdb"}, false, false, "/srv/shop/Depot.mdb"},
         {{"--db=-odd name.mdb"}, false, false, "-odd name.mdb"},
-        {{"--db", "postgresql://kestrel@db:5432/depot"}, false, false,
+        {{"--db", "postgresql://kestrel@db:5432/depot"},
+         false,
+         false,
          "postgresql://kestrel@db:5432/depot"},
         {{"--help"}, true, false, ""},
         {{"-h"}, true, false, ""},
@@ -60,8 +62,7 @@ TEST(ProgramOptionsTest, RefusesAMissingValueAnUnknownOptionAndStrayWords) {
 TEST(ProgramOptionsTest, HelpFitsATerminalAndTheVersionIsTheProgramsOwn) {
     std::istringstream lines(ProgramHelpText());
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count)
-        EXPECT_LE(line.size(), 80u) << line;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_GT(count, 5);
     EXPECT_NE(ProgramHelpText().find("--db PATH"), std::string::npos);
     EXPECT_EQ(ProgramVersionText(), std::string("kestrel ") + KESTREL_VERSION + "\n");
