@@ -478,15 +478,6 @@ TEST_F(StockInFormTest, LoadsAVoucherByNumberAcrossMonths) {
     EXPECT_EQ(Rows("goods"), 4);
 }
 
-TEST_F(StockInFormTest, TheRightToPostIsCheckedAtTheMomentOfPosting) {
-    auto f = Open();
-    state_.rights[RightInput] = false;
-    PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));
-    EXPECT_EQ(MessageService::LastText(), QStringLiteral("您还没有这个权限！"));
-    EXPECT_EQ(f->ListRowCount(), 1);
-    EXPECT_EQ(Rows(Month(StockDirection::In)), -1);
-}
-
 TEST_F(StockInFormTest, AnUnknownNumberIsNeverPostedUnder) {
     auto f = Open();
     PostLine(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));

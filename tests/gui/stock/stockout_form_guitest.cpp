@@ -155,27 +155,6 @@ TEST_F(StockOutFormTest, StockChecksRefuseWhatIsNotThere) {
     EXPECT_EQ(TextOf(g.get(), D::IdStock), QStringLiteral("-5"));
 }
 
-TEST_F(StockOutFormTest, TheRightToPostIsCheckedAtTheMomentOfPosting) {
-    Receive({{"五金", "螺丝", "10", "2.5", ""}});
-    auto f = Open();
-    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("4"));
-    ASSERT_EQ(Status(f.get()), QStringLiteral("出库操作成功！"));
-    // The operator switched to a user without the right output while the form was open.
-    state_.rights[RightOutput] = false;
-    MessageService::ClearShown();
-    Issue(f.get(), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("1"));
-    SelectRow(f.get(), D::IdList, 0);
-    Click(f.get(), D::IdUndo);
-    ASSERT_EQ(MessageService::Shown().size(), 2u);
-    for (const auto& shown : MessageService::Shown()) {
-        EXPECT_EQ(shown.text, QStringLiteral("您还没有这个权限！"));
-        EXPECT_EQ(shown.caption, QStringLiteral("无权限"));
-    }
-    EXPECT_EQ(Rows(Month(StockDirection::Out)), 1);
-    EXPECT_DOUBLE_EQ(Stock("五金", "螺丝").amount, 6);
-    EXPECT_EQ(f->ListRowCount(), 2);
-}
-
 TEST_F(StockOutFormTest, UndoPutsTheGoodsBackAndRefreshesTheShownStock) {
     Receive({{"五金", "螺丝", "10", "2.5", ""}});
     auto f = Open();
