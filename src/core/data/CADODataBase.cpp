@@ -191,6 +191,7 @@ void CADODataBase::Disconnect() {
     // Closing ends an open transaction, which the engine rolls back.
     connection_.reset();
     transactionLevel_ = 0;
+    workLost_ = false;
 }
 
 bool CADODataBase::IsConnected() const {
@@ -211,20 +212,53 @@ ReasonOrigin ReasonOriginOf(const engine::Connection* connection) {
                                                                           : ReasonOrigin::File;
 }
 
+bool CADODataBase::WorkLost() {
+    if (workLost_)
+        return true;
+    if (!connection_ || transactionLevel_ == 0)
+        return false;
+    // Asked after every failed step of the unit's own and before each of its boundaries, so
+    // that nothing goes on outside the transaction: a savepoint begun outside one would begin
+    // a transaction of its own and commit what follows on its own.
+    const bool lost = connection_->TransactionLost() ||
+                      (transactionLevel_ == 1 && connection_->TransactionFailed());
+    if (!lost)
+        return false;
+    workLost_ = true;
+    int code = connection_->ErrorCode();
+    std::string why = connection_->ErrorMessage();
+    if (code == SQLITE_OK)
+        code = SQLITE_ABORT;
+    RecordEngineError(code, (why.empty() ? std::string() : why + "; ") +
+                                "the transaction was rolled back: nothing was saved");
+    return true;
+}
+
+void CADODataBase::UnwindLostLevel() {
+    if (--transactionLevel_ == 0) {
+        connection_->Rollback();
+        workLost_ = false;
+    }
+}
+
 long CADODataBase::BeginWork() {
     if (!connection_)
         return 0;
     std::string error;
     int rc;
     if (transactionLevel_ == 0) {
-        // The engine takes the write lock now: a second machine waits here rather than
-        // failing half-way through a posting.
+        // The engine takes the write lock now: a second machine waits here rather than failing
+        // half-way through a posting.
+        workLost_ = false;
         rc = connection_->Begin(&error);
     } else {
+        if (WorkLost())
+            return 0;
         rc = connection_->Run("SAVEPOINT kestrel_" + std::to_string(transactionLevel_), &error);
     }
     if (rc != SQLITE_OK) {
         RecordEngineError(rc, error);
+        WorkLost();
         return 0;
     }
     return ++transactionLevel_;
@@ -233,6 +267,12 @@ long CADODataBase::BeginWork() {
 bool CADODataBase::CommitWork() {
     if (!connection_ || transactionLevel_ == 0)
         return false;
+    if (WorkLost()) {
+        // Nothing of the unit is in the database; its levels end as rollbacks would.
+        connection_->SchemaChanged();
+        UnwindLostLevel();
+        return false;
+    }
     std::string error;
     int rc;
     if (transactionLevel_ == 1) {
@@ -240,6 +280,7 @@ bool CADODataBase::CommitWork() {
         if (rc != SQLITE_OK) {
             // A commit that cannot be made is rolled back, never left open.
             RecordEngineError(rc, error);
+            connection_->SchemaChanged();
             connection_->Rollback();
             transactionLevel_ = 0;
             return false;
@@ -247,7 +288,9 @@ bool CADODataBase::CommitWork() {
     } else {
         rc = connection_->Run("RELEASE kestrel_" + std::to_string(transactionLevel_ - 1), &error);
         if (rc != SQLITE_OK) {
+            // The level is rolled back, as a failed commit is: the unit goes on without it.
             RecordEngineError(rc, error);
+            RollbackWork();
             return false;
         }
     }
@@ -262,10 +305,16 @@ void CADODataBase::RollbackWork() {
     connection_->SchemaChanged();
     if (transactionLevel_ == 1) {
         connection_->Rollback();
+        workLost_ = false;
+    } else if (WorkLost()) {
+        UnwindLostLevel();
+        return;
     } else {
         const std::string name = "kestrel_" + std::to_string(transactionLevel_ - 1);
         connection_->Run("ROLLBACK TO " + name);
         connection_->Run("RELEASE " + name);
+        // A rollback that failed may have cost the engine the whole transaction.
+        WorkLost();
     }
     --transactionLevel_;
 }

@@ -36,11 +36,21 @@ public:
     // Transactions nest: the outermost level is a real transaction taken with the write lock
     // at once (so two machines never interleave their postings), inner levels are savepoints.
     // BeginWork returns the new nesting level, 0 when no transaction could be begun.
-    // CommitWork returns false when the commit failed; the transaction is then rolled back.
+    // CommitWork returns false when the commit failed; the level is then rolled back.
+    //
+    // The whole unit of work (everything since the outermost BeginWork) fails when the engine
+    // lost its transaction: it rolled it back by itself after a failed statement (a full disk,
+    // an I/O error), the connection to the server went, or a statement failed on the server
+    // outside any savepoint. From then on BeginWork and CommitWork fail at every level with the
+    // failure that lost it (LastErrorCode), nothing more is run in the unit, and the levels
+    // only unwind until the outermost one ends it.
     long BeginWork();
     bool CommitWork();
     void RollbackWork();
     int TransactionLevel() const { return transactionLevel_; }
+    // Whether the open unit of work has failed as a whole (see above); its failure is then the
+    // recorded error. False when no transaction is open.
+    bool WorkLost();
 
     const std::string& ConnectionText() const { return connectionText_; }
     // The recorded error: "Connection String = " (its password masked), then the engine's.
@@ -55,6 +65,8 @@ public:
 
 private:
     void RecordEngineError(int code, const std::string& description);
+    // Ends the innermost level of a lost unit of work without running anything.
+    void UnwindLostLevel();
 
     std::shared_ptr<engine::Connection> connection_;
     std::string connectionText_;
@@ -62,6 +74,7 @@ private:
     std::string lastErrorDescription_;
     long lastErrorCode_ = 0;
     int transactionLevel_ = 0;
+    bool workLost_ = false;  // the open unit of work failed as a whole (kept until it ends)
 };
 
 // The database file path or server URI named by a connection text ("Data source = PATH;"). A

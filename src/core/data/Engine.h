@@ -152,6 +152,17 @@ public:
     virtual int Begin(std::string* error) = 0;
     virtual int Commit(std::string* error) = 0;
     virtual int Rollback() = 0;
+    // Whether the transaction Begin opened is gone although neither Commit nor Rollback ended
+    // it: the engine rolled it back by itself after a failed statement (a full disk, an I/O
+    // error, no memory: the file engine may do so on any of them) or the connection to the
+    // server was lost. Anything run after that would run outside it, each statement durable on
+    // its own; the file engine refuses to run anything more until Rollback, with the failure
+    // that lost the transaction (ErrorCode, ErrorMessage). The access layer then fails the
+    // whole unit of work (CADODataBase).
+    virtual bool TransactionLost() { return false; }
+    // Whether a statement failed in the open transaction and the engine now takes nothing in it
+    // but a rollback, to a savepoint or of the whole (the server, after any failed statement).
+    virtual bool TransactionFailed() { return false; }
 
     // The result column that identifies a row of a table for a later change ("SELECT *" row
     // sets select it first), and the condition that finds the row by that value ('?' once).

@@ -4,6 +4,10 @@
 
 namespace kestrel {
 
+bool ImportStopsFor(TransactionFailure failure) {
+    return failure != TransactionFailure::None && failure != TransactionFailure::Busy;
+}
+
 ImportBatch::ImportBatch(CADODataBase& database, size_t rows)
     : database_(database), rows_(rows ? rows : 1) {}
 
@@ -30,16 +34,25 @@ void ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) 
     if (!open_)
         return;
     ++tried_;
-    if (!last && tried_ < rows_)
+    // The rows after a lost one would only be refused: the batch ends here.
+    const bool lostWork = database_.WorkLost();
+    if (!last && tried_ < rows_ && !lostWork)
         return;
     open_ = false;
     tried_ = 0;
+    failure_ = TransactionFailure::None;
     std::string stepWhy;
-    if (beforeCommit_ && !beforeCommit_(stepWhy)) {
+    if (lostWork) {
+        failure_ = LastEngineFailure(database_);
+        why = database_.LastErrorDescription();
+        database_.RollbackWork();
+        for (Row& r : pending_) lost.push_back(std::move(r));
+    } else if (beforeCommit_ && !beforeCommit_(stepWhy)) {
         database_.RollbackWork();
         why = stepWhy;
         for (Row& r : pending_) lost.push_back(std::move(r));
     } else if (!database_.CommitWork()) {
+        failure_ = LastEngineFailure(database_);
         why = database_.LastErrorDescription();
         for (Row& r : pending_) lost.push_back(std::move(r));
     }

@@ -3,15 +3,23 @@
 // durable commit per row. Each row's own transaction (a form's write) nests inside the batch as
 // a savepoint, so a refused row is rolled back alone. A row counts as added once its batch is
 // committed: when a commit fails, the batch's rows are handed back as not added, with the
-// engine's reason, and nothing of them is in the file.
+// engine's reason, and nothing of them is in the file. A batch whose transaction the engine lost
+// (a full disk, an I/O error: CADODataBase::WorkLost) ends at the row that lost it, the same way.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/data/TransactionGuard.h"
+
 namespace kestrel {
 
 class CADODataBase;
+
+// Whether an import stops after a unit of its rows failed in the engine for this reason: the
+// database cannot take writes now (read-only, a full disk, a disk fault, damage), so every row
+// after it would fail the same way. A busy database goes on with the next row.
+bool ImportStopsFor(TransactionFailure failure);
 
 class ImportBatch {
 public:
@@ -38,9 +46,13 @@ public:
     void BeforeRow();
     // A row added in the open batch (or committed alone).
     void Added(long line, std::string label);
-    // Commits when the batch has had its rows (added or refused), or always when last is set. The
-    // rows a failed commit lost are appended to lost, and why says why.
+    // Commits when the batch has had its rows (added or refused), or always when last is set; a
+    // lost batch ends at once. The rows a failed commit lost are appended to lost, and why says
+    // why.
     void AfterRow(bool last, std::vector<Row>& lost, std::string& why);
+    // Why the last batch that ended failed in the engine (None when it committed or failed in
+    // its own step before the commit).
+    TransactionFailure Failure() const { return failure_; }
 
 private:
     CADODataBase& database_;
@@ -48,6 +60,7 @@ private:
     bool open_ = false;
     size_t tried_ = 0;  // rows of the open batch, added or refused
     std::vector<Row> pending_;
+    TransactionFailure failure_ = TransactionFailure::None;
     std::function<bool(std::string& why)> beforeCommit_;
 };
 

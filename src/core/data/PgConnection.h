@@ -45,6 +45,16 @@ public:
     int Begin(std::string* error) override;
     int Commit(std::string* error) override;
     int Rollback() override;
+    // The server keeps an open transaction until it is ended, unless the connection went.
+    bool TransactionLost() override {
+        return inTransaction_ &&
+               (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE ||
+                PQtransactionStatus(conn_) == PQTRANS_UNKNOWN);
+    }
+    // After any failed statement the server takes nothing but a rollback in the transaction.
+    bool TransactionFailed() override {
+        return inTransaction_ && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+    }
     std::string RowIdExpression() const override { return "\"__rowid\""; }
     std::string RowIdCondition() const override { return "\"__rowid\" = ?"; }
     std::string ReturnedRow() const override { return "*"; }

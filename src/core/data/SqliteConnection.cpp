@@ -34,7 +34,7 @@ namespace {
 // (kOpenFlags), so values are read without the engine's mutex.
 class FileStatement final : public engine::Statement {
 public:
-    explicit FileStatement(sqlite3_stmt* st) : st_(st) {}
+    FileStatement(sqlite3_stmt* st, Connection& connection) : st_(st), connection_(connection) {}
     ~FileStatement() override { sqlite3_finalize(st_); }
 
     int ParameterCount() const override { return sqlite3_bind_parameter_count(st_); }
@@ -47,7 +47,15 @@ public:
     void BindBlob(int at, std::string_view v) override {
         sqlite3_bind_blob(st_, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
-    int Step() override { return sqlite3_step(st_); }
+    int Step() override {
+        // Nothing runs once the transaction is lost: it would run, and be durable, on its own.
+        if (const int refused = connection_.Refusal())
+            return refused;
+        const int rc = sqlite3_step(st_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            connection_.NoteFailure(rc);
+        return rc;
+    }
     void Reset() override {
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
@@ -106,6 +114,7 @@ public:
 
 private:
     sqlite3_stmt* st_;
+    Connection& connection_;
 };
 
 }  // namespace
@@ -120,7 +129,7 @@ std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string
         sqlite3_finalize(st);
         return nullptr;
     }
-    return std::make_unique<FileStatement>(st);
+    return std::make_unique<FileStatement>(st, *this);
 }
 
 // Durability and sharing. The database file may sit on a path that other machines open (client
@@ -181,29 +190,56 @@ Connection::~Connection() {
 }
 
 int Connection::Exec(const std::string& sql, std::string* error) {
+    if (const int refused = Refusal()) {
+        if (error)
+            *error = lostMessage_;
+        return refused;
+    }
     char* msg = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         if (error)
             *error = msg ? msg : sqlite3_errmsg(db_);
         rc = sqlite3_extended_errcode(db_);
+        NoteFailure(rc);
     }
     sqlite3_free(msg);
     return rc;
 }
 
+// On a full disk, an I/O error, no memory (and a busy lock in some cases) the engine may roll
+// the whole transaction back instead of the one statement; it then runs in autocommit mode,
+// and the next statement would start a transaction of its own, committed on its own. The
+// failure is kept, and everything after it refused with it, until the access layer rolls back.
+void Connection::NoteFailure(int rc) {
+    if (lost_ || !TransactionLost())
+        return;
+    lost_ = true;
+    lostCode_ = rc;
+    lostMessage_ = sqlite3_errmsg(db_);
+}
+
 int Connection::Begin(std::string* error) {
     // Take the write lock now: a second machine waits here (busy timeout) rather than failing
     // half-way through a posting.
-    return Run("BEGIN IMMEDIATE", error);
+    const int rc = Run("BEGIN IMMEDIATE", error);
+    inTransaction_ = rc == SQLITE_OK;
+    return rc;
 }
 
 int Connection::Commit(std::string* error) {
-    return Run("COMMIT", error);
+    const int rc = Run("COMMIT", error);
+    // A failed commit may leave the transaction open (the access layer then rolls it back).
+    inTransaction_ = rc != SQLITE_OK && !sqlite3_get_autocommit(db_);
+    lost_ = false;
+    return rc;
 }
 
 int Connection::Rollback() {
-    return Run("ROLLBACK");
+    inTransaction_ = false;
+    lost_ = false;
+    // After the engine's own rollback there is nothing left to roll back.
+    return sqlite3_get_autocommit(db_) ? SQLITE_OK : Run("ROLLBACK");
 }
 
 std::string Connection::TableName(const std::string& table) {

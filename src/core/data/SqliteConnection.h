@@ -46,12 +46,21 @@ public:
     engine::EngineKind Kind() const override { return engine::EngineKind::File; }
     int Exec(const std::string& sql, std::string* error = nullptr) override;
     std::unique_ptr<engine::Statement> PrepareUncached(const std::string& sql, int* rc) override;
-    int ErrorCode() const override { return sqlite3_extended_errcode(db_); }
-    std::string ErrorMessage() const override { return sqlite3_errmsg(db_); }
+    int ErrorCode() const override { return lost_ ? lostCode_ : sqlite3_extended_errcode(db_); }
+    std::string ErrorMessage() const override {
+        return lost_ ? lostMessage_ : std::string(sqlite3_errmsg(db_));
+    }
     int64_t Changes() const override { return sqlite3_changes64(db_); }
     int Begin(std::string* error) override;
     int Commit(std::string* error) override;
     int Rollback() override;
+    bool TransactionLost() override { return inTransaction_ && sqlite3_get_autocommit(db_); }
+
+    // For the statements: after a failed step, whether it cost the whole transaction (the
+    // engine rolled it back by itself); from then on every statement is refused with that
+    // failure until Rollback. SQLITE_OK when the statement may run, else the code to return.
+    void NoteFailure(int rc);
+    int Refusal() const { return lost_ ? lostCode_ : SQLITE_OK; }
     std::string RowIdExpression() const override { return "rowid"; }
     std::string RowIdCondition() const override { return "rowid = ?"; }
     std::string ReturnedRow() const override { return "rowid, *"; }
@@ -69,6 +78,10 @@ private:
     explicit Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
     sqlite3* db_;
     std::string path_;
+    bool inTransaction_ = false;  // Begin succeeded, and neither Commit nor Rollback has ended it
+    bool lost_ = false;           // the engine rolled that transaction back by itself
+    int lostCode_ = SQLITE_OK;    // the failure that did
+    std::string lostMessage_;
 };
 
 // Every connection opens an existing file read-write. A connection is used by one thread at a

@@ -146,6 +146,10 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
             report << fileName << ":" << reader.LineNumber() << ": " << text << label << "\n";
         }
         batch.AfterRow(false, lost, lostWhy);
+        // A batch that ended committed its ids or lost them with its rows: the next one counts
+        // from the counter again.
+        if (!batch.Open())
+            ids = {};
         reportLost();
     }
     batch.AfterRow(true, lost, lostWhy);

@@ -119,6 +119,10 @@ PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPr
                    << " / " << p.Name() << ")\n";
         }
         batch.AfterRow(false, lost, lostWhy);
+        // A batch that ended committed its ids or lost them with its rows: the next one counts
+        // from the counter again.
+        if (!batch.Open())
+            ids = {};
         reportLost();
     }
     batch.AfterRow(true, lost, lostWhy);

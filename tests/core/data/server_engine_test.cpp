@@ -203,6 +203,31 @@ TEST_F(ServerOnlyTest, ALostConnectionFailsTheWriteAndTheNextOneReconnects) {
     EXPECT_DOUBLE_EQ(shop.Stock("A", "g").amount, 7);
 }
 
+TEST_F(ServerOnlyTest, AFailedStatementInASavepointFailsOnlyThatLevelAndItsCommit) {
+    // A row that goes on after its failed statement cannot commit its savepoint: the level is
+    // rolled back, and the unit around it goes on and commits the rest.
+    auto addMode = [&](const char* name) {
+        CADORecordset rs(open->db);
+        return rs.OpenQuery("SELECT * FROM modein") && rs.BeginAppend() &&
+               rs.WriteField("name", name) && rs.SaveRow();
+    };
+    ASSERT_EQ(open->db.BeginWork(), 1);
+    ASSERT_TRUE(addMode("一"));
+    ASSERT_EQ(open->db.BeginWork(), 2);
+    ASSERT_TRUE(addMode("rolled back"));
+    CADORecordset missing(open->db);
+    EXPECT_FALSE(missing.OpenQuery("SELECT * FROM no_such_table"));
+    EXPECT_FALSE(open->db.WorkLost()) << "the savepoint can still be rolled back";
+    EXPECT_EQ(open->db.BeginWork(), 0) << "nothing more runs in the failed level";
+    EXPECT_FALSE(open->db.CommitWork());
+    EXPECT_EQ(open->db.TransactionLevel(), 1);
+    ASSERT_TRUE(addMode("二"));
+    EXPECT_TRUE(open->db.CommitWork()) << open->db.LastErrorText();
+    CADORecordset rs(open->db);
+    ASSERT_TRUE(rs.OpenQuery("SELECT * FROM modein"));
+    EXPECT_EQ(rs.RowCount(), 2);
+}
+
 TEST_F(ServerOnlyTest, AFailedStatementInsideATransactionFailsItsCommit) {
     // The server ends a transaction at its first failed statement: what was written before it
     // is rolled back with it, and the commit says so instead of reporting success.
