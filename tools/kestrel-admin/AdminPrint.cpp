@@ -1,7 +1,8 @@
 // kestrel-admin print voucher --direction in|out --voucher N --pdf FILE --db PATH
 // kestrel-admin print partners --customers|--suppliers --pdf FILE --db PATH
 // kestrel-admin print REQUEST --db PATH [the options of kestrel-admin report] --pdf FILE
-// Both take --landscape and --paper A4|Letter. The pages are those the program prints, laid out
+// They take --landscape or --portrait (without either, landscape where a table reads better so)
+// and --paper A4|Letter. The pages are those the program prints, laid out
 // by the same page routines, written as a PDF file.
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -50,6 +51,7 @@ std::unique_ptr<QGuiApplication> StartGui() {
 
 struct PageOptions {
     QPageLayout layout = DefaultPageLayout();
+    bool orientationGiven = false;
     std::string pdf;
     bool ok = true;
 };
@@ -58,8 +60,12 @@ PageOptions TakePageOptions(std::vector<std::string>& args, const char* command)
     PageOptions o;
     o.pdf = TakeOption(args, "--pdf");
     const std::string paper = TakeOption(args, "--paper");
-    if (TakeFlag(args, "--landscape"))
+    if (TakeFlag(args, "--landscape")) {
         o.layout.setOrientation(QPageLayout::Landscape);
+        o.orientationGiven = true;
+    }
+    if (TakeFlag(args, "--portrait"))
+        o.orientationGiven = true;
     if (paper == "Letter" || paper == "letter") {
         o.layout.setPageSize(QPageSize(QPageSize::Letter));
     } else if (!paper.empty() && paper != "A4" && paper != "a4") {
@@ -78,12 +84,17 @@ int Write(const PrintJob& job, const PageOptions& options, const char* command) 
     auto app = StartGui();
     QString error;
     int pages = 0;
-    if (!WritePdf(job, QString::fromStdString(options.pdf), options.layout, &error, &pages)) {
+    const QPageLayout layout =
+        options.orientationGiven ? options.layout : JobPageLayout(job, options.layout);
+    QString summary;
+    if (!WritePdf(job, QString::fromStdString(options.pdf), layout, &error, &pages, &summary)) {
         std::cerr << "kestrel-admin " << command << ": cannot write \"" << options.pdf
                   << "\": " << error.toStdString() << "\n";
         return 1;
     }
     std::cout << "pages: " << pages << "\n";
+    if (!summary.isEmpty())
+        std::cout << "layout: " << summary.toStdString() << "\n";
     return 0;
 }
 
@@ -111,7 +122,7 @@ int PrintVoucher(const std::vector<std::string>& arguments) {
     if (!options.ok || !args.empty() || (direction != "in" && direction != "out") ||
         number.empty()) {
         std::cerr << "usage: kestrel-admin print voucher --direction in|out --voucher N --pdf FILE "
-                     "--db PATH [--landscape] [--paper A4|Letter]\n";
+                     "--db PATH [--landscape|--portrait] [--paper A4|Letter]\n";
         return 2;
     }
     CADODataBase db;
@@ -145,7 +156,7 @@ int PrintPartners(const std::vector<std::string>& arguments) {
     const PageOptions options = TakePageOptions(args, command);
     if (!options.ok || !args.empty() || customers == suppliers) {
         std::cerr << "usage: kestrel-admin print partners --customers|--suppliers --pdf FILE "
-                     "--db PATH [--landscape] [--paper A4|Letter]\n";
+                     "--db PATH [--landscape|--portrait] [--paper A4|Letter]\n";
         return 2;
     }
     CADODataBase db;
@@ -193,19 +204,19 @@ int PrintReport(const std::vector<std::string>& arguments) {
 
 const RegisterSubcommand kVoucher("print", "voucher",
                                   {"print voucher --direction in|out --voucher N --pdf FILE --db "
-                                   "PATH [--landscape] [--paper A4|Letter]",
+                                   "PATH [--landscape|--portrait] [--paper A4|Letter]",
                                    "writes the printed pages of one voucher as a PDF file",
                                    PrintVoucher});
 const RegisterSubcommand kPartners("print", "partners",
                                    {"print partners --customers|--suppliers --pdf FILE --db PATH "
-                                    "[--landscape] [--paper A4|Letter]",
+                                    "[--landscape|--portrait] [--paper A4|Letter]",
                                     "writes the partner list as printed cards to a PDF file",
                                     PrintPartners});
 
 // The verb itself: the objects above, else a report by its number or name.
 const RegisterCommand kPrint(
     "print",
-    {"print REQUEST --db PATH [the options of report] --pdf FILE [--landscape] [--paper "
+    {"print REQUEST --db PATH [the options of report] --pdf FILE [--landscape|--portrait] [--paper "
      "A4|Letter]\n      writes the printed pages of a report as a PDF file\n  " +
          Commands()["print"].usage,
      Commands()["print"].summary, [](const std::vector<std::string>& args) {

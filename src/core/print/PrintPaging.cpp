@@ -29,13 +29,27 @@ int PageCount(int rowCount, int perPage) {
     return (rowCount + perPage - 1) / perPage;
 }
 
-PageSlice SliceOfPage(int page, int perPage, int rowCount) {
+PageSlice SliceOfPage(int page, int perPage, int rowCount, int keepWithLast) {
     if (perPage < 1)
         perPage = 1;
+    rowCount = std::max(rowCount, 0);
     PageSlice s;
     const long first = static_cast<long>(std::max(page, 1) - 1) * perPage;
-    s.first = static_cast<int>(std::min<long>(first, std::max(rowCount, 0)));
-    s.end = static_cast<int>(std::min<long>(first + perPage, std::max(rowCount, 0)));
+    long begin = std::min<long>(first, rowCount);
+    long end = std::min<long>(first + perPage, rowCount);
+    const int pages = PageCount(rowCount, perPage);
+    const long onLast = rowCount - static_cast<long>(pages - 1) * perPage;
+    const long keep = std::min<long>(keepWithLast, perPage);
+    if (pages > 1 && onLast < keep) {
+        // The page before the last ends early by what the last page lacks.
+        const long moved = keep - onLast;
+        if (page == pages - 1)
+            end -= moved;
+        else if (page == pages)
+            begin -= moved;
+    }
+    s.first = static_cast<int>(begin);
+    s.end = static_cast<int>(end);
     return s;
 }
 

@@ -35,8 +35,13 @@ struct PageSlice {
     int first = 0;  // first row of the page
     int end = 0;    // one past its last row, never beyond the row count
 };
-// The rows of page `page` (from 1).
-PageSlice SliceOfPage(int page, int perPage, int rowCount);
+// The rows of page `page` (from 1). With keepWithLast, a last page that would hold fewer rows
+// than that (its totals row nearly alone) takes them from the page before; the page count
+// stays the same.
+PageSlice SliceOfPage(int page, int perPage, int rowCount, int keepWithLast = 0);
+
+// The rows a list's totals row keeps with it on the last page: itself and three lines.
+inline constexpr int kRowsKeptWithTotals = 4;
 
 // An open voucher as it prints: its list rows (the totals row last), the width of every list
 // column, and the chosen optional columns.

@@ -25,6 +25,16 @@ QColor FillColor(int fill) {
     }
 }
 
+// Lines of the grid and boxes: at least one device dot wide, and cosmetic, so that a page
+// drawn smaller (the preview) still shows its hairlines as one screen pixel instead of a
+// fraction of one that vanishes.
+QPen GridPen(double width) {
+    QPen pen(QColor(0, 0, 0));
+    pen.setWidthF(std::max(1.0, width));
+    pen.setCosmetic(true);
+    return pen;
+}
+
 bool HasFill(int fill) {
     return FillColor(fill).isValid();
 }
@@ -166,12 +176,12 @@ QStringList CPrintPage::FontFamilies(const QString& face) {
     return families;
 }
 
-QFont CPrintPage::MakeFont(int pointSize, int flags) const {
+QFont CPrintPage::MakeFont(double pointSize, int flags) const {
     QFont font;
     font.setFamilies(FontFamilies(QString::fromStdString(state_.face)));
     font.setStyleHint(QFont::SansSerif);
     // The height of the size at the device's vertical resolution, rounded.
-    font.setPixelSize(std::max(1, int(std::lround(double(pointSize) * dpiY_ / 72.0))));
+    font.setPixelSize(std::max(1, int(std::lround(pointSize * dpiY_ / 72.0))));
     font.setWeight((flags & textflag::Bold) ? QFont::Bold : QFont::Normal);
     font.setItalic(flags & textflag::Italic);
     font.setUnderline(flags & textflag::Underline);
@@ -188,15 +198,13 @@ QRectF CPrintPage::ToDevice(double left, double top, double right, double bottom
 }
 
 double CPrintPage::DrawTextIn(double left, double top, double right, double bottom, int flags,
-                              int pointSize, int fill, const QString& text, bool measure) {
+                              double pointSize, int fill, const QString& text, bool measure) {
     const QRectF area = ToDevice(left, top, right, bottom);
     painter_.save();
     const QFont font = MakeFont(pointSize, flags);
     painter_.setFont(font);
     if (flags & textflag::Box) {
-        QPen pen(QColor(0, 0, 0));
-        pen.setWidthF(std::max(1.0, state_.pen));
-        painter_.setPen(pen);
+        painter_.setPen(GridPen(state_.pen));
         painter_.setBrush(HasFill(fill) ? QBrush(FillColor(fill)) : QBrush(Qt::NoBrush));
         painter_.drawRect(area);
     }
@@ -228,7 +236,7 @@ double CPrintPage::DrawTextIn(double left, double top, double right, double bott
     return top + heightUnits;
 }
 
-double CPrintPage::TextWidth(const QString& text, int pointSize, int flags) const {
+double CPrintPage::TextWidth(const QString& text, double pointSize, int flags) const {
     constexpr int kFontFlags =
         textflag::Bold | textflag::Italic | textflag::Underline | textflag::StrikeOut;
     const QString key = QString::fromStdString(state_.face) + QChar(0x1f) +
@@ -242,16 +250,17 @@ double CPrintPage::TextWidth(const QString& text, int pointSize, int flags) cons
     return width;
 }
 
-int CPrintPage::FitSize(const QString& text, double widthUnits, int pointSize, int flags,
-                        int smallest) const {
+double CPrintPage::FitSize(const QString& text, double widthUnits, double pointSize, int flags,
+                           double smallest) const {
     const double width = mode_ == DeviceUnits ? widthUnits : widthUnits * rect_.width() / 1000.0;
-    int size = pointSize;
-    while (size > smallest && TextWidth(text, size, flags) > width) --size;
+    double size = pointSize;
+    while (size > smallest && TextWidth(text, size, flags) > width)
+        size = std::max(smallest, size - 0.5);
     return size;
 }
 
-int CPrintPage::FittingPointSize(const CPrintTable& table, int column, int pointSize, int flags,
-                                 const std::string& text, int smallest) const {
+double CPrintPage::FittingPointSize(const CPrintTable& table, int column, double pointSize,
+                                    int flags, const std::string& text, double smallest) const {
     if (!table.drawn || column < 0 || column >= table.ColumnCount() || text.empty())
         return pointSize;
     const double inset = table.noLines ? 1 : 2;
@@ -259,16 +268,78 @@ int CPrintPage::FittingPointSize(const CPrintTable& table, int column, int point
                    table.columns[size_t(column)].width - 2 * inset - 1, pointSize, flags, smallest);
 }
 
-double CPrintPage::LineHeightInches(int pointSize, int flags) const {
+double CPrintPage::LineHeightInches(double pointSize, int flags) const {
     QFontMetricsF metrics(MakeFont(pointSize, flags), painter_.device());
     return metrics.height() / dpiY_;
+}
+
+double CPrintPage::TextWidthInches(const QString& text, double pointSize, int flags) const {
+    return TextWidth(text, pointSize, flags) / dpiX_;
+}
+
+double CPrintPage::TextHeightInches(double column, int flags, double pointSize,
+                                    const std::string& text) const {
+    const double left = state_.offset + InchesToUnitsX(column);
+    const double right =
+        std::min(state_.offset + state_.rightLimit, state_.pageRight - state_.offset);
+    const QRectF area = ToDevice(left, 0, std::max(left, right), state_.bottomLimit);
+    int qtFlags = AlignmentOf(flags) | Qt::AlignTop;
+    qtFlags |= (flags & textflag::SingleLine) ? Qt::TextSingleLine : Qt::TextWordWrap;
+    if (flags & textflag::ExpandTabs)
+        qtFlags |= Qt::TextExpandTabs;
+    const QFontMetricsF metrics(MakeFont(pointSize, flags), painter_.device());
+    double height = metrics.boundingRect(area, qtFlags, QString::fromStdString(text)).height();
+    if (state_.lineSpacing > 1)
+        height += pointSize / 72.0 * dpiY_ * (state_.lineSpacing - 1);
+    return height / dpiY_;
+}
+
+namespace {
+
+// Where a line may end before character i: after a space, or between two characters of which
+// one is Chinese (or other wide script), as a person would break a name or a remark.
+bool GoodBreak(const QString& text, qsizetype i) {
+    const QChar before = text[i - 1], after = text[i];
+    if (before.isSpace())
+        return true;
+    auto wide = [](QChar c) { return c.unicode() >= 0x2E80; };
+    return (wide(before) || wide(after)) && !after.isSpace() && !after.isPunct();
+}
+
+}  // namespace
+
+QStringList CPrintPage::TwoLines(const QString& text, double widthInches, double pointSize,
+                                 int flags) const {
+    const double width = widthInches * dpiX_;
+    QStringList best;
+    double bestScore = 1e300;
+    bool bestGood = false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate())
+            continue;
+        const QString first = text.left(i).trimmed(), second = text.mid(i).trimmed();
+        if (first.isEmpty() || second.isEmpty())
+            continue;
+        const double a = TextWidth(first, pointSize, flags),
+                     b = TextWidth(second, pointSize, flags);
+        if (a > width || b > width)
+            continue;
+        // A good break wins; among equals, the most even pair of lines.
+        const bool good = GoodBreak(text, i);
+        const double score = std::max(a, b);
+        if ((good && !bestGood) || (good == bestGood && score < bestScore)) {
+            best = QStringList{first, second};
+            bestScore = score;
+            bestGood = good;
+        }
+    }
+    return best;
 }
 
 void CPrintPage::DrawBox(double left, double top, double right, double bottom, int fill,
                          double width) {
     painter_.save();
-    QPen pen(QColor(0, 0, 0));
-    pen.setWidthF(std::max(1.0, width));
+    QPen pen = GridPen(width);
     painter_.setPen(pen);
     painter_.setBrush(HasFill(fill) ? QBrush(FillColor(fill)) : QBrush(Qt::NoBrush));
     painter_.drawRect(ToDevice(left, top, right, bottom));
@@ -277,15 +348,13 @@ void CPrintPage::DrawBox(double left, double top, double right, double bottom, i
 
 void CPrintPage::DrawLine(double x1, double y1, double x2, double y2, double width) {
     painter_.save();
-    QPen pen(QColor(0, 0, 0));
-    pen.setWidthF(std::max(1.0, width));
-    painter_.setPen(pen);
+    painter_.setPen(GridPen(width));
     const QRectF r = ToDevice(x1, y1, x2, y2);
     painter_.drawLine(r.topLeft(), r.bottomRight());
     painter_.restore();
 }
 
-double CPrintPage::PrintText(double row, double column, int flags, int pointSize,
+double CPrintPage::PrintText(double row, double column, int flags, double pointSize,
                              const std::string& text) {
     StateGuard guard(*this);
     state_.text = text;
@@ -345,12 +414,13 @@ void CPrintPage::DrawTable(CPrintTable& table) {
     if (table.equalWidths) {
         for (CPrintColumn& c : table.columns) c.width = (table.unitRight - table.unitLeft) / count;
     }
-    const double size = table.pointSize;
+    const double size = std::max(table.pointSize, table.headingSize);
+    const double rowSize = table.pointSize;
     if (mode_ == DeviceUnits) {
-        table.rowHeight = size / 72.0 * dpiY_ * 1.5 * table.linesPerRow;
+        table.rowHeight = rowSize / 72.0 * dpiY_ * 1.5 * table.linesPerRow;
         table.headerHeight = size / 72.0 * dpiY_ * (table.headerLines == 1 ? 1.5 : 1.0);
     } else {
-        table.rowHeight = size * 1.5 * table.linesPerRow;
+        table.rowHeight = rowSize * 1.5 * table.linesPerRow;
         table.headerHeight = size * (table.headerLines == 1 ? 1.5 : 1.0);
     }
     const double headerBottom = top + table.headerHeight * table.headerLines;
@@ -369,8 +439,9 @@ void CPrintPage::DrawTable(CPrintTable& table) {
             state_.pen = table.lineWidth;
             // A heading wider than its column prints smaller rather than cut off.
             const QString text = QString::fromStdString(header);
-            const int size = FitSize(text, c.width - 4, table.pointSize, textflag::Bold,
-                                     std::min(table.pointSize, 6));
+            const double heading = table.headingSize > 0 ? table.headingSize : table.pointSize;
+            const double size =
+                FitSize(text, c.width - 4, heading, textflag::Bold, std::min(heading, 1.0));
             DrawTextIn(x, top, x + c.width, headerBottom, textflag::HeaderCell, size,
                        table.headerFill, text);
             x += c.width;
@@ -417,10 +488,27 @@ void CPrintPage::DrawTable(CPrintTable& table) {
     }
 }
 
-void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, int pointSize, int flags,
-                           const std::string& text) {
+bool CPrintPage::CellArea(const CPrintTable& table, int row, int column, QRectF& area) const {
     if (!table.drawn || row < 0 || row >= table.rowCount || column < 0 ||
         column >= table.ColumnCount())
+        return false;
+    double x = state_.offset + table.unitLeft;
+    for (int i = 0; i < column; ++i) x += table.columns[size_t(i)].width;
+    const double width = table.columns[size_t(column)].width;
+    const double top =
+        table.unitTop + table.headerHeight * table.headerLines + row * table.rowHeight;
+    if (top > state_.bottomLimit)
+        return false;
+    const double inset = table.noLines ? 1 : 2;
+    area = QRectF(QPointF(x + inset, top + inset),
+                  QPointF(x + width - inset, top + table.rowHeight - inset));
+    return true;
+}
+
+void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, double pointSize,
+                           int flags, const std::string& text) {
+    QRectF area;
+    if (!CellArea(table, row, column, area))
         return;
     StateGuard guard(*this);
     if (pointSize < 1)
@@ -428,19 +516,63 @@ void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, int po
     const bool rowLinesDrawn = table.rowLines && !table.noLines;
     if (rowLinesDrawn && pointSize > table.pointSize)
         pointSize = table.pointSize;
-    double x = state_.offset + table.unitLeft;
-    for (int i = 0; i < column; ++i) x += table.columns[size_t(i)].width;
-    const double width = table.columns[size_t(column)].width;
-    const double top =
-        table.unitTop + table.headerHeight * table.headerLines + row * table.rowHeight;
-    if (top > state_.bottomLimit)
-        return;
-    const double inset = table.noLines ? 1 : 2;
+    const CPrintColumn& c = table.columns[size_t(column)];
+    QString shown = QString::fromStdString(CutUtf8(text, 1000));
     if (table.linesPerRow == 1)
         flags |= textflag::VCenter | textflag::SingleLine;
-    DrawTextIn(x + inset, top + inset, x + width - inset, top + table.rowHeight - inset, flags,
-               pointSize, table.columns[size_t(column)].fill,
-               QString::fromStdString(CutUtf8(text, 1000)), false);
+    const double room =
+        (mode_ == DeviceUnits ? area.width() : area.width() * rect_.width() / 1000.0);
+    if (!shown.isEmpty() && TextWidth(shown, pointSize, flags) > room - 1) {
+        // Too wide for the cell: two lines where the column wraps, else smaller; never cut.
+        QStringList lines;
+        if (c.wrap && table.linesPerRow >= 2)
+            lines = TwoLines(shown, (room - 1) / dpiX_, pointSize, flags);
+        if (lines.size() == 2) {
+            shown = lines.join(QLatin1Char('\n'));
+            flags = (flags & ~textflag::SingleLine) | textflag::VCenter;
+        } else {
+            pointSize = FitSize(shown, area.width() - 1, pointSize, flags, 1);
+        }
+    } else if (table.linesPerRow >= 2) {
+        flags |= textflag::VCenter | textflag::SingleLine;
+    }
+    DrawTextIn(area.left(), area.top(), area.right(), area.bottom(), flags, pointSize, c.fill,
+               shown, false);
+}
+
+void CPrintPage::PrintFittedCell(const CPrintTable& table, int row, int column, double pointSize,
+                                 int flags, const std::string& text, double smallest) {
+    QRectF area;
+    if (!CellArea(table, row, column, area) || text.empty()) {
+        PrintCell(table, row, column, pointSize, flags, text);
+        return;
+    }
+    const QString shown = QString::fromStdString(CutUtf8(text, 1000));
+    const double width =
+        mode_ == DeviceUnits ? area.width() : area.width() * rect_.width() / 1000.0;
+    const double height =
+        mode_ == DeviceUnits ? area.height() : area.height() * rect_.height() / 1000.0;
+    const double one = FitSize(shown, area.width() - 1, pointSize, flags, smallest);
+    if (TextWidth(shown, one, flags) <= width - 1) {
+        PrintCell(table, row, column, one, flags, text);
+        return;
+    }
+    // Two lines at the largest size at which both fit the cell's height and width.
+    for (double size = std::min(pointSize, one); size >= 4; size -= 0.5) {
+        const QFontMetricsF metrics(MakeFont(size, flags), painter_.device());
+        if (2 * metrics.height() > height)
+            continue;
+        const QStringList lines = TwoLines(shown, (width - 1) / dpiX_, size, flags);
+        if (lines.size() != 2)
+            continue;
+        StateGuard guard(*this);
+        const int drawFlags = (flags & ~textflag::SingleLine) | textflag::VCenter;
+        DrawTextIn(area.left(), area.top(), area.right(), area.bottom(), drawFlags, size,
+                   table.columns[size_t(column)].fill, lines.join(QLatin1Char('\n')), false);
+        return;
+    }
+    // Smaller still on one line, as small as it takes.
+    PrintCell(table, row, column, FitSize(shown, area.width() - 1, one, flags, 1), flags, text);
 }
 
 }  // namespace kestrel

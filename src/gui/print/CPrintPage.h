@@ -42,6 +42,9 @@ struct CPrintColumn {
     double width = 0;  // inches in an inch table, else units
     std::string header;
     int fill = FillNone;
+    // A cell too wide for one line takes two (in rows two lines high) instead of printing
+    // smaller.
+    bool wrap = false;
 };
 
 // A table descriptor: filled in by a page routine, drawn once by DrawTable, then its cells are
@@ -53,7 +56,8 @@ struct CPrintTable {
     bool inInches = false;
     bool equalWidths = true;
     int headerFill = FillNone;
-    int pointSize = 10;
+    double pointSize = 10;
+    double headingSize = 0;  // of the header texts; 0: the table's point size
     double lineWidth = 1;
     int rowCount = 2;
     bool border = true;
@@ -101,20 +105,40 @@ public:
 
     // Prints text at (row, column) inches; returns the row just below it, or the given row when
     // the position lies beyond the right or bottom limit.
-    double PrintText(double row, double column, int flags, int pointSize, const std::string& text);
+    double PrintText(double row, double column, int flags, double pointSize,
+                     const std::string& text);
     void DrawTable(CPrintTable& table);
-    void PrintCell(const CPrintTable& table, int row, int column, int pointSize, int flags,
+    // A text is never cut at the cell's edges: one too wide for the cell takes two lines where
+    // the column wraps and the row is two lines high, else it prints smaller.
+    void PrintCell(const CPrintTable& table, int row, int column, double pointSize, int flags,
                    const std::string& text);
+    // A card's text in a one-line cell: smaller down to `smallest`, then on two lines at the
+    // size at which two lines fill the cell's height, then smaller still; never cut.
+    void PrintFittedCell(const CPrintTable& table, int row, int column, double pointSize, int flags,
+                         const std::string& text, double smallest = 8);
 
     // The largest point size from `pointSize` down to `smallest` at which the text fits on one
     // line into the cell's width (a drawn table); `pointSize` when it fits or the cell is unknown.
-    int FittingPointSize(const CPrintTable& table, int column, int pointSize, int flags,
-                         const std::string& text, int smallest = 6) const;
+    double FittingPointSize(const CPrintTable& table, int column, double pointSize, int flags,
+                            const std::string& text, double smallest = 6) const;
 
     // Height in inches of one line of text at the size and flags, as PrintText measures it.
-    double LineHeightInches(int pointSize, int flags = 0) const;
+    double LineHeightInches(double pointSize, int flags = 0) const;
+    // Height in inches of the text as PrintText(row, column, ...) would print it (wrapped where
+    // it is wider than the room to the right limit).
+    double TextHeightInches(double column, int flags, double pointSize,
+                            const std::string& text) const;
+    // Width in inches of the text on one line at the size and flags.
+    double TextWidthInches(const QString& text, double pointSize, int flags = 0) const;
+    // The font texts print in at a size and flags.
+    QFont FontAt(double pointSize, int flags = 0) const { return MakeFont(pointSize, flags); }
     // Height in inches of a table's data row and header row at a point size.
-    static double RowHeightInches(int pointSize) { return pointSize / 72.0 * 1.5; }
+    static double RowHeightInches(double pointSize) { return pointSize / 72.0 * 1.5; }
+    // The text split into two lines that are each at most `widthInches` wide at the size (at a
+    // space or between Chinese characters where it can, else between any two characters);
+    // empty when no split fits.
+    QStringList TwoLines(const QString& text, double widthInches, double pointSize,
+                         int flags = 0) const;
 
     // Conversions (units: device pixels, or 1/1000 of the page in ThousandUnits).
     double InchesToUnitsX(double inches) const;
@@ -137,7 +161,7 @@ private:
     struct State {
         double column = 0, row = 0;
         double rightLimit = 0, bottomLimit = 0;  // units
-        int pointSize = 10;
+        double pointSize = 10;
         std::string text;
         int flags = 0;
         int fill = FillNone;
@@ -150,16 +174,18 @@ private:
     };
     class StateGuard;
 
-    QFont MakeFont(int pointSize, int flags) const;
+    QFont MakeFont(double pointSize, int flags) const;
     // Device width of the text on one line at the size and flags.
-    double TextWidth(const QString& text, int pointSize, int flags) const;
-    int FitSize(const QString& text, double widthUnits, int pointSize, int flags,
-                int smallest) const;
+    double TextWidth(const QString& text, double pointSize, int flags) const;
+    double FitSize(const QString& text, double widthUnits, double pointSize, int flags,
+                   double smallest) const;
+    // The cell's text area in units (offset included), or false for a cell outside the table.
+    bool CellArea(const CPrintTable& table, int row, int column, QRectF& area) const;
     QRectF ToDevice(double left, double top, double right, double bottom) const;
     // Draws text into an area (units, offset included); returns the bottom of the measured text
     // in units (with measure false, where no caller needs it, the bottom of the area).
     double DrawTextIn(double left, double top, double right, double bottom, int flags,
-                      int pointSize, int fill, const QString& text, bool measure = true);
+                      double pointSize, int fill, const QString& text, bool measure = true);
     void DrawBox(double left, double top, double right, double bottom, int fill, double width);
     void DrawLine(double x1, double y1, double x2, double y2, double width);
 

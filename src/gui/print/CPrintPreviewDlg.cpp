@@ -125,14 +125,15 @@ CPrintPreviewDlg::CPrintPreviewDlg(const PrintJob& job, QPrinter& printer, QWidg
     QAction* print = bar->addAction(QStringLiteral("打印"), this, [this] {
         // The printer gets the orientation shown here.
         ChosenPageLayout().setOrientation(printer_.pageLayout().orientation());
-        PrintToPrinter(job_, this, true);
+        PrintToPrinter(job_, this, true, Landscape() ? 2 : 1);
     });
     print->setObjectName(QStringLiteral("print"));
     QAction* pdf = bar->addAction(QStringLiteral("导出为PDF"), this, [this] {
         // The file gets the paper and orientation shown here.
         ChosenPageLayout().setPageSize(printer_.pageLayout().pageSize());
         ChosenPageLayout().setOrientation(printer_.pageLayout().orientation());
-        ExportJobAsPdf(job_, this);
+        const QPageLayout shown = ChosenPageLayout();
+        ExportJobAsPdf(job_, this, &shown);
     });
     pdf->setObjectName(QStringLiteral("exportPdf"));
     bar->addSeparator();

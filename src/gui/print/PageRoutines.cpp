@@ -64,11 +64,10 @@ CPrintTable RowTable(double top, double left, const std::vector<double>& widths,
     return t;
 }
 
-// Prints a cell at the size, smaller where the text would not fit the column.
+// Prints a card's cell at the size, smaller or on two lines where the text would not fit.
 void FittedCell(CPrintPage& page, const CPrintTable& t, int row, int column, int size, int flags,
                 const std::string& text) {
-    page.PrintCell(t, row, column, page.FittingPointSize(t, column, size, flags, text), flags,
-                   text);
+    page.PrintFittedCell(t, row, column, size, flags, text);
 }
 
 // Draws a one-row table and fills its cells; returns its bottom in inches.
@@ -122,11 +121,125 @@ int AlignFlags(Align a) {
     }
 }
 
+// The line table of a voucher or report list from the job's layout: its body and heading sizes,
+// rows of one or two lines, the fitted widths, the columns that wrap.
+CPrintTable FittedTable(double top, const Span& span, size_t columns, const TableFit& fit) {
+    CPrintTable t;
+    t.inInches = true;
+    t.equalWidths = false;
+    t.pointSize = fit.fits ? fit.bodySize : 11;
+    t.headingSize = fit.fits ? fit.headingSize : 12;
+    t.linesPerRow = fit.twoLineRows ? 2 : 1;
+    t.top = top;
+    t.left = span.left;
+    t.right = span.right;
+    t.SetColumnCount(int(columns));
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        t.columns[i].width = i < fit.widths.size()
+                                 ? fit.widths[i]
+                                 : (span.right - span.left) / double(t.columns.size());
+        t.columns[i].wrap = i < fit.wraps.size() && fit.wraps[i];
+    }
+    return t;
+}
+
+// Height of a table's header band in inches, as DrawTable draws it.
+double HeaderBandInches(const TableFit& fit) {
+    return CPrintPage::RowHeightInches(fit.fits ? std::max(fit.bodySize, fit.headingSize) : 12);
+}
+double RowInches(const TableFit& fit) {
+    return CPrintPage::RowHeightInches(fit.fits ? fit.bodySize : 12) * (fit.twoLineRows ? 2 : 1);
+}
+// The fixed count of rows at the layout's 11 points; a smaller body fills the page instead
+// (the fixed counts were made for rows of that size).
+int FixedRows(int orientation, const TableFit& fit) {
+    const int fixed = FixedRowsPerPage(orientation);
+    if (!fit.fits || fit.bodySize >= 11)
+        return fixed;
+    return 1000;
+}
+
 }  // namespace
+
+QString TableDoesNotFitText() {
+    return QStringLiteral(
+        "表格的列太多太宽，即使用5磅的字也放不下这张纸，未打印表格：请改用横向或更宽的纸张。");
+}
+
+double TableWidthInches(int orientation) {
+    const Span span = orientation == 2 ? Span{0, 10.5} : Span{0.4, 7.6};
+    return span.right - span.left;
+}
+
+TableContent VoucherTableContent(const VoucherPrintValue& voucher) {
+    TableContent content;
+    const std::vector<VoucherPrintColumn> columns = VoucherPrintColumns(voucher);
+    std::vector<int> listColumns;
+    for (const VoucherPrintColumn& c : columns) {
+        content.headings.push_back(c.heading);
+        content.mayWrap.push_back(c.align != Align::Right);
+        listColumns.push_back(c.listColumn);
+    }
+    content.rows = voucher.rows.size();
+    content.cell = [&voucher, listColumns](size_t row, size_t column) -> const std::string& {
+        return voucher.Cell(row, listColumns[column]);
+    };
+    return content;
+}
+
+TableContent ReportTableContent(const ReportTable& table) {
+    TableContent content;
+    for (const ReportColumn& c : table.columns) {
+        content.headings.push_back(c.heading);
+        content.mayWrap.push_back(c.kind == ColumnKind::Text && c.align != Align::Right);
+    }
+    content.rows = table.rows.size();
+    content.cell = [&table](size_t row, size_t column) -> const std::string& {
+        static const std::string empty;
+        const auto& cells = table.rows[row];
+        return column < cells.size() ? cells[column] : empty;
+    };
+    return content;
+}
+
+TableFit LayOutTable(const CPrintPage& page, const TableContent& content) {
+    if (content.headings.empty() || content.headings.size() > size_t(CPrintTable::kMaxColumns))
+        return {};
+    const MeasuredTable measured = MeasureTable(content, page);
+    return FitMeasuredTable(measured, page, TableWidthInches(page.Orientation()));
+}
+
+int VoucherRowsPerPage(const CPrintPage& page, const VoucherPrintValue& voucher,
+                       const PageHeading& heading, const TableFit& fit) {
+    const bool in = voucher.direction == StockDirection::In;
+    const std::string& company = heading.company.name;
+    const std::string title = company.empty() ? (in ? "公司名称  入库单" : "公司名称 出库单")
+                                              : company + (in ? "  入库单" : "  出库单");
+    const double row12 = CPrintPage::RowHeightInches(12);
+    const double margin = 0.05;
+    const double overhead = 0.4 + page.TextHeightInches(0, kCentredBold, 16, title) + 0.1 +
+                            3 * row12 + HeaderBandInches(fit) + 0.1 + page.LineHeightInches(11) +
+                            0.1 + page.LineHeightInches(10) + margin;
+    return FitCount(FixedRows(page.Orientation(), fit), page.PageHeightInches(), overhead,
+                    RowInches(fit));
+}
+
+int ReportRowsPerPage(const CPrintPage& page, const ReportTable& table, const PageHeading& heading,
+                      const TableFit& fit) {
+    const double margin = 0.05;
+    const double overhead =
+        0.2 +
+        page.TextHeightInches(0.3, kCentredBold, 16, CompanyNameOrDefault(heading.company.name)) +
+        0.1 + page.TextHeightInches(0.3, kCentredBold, 16, table.title) + 0.1 +
+        page.TextHeightInches(0.4, kLeft, 12, "联系地址：" + AddressLine(heading.company)) + 0.1 +
+        HeaderBandInches(fit) + 0.1 + page.LineHeightInches(10) + margin;
+    return FitCount(FixedRows(page.Orientation(), fit), page.PageHeightInches(), overhead,
+                    RowInches(fit));
+}
 
 void PrintVoucherPage(CPrintPage& page, const VoucherPrintValue& voucher,
                       const PageHeading& heading, int pageNumber, int pageCount,
-                      const PageSlice& slice) {
+                      const PageSlice& slice, const TableFit& fit) {
     const bool in = voucher.direction == StockDirection::In;
     const Span span = TableSpan(page);
     const double w = span.right - span.left;
@@ -153,31 +266,19 @@ void PrintVoucherPage(CPrintPage& page, const VoucherPrintValue& voucher,
                 12, kCentred);
 
     const std::vector<VoucherPrintColumn> columns = VoucherPrintColumns(voucher);
-    CPrintTable lines;
-    lines.inInches = true;
-    lines.equalWidths = false;
-    lines.pointSize = 12;
-    lines.top = y;
-    lines.left = span.left;
-    lines.right = span.right;
-    lines.SetColumnCount(static_cast<int>(columns.size()));
-    for (size_t i = 0; i < lines.columns.size(); ++i) {
-        lines.columns[i].width = w * columns[i].share;
+    CPrintTable lines = FittedTable(y, span, columns.size(), fit);
+    for (size_t i = 0; i < lines.columns.size() && i < columns.size(); ++i)
         lines.columns[i].header = columns[i].heading;
-    }
     lines.rowCount = std::max(0, slice.end - slice.first);
-    page.DrawTable(lines);
-    for (size_t c = 0; c < lines.columns.size(); ++c) {
-        // One size for the column on the page: the largest at which all its texts fit.
-        int size = 11;
-        for (int r = 0; r < lines.rowCount; ++r) {
-            size = std::min(size, page.FittingPointSize(lines, int(c), size, 0,
-                                                        voucher.Cell(size_t(slice.first + r),
-                                                                     columns[c].listColumn)));
-        }
-        for (int r = 0; r < lines.rowCount; ++r) {
-            page.PrintCell(lines, r, int(c), size, AlignFlags(columns[c].align),
-                           voucher.Cell(size_t(slice.first + r), columns[c].listColumn));
+    if (!fit.fits) {
+        y = page.PrintText(y + 0.1, span.left, kLeft, 12, TableDoesNotFitText().toStdString());
+    } else {
+        page.DrawTable(lines);
+        for (size_t c = 0; c < lines.columns.size(); ++c) {
+            for (int r = 0; r < lines.rowCount; ++r) {
+                page.PrintCell(lines, r, int(c), fit.bodySize, AlignFlags(columns[c].align),
+                               voucher.Cell(size_t(slice.first + r), columns[c].listColumn));
+            }
         }
     }
     y = (lines.drawn ? lines.bottom : y) + 0.1;
@@ -232,7 +333,8 @@ void PrintPartnerListPage(CPrintPage& page, const std::vector<Partner>& partners
 }
 
 void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageHeading& heading,
-                         int pageNumber, int pageCount, const PageSlice& slice) {
+                         int pageNumber, int pageCount, const PageSlice& slice,
+                         const TableFit& fit) {
     double y =
         page.PrintText(0.2, 0.3, kCentredBold, 16, CompanyNameOrDefault(heading.company.name));
     y = page.PrintText(y + 0.1, 0.3, kCentredBold, 16, table.title);
@@ -240,25 +342,11 @@ void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageH
     y += 0.1;
 
     const Span span = TableSpan(page);
-    const double w = span.right - span.left;
-    const std::vector<double> shares = ReportColumnShares(table);
-    CPrintTable t;
-    t.inInches = true;
-    t.equalWidths = false;
-    t.pointSize = 12;
-    t.top = y;
-    t.left = span.left;
-    t.right = span.right;
     const int columns = std::min<int>(int(table.columns.size()), CPrintTable::kMaxColumns);
-    t.SetColumnCount(std::max(columns, 1));
-    for (int c = 0; c < columns; ++c) {
-        t.columns[size_t(c)].width = w * shares[size_t(c)];
+    CPrintTable t = FittedTable(y, span, size_t(std::max(columns, 1)), fit);
+    for (int c = 0; c < columns; ++c)
         t.columns[size_t(c)].header = table.columns[size_t(c)].heading;
-    }
-    if (columns == 0)
-        t.columns[0].width = w;
     t.rowCount = std::max(0, slice.end - slice.first);
-    page.DrawTable(t);
     auto cell = [&](int r, int c) -> const std::string& {
         static const std::string empty;
         const size_t rowIndex = size_t(slice.first + r);
@@ -266,13 +354,16 @@ void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageH
             return empty;
         return table.rows[rowIndex][size_t(c)];
     };
-    for (int c = 0; c < columns; ++c) {
-        // One size for the column on the page: the largest at which all its texts fit.
-        int size = 11;
-        for (int r = 0; r < t.rowCount; ++r)
-            size = std::min(size, page.FittingPointSize(t, c, size, 0, cell(r, c)));
-        for (int r = 0; r < t.rowCount; ++r)
-            page.PrintCell(t, r, c, size, AlignFlags(table.columns[size_t(c)].align), cell(r, c));
+    if (!fit.fits) {
+        y = page.PrintText(y, span.left, kLeft, 12, TableDoesNotFitText().toStdString());
+    } else {
+        page.DrawTable(t);
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < t.rowCount; ++r) {
+                page.PrintCell(t, r, c, fit.bodySize, AlignFlags(table.columns[size_t(c)].align),
+                               cell(r, c));
+            }
+        }
     }
     y = (t.drawn ? t.bottom : y) + 0.1;
     page.PrintText(y, 0.4, kCentred, 10, PageNumberText(pageNumber, pageCount));
@@ -286,23 +377,12 @@ void PrintStartPage(CPrintPage& page) {
 
 int ItemsPerPage(const CPrintPage& page, int mode) {
     const double height = page.PageHeightInches();
-    const double row12 = CPrintPage::RowHeightInches(12);
     auto h = [&](int size) { return page.LineHeightInches(size, textflag::Bold); };
     // A little room at the bottom so that nothing touches the edge.
     const double margin = 0.05;
-    if (mode == printmode::StockIn || mode == printmode::StockOut) {
-        const double overhead =
-            0.4 + h(16) + 0.1 + 3 * row12 + row12 + 0.1 + h(11) + 0.1 + h(10) + margin;
-        return FitCount(FixedRowsPerPage(page.Orientation()), height, overhead, row12);
-    }
     if (mode == printmode::PartnerList) {
         const double overhead = 0.2 + h(16) + 0.2 + h(16) + 0.1 + h(10) + 0.1 + 0.2 + h(9) + margin;
         return FitCount(kPartnerCardsPerPage, height, overhead, kCardHeight, kCardGap);
-    }
-    if (printmode::IsReport(mode)) {
-        const double overhead =
-            0.2 + h(16) + 0.1 + h(16) + 0.1 + h(12) + 0.1 + row12 + 0.1 + h(10) + margin;
-        return FitCount(FixedRowsPerPage(page.Orientation()), height, overhead, row12);
     }
     return 1;
 }

@@ -9,7 +9,9 @@
 #include "core/common/ReportTable.h"
 #include "core/master/Partners.h"
 #include "core/print/PrintPaging.h"
+#include "core/print/TableFit.h"
 #include "gui/print/CPrintPage.h"
+#include "gui/print/TableLayout.h"
 
 namespace kestrel {
 
@@ -33,21 +35,44 @@ struct PageHeading {
     PrintDate today;
 };
 
+// The vouchers' line tables and the report lists print their table as laid out for the whole
+// job (LayOutTable); a layout that does not fit prints a message in the table's place.
 void PrintVoucherPage(CPrintPage& page, const VoucherPrintValue& voucher,
                       const PageHeading& heading, int pageNumber, int pageCount,
-                      const PageSlice& slice);
+                      const PageSlice& slice, const TableFit& fit);
 void PrintPartnerCardPage(CPrintPage& page, const Partner& partner, const PageHeading& heading,
                           int pageNumber, int pageCount);
 void PrintPartnerListPage(CPrintPage& page, const std::vector<Partner>& partners,
                           const std::string& title, const PageHeading& heading, int pageNumber,
                           int pageCount, const PageSlice& slice);
 void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageHeading& heading,
-                         int pageNumber, int pageCount, const PageSlice& slice);
+                         int pageNumber, int pageCount, const PageSlice& slice,
+                         const TableFit& fit);
 void PrintStartPage(CPrintPage& page);
 
-// How many list rows (vouchers, reports) or cards (partner list) one page of the mode holds on
-// this page's printable height: the layout's fixed count, fewer when they would not fit.
+// How many partner cards (partner list) one page holds on this page's printable height: the
+// layout's fixed count, fewer when they would not fit; 1 for the one-page modes.
 int ItemsPerPage(const CPrintPage& page, int mode);
+
+// The tables of the vouchers and report lists as the layout reads them, and their width.
+TableContent VoucherTableContent(const VoucherPrintValue& voucher);
+TableContent ReportTableContent(const ReportTable& table);
+double TableWidthInches(int orientation);
+// The layout of a voucher's or report's table for a whole job on this page's device and
+// orientation (fits false, with nothing else set, for more columns than a table holds).
+TableFit LayOutTable(const CPrintPage& page, const TableContent& content);
+
+// Rows per page of a voucher or report list with its table laid out as `fit`: the fixed count
+// of the orientation at an 11-point body (at a smaller body, as many as the page holds), fewer
+// where they would not fit below the titles as they print (a long title wraps and is
+// measured so).
+int VoucherRowsPerPage(const CPrintPage& page, const VoucherPrintValue& voucher,
+                       const PageHeading& heading, const TableFit& fit);
+int ReportRowsPerPage(const CPrintPage& page, const ReportTable& table, const PageHeading& heading,
+                      const TableFit& fit);
+
+// Printed in a table's place when no size lets its columns fit the paper.
+QString TableDoesNotFitText();
 
 // The welcome line of the start page.
 extern const char* const kStartPageWelcome;

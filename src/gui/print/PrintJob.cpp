@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,13 +23,16 @@ namespace {
 
 constexpr int kPdfResolution = 300;
 
-void RenderPage(const PrintJob& job, CPrintPage& page, int pageNumber, int pageCount, int perPage,
+void RenderPage(const PrintJob& job, CPrintPage& page, int pageNumber, const JobPaging& paging,
                 const std::vector<Partner>& partners) {
-    const PageSlice slice = SliceOfPage(pageNumber, perPage, job.ListRows());
+    const int pageCount = paging.pages;
+    const PageSlice slice =
+        SliceOfPage(pageNumber, paging.perPage, job.ListRows(), paging.keepWithLast);
     switch (job.mode) {
         case printmode::StockIn:
         case printmode::StockOut:
-            PrintVoucherPage(page, job.voucher, job.heading, pageNumber, pageCount, slice);
+            PrintVoucherPage(page, job.voucher, job.heading, pageNumber, pageCount, slice,
+                             paging.table);
             return;
         case printmode::PartnerCard:
             PrintPartnerCardPage(page, job.partner, job.heading, pageNumber, pageCount);
@@ -39,7 +43,8 @@ void RenderPage(const PrintJob& job, CPrintPage& page, int pageNumber, int pageC
             return;
         default:
             if (printmode::IsReport(job.mode)) {
-                PrintReportListPage(page, job.table, job.heading, pageNumber, pageCount, slice);
+                PrintReportListPage(page, job.table, job.heading, pageNumber, pageCount, slice,
+                                    paging.table);
                 return;
             }
             PrintStartPage(page);
@@ -56,11 +61,39 @@ int PrintJob::ListRows() const {
     return 0;
 }
 
+namespace {
+
+bool IsVoucher(const PrintJob& job) {
+    return job.mode == printmode::StockIn || job.mode == printmode::StockOut;
+}
+
+TableContent ContentOf(const PrintJob& job) {
+    return IsVoucher(job) ? VoucherTableContent(job.voucher) : ReportTableContent(job.table);
+}
+
+bool HasTable(const PrintJob& job) {
+    return IsVoucher(job) || printmode::IsReport(job.mode);
+}
+
+}  // namespace
+
 JobPaging PagingOf(const PrintJob& job, QPainter& painter, int orientation) {
     JobPaging paging;
     {
         CPrintPage probe(painter, orientation);
-        paging.perPage = ItemsPerPage(probe, job.mode);
+        if (HasTable(job)) {
+            paging.hasTable = true;
+            paging.table = LayOutTable(probe, ContentOf(job));
+            paging.perPage = IsVoucher(job)
+                                 ? VoucherRowsPerPage(probe, job.voucher, job.heading, paging.table)
+                                 : ReportRowsPerPage(probe, job.table, job.heading, paging.table);
+            const bool totalsLast =
+                IsVoucher(job) ||
+                (!job.table.rows.empty() && job.table.IsTotalRow(job.table.rows.size() - 1));
+            paging.keepWithLast = totalsLast ? kRowsKeptWithTotals : 0;
+        } else {
+            paging.perPage = ItemsPerPage(probe, job.mode);
+        }
     }
     const bool paged = job.mode == printmode::StockIn || job.mode == printmode::StockOut ||
                        job.mode == printmode::PartnerList || printmode::IsReport(job.mode);
@@ -73,7 +106,7 @@ void RenderJobPage(const PrintJob& job, QPainter& painter, int orientation, int 
     const std::vector<Partner> partners =
         job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
     CPrintPage sheet(painter, orientation);
-    RenderPage(job, sheet, page, paging.pages, paging.perPage, partners);
+    RenderPage(job, sheet, page, paging, partners);
 }
 
 RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation,
@@ -82,13 +115,19 @@ RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation
     const std::vector<Partner> partners =
         job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
     const JobPaging paging = PagingOf(job, painter, orientation);
+    result.layout = LayoutSummary(paging, orientation);
+    if (paging.hasTable && !paging.table.fits) {
+        // A table whose figures would not fit is not printed at all, rather than cut.
+        result.error = TableDoesNotFitText();
+        return result;
+    }
     for (int p = 1; p <= paging.pages; ++p) {
         if (p > 1 && !newPage()) {
             result.error = QStringLiteral("无法开始新的一页");
             return result;
         }
         CPrintPage page(painter, orientation);
-        RenderPage(job, page, p, paging.pages, paging.perPage, partners);
+        RenderPage(job, page, p, paging, partners);
     }
     result.ok = true;
     result.pages = paging.pages;
@@ -112,6 +151,48 @@ RenderResult RenderJob(const PrintJob& job, QPagedPaintDevice& device) {
     return result;
 }
 
+int PreferredOrientation(const PrintJob& job) {
+    if (!HasTable(job))
+        return 0;
+    // Measured at the resolution of the PDF files; widths in inches barely depend on it.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(kPdfResolution / 0.0254));
+    probe.setDotsPerMeterY(qRound(kPdfResolution / 0.0254));
+    QPainter painter(&probe);
+    CPrintPage page(painter, 1);
+    const TableContent content = ContentOf(job);
+    if (content.headings.size() > size_t(CPrintTable::kMaxColumns))
+        return 1;
+    const MeasuredTable measured = MeasureTable(content, page);
+    FitLimits limits;
+    limits.padding = measured.padding;
+    return kestrel::PreferredOrientation(measured.columns, TableWidthInches(1), TableWidthInches(2),
+                                         limits);
+}
+
+QPageLayout JobPageLayout(const PrintJob& job, const QPageLayout& chosen) {
+    QPageLayout layout = chosen;
+    if (PreferredOrientation(job) == 2)
+        layout.setOrientation(QPageLayout::Landscape);
+    return layout;
+}
+
+QString LayoutSummary(const JobPaging& paging, int orientation) {
+    if (!paging.hasTable)
+        return {};
+    if (!paging.table.fits)
+        return TableDoesNotFitText();
+    QString text = QStringLiteral("正文 %1 磅，标题 %2 磅，%3")
+                       .arg(paging.table.bodySize)
+                       .arg(paging.table.headingSize)
+                       .arg(orientation == 2 ? QStringLiteral("横向") : QStringLiteral("纵向"));
+    if (paging.table.twoLineRows)
+        text += QStringLiteral("，长文字分两行");
+    if (paging.table.bodySize < kReadableSize)
+        text += QStringLiteral("（字小于7磅，横向或更宽的纸张更易读）");
+    return text;
+}
+
 QPageLayout DefaultPageLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
@@ -123,7 +204,7 @@ QPageLayout& ChosenPageLayout() {
 }
 
 bool WritePdf(const PrintJob& job, const QString& path, const QPageLayout& layout, QString* error,
-              int* pages) {
+              int* pages, QString* summary) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -152,6 +233,8 @@ bool WritePdf(const PrintJob& job, const QString& path, const QPageLayout& layou
     }
     if (pages)
         *pages = r.pages;
+    if (summary)
+        *summary = r.layout;
     return true;
 }
 
@@ -159,13 +242,17 @@ bool HasPrinter() {
     return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
-void PrintToPrinter(const PrintJob& job, QWidget* parent, bool askFirst) {
+void PrintToPrinter(const PrintJob& job, QWidget* parent, bool askFirst, int orientation) {
     if (!HasPrinter()) {
         MessageService::Warn(parent, QString::fromUtf8(kNoPrinterText));
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    printer.setPageOrientation(ChosenPageLayout().orientation());
+    if (orientation == 0)
+        printer.setPageOrientation(JobPageLayout(job, ChosenPageLayout()).orientation());
+    else
+        printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait);
     if (askFirst) {
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
@@ -181,21 +268,21 @@ void PreviewJob(const PrintJob& job, QWidget* parent) {
     if (HasPrinter()) {
         printer =
             std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        printer->setPageOrientation(ChosenPageLayout().orientation());
+        printer->setPageOrientation(JobPageLayout(job, ChosenPageLayout()).orientation());
     } else {
         // Without a printer the preview shows the pages as the PDF file would hold them.
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setResolution(kPdfResolution);
         printer->setFullPage(true);
-        printer->setPageLayout(ChosenPageLayout());
+        printer->setPageLayout(JobPageLayout(job, ChosenPageLayout()));
     }
     // Pages are drawn as they are looked at: a long listing opens at once.
     CPrintPreviewDlg dialog(job, *printer, parent);
     dialog.exec();
 }
 
-void ExportJobAsPdf(const PrintJob& job, QWidget* parent) {
+void ExportJobAsPdf(const PrintJob& job, QWidget* parent, const QPageLayout* layout) {
     QString name = QString::fromStdString(job.table.title);
     if (job.mode == printmode::StockIn || job.mode == printmode::StockOut) {
         name = QString::fromStdString(job.mode == printmode::StockIn ? "入库单" : "出库单") +
@@ -216,7 +303,8 @@ void ExportJobAsPdf(const PrintJob& job, QWidget* parent) {
         path += QStringLiteral(".pdf");
     QString error;
     int pages = 0;
-    if (!WritePdf(job, path, ChosenPageLayout(), &error, &pages)) {
+    const QPageLayout pageLayout = layout ? *layout : JobPageLayout(job, ChosenPageLayout());
+    if (!WritePdf(job, path, pageLayout, &error, &pages)) {
         MessageService::Warn(parent, QStringLiteral("无法写入PDF文件“%1”：%2").arg(path, error));
         return;
     }

@@ -118,12 +118,15 @@ TEST_F(AdminPrintTest, AVoucherPrintsAllItsLinesAcrossMonths) {
 
 TEST_F(AdminPrintTest, AReportPrintsWithItsTitleHeadingsAndTotals) {
     const std::string pdf = dir_->File("listing.pdf");
-    const AdminOutcome o = RunAdminJoined(
-        {"print", "1257", "--from", "2025-01-01", "--to", "2025-12-31", "--db", db_, "--pdf", pdf},
-        *dir_);
+    const AdminOutcome o = RunAdminJoined({"print", "1257", "--from", "2025-01-01", "--to",
+                                           "2025-12-31", "--db", db_, "--pdf", pdf, "--landscape"},
+                                          *dir_);
     ASSERT_EQ(o.status, 0) << o.output;
-    // 40 lines and the totals row: two pages in portrait, the same as the program prints.
+    // 40 lines and the totals row: two pages in landscape, where the listing prints at its
+    // largest size, 22 rows a page, the same as the program prints; the tool says the layout.
     EXPECT_NE(o.output.find("pages: 2"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("layout: 正文 11 磅"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("横向"), std::string::npos) << o.output;
     ASSERT_EQ(test::PdfPages(pdf), 2);
     for (int page = 1; page <= 2; ++page) {
         const std::string text = test::PdfPageText(pdf, page);

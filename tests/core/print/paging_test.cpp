@@ -36,6 +36,30 @@ TEST(PagingTest, PagesHoldEveryRowAndNoEmptyLastPage) {
     EXPECT_EQ(past.end, 41);
 }
 
+TEST(PagingTest, TheTotalsRowNeverStandsAloneOnTheLastPage) {
+    struct Case {
+        int rows, perPage;
+        std::vector<std::pair<int, int>> slices;
+    };
+    const Case cases[] = {
+        {37, 36, {{0, 33}, {33, 37}}},  // the totals row alone: three lines come with it
+        {39, 36, {{0, 35}, {35, 39}}},
+        {40, 36, {{0, 36}, {36, 40}}},  // four on the last page: nothing moves
+        {73, 36, {{0, 36}, {36, 69}, {69, 73}}},
+        {36, 36, {{0, 36}}},
+        {3, 2, {{0, 1}, {1, 3}}},  // a page of two keeps two on the last page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows at " << c.perPage);
+        ASSERT_EQ(PageCount(c.rows, c.perPage), int(c.slices.size()));
+        for (int p = 1; p <= int(c.slices.size()); ++p) {
+            const PageSlice s = SliceOfPage(p, c.perPage, c.rows, kRowsKeptWithTotals);
+            EXPECT_EQ(s.first, c.slices[size_t(p - 1)].first) << "page " << p;
+            EXPECT_EQ(s.end, c.slices[size_t(p - 1)].second) << "page " << p;
+        }
+    }
+}
+
 TEST(PagingTest, FixedCountsShrinkToThePrintableHeight) {
     // 36 rows of a quarter inch and 2.5 inches of title, tables and footer: 11.69 inches hold
     // them all, 11 inches only 34.

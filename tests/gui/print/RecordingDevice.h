@@ -13,7 +13,9 @@ namespace kestrel::test {
 struct DrawnText {
     int page;
     QString text;
-    QRectF box;  // from the baseline point, ascent above and descent below
+    QRectF box;         // from the baseline point, ascent above and descent below, clipped
+    QRectF full = {};   // the same before the clip
+    int pixelSize = 0;  // of the font
 };
 struct DrawnShape {
     int page;
@@ -30,10 +32,12 @@ public:
     Type type() const override { return QPaintEngine::User; }
     // A text's box is what shows of it: clipped to the painter's clip.
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        const QRectF full(p.x(), p.y() - item.ascent(), item.width(),
+                          item.ascent() + item.descent());
+        QRectF box = full;
         if (painter() && painter()->hasClipping())
             box = box.intersected(painter()->clipBoundingRect());
-        texts.push_back({page, item.text(), box});
+        texts.push_back({page, item.text(), box, full, item.font().pixelSize()});
     }
     void drawRects(const QRectF* rects, int count) override {
         for (int i = 0; i < count; ++i) shapes.push_back({page, rects[i].normalized()});

@@ -120,9 +120,12 @@ TEST(PagesTest, AFortyLineVoucherPrintsOnTwoPagesWithItsHeadersRepeated) {
 }
 
 TEST(PagesTest, RowsThatWouldNotFitMoveToTheNextPage) {
-    // 36 rows do not fit Letter paper in portrait: fewer rows a page, the same figure for the
-    // count and the slices.
-    const Printed p = Print(VoucherJob(StockDirection::In, 40), kLetter);
+    // 36 rows under a company name that wraps onto three lines do not fit Letter paper in
+    // portrait: fewer rows a page, the same figure for the count and the slices, and the
+    // footer stays on the paper.
+    std::string company;
+    for (int i = 0; i < 4; ++i) company += "厦门鹭岛五金交电化工日用百货批发零售有限公司";
+    const Printed p = Print(VoucherJob(StockDirection::In, 40, company), kLetter);
     ASSERT_TRUE(p.result.ok);
     EXPECT_LT(p.result.perPage, 36);
     EXPECT_EQ(p.result.pages, PageCount(41, p.result.perPage));
