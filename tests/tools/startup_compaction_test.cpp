@@ -75,7 +75,7 @@ pid_t StartCompaction(const std::string& db, const std::string& tmp, const std::
     pid_t pid = fork();
     if (pid == 0) {
         std::ofstream out(log, std::ios::app);
-        const CompactionResult r = CompactAtStartUp(db, tmp, out);
+        const CompactionResult r = CompactAndLog(db, tmp, out);
         out.close();
         _exit(static_cast<int>(r.action));
     }

@@ -1,5 +1,6 @@
 // kestrel-admin upgrade --db PATH [--keep N] [--no-backup]
 // Brings an older database up to the current schema, in one transaction, after a backup.
+#include <cstdio>
 #include <iostream>
 
 #include "AdminCommand.h"
@@ -7,6 +8,7 @@
 #include "core/data/Backup.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/DatabaseUpgrade.h"
+#include "core/data/FreeSpace.h"
 
 namespace kestrel::admin {
 namespace {
@@ -56,7 +58,11 @@ int Upgrade(const std::vector<std::string>& arguments) {
         std::cerr << "kestrel-admin upgrade: " << pending.error << "\n";
         return 1;
     }
-    if (pending.added.empty()) {
+    // A file of an older version also gets the layout that gives its free pages back in small
+    // steps: one rewrite of the file, said beforehand with how long it should take.
+    const LayoutConversion conversion =
+        IsServerText(dbPath) ? LayoutConversion{} : PlanLayoutConversion(dbPath);
+    if (pending.added.empty() && !conversion.needed) {
         for (const auto& note : pending.notes) std::cout << "note: " << note << "\n";
         std::cout << "up to date: nothing to upgrade\n";
         return 0;
@@ -70,21 +76,42 @@ int Upgrade(const std::vector<std::string>& arguments) {
         }
         std::cout << "backup: " << copy.file << "\n";
     }
-    const SchemaUpgradeResult done = UpgradeSchema(db);
-    if (!done.ok) {
-        std::cerr << "kestrel-admin upgrade: nothing changed: " << done.error << "\n";
-        return 1;
+    size_t changes = 0;
+    if (!pending.added.empty()) {
+        const SchemaUpgradeResult done = UpgradeSchema(db);
+        if (!done.ok) {
+            std::cerr << "kestrel-admin upgrade: nothing changed: " << done.error << "\n";
+            return 1;
+        }
+        for (const auto& what : done.added) std::cout << "added: " << what << "\n";
+        for (const auto& note : done.notes) std::cout << "note: " << note << "\n";
+        changes = done.added.size();
     }
-    for (const auto& what : done.added) std::cout << "added: " << what << "\n";
-    for (const auto& note : done.notes) std::cout << "note: " << note << "\n";
-    std::cout << "upgraded: " << done.added.size() << " changes\n";
+    if (conversion.needed) {
+        std::cout << "rewriting the file so that its free pages are given back in small steps: "
+                  << ConversionEstimateText(conversion) << std::endl;
+        const ConversionOutcome converted = ConvertToIncrementalLayout(dbPath);
+        if (!converted.ok) {
+            std::cerr << "kestrel-admin upgrade: the file was not rewritten (it is as it was"
+                      << (changes ? ", with the schema changes above" : "")
+                      << "): " << converted.reason << "\n";
+            return 1;
+        }
+        char done[96];
+        std::snprintf(done, sizeof done, "rewritten in %.1f s: now %.1f MB\n", converted.seconds,
+                      static_cast<double>(converted.bytesAfter) / (1024.0 * 1024.0));
+        std::cout << done;
+        ++changes;
+    }
+    std::cout << "upgraded: " << changes << " changes\n";
     return 0;
 }
 
 const RegisterCommand kUpgrade(
     "upgrade", Command{"upgrade --db PATH [--keep N] [--no-backup]",
                        "Brings a database of an older version up to the current schema, in one "
-                       "transaction, after a backup.",
+                       "transaction, after a backup; a file of an older layout is rewritten once "
+                       "so that its free pages are given back in small steps.",
                        Upgrade});
 
 }  // namespace

@@ -430,10 +430,7 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::s
     // when none can be made. A database on a server is backed up by the server's own tools
     // (kServerBackupText); the upgrade runs in one transaction there.
     if (!state.database->OnServer()) {
-        const std::string path = state.databasePath.empty()
-                                     ? DataSourceOf(state.database->ConnectionText())
-                                     : state.databasePath;
-        const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
+        const BackupOutcome backup = MakeRotatingBackup(DatabaseFilePath(state), state.backupsKept);
         if (!backup.ok) {
             if (why)
                 *why = "no backup could be made: " + backup.error;
@@ -450,6 +447,33 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::s
     // The catalog's connection and the data connection both see the new shape.
     Reconnect(state);
     return done.added;
+}
+
+std::string DatabaseFilePath(const AppState& state) {
+    if (!state.database || state.database->OnServer())
+        return {};
+    return state.databasePath.empty() ? DataSourceOf(state.database->ConnectionText())
+                                      : state.databasePath;
+}
+
+ConversionOutcome RewriteDatabaseLayout(AppState& state, bool backupFirst) {
+    ConversionOutcome outcome;
+    const std::string path = DatabaseFilePath(state);
+    if (path.empty()) {
+        outcome.reason = "the database is not a file";
+        return outcome;
+    }
+    if (backupFirst) {
+        const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
+        if (!backup.ok) {
+            outcome.reason = "no backup could be made: " + backup.error;
+            return outcome;
+        }
+    }
+    outcome = ConvertToIncrementalLayout(path);
+    if (outcome.ok)
+        Reconnect(state);
+    return outcome;
 }
 
 }  // namespace kestrel

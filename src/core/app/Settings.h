@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/FreeSpace.h"
+
 namespace kestrel {
 
 struct AppState;
@@ -93,5 +95,13 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
 // "index name"); ok is false (with the reason in why) when nothing could be changed.
 std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok,
                                                std::string* why = nullptr);
+
+// The database file of the state's connection (empty on a server).
+std::string DatabaseFilePath(const AppState& state);
+
+// The upgrade's rewrite of a database file of an older layout, so that its free pages are given
+// back in small steps (FreeSpace.h): after a backup (unless backupFirst is false: the schema
+// upgrade just made one), then reconnects. A failure leaves the file as it was.
+ConversionOutcome RewriteDatabaseLayout(AppState& state, bool backupFirst);
 
 }  // namespace kestrel

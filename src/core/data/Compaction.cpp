@@ -11,46 +11,15 @@
 
 #include "core/data/EngineErrors.h"
 #include "core/data/SqliteConnection.h"
+#include "core/data/SqliteFile.h"
 
 namespace kestrel {
 
+using sqlite::EngineReason;
+using sqlite::Megabytes;
+using sqlite::PragmaValue;
+
 namespace {
-
-// One integer answer of a pragma; false with the engine's code in rc on failure.
-bool PragmaValue(sqlite3* db, const char* pragma, int64_t& value, int& rc) {
-    sqlite::Statement st(db, std::string("PRAGMA ") + pragma);
-    if (!st.ok()) {
-        rc = sqlite3_extended_errcode(db);
-        return false;
-    }
-    rc = sqlite3_step(st.get());
-    if (rc != SQLITE_ROW) {
-        rc = sqlite3_extended_errcode(db);
-        return false;
-    }
-    value = sqlite3_column_int64(st.get(), 0);
-    rc = SQLITE_OK;
-    return true;
-}
-
-std::string Megabytes(int64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return text;
-}
-
-std::string EngineReason(sqlite3* db, int rc) {
-    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (why.empty() || why == "not an error")
-        why = sqlite3_errstr(rc);
-    return why;
-}
-
-// Closes the engine handle however the step ends.
-struct Handle {
-    sqlite3* db = nullptr;
-    ~Handle() { sqlite3_close_v2(db); }
-};
 
 // The first bytes of a file (fewer when it is shorter); false when it cannot be read.
 bool ReadHead(const std::string& path, char* head, size_t size, size_t& got) {
@@ -114,21 +83,19 @@ CompactionResult CompactIfWorthIt(const std::string& path, const CompactionPolic
         result.reason = "there is no database file";
         return result;
     }
-    Handle handle;
-    int rc = sqlite3_open_v2(path.c_str(), &handle.db, sqlite::kOpenFlags, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite::ConfigureConnection(handle.db, nullptr);
+    sqlite::FileHandle handle;
+    int rc = sqlite::OpenFileHandle(path, handle);
     sqlite3* db = handle.db;
     auto stop = [&](int code) {
         const bool busy = IsBusyCode(code);
         result.action = busy ? CompactionAction::Busy : CompactionAction::Failed;
         result.reason = busy ? "another program is using the database (" + EngineReason(db, code) +
-                                   "); it is tried again at the next start"
+                                   "); try again when it is free"
                              : EngineReasonLogText(code, EngineReason(db, code));
         return result;
     };
     if (rc != SQLITE_OK)
-        return stop(db ? sqlite3_extended_errcode(db) : rc);
+        return stop(rc);
     sqlite3_busy_timeout(db, policy.busyTimeoutMs);
 
     if (!PragmaValue(db, "page_size", result.pageSize, rc) ||
@@ -198,9 +165,9 @@ std::vector<std::string> RemoveStaleCompactionTarget(const std::string& targetPa
     return notes;
 }
 
-CompactionResult CompactAtStartUp(const std::string& databasePath, const std::string& targetPath,
-                                  std::ostream& log, const CompactionPolicy& policy,
-                                  const BeforeCompaction& before) {
+CompactionResult CompactAndLog(const std::string& databasePath, const std::string& targetPath,
+                               std::ostream& log, const CompactionPolicy& policy,
+                               const BeforeCompaction& before) {
     for (const std::string& note : RemoveStaleCompactionTarget(targetPath))
         log << "kestrel: " << note << "\n";
     const CompactionResult result = CompactIfWorthIt(databasePath, policy, before);

@@ -4,11 +4,13 @@
 // The engine's own VACUUM rewrites the file under its exclusive lock and journals the rewrite,
 // so a process killed in the middle leaves the old contents, and no other connection can commit
 // while it runs: nothing committed is ever lost and the file is never renamed or replaced. When
-// another connection holds a lock, the compaction is skipped (tried again at the next start)
-// rather than waited for.
+// another connection holds a lock, the compaction is skipped rather than waited for.
 //
-// Start-up calls CompactAtStartUp; CompactIfWorthIt is the step itself, with a hook that runs
-// just before the file is rewritten (for example to take a backup) and may call it off.
+// A rewrite of the whole file takes seconds for a large one, so it runs only when asked for
+// (kestrel-admin compact), never at start-up; free pages are otherwise given back in small
+// steps (FreeSpace.h). CompactAndLog is the command's step; CompactIfWorthIt is the rewrite
+// itself, with a hook that runs just before the file is rewritten (for example to take a
+// backup) and may call it off.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -61,10 +63,11 @@ std::string DescribeCompaction(const std::string& path, const CompactionResult& 
 // Returns one line per file removed or left alone.
 std::vector<std::string> RemoveStaleCompactionTarget(const std::string& targetPath);
 
-// The start-up step for a local database: removes a stale target, compacts the database if it
-// is worth it and writes what was done, and why, to log (one line each).
-CompactionResult CompactAtStartUp(const std::string& databasePath, const std::string& targetPath,
-                                  std::ostream& log, const CompactionPolicy& policy = {},
-                                  const BeforeCompaction& before = {});
+// The explicit compaction of a database file: removes a stale target of an earlier version,
+// compacts the database if it is worth it and writes what was done, and why, to log (one line
+// each).
+CompactionResult CompactAndLog(const std::string& databasePath, const std::string& targetPath,
+                               std::ostream& log, const CompactionPolicy& policy = {},
+                               const BeforeCompaction& before = {});
 
 }  // namespace kestrel

@@ -286,6 +286,9 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
         }
         sqlite3_free(msg);
     };
+    // Free pages (a dropped month, deleted rows) are given back in small steps while the program
+    // is idle (FreeSpace.h); the layout that allows it is set before the first table.
+    exec("PRAGMA auto_vacuum = INCREMENTAL");
     exec("BEGIN");
     bool hasPower = false;
     for (const auto& t : tables) {

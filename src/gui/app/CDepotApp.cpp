@@ -9,7 +9,6 @@
 
 #include "core/app/Login.h"
 #include "core/app/ServerAddress.h"
-#include "core/data/Backup.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Compaction.h"
@@ -22,6 +21,7 @@
 #include "gui/app/CPathDlg.h"
 #include "gui/app/CSkin.h"
 #include "gui/app/CSkinOutBar.h"
+#include "gui/app/IdleSpaceReclaimer.h"
 #include "gui/app/ResourcePaths.h"
 #include "gui/ui/MessageService.h"
 
@@ -68,20 +68,12 @@ bool CDepotApp::InitInstance() {
     // 6. The connection text.
     state_.connectionText = MakeConnectionText(state_.databasePath, state_.databasePassword);
 
-    // 7. Local mode: the database is compacted in place when that is worth it; what was done
-    // goes to the log. Start-up goes on whatever the result.
-    // A copy of the database is kept first; without one the file is not rewritten.
-    if (localMode_) {
-        const std::string databasePath = state_.databasePath;
-        const int keep = state_.backupsKept;
-        CompactAtStartUp(state_.databasePath, kCompactTarget, std::cerr, {},
-                         [databasePath, keep](const CompactionResult&, std::string* why) {
-                             const BackupOutcome backup = MakeRotatingBackup(databasePath, keep);
-                             if (!backup.ok && why)
-                                 *why = "no backup could be made first: " + backup.error;
-                             return backup.ok;
-                         });
-    }
+    // 7. Local mode: a compaction target an earlier version left behind is removed. The file
+    // itself is not rewritten, however much of it is free: that would hold the user for seconds
+    // on a large file. Its free pages are given back in small steps once the user is idle (12.).
+    if (localMode_)
+        for (const std::string& note : RemoveStaleCompactionTarget(kCompactTarget))
+            std::cerr << "kestrel: " << note << "\n";
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();
@@ -131,6 +123,8 @@ bool CDepotApp::InitInstance() {
         frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
     frame_->update();
+    if (!IsServerSource(state_.connectionText))
+        reclaimer_ = std::make_unique<IdleSpaceReclaimer>(state_.databasePath);
     if (emptyPasswordLogin_ && state_.loginName == kAdministrator) {
         QTimer::singleShot(0, frame_.get(), [this] { OfferPasswordAfterEmptyLogin(); });
     }
@@ -228,6 +222,7 @@ int CDepotApp::ExitInstance() {
     if (exited_)
         return 0;
     exited_ = true;
+    reclaimer_.reset();
     frame_.reset();
     CSkin::Instance().Exit();
     if (state_.databaseOpen && database_ && database_->IsConnected())

@@ -1,6 +1,6 @@
 #pragma once
-// The application object: the start-up sequence (setup.ini, skin, database location and
-// compaction, connection, login, rights, main window) and the exit steps. It owns the
+// The application object: the start-up sequence (setup.ini, skin, database location,
+// connection, login, rights, main window) and the exit steps. It owns the
 // application state, the connection, the schema catalog and the main window for the run.
 #include <QString>
 #include <memory>
@@ -13,6 +13,7 @@ namespace kestrel {
 class CADODataBase;
 class CADOXCatalog;
 class CMainFrame;
+class IdleSpaceReclaimer;
 
 class CDepotApp {
 public:
@@ -34,6 +35,8 @@ public:
     AppState& State() { return state_; }
     IniFile& Ini() { return ini_; }
     CMainFrame* MainFrame() const { return frame_.get(); }
+    // Gives the database file's free pages back while the user is idle (null on a server).
+    IdleSpaceReclaimer* Reclaimer() const { return reclaimer_.get(); }
 
     static constexpr const char* kLocalDatabase = "Depot.mdb";
     // What earlier versions compacted into; a stale one is removed at start-up.
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<CADODataBase> database_;
     std::unique_ptr<CADOXCatalog> catalog_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<IdleSpaceReclaimer> reclaimer_;
     bool localMode_ = false;
     bool emptyPasswordLogin_ = false;
     bool exited_ = false;

@@ -1,5 +1,8 @@
 #include "gui/app/CMainFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -587,22 +590,48 @@ void CMainFrame::FollowOperatorSwitch() {
 }
 
 void CMainFrame::UpgradeDatabase() {
+    // A file of an older version is also rewritten once, so that the space a dropped month leaves
+    // is given back in small steps while the program is idle; the user is told first how long
+    // that takes, and may leave it for later.
+    const std::string file = DatabaseFilePath(state_);
+    const LayoutConversion conversion =
+        file.empty() ? LayoutConversion{} : PlanLayoutConversion(file);
+    const bool rewrite =
+        conversion.needed &&
+        MessageService::AskYesNo(
+            this, QStringLiteral("升级还要重写数据库文件（%1 MB，约需 %2 秒），以后删除月份等留下的"
+                                 "空间会在空闲时逐步释放。现在重写吗？")
+                      .arg(static_cast<double>(conversion.bytes) / (1024.0 * 1024.0), 0, 'f', 1)
+                      .arg(std::max(1.0, std::ceil(conversion.estimatedSeconds)), 0, 'f', 0));
     bool ok = true;
     std::string why;
     const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok, &why);
     if (!ok) {
         MessageService::Warn(this, QStringLiteral("数据库升级失败！%1").arg(Q(why)));
-    } else if (added.empty()) {
-        MessageService::Inform(this, QStringLiteral("数据库已经是最新的结构，不需要升级。"));
-    } else {
+        return;
+    }
+    if (!added.empty()) {
         QStringList names;
         for (const auto& name : added) names << Q(name);
         MessageService::Inform(
             this,
             QStringLiteral("数据库升级成功！增加了：\n%1").arg(names.join(QStringLiteral("，"))));
-    }
-    if (!added.empty())
         LoadSettings();
+    }
+    if (rewrite) {
+        const ConversionOutcome done = RewriteDatabaseLayout(state_, added.empty());
+        if (!done.ok)
+            MessageService::Warn(
+                this, QStringLiteral("数据库文件没有重写，仍是原样：%1").arg(Q(done.reason)));
+        else
+            MessageService::Inform(
+                this,
+                QStringLiteral("数据库文件已重写，用时 %1 秒，现在 %2 MB。")
+                    .arg(done.seconds, 0, 'f', 1)
+                    .arg(static_cast<double>(done.bytesAfter) / (1024.0 * 1024.0), 0, 'f', 1));
+    } else if (added.empty()) {
+        MessageService::Inform(this, QStringLiteral("数据库已经是最新的结构，不需要升级。"));
+    }
 }
 
 void CMainFrame::PostNavigationCommand(int folder, int item) {

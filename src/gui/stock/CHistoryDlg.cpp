@@ -7,6 +7,7 @@
 
 #include "core/common/AppState.h"
 #include "core/stock/Maintenance.h"
+#include "gui/app/IdleSpaceReclaimer.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
 
@@ -109,6 +110,9 @@ void CHistoryDlg::OnDelete(StockDirection direction) {
         return;
     }
     delete list->takeItem(list->row(item));
+    // The month's pages are free now: they are given back in steps from the next idle moment.
+    if (IdleSpaceReclaimer* reclaimer = IdleSpaceReclaimer::Current())
+        reclaimer->Nudge();
 }
 
 }  // namespace kestrel

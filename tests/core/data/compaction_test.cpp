@@ -103,7 +103,7 @@ TEST(Compaction, ABusyDatabaseIsSkippedWithALogLine) {
         std::ostringstream log;
         CompactionPolicy quick;
         quick.busyTimeoutMs = 50;
-        const CompactionResult r = CompactAtStartUp(db, dir.File("Depot.tmp"), log, quick);
+        const CompactionResult r = CompactAndLog(db, dir.File("Depot.tmp"), log, quick);
         EXPECT_EQ(r.action, CompactionAction::Busy) << r.reason;
         EXPECT_NE(log.str().find("compaction of Depot.mdb skipped: another program is using "
                                  "the database"),
@@ -137,7 +137,7 @@ TEST(Compaction, AnIdleConnectionKeepsWritingToTheCompactedFile) {
     ASSERT_TRUE(addMode("采购入库"));
 
     std::ostringstream log;
-    ASSERT_EQ(CompactAtStartUp(db, dir.File("Depot.tmp"), log).action, CompactionAction::Compacted)
+    ASSERT_EQ(CompactAndLog(db, dir.File("Depot.tmp"), log).action, CompactionAction::Compacted)
         << log.str();
     EXPECT_TRUE(addMode("退货入库")) << idle.db.LastErrorDescription();
 
@@ -222,7 +222,7 @@ TEST(Compaction, StaleTargetsOfEarlierVersionsAreRemovedOthersKept) {
             std::ofstream(tmp + "-journal", std::ios::binary) << c.journal;
 
         std::ostringstream log;
-        CompactAtStartUp(db, tmp, log);
+        CompactAndLog(db, tmp, log);
         EXPECT_EQ(fs::exists(tmp), c.target && !c.targetRemoved) << log.str();
         EXPECT_EQ(fs::exists(tmp + "-journal"), c.journal != "-" && !c.journalRemoved) << log.str();
         if (c.target && !c.targetRemoved) {

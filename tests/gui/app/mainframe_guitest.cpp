@@ -8,11 +8,13 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
+#include <filesystem>
 
 #include "core/app/CommandTable.h"
 #include "core/app/Settings.h"
 #include "core/common/AppState.h"
 #include "core/data/CADORecordset.h"
+#include "core/data/FreeSpace.h"
 #include "core/data/Schema.h"
 #include "fixtures/Databases.h"
 #include "fixtures/FormChecks.h"
@@ -580,6 +582,39 @@ TEST_F(MainFrameTest, DatabaseWithoutDecimalAsksForAnUpgradeAndKeepsDefaults) {
     EXPECT_TRUE(db_->catalog.HasTable("misc"));
     EXPECT_EQ(state_.picturePath, "/srv/pictures/");
     frame_->OnCommand(cmd::UpgradeDatabase);
+    EXPECT_EQ(MessageService::LastText(), "数据库已经是最新的结构，不需要升级。");
+}
+
+// A file of an older layout: 升级数据库 says how long the rewrite takes and rewrites the file
+// only when the user says yes (after its backup); afterwards there is nothing left to do.
+TEST_F(MainFrameTest, UpgradeRewritesAnOlderLayoutOnlyWhenTheUserSaysYes) {
+    test::MakeDatabase(path_);
+    test::MakeOlderLayout(path_);
+    test::AddFillerAndFreeSpace(path_, 100'000, 1'000'000);
+    Open("管理员", All());
+    for (const bool yes : {false, true}) {
+        MessageService::ClearShown();
+        MessageService::QueueAnswer(yes);
+        frame_->OnCommand(cmd::UpgradeDatabase);
+        ASSERT_GE(MessageService::Shown().size(), 2u);
+        const QString question = MessageService::Shown().front().text;
+        EXPECT_TRUE(question.startsWith("升级还要重写数据库文件（")) << question.toStdString();
+        EXPECT_TRUE(question.contains("秒")) << question.toStdString();
+        EXPECT_EQ(ReadFreeSpace(path_).layout,
+                  yes ? FreePageLayout::Incremental : FreePageLayout::None);
+        if (yes)
+            EXPECT_TRUE(MessageService::LastText().startsWith("数据库文件已重写，用时 "))
+                << MessageService::LastText().toStdString();
+        else
+            EXPECT_EQ(MessageService::LastText(), "数据库已经是最新的结构，不需要升级。");
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "Depot.bak"));
+    // The connection works on the rewritten file.
+    CADORecordset goods(*state_.database);
+    EXPECT_TRUE(goods.OpenQuery("SELECT * FROM goods"));
+    MessageService::ClearShown();
+    frame_->OnCommand(cmd::UpgradeDatabase);
+    ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(MessageService::LastText(), "数据库已经是最新的结构，不需要升级。");
 }
 

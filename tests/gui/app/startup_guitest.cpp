@@ -1,4 +1,4 @@
-// Start-up of the program: skin, database location, compaction, connection, login, main window,
+// Start-up of the program: skin, database location, free space, connection, login, main window,
 // and each way start-up ends early.
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 #include "gui/app/CMainFrame.h"
 #include "gui/app/CPathDlg.h"
 #include "gui/app/CSkin.h"
+#include "gui/app/IdleSpaceReclaimer.h"
 #include "gui/app/ShellTestHelpers.h"
 #include "gui/ui/MessageService.h"
 
@@ -286,22 +287,51 @@ TEST_F(StartupTest, AServerPathGoesStraightToTheLogin) {
     EXPECT_EQ(made, (std::set<std::string>{"program", "skin"}));
 }
 
-TEST_F(StartupTest, LocalDatabaseIsCompactedInPlace) {
-    test::MakeDatabase(File("Depot.mdb"));
-    test::AddFillerAndFreeSpace(File("Depot.mdb"), 200'000, 3'000'000);
-    struct stat before {};
-    ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &before), 0);
-    CDepotApp app(ProgramDir());
-    LogIn("管理员", "");
-    ASSERT_TRUE(app.InitInstance());
-    // The same file, rewritten without its free pages; nothing was made beside it.
-    struct stat after {};
-    ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino);
-    EXPECT_LT(after.st_size + 2'500'000, before.st_size);
-    EXPECT_FALSE(fs::exists(File("Depot.tmp")));
-    EXPECT_FALSE(fs::exists(File("Depot.mdb-journal")));
-    EXPECT_TRUE(app.State().databaseOpen);
+// However much of the file is free, start-up neither rewrites it nor copies it (seconds for a
+// large file); its free pages are given back in steps once the program is running, and an older
+// file's layout is left for the upgrade.
+TEST_F(StartupTest, StartUpLeavesTheFileAsItIsAndFreePagesGoBackInSteps) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older file" : "a file of this version");
+        fs::remove_all(File("Depot.bak"));
+        fs::remove(File("Depot.mdb"));
+        test::MakeDatabase(File("Depot.mdb"));
+        if (older)
+            test::MakeOlderLayout(File("Depot.mdb"));
+        test::AddFillerAndFreeSpace(File("Depot.mdb"), 200'000, 3'000'000);
+        struct stat before {};
+        ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &before), 0);
+        CDepotApp app(ProgramDir());
+        LogIn("管理员", "");
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_TRUE(app.State().databaseOpen);
+        struct stat after {};
+        ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_FALSE(fs::exists(File("Depot.bak")));
+        EXPECT_FALSE(fs::exists(File("Depot.tmp")));
+
+        ASSERT_NE(app.Reclaimer(), nullptr);
+        FreeStep step;
+        for (int i = 0;
+             i < 100 && (step = app.Reclaimer()->StepNow()).outcome == FreeStepOutcome::Freed;
+             ++i) {
+        }
+        ASSERT_EQ(::stat(File("Depot.mdb").c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        if (older) {
+            EXPECT_EQ(step.outcome, FreeStepOutcome::NotIncremental);
+            EXPECT_EQ(after.st_size, before.st_size);
+        } else {
+            EXPECT_EQ(step.outcome, FreeStepOutcome::NothingFree) << step.reason;
+            EXPECT_LT(after.st_size + 2'500'000, before.st_size);
+            EXPECT_GT(app.Reclaimer()->FreedPages() * 4096, 2'500'000);
+        }
+        EXPECT_FALSE(fs::exists(File("Depot.mdb-journal")));
+        // The program's own connection goes on working on the file.
+        CADORecordset rs(*app.State().database);
+        EXPECT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+    }
 }
 
 TEST_F(StartupTest, StaleCompactionTargetIsRemovedAForeignOneKept) {
