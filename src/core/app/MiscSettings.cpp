@@ -95,6 +95,9 @@ AdminResult SaveMiscSettings(AppState& state, const MiscForm& form) {
         return {false, "配置文件无法写入！图片主目录保存失败！"};
     }
     state.picturePath = picturePath;
+    if (!ini.Set(ini::kSection, ini::kScanPosts, form.scanPosts ? "1" : "0"))
+        return {false, "配置文件无法写入！扫描即录入保存失败！"};
+    state.scanPosts = form.scanPosts;
     return {true, "保存成功！"};
 }
 

@@ -22,6 +22,7 @@ struct MiscForm {
     bool alarmAtStartup = false;      // misc.alarmstartup
     std::string soundPath;            // misc.soundpath
     std::string picturePath;          // setup.ini [Settings] PicPath
+    bool scanPosts = false;           // setup.ini [Settings] ScanPosts (扫描即录入)
 };
 
 // The number at the start of a combo text; text without one counts as 0.

@@ -406,6 +406,8 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
     }
     // 14. Picture root folder.
     state.picturePath = ini.Get(ini::kSection, ini::kPicPath, "");
+    // Whether a scan posts at once belongs to the till its scanner is attached to.
+    state.scanPosts = ini.Get(ini::kSection, ini::kScanPosts, "0") == "1";
     return messages;
 }
 

@@ -50,6 +50,8 @@ inline constexpr const char* kSection = "Settings";
 inline constexpr const char* kSkin = "Skin";
 inline constexpr const char* kPath = "Path";
 inline constexpr const char* kPicPath = "PicPath";
+// "1": a scanned barcode posts its line at once with quantity 1 (扫描即录入), on this till.
+inline constexpr const char* kScanPosts = "ScanPosts";
 inline constexpr const char* kDatabasePassword = "DatabasePassword";
 inline constexpr const char* kBackupsKept = "BackupsKept";
 inline constexpr const char* kWebPage = "WebPage";

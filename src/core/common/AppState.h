@@ -48,6 +48,7 @@ struct AppState {
     bool stockQueryCloses = true;     // decimal.stocks_close
     bool alarmAtStartup = false;      // misc.alarmstartup
     std::string alarmSoundPath;       // misc.soundpath
+    bool scanPosts = false;           // setup.ini [Settings] ScanPosts: a scan posts the line
     // setup.ini [Settings] BackupsKept: copies kept in the backup folder beside the database.
     int backupsKept = 10;
 

@@ -48,13 +48,17 @@ inline constexpr QueryText kQueryTexts[] = {
     // Goods
     {"goods", "SELECT * FROM goods"},
     {"goods.list", "SELECT * FROM goods ORDER BY group, number, name"},
-    {"goods.list.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice] "
-                           "FROM goods ORDER BY group, number, name"},
-    {"goods.named.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice] "
-                            "FROM goods WHERE [group] = ? AND [name] = ? ORDER BY number"},
+    {"goods.list.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice], "
+                           "[entry] FROM goods ORDER BY group, number, name"},
+    {"goods.named.choices", "SELECT [group], [name], [number], [unit], [inprice], [outprice], "
+                            "[entry] FROM goods WHERE [group] = ? AND [name] = ? ORDER BY number"},
     {"goods.named.choices.no-category",
-     "SELECT [group], [name], [number], [unit], [inprice], [outprice] FROM goods "
+     "SELECT [group], [name], [number], [unit], [inprice], [outprice], [entry] FROM goods "
      "WHERE ([group] IS NULL OR [group] = '') AND [name] = ? ORDER BY number"},
+    {"goods.by-barcode", "SELECT [group], [name], [number], [unit], [inprice], [outprice], "
+                         "[entry] FROM goods WHERE [entry] = ? ORDER BY group, number, name"},
+    {"goods.barcode-users", "SELECT [goodsid], [group], [name], [entry] FROM goods "
+                            "WHERE [entry] = ? ORDER BY group, name"},
     {"goods.search", "SELECT * FROM goods WHERE [%s] LIKE ? ORDER BY group, number, name",
      "goods-column"},
     {"key", "SELECT * FROM %s WHERE [%s] = ? AND [%s] = ?", "key"},
@@ -185,6 +189,8 @@ inline constexpr const char* kGoodsNamedChoices = Named("goods.named.choices");
 inline constexpr const char* kGoodsNamedChoicesNoCategory =
     Named("goods.named.choices.no-category");
 inline constexpr const char* kGoodsSearch = Named("goods.search");
+inline constexpr const char* kGoodsByBarcode = Named("goods.by-barcode");
+inline constexpr const char* kGoodsBarcodeUsers = Named("goods.barcode-users");
 inline constexpr const char* kKey = Named("key");
 inline constexpr const char* kKeyNoCategory = Named("key.no-category");
 inline constexpr const char* kKeyNoName = Named("key.no-name");

@@ -195,6 +195,7 @@ const std::vector<IndexDef>& DatabaseIndexes() {
         {"warehouse", "warehouse_line", {"group", "goods", "spec"}},
         {"warehouse", "warehouse_goods", {"goods"}},
         {"goods", "goods_key", {"group", "name"}},
+        {"goods", "goods_entry", {"entry"}},  // a scanned barcode
         {"goodsimage", "goodsimage_id", {"id"}},
         {"clientin", "clientin_name", {"name"}},
         {"clientout", "clientout_name", {"name"}},

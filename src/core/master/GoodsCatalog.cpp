@@ -133,6 +133,37 @@ long ReadWideInteger(CADORecordset& rows, const std::string& column) {
     }
 }
 
+bool GoodsCatalog::FindBarcodeUsers(const std::string& barcode, std::vector<GoodsRow>& users) {
+    users.clear();
+    if (barcode.empty())
+        return true;
+    CADORecordset rows(db_);
+    if (!rows.OpenQuery(query::kGoodsBarcodeUsers, 0, {barcode}))
+        return false;
+    for (rows.ToFirst(); !rows.AtEnd(); rows.ToNext()) {
+        // The engine's comparison may let other spellings in; a barcode is matched byte for byte.
+        if (ReadText(rows, "entry") != barcode)
+            continue;
+        GoodsRow row;
+        row.goodsId = ReadWideInteger(rows, "goodsid");
+        row.fields.group = ReadText(rows, "group");
+        row.fields.name = ReadText(rows, "name");
+        row.fields.entry = barcode;
+        users.push_back(std::move(row));
+    }
+    return true;
+}
+
+std::string BarcodeInUseText(const std::string& barcode, const std::vector<GoodsRow>& users) {
+    if (users.empty())
+        return {};
+    std::string text = "条码 " + barcode + " 已被货品 " + users.front().fields.group + " / " +
+                       users.front().fields.name;
+    if (users.size() > 1)
+        text += " 等 " + std::to_string(users.size()) + " 种";
+    return text + " 使用";
+}
+
 bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsRow>& result) {
     result.clear();
     CADORecordset rows(db_);

@@ -75,6 +75,10 @@ inline constexpr const char* kListTitle = "货品资料清单";
 inline constexpr int kListPrintMode = 24;
 }  // namespace goodstext
 
+// "条码 6901234567890 已被货品 饮料 / 可口可乐 使用" (the first user named, "等 N 种" after it when
+// there are more).
+std::string BarcodeInUseText(const std::string& barcode, const std::vector<GoodsRow>& users);
+
 // The list's number formats are the reports' (FormatFixed, core/common/ReportFormat.h).
 // The twelve cells of a goods list row: category, name, code, barcode, unit, upper and lower
 // limit (quantity format), in and out price (price format), shelf, remark, goods id ("%ld").
@@ -122,6 +126,11 @@ public:
     static std::string CheckDelete(const GoodsFields& fields, bool rowSelected);
     // Deletes the goods line named by (group, name), refused while it has stock lines.
     GoodsResult Delete(const GoodsKey& key);
+
+    // The goods lines (id, category, name) whose barcode is exactly this one, in category and
+    // name order; false when they cannot be read. A barcode may be shared (a scan then offers
+    // the choice), but the goods form warns of it and an import refuses it.
+    bool FindBarcodeUsers(const std::string& barcode, std::vector<GoodsRow>& users);
 
     // The next goods id the counter would give (0 when there is no counter row yet; for tests
     // and tools).

@@ -81,6 +81,7 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
     GoodsIdRun ids;
     ImportBatch batch(database);
     batch.SetBeforeCommit([&](std::string& why) { return catalog.FinishIdRun(ids, why); });
+    std::map<std::string, long> barcodeLines;  // the file's barcodes and the line giving each
     std::vector<ImportBatch::Row> lost;
     std::string lostWhy;
     // Rows of a batch that could not be committed are not in the file.
@@ -131,6 +132,21 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
         }
         bool ok = false;
         const std::string label = " (" + f.group + " / " + f.name + ")";
+        // A barcode finds one goods at the counter: the file may not give it twice, nor give
+        // one that goods already have (a form may share one knowingly; an import would do it
+        // by mistake).
+        if (text.empty() && !f.entry.empty()) {
+            const auto earlier = barcodeLines.find(f.entry);
+            std::vector<GoodsRow> users;
+            if (earlier != barcodeLines.end()) {
+                text = "条码 " + f.entry + " 已在第 " + std::to_string(earlier->second) + " 行给出";
+            } else if (!catalog.FindBarcodeUsers(f.entry, users)) {
+                text = std::string(goodstext::kAddFailed) + " 无法读取货品资料";
+            } else if (!users.empty()) {
+                text = BarcodeInUseText(f.entry, users);
+            }
+            barcodeLines.emplace(f.entry, reader.LineNumber());
+        }
         if (text.empty()) {
             batch.BeforeRow();
             GoodsResult result = catalog.Add(f, batch.Open() ? &ids : nullptr);

@@ -207,6 +207,7 @@ std::vector<GoodsEntry> ReadGoodsEntries(CADORecordset& rs) {
         rs.ReadField("name", g.name);
         rs.ReadField("number", g.code);
         rs.ReadField("unit", g.unit);
+        rs.ReadField("entry", g.barcode);
         rs.ReadField("inprice", g.inPrice);
         rs.ReadField("outprice", g.outPrice);
         out.push_back(std::move(g));
@@ -245,6 +246,22 @@ std::optional<GoodsEntry> LoadGoodsNamed(CADODataBase& database, const std::stri
     if (const GoodsEntry* first = FindGoods(entries, category, name))
         return *first;
     return std::nullopt;
+}
+
+std::vector<GoodsEntry> LoadGoodsWithBarcode(CADODataBase& database, const std::string& code,
+                                             std::string* error) {
+    if (code.empty())
+        return {};
+    CADORecordset rs(database);
+    if (!rs.OpenQuery(query::kGoodsByBarcode, 0, {code})) {
+        if (error)
+            *error = ReadFailureText("无法读取货品资料：", rs, database);
+        return {};
+    }
+    // The engine's comparison may let other spellings in; a barcode is matched byte for byte.
+    std::vector<GoodsEntry> entries = ReadGoodsEntries(rs);
+    std::erase_if(entries, [&](const GoodsEntry& g) { return g.barcode != code; });
+    return entries;
 }
 
 VoucherChoices LoadVoucherChoices(CADODataBase& database, StockDirection direction) {

@@ -21,6 +21,7 @@ struct GoodsEntry {
     std::string unit;
     double inPrice = 0;   // default stock-in price
     double outPrice = 0;  // default stock-out price
+    std::string barcode;  // entry
 };
 
 // An entry of the stock-out form's stock list (table warehouse).
@@ -113,6 +114,11 @@ std::vector<GoodsEntry> LoadGoodsList(CADODataBase& database);
 // why: "无法读取货品资料：…").
 std::optional<GoodsEntry> LoadGoodsNamed(CADODataBase& database, const std::string& category,
                                          const std::string& name, std::string* error = nullptr);
+// The goods whose barcode (entry) is the code, in the goods list's order, read through the index
+// on the barcode (a scan at the counter, however large the catalogue). Empty when there are none
+// or, where error is given, when the goods cannot be read (it then says why).
+std::vector<GoodsEntry> LoadGoodsWithBarcode(CADODataBase& database, const std::string& code,
+                                             std::string* error = nullptr);
 // The stock list ("SELECT * FROM warehouse ORDER BY group, goods, spec").
 std::vector<StockEntry> LoadStockList(CADODataBase& database);
 // The stock lines of one goods name, in table order (a quick re-read for one posting). When

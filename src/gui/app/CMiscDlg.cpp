@@ -93,10 +93,13 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
                                state_.negativeStock);
     voucherRequired_ =
         MakeCheck(this, kVoucherRequired, QStringLiteral("单号必须填写"), state_.voucherRequired);
+    // A setting of this till (its scanner), kept in setup.ini.
+    scanPosts_ = MakeCheck(this, kScanPosts, QStringLiteral("扫描即录入"), state_.scanPosts);
+    scanPosts_->setToolTip(QStringLiteral("扫描条码后以数量 1 直接录入该货品"));
     auto* voucherGroup = new QGroupBox(QStringLiteral("批次号及单号管理"), this);
     auto* voucherBox = new QVBoxLayout(voucherGroup);
-    for (QCheckBox* b :
-         {batchNumbers_, loginIsOperator_, userVoucherNumbers_, negativeStock_, voucherRequired_}) {
+    for (QCheckBox* b : {batchNumbers_, loginIsOperator_, userVoucherNumbers_, negativeStock_,
+                         voucherRequired_, scanPosts_}) {
         voucherBox->addWidget(b);
     }
     voucherBox->addStretch(1);
@@ -250,6 +253,7 @@ void CMiscDlg::OnSave() {
     form.alarmAtStartup = alarmAtStartup_->isChecked();
     form.soundPath = soundPath_->text().toStdString();
     form.picturePath = picturePath_->text().toStdString();
+    form.scanPosts = scanPosts_->isChecked();
     const AdminResult result = SaveMiscSettings(state_, form);
     const QString text = QString::fromStdString(result.text);
     if (result.ok) {

@@ -24,6 +24,7 @@ public:
         kUserVoucherNumbers = 1282,
         kNegativeStock = 1293,
         kVoucherRequired = 1334,
+        kScanPosts = 1390,
         kAlarmAtStartup = 1291,
         kSoundPath = 1289,
         kChooseSound = 1290,
@@ -51,6 +52,7 @@ private:
     QCheckBox* userVoucherNumbers_ = nullptr;
     QCheckBox* negativeStock_ = nullptr;
     QCheckBox* voucherRequired_ = nullptr;
+    QCheckBox* scanPosts_ = nullptr;
     QCheckBox* alarmAtStartup_ = nullptr;
     QLineEdit* soundPath_ = nullptr;
     QLineEdit* picturePath_ = nullptr;

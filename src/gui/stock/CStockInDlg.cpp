@@ -22,7 +22,7 @@ const VoucherFormIds kIds = {
     CStockInDlg::IdVoucher,    CStockInDlg::IdRemark,     CStockInDlg::IdList,
     CStockInDlg::IdPost,       CStockInDlg::IdUndo,       CStockInDlg::IdPrint,
     CStockInDlg::IdPreview,    CStockInDlg::IdExport,     CStockInDlg::IdClose,
-    CStockInDlg::IdStatus,
+    CStockInDlg::IdStatus,     CStockInDlg::IdBarcode,
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ public:
         IdPreview = 1004,
         IdExport = 1269,
         IdClose = 1,
+        IdBarcode = 1402,
         IdStatus = 1018,
     };
     static constexpr int kDialogId = 155;

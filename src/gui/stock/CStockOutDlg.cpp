@@ -22,7 +22,7 @@ const VoucherFormIds kIds = {
     CStockOutDlg::IdVoucher,    CStockOutDlg::IdRemark,     CStockOutDlg::IdList,
     CStockOutDlg::IdPost,       CStockOutDlg::IdUndo,       CStockOutDlg::IdPrint,
     CStockOutDlg::IdPreview,    CStockOutDlg::IdExport,     CStockOutDlg::IdClose,
-    CStockOutDlg::IdStatus,
+    CStockOutDlg::IdStatus,     CStockOutDlg::IdBarcode,
 };
 
 QLineEdit* ShownNumber(int id) {

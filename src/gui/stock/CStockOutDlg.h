@@ -42,6 +42,7 @@ public:
         IdPreview = 1035,
         IdExport = 1270,
         IdClose = 1,
+        IdBarcode = 1403,
         IdStatus = 1033,
     };
     static constexpr int kDialogId = 149;

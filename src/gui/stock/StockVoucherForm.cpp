@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/common/AppState.h"
+#include "core/stock/QuantityExpression.h"
 #include "gui/print/PrintCommands.h"
 #include "gui/reports/CDepotView.h"
 #include "gui/stock/VoucherTableModel.h"
@@ -143,6 +144,9 @@ void StockVoucherForm::BuildControls() {
     };
     price_ = numberEdit(ids_.price);
     quantity_ = numberEdit(ids_.quantity);
+    // The quantity also takes a till's arithmetic ("12*6"), worked out when it is left.
+    quantity_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^[\\s0-9.+\\-*/()eE]*$")), this));
     amount_ = numberEdit(ids_.amount);
     amount_->setText(QStringLiteral("0"));
     unit_ = new QLineEdit;
@@ -199,6 +203,13 @@ void StockVoucherForm::BuildControls() {
     status_->setMinimumWidth(260);
     SetControlId(status_, ids_.status);
 
+    // The scanner's field: it has the focus whenever a line is to be begun.
+    barcode_ = new QLineEdit;
+    barcode_->setMaxLength(64);
+    barcode_->setMaximumWidth(260);
+    barcode_->setPlaceholderText(QStringLiteral("扫描或输入条码后按回车"));
+    SetControlId(barcode_, ids_.barcode);
+
     BuildList();
 
     // Fields: five rows of label/field pairs in four columns.
@@ -254,15 +265,20 @@ void StockVoucherForm::BuildControls() {
     root->setContentsMargins(10, 10, 10, 8);
     root->setSpacing(8);
     root->addWidget(hint_);
+    auto* scanRow = new QHBoxLayout;
+    scanRow->addWidget(FieldLabel(QStringLiteral("条码："), barcode_));
+    scanRow->addWidget(barcode_, 1);
+    scanRow->addStretch(2);
+    root->addLayout(scanRow);
     root->addLayout(grid);
     root->addLayout(loadRow);
     root->addWidget(list_, 1);
     root->addLayout(buttons);
 
     // Keyboard order follows the form: the voucher fields row by row, the list, the buttons.
-    std::vector<QWidget*> order = {date_,      mode_,        partner_, category_, goodsName_,
-                                   goodsCode_, BatchField(), price_,   quantity_, amount_,
-                                   operator_,  person1_,     approver_};
+    std::vector<QWidget*> order = {barcode_,   date_,      mode_,        partner_, category_,
+                                   goodsName_, goodsCode_, BatchField(), price_,   quantity_,
+                                   amount_,    operator_,  person1_,     approver_};
     if (in) {
         order.push_back(voucher_);
         order.push_back(remark_);
@@ -297,6 +313,10 @@ void StockVoucherForm::BuildControls() {
             [this](const QString& text) { TakeGoodsByName(text); });
     connect(goodsCode_->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { TakeGoodsByCode(text); });
+    connect(quantity_, &QLineEdit::editingFinished, this, [this] { TakeQuantityArithmetic(); });
+    connect(quantity_, &QLineEdit::textEdited, this, [this] { quantityNote_.clear(); });
+    connect(&scanWatcher_, &ui::ScanKeyWatcher::scanned, this,
+            [this](const QString& code) { OnScan(code); });
     connect(price_, &QLineEdit::textChanged, this, [this] { RecomputeAmount(); });
     connect(quantity_, &QLineEdit::textChanged, this, [this] { RecomputeAmount(); });
     connect(&nameAuto_, &ui::CAutoCombo::typeAheadMatch, this,
@@ -310,6 +330,9 @@ void StockVoucherForm::BuildControls() {
     nameAuto_.SetSortedList(true);
     codeAuto_.SubclassControl(goodsCode_);
     codeAuto_.SetupDropList();
+    // Watched after the type-ahead fields, so that a scan's Enter is seen before they see it.
+    scanWatcher_.SetCodeField(barcode_);
+    scanWatcher_.WatchChildren(this);
 }
 
 void StockVoucherForm::BuildList() {
@@ -413,13 +436,14 @@ void StockVoucherForm::OpenForm() {
         mode_->setCurrentIndex(0);
     if (partner_->count() > 0)
         partner_->setCurrentIndex(0);
+    ApplyRememberedChoices();
 
     if (!ledger_)
         SetStatus(QStringLiteral("数据库没有打开，不能录入单据！"));
 
     resize(1040, 660);
     CentreOverOwner();
-    goodsName_->setFocus();
+    barcode_->setFocus();
 }
 
 void StockVoucherForm::CentreOverOwner() {
@@ -509,7 +533,8 @@ void StockVoucherForm::OnTypeAhead(int tag) {
 
 void StockVoucherForm::RecomputeAmount() {
     const double price = NumberOfText(Utf8(price_->text()));
-    const double quantity = NumberOfText(Utf8(quantity_->text()));
+    const QuantityValue typed = EvaluateQuantity(Utf8(quantity_->text()));
+    const double quantity = typed.ok ? typed.value : NumberOfText(Utf8(quantity_->text()));
     amount_->setText(Text(FormatAmountText(quantity * price)));
 }
 
@@ -520,7 +545,22 @@ QString StockVoucherForm::SelectedGoodsName() const {
     return goodsName_->currentText();
 }
 
+bool StockVoucherForm::TakeQuantityArithmetic() {
+    const QString typed = quantity_->text();
+    const QuantityValue value = EvaluateQuantity(Utf8(typed));
+    if (!value.ok)
+        return IsNumberText(Utf8(typed));
+    if (!value.arithmetic)
+        return true;
+    const QString result = Text(FieldNumberText(value.value));
+    quantity_->setText(result);
+    quantityNote_ = QStringLiteral("数量 %1 = %2").arg(typed.simplified(), result);
+    SetStatus(quantityNote_);
+    return true;
+}
+
 bool StockVoucherForm::ReadLine(JournalLine& line) {
+    TakeQuantityArithmetic();
     for (QLineEdit* e : {price_, quantity_, amount_}) {
         if (!IsNumberText(Utf8(e->text()))) {
             MessageService::Warn(this, QStringLiteral("请输入一个数字。"));
@@ -575,6 +615,7 @@ void StockVoucherForm::TakeVoucherNumber(const std::string& number) {
 }
 
 void StockVoucherForm::AppendPostedLine(VoucherLine line) {
+    RememberChoices();
     openVoucher_.Append(std::move(line), partners_);
     ShowVoucher();
     list_->scrollToBottom();
@@ -596,8 +637,14 @@ bool StockVoucherForm::ReserveLoadedNumber(const JournalLine& line) {
 
 void StockVoucherForm::ResetAfterPosting() {
     quantity_->setText(QStringLiteral("0"));  // the line amount follows: 0.00
-    goodsName_->setFocus();
-    goodsName_->lineEdit()->selectAll();
+    // The posting's text says what the quantity's arithmetic took, once.
+    if (!quantityNote_.isEmpty())
+        SetStatus(StatusText() + QStringLiteral("（%1）").arg(quantityNote_));
+    quantityNote_.clear();
+    scannedCategory_.clear();
+    scannedName_.clear();
+    barcode_->clear();
+    barcode_->setFocus();
 }
 
 void StockVoucherForm::SetStatus(const QString& text) {

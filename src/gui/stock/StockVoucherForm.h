@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/common/TextSearch.h"
 #include "core/stock/StockFormData.h"
 #include "core/stock/StockLedger.h"
 #include "core/stock/VoucherChecks.h"
@@ -19,6 +20,7 @@
 #include "gui/reports/PrintModeMark.h"
 #include "gui/reports/ReportViewRef.h"
 #include "gui/ui/CAutoCombo.h"
+#include "gui/ui/ScanKeyWatcher.h"
 
 class QComboBox;
 class QDateEdit;
@@ -38,7 +40,7 @@ class CDepotView;
 struct VoucherFormIds {
     int hint, loadNumber, load, newVoucher, date, mode, partner, category, goodsName, goodsCode,
         batch, price, quantity, unit, amount, operatorName, person1, approver, voucher, remark,
-        list, post, undo, print, preview, exportButton, close, status;
+        list, post, undo, print, preview, exportButton, close, status, barcode;
 };
 
 // The optional columns of a printed voucher, all printed until the print format is read.
@@ -104,8 +106,12 @@ protected:
     // Before posting under a loaded voucher's number: the counter is raised past it, so that the
     // counter never gives the number out again. False (with the status set) when that fails.
     bool ReserveLoadedNumber(const JournalLine& line);
-    // After a successful posting: quantity and line amount back to 0, focus back to the goods.
+    // After a successful posting: quantity and line amount back to 0, the barcode field emptied
+    // and focused for the next scan; the line's choices remembered for the next opening.
     void ResetAfterPosting();
+    // A quantity typed as arithmetic ("12*6") becomes its value, and the status line says what
+    // it took. False when the text is neither a number nor arithmetic.
+    bool TakeQuantityArithmetic();
     void SetStatus(const QString& text);
     // Takes a voucher number the ledger allocated into the voucher-number field.
     void TakeVoucherNumber(const std::string& number);
@@ -159,6 +165,8 @@ protected:
     QPushButton* exportButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QLabel* status_ = nullptr;
+    QLineEdit* barcode_ = nullptr;
+    ui::ScanKeyWatcher scanWatcher_;
     ui::CAutoCombo nameAuto_;
     ui::CAutoCombo codeAuto_;
 
@@ -169,6 +177,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Scanning (StockVoucherScan.cpp): the goods with the code fill the line, or the line's
+    // quantity grows by one when they are already on it; an unknown code only signals.
+    void OnScan(const QString& code);
+    void TakeScannedGoods(const GoodsEntry& goods);
+    void SignalUnknownCode(const QString& code);
+    // Remembered choices (StockVoucherScan.cpp).
+    void ApplyRememberedChoices();
+    void RememberChoices();
+
     void BuildControls();
     void BuildList();
     void OpenForm();
@@ -185,6 +202,10 @@ private:
     void ShowVoucher();
     bool IsTotalsRow(int row) const;
     void CentreOverOwner();
+
+    // The goods the last scan put on the line, while the line is not posted.
+    std::string scannedCategory_, scannedName_;
+    QString quantityNote_;  // what the quantity's arithmetic took, for the status line
 };
 
 // Gives a read-only edit the look of a shown value.

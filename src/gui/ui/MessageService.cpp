@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -16,6 +17,7 @@ struct Script {
     bool active = false;
     std::deque<bool> answers;
     std::deque<QString> paths;
+    std::deque<int> choices;
     std::deque<ShownMessage> shown;
 };
 
@@ -120,6 +122,29 @@ QString MessageService::ChooseFolder(QWidget* parent, const QString& caption, co
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
 }
 
+int MessageService::ChooseItem(QWidget* parent, const QString& caption, const QString& text,
+                               const QStringList& items) {
+    Record(ShownMessage::Choice, text + QLatin1Char('\n') + items.join(QLatin1Char('\n')), caption);
+    Script& s = TheScript();
+    if (s.active) {
+        if (s.choices.empty())
+            return -1;
+        const int index = s.choices.front();
+        s.choices.pop_front();
+        return index >= 0 && index < items.size() ? index : -1;
+    }
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(CaptionOr(caption));
+    dialog.setLabelText(text);
+    dialog.setComboBoxItems(items);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return static_cast<int>(items.indexOf(dialog.textValue()));
+}
+
 void MessageService::BeginScript() {
     Script& s = TheScript();
     s = Script{};
@@ -136,6 +161,10 @@ bool MessageService::IsScripted() {
 
 void MessageService::QueueAnswer(bool yes) {
     TheScript().answers.push_back(yes);
+}
+
+void MessageService::QueueChoice(int index) {
+    TheScript().choices.push_back(index);
 }
 
 void MessageService::QueuePath(const QString& path) {

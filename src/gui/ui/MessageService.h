@@ -13,7 +13,7 @@ class QWidget;
 namespace kestrel::ui {
 
 struct ShownMessage {
-    enum Kind { Information, Warning, Question, OpenFile, SaveFile, Folder } kind;
+    enum Kind { Information, Warning, Question, OpenFile, SaveFile, Folder, Choice } kind;
     QString text;
     QString caption;
 };
@@ -38,6 +38,10 @@ public:
     static QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter);
     static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& dir);
+    // A list to choose one entry from (Enter or a double click takes it); the position of the
+    // entry taken, or -1 when cancelled. Recorded with the text, then the entries, one a line.
+    static int ChooseItem(QWidget* parent, const QString& caption, const QString& text,
+                          const QStringList& items);
 
     // Test seam. While scripted, nothing is shown: every call is recorded, questions take the
     // next queued answer (default No) and choosers the next queued path (default empty).
@@ -46,6 +50,8 @@ public:
     static bool IsScripted();
     static void QueueAnswer(bool yes);
     static void QueuePath(const QString& path);
+    // The next ChooseItem answer (default -1, cancelled).
+    static void QueueChoice(int index);
     static const std::deque<ShownMessage>& Shown();
     static void ClearShown();
     // The last text shown, or empty.

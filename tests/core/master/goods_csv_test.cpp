@@ -112,6 +112,42 @@ TEST(GoodsCsv, RefusedLinesAreReportedAndLaterLinesGoOn) {
     EXPECT_DOUBLE_EQ(stapler->fields.inprice, 9.5);
 }
 
+TEST(GoodsCsv, ABarcodeIsRefusedTwiceInAFileOrWhenGoodsHaveIt) {
+    TempDir dir;
+    test::MakeDatabase(dir.File("a.mdb"));
+    OpenDatabase open(dir.File("a.mdb"));
+    {
+        std::istringstream first("category,name,barcode\n饮料,可口可乐,6901\n");
+        std::ostringstream report;
+        ASSERT_EQ(ImportGoodsCsv(open.db, first, "a.csv", report).added, 1) << report.str();
+    }
+    const std::string file =
+        "category,name,barcode\n"
+        "饮料,雪碧,6902\n"     // line 2
+        "饮料,芬达,6902\n"     // line 3: given on line 2
+        "零食,薯片,6901\n"     // line 4: 可口可乐 has it
+        "零食,饼干,\n"         // line 5: no barcode is no conflict
+        "零食,瓜子,\n"         // line 6
+        "零食,糖果, 6903 \n";  // line 7
+    std::istringstream in(file);
+    std::ostringstream report;
+    const GoodsImportSummary s = ImportGoodsCsv(open.db, in, "b.csv", report);
+    EXPECT_EQ(s.added, 4);
+    EXPECT_EQ(s.refused, 2);
+    for (const std::string expected :
+         {"b.csv:3: 条码 6902 已在第 2 行给出 (饮料 / 芬达)",
+          "b.csv:4: 条码 6901 已被货品 饮料 / 可口可乐 使用 (零食 / 薯片)"})
+        EXPECT_NE(report.str().find(expected), std::string::npos) << expected << "\n"
+                                                                  << report.str();
+    GoodsCatalog catalog(open.db);
+    std::vector<GoodsRow> users;
+    ASSERT_TRUE(catalog.FindBarcodeUsers("6902", users));
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].fields.name, "雪碧");
+    ASSERT_TRUE(catalog.FindBarcodeUsers("6905", users));
+    EXPECT_TRUE(users.empty());
+}
+
 TEST(GoodsCsv, AnImportBatchLeavesTheCounterPastItsIds) {
     TempDir dir;
     test::MakeDatabase(dir.File("a.mdb"));

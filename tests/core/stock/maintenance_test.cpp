@@ -69,18 +69,21 @@ TEST_F(MaintenanceTest, JournalsMadeByTheLedgerNeedNoUpgradeAndLostIndexesComeBa
     const SchemaUpgradeResult current = PendingSchemaUpgrade(db.Db());
     ASSERT_TRUE(current.ok) << current.error;
     EXPECT_TRUE(current.added.empty()) << current.added.front();
-    // A journal of an older version lacks the index of its voucher numbers, and the stock table
-    // of an older file the index that finds a goods name's stock lines.
+    // A journal of an older version lacks the index of its voucher numbers, the stock table of
+    // an older file the index that finds a goods name's stock lines, its goods their barcodes'.
     {
         CADORecordset probe(db.Db());
         auto connection = db.Db().EngineConnection();
         ASSERT_EQ(connection->Exec("DROP INDEX \"input202501_paper_number\""), 0);
         ASSERT_EQ(connection->Exec("DROP INDEX \"warehouse_goods\""), 0);
+        // Files made before barcodes were scanned have no index on them.
+        ASSERT_EQ(connection->Exec("DROP INDEX \"goods_entry\""), 0);
         connection->SchemaChanged();
     }
     const SchemaUpgradeResult pending = PendingSchemaUpgrade(db.Db());
-    ASSERT_EQ(pending.added, (std::vector<std::string>{"index input202501_paper_number",
-                                                       "index warehouse_goods"}));
+    ASSERT_EQ(pending.added,
+              (std::vector<std::string>{"index input202501_paper_number", "index warehouse_goods",
+                                        "index goods_entry"}));
     ASSERT_TRUE(UpgradeSchema(db.Db()).ok);
     EXPECT_TRUE(PendingSchemaUpgrade(db.Db()).added.empty());
     // Numbering goes on above the journals' highest number.
