@@ -1022,27 +1022,37 @@ bool CADORecordset::ReadField(std::string_view column, DateTime& out) {
     return ReadConverted(column, out, ConvertToDate, "a date");
 }
 
+void CADORecordset::RecordWriteError(int code, const std::string& description) {
+    RecordEngineError(code, description);
+    rowFailed_ = true;
+    rowErrorCode_ = lastErrorCode_;
+    rowErrorText_ = lastErrorText_;
+}
+
 bool CADORecordset::WriteFieldValue(const std::string& column, const EngineValue& value) {
     if (editState_ == EditNone || !data_)
         return false;
+    // The row already failed: its save fails with that first error, whatever is written now.
+    if (rowFailed_)
+        return false;
     int col = data_->Find(column);
     if (col < 0) {
-        RecordEngineError(SQLITE_NOTFOUND, "no column named " + column);
+        RecordWriteError(SQLITE_NOTFOUND, "no column named " + column);
         return false;
     }
     if (!data_->updatable) {
-        RecordEngineError(SQLITE_READONLY, "the rows of this query cannot be changed");
+        RecordWriteError(SQLITE_READONLY, "the rows of this query cannot be changed");
         return false;
     }
     ColumnType type = data_->declared[col] ? data_->types[col] : ColumnType::Memo;
     if (type == ColumnType::AutoNumber) {
-        RecordEngineError(SQLITE_READONLY, "column " + column + " is numbered by the database");
+        RecordWriteError(SQLITE_READONLY, "column " + column + " is numbered by the database");
         return false;
     }
     Pending p;
     std::string why;
     if (!CoerceForColumn(type, value, p, why)) {
-        RecordEngineError(SQLITE_MISMATCH, column + ": " + why);
+        RecordWriteError(SQLITE_MISMATCH, column + ": " + why);
         return false;
     }
     data_->pending[col] = std::move(p);
@@ -1072,7 +1082,8 @@ bool CADORecordset::WriteField(const std::string& column, const DateTime& value)
     if (value.isNull)
         return WriteFieldValue(column, EngineValue::Null());
     if (!value.IsValid()) {
-        RecordEngineError(SQLITE_MISMATCH, column + ": not a valid date");
+        if (editState_ != EditNone && data_ && !rowFailed_)
+            RecordWriteError(SQLITE_MISMATCH, column + ": not a valid date");
         return false;
     }
     return WriteFieldValue(column, EngineValue::OfDate(value));
@@ -1084,6 +1095,7 @@ bool CADORecordset::WriteFieldEmpty(const std::string& column) {
 void CADORecordset::BeginEdit() {
     if (data_ && editState_ == EditNone) {
         for (auto& p : data_->pending) p = Pending{};
+        rowFailed_ = false;
     }
     editState_ = EditEditing;
 }
@@ -1097,6 +1109,7 @@ bool CADORecordset::BeginAppend() {
         return false;
     }
     for (auto& p : data_->pending) p = Pending{};
+    rowFailed_ = false;
     data_->beforeAppend = data_->current;
     Cell* row = data_->NewRow();
     for (size_t c = 0; c < data_->width; ++c) row[c] = Cell::Null();
@@ -1110,6 +1123,7 @@ bool CADORecordset::BeginAppend() {
 }
 
 void CADORecordset::CancelRow() {
+    rowFailed_ = false;
     if (data_) {
         for (auto& p : data_->pending) p = Pending{};
         if (data_->appendedRow != SIZE_MAX) {
@@ -1133,6 +1147,16 @@ struct CADORecordset::PreparedSave {
 CADORecordset::SaveStart CADORecordset::StartSave(PreparedSave& save) {
     if (editState_ == EditNone)
         return SaveStart::Done;
+    if (rowFailed_) {
+        // Saved without the column that failed, the row would hold what its writer never
+        // meant: it is not saved at all, with the first failure as the reason.
+        const long code = rowErrorCode_;
+        const std::string text = rowErrorText_;
+        CancelRow();
+        lastErrorCode_ = code;
+        lastErrorText_ = text;
+        return SaveStart::Failed;
+    }
     if (!data_ || !database_.IsConnected()) {
         RecordEngineError(SQLITE_MISUSE, "the row set is not open");
         CancelRow();

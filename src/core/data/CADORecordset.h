@@ -71,6 +71,11 @@ public:
     // The raw engine value of a column of the current row (false when there is none).
     bool ReadValue(std::string_view column, EngineValue& out);
 
+    // A row's writes fail together: after the first WriteField that fails on a row being added
+    // or changed, every later one on that row is a no-op that returns false, and SaveRow (or
+    // SaveTogether) fails with that first error and saves nothing, so that a row is never
+    // saved without a column its writer meant to write. BeginEdit, BeginAppend and CancelRow
+    // start the next row afresh.
     bool WriteField(const std::string& column, const std::string& value);
     bool WriteField(const std::string& column, const char* value);
     bool WriteField(const std::string& column, int value);   // 2-byte integer value
@@ -128,6 +133,11 @@ private:
     std::string queryText_;
     std::string lastErrorText_;
     long lastErrorCode_ = 0;
+    // The first failed write of the row being edited (rowFailed_), kept for its SaveRow.
+    bool rowFailed_ = false;
+    std::string rowErrorText_;
+    long rowErrorCode_ = 0;
+    void RecordWriteError(int code, const std::string& description);
 };
 
 }  // namespace kestrel

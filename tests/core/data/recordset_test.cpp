@@ -2,6 +2,8 @@
 // optimistic locking between two connections.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/data/CADORecordset.h"
 #include "core/data/SchemaInTransaction.h"
 #include "fixtures/Databases.h"
@@ -136,7 +138,9 @@ TEST_P(RecordsetTest, WritesThatDoNotFitTheColumnFail) {
     ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
     ASSERT_TRUE(rs.BeginAppend());
     EXPECT_FALSE(rs.WriteField("amount", "many"));
+    ASSERT_TRUE(rs.BeginAppend());
     EXPECT_FALSE(rs.WriteField("no", 5L));  // numbered by the database
+    ASSERT_TRUE(rs.BeginAppend());
     EXPECT_TRUE(rs.WriteField("amount", "2.5"));
     EXPECT_TRUE(rs.SaveRow());
     CADORecordset taster(db());
@@ -149,6 +153,59 @@ TEST_P(RecordsetTest, WritesThatDoNotFitTheColumnFail) {
     CADORecordset join(db());
     ASSERT_TRUE(join.OpenQuery("SELECT * FROM warehouse, goods"));
     EXPECT_FALSE(join.BeginAppend());
+}
+
+TEST_P(RecordsetTest, AFailedWriteFailsItsRowsSave) {
+    AddStock("铅笔", 10, 20);
+    // Each first failure, on a new row and on a row being changed: the writes after it do
+    // nothing, and the save fails with it and saves nothing.
+    const struct {
+        const char* what;
+        std::function<bool(CADORecordset&)> write;
+        const char* reason;
+    } failures[] = {
+        {"no such column", [](CADORecordset& r) { return r.WriteField("amuont", 1.0); },
+         "no column named amuont"},
+        {"not a number", [](CADORecordset& r) { return r.WriteField("amount", "many"); },
+         "amount: "},
+        {"numbered by the database", [](CADORecordset& r) { return r.WriteField("no", 5L); },
+         "numbered by the database"},
+        {"not a date",
+         [](CADORecordset& r) { return r.WriteField("remark", DateTime::Make(2025, 2, 30)); },
+         "not a valid date"},
+    };
+    for (const auto& f : failures) {
+        for (bool append : {true, false}) {
+            SCOPED_TRACE(std::string(f.what) + (append ? ", new row" : ", changed row"));
+            CADORecordset rs(db());
+            ASSERT_TRUE(rs.OpenQuery("SELECT * FROM warehouse"));
+            if (append) {
+                ASSERT_TRUE(rs.BeginAppend());
+                ASSERT_TRUE(rs.WriteField("goods", "橡皮"));
+            } else {
+                rs.BeginEdit();
+            }
+            EXPECT_FALSE(f.write(rs));
+            EXPECT_FALSE(rs.WriteField("total", 99.0)) << "a write after the failure";
+            EXPECT_FALSE(rs.SaveRow());
+            EXPECT_NE(rs.LastErrorText().find(f.reason), std::string::npos) << rs.LastErrorText();
+            EXPECT_EQ(rs.State(), CADORecordset::EditNone);
+            // The next row starts afresh.
+            if (append)
+                ASSERT_TRUE(rs.BeginAppend());
+            else
+                rs.BeginEdit();
+            EXPECT_FALSE(f.write(rs));
+            EXPECT_FALSE(CADORecordset::SaveTogether({&rs}));
+            CADORecordset check(db());
+            ASSERT_TRUE(check.OpenQuery("SELECT * FROM warehouse"));
+            EXPECT_EQ(check.RowCount(), 1);
+            EXPECT_DOUBLE_EQ(StockOf(db(), "铅笔"), 10);
+            rs.BeginEdit();
+            EXPECT_TRUE(rs.WriteField("total", 21.0));
+            EXPECT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+        }
+    }
 }
 
 TEST_P(RecordsetTest, EditStatesAndSaving) {
