@@ -144,7 +144,6 @@ struct NavItem {
     std::string caption;
     int image = 0;
     int commandId = 0;
-    int message = 0;  // the message the main window posts to itself for this item
 };
 struct NavFolder {
     std::string name;
@@ -153,7 +152,5 @@ struct NavFolder {
 const std::vector<NavFolder>& NavigationFolders();
 // The item at folder/item, or nullptr when that position has no entry.
 const NavItem* FindNavItem(int folder, int item);
-// The command of a navigation message (0x504 to 0x57D), or 0.
-int CommandOfNavMessage(int message);
 
 }  // namespace kestrel

@@ -15,7 +15,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -33,6 +32,7 @@
 #include "gui/app/CPowerDlg.h"
 #include "gui/app/CSkin.h"
 #include "gui/app/FormRegistry.h"
+#include "gui/app/KeyboardLocks.h"
 #include "gui/app/NavigationItems.h"
 #include "gui/app/ResourcePaths.h"
 #include "gui/charts/CGraphView.h"
@@ -90,25 +90,6 @@ bool IsBuiltIn(int id) {
     }
 }
 
-// A keyboard lock LED as the kernel reports it ("capslock", "numlock", "scrolllock").
-bool LockLedOn(const char* name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/sys/class/leds", ec)) {
-        const std::string led = entry.path().filename().string();
-        if (led.size() < std::char_traits<char>::length(name) ||
-            led.compare(led.size() - std::char_traits<char>::length(name), std::string::npos,
-                        name) != 0) {
-            continue;
-        }
-        std::ifstream in(entry.path() / "brightness");
-        int value = 0;
-        if (in >> value && value > 0)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 QString CMainFrame::TitleFor(const QString& loginName) {
@@ -142,19 +123,21 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { OnCommand(cmd::Help); });
 
-    // Command states follow the pane and the installed forms, like idle-time updates.
-    auto* idle = new QTimer(this);
-    idle->setInterval(400);
-    connect(idle, &QTimer::timeout, this, [this] {
-        UpdateCommandStates();
-        UpdateLockIndicators();
-    });
-    idle->start();
+    // Command states follow what they depend on (UpdateCommandStates); the focus moving between
+    // the main window and its forms is one of those.
+    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::UpdateCommandStates);
+    locks_ = new KeyboardLocks(this);
+    connect(locks_, &KeyboardLocks::changed, this, &CMainFrame::ShowLockIndicators);
     UpdateCommandStates();
-    UpdateLockIndicators();
+    ShowLockIndicators();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The focus moves and the forms go while the window's widgets are taken down, after this
+    // class is gone: nothing of theirs may reach it then.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* child : children()) disconnect(child, nullptr, this, nullptr);
+}
 
 CDepotView* CMainFrame::ReportView() const {
     return reportView_;
@@ -248,19 +231,22 @@ void CMainFrame::CreateStatusBar() {
     capsIndicator_ = indicator(QStringLiteral("CAP"));
     numIndicator_ = indicator(QStringLiteral("NUM"));
     scrollIndicator_ = indicator(QStringLiteral("SCRL"));
+    capsIndicator_->setObjectName(QStringLiteral("CapsLockIndicator"));
+    numIndicator_->setObjectName(QStringLiteral("NumLockIndicator"));
+    scrollIndicator_->setObjectName(QStringLiteral("ScrollLockIndicator"));
     bar->showMessage(QStringLiteral("就绪"));
 }
 
-void CMainFrame::UpdateLockIndicators() {
+void CMainFrame::ShowLockIndicators() {
     // An indicator shows its text while the lock is on, like the status bar of a desktop
     // program; it keeps its place when off.
-    const std::pair<QLabel*, const char*> leds[] = {
-        {capsIndicator_, "capslock"}, {numIndicator_, "numlock"}, {scrollIndicator_, "scrolllock"}};
-    for (const auto& [label, name] : leds) {
-        if (!label)
-            continue;
-        const bool on = LockLedOn(name);
-        label->setEnabled(on);
+    const std::pair<QLabel*, KeyboardLocks::Lock> indicators[] = {
+        {capsIndicator_, KeyboardLocks::Caps},
+        {numIndicator_, KeyboardLocks::Num},
+        {scrollIndicator_, KeyboardLocks::Scroll}};
+    for (const auto& [label, lock] : indicators) {
+        if (label)
+            label->setEnabled(locks_ && locks_->IsOn(lock));
     }
 }
 
@@ -285,7 +271,7 @@ void CMainFrame::CreateClientArea() {
     connect(navBar_, &ui::CGfxOutBarCtrl::Notify, this, [this](int code, int item) {
         // Only clicks count; drags are refused (the bar has no owner to allow them).
         if (code == ui::CGfxOutBarCtrl::kNotifyItemClick) {
-            PostNavigationCommand(navBar_->CurrentFolder(), item);
+            RunNavigationItem(navBar_->CurrentFolder(), item);
         }
     });
     splitter_->addWidget(navBar_);
@@ -302,11 +288,13 @@ QWidget* CMainFrame::MakeRightView(int type) {
     if (type == kChartPane) {
         auto* view = new CGraphView(state_);
         connect(view, &CGraphView::chartTitleChanged, infoBar_, &CInfoBar::SetText);
+        connect(view, &CGraphView::chartTitleChanged, this, &CMainFrame::UpdateCommandStates);
         chartView_ = view;
         return view;
     }
     auto* view = new CDepotView(state_);
     connect(view, &CDepotView::reportTitleChanged, infoBar_, &CInfoBar::SetText);
+    connect(view, &CDepotView::reportTitleChanged, this, &CMainFrame::UpdateCommandStates);
     reportView_ = view;
     *shownReportView_ = view;
     view->ResetToStart();
@@ -394,7 +382,7 @@ void CMainFrame::UpdateCommandStates() {
         for (int folder = 0; folder < navBar_->FolderCount(); ++folder) {
             for (int item = 0; item < navBar_->ItemCount(folder); ++item) {
                 const NavItem* entry = FindNavItem(folder, item);
-                const int id = entry ? CommandOfNavMessage(entry->message) : 0;
+                const int id = entry ? entry->commandId : 0;
                 QAction* action = id ? Action(id) : nullptr;
                 if (!action || IsChartTypeCommand(id) || id == cmd::ExportExcel)
                     continue;
@@ -444,8 +432,11 @@ void CMainFrame::OnCommand(int commandId) {
         const QList<QDialog*> before = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
         (*opener)(*context_);
         for (QDialog* form : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-            if (!before.contains(form))
+            if (!before.contains(form)) {
                 form->setProperty(kFormCommandProperty, commandId);
+                connect(form, &QObject::destroyed, this, &CMainFrame::UpdateCommandStates);
+                connect(form, &QDialog::finished, this, &CMainFrame::UpdateCommandStates);
+            }
         }
     } else if (commandId == cmd::ExportExcel && reportView_) {
         reportView_->PostRequest(CDepotView::RequestExport);
@@ -634,28 +625,24 @@ void CMainFrame::UpgradeDatabase() {
     }
 }
 
-void CMainFrame::PostNavigationCommand(int folder, int item) {
+void CMainFrame::RunNavigationItem(int folder, int item) {
     const NavItem* entry = FindNavItem(folder, item);
     if (!entry)
         return;
     lastNavFolder_ = folder;
     lastNavItem_ = item;
-    const int message = entry->message;
+    const int id = entry->commandId;
     QMetaObject::invokeMethod(
-        this, [this, message] { OnNavigationMessage(message); }, Qt::QueuedConnection);
+        this, [this, id] { RunNavigationCommand(id); }, Qt::QueuedConnection);
 }
 
-void CMainFrame::OnNavigationMessage(int message) {
-    if (message == kExportNavMessage) {
-        if (paneType_ != kReportPane) {
-            MessageService::Warn(this, QStringLiteral("只有报表才能导出，图表不能导出！"));
-            return;
-        }
-        OnCommand(cmd::ExportExcel);
+void CMainFrame::RunNavigationCommand(int commandId) {
+    // The bar's 导出到Excel says why a chart cannot be exported (the menu's is greyed then).
+    if (commandId == cmd::ExportExcel && paneType_ != kReportPane) {
+        MessageService::Warn(this, QStringLiteral("只有报表才能导出，图表不能导出！"));
         return;
     }
-    if (const int id = CommandOfNavMessage(message))
-        OnCommand(id);
+    OnCommand(commandId);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -32,13 +32,13 @@ struct CommandInfo;
 namespace ui {
 class CGfxOutBarCtrl;
 }
+class KeyboardLocks;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     enum PaneType { kReportPane = 1, kChartPane = 2 };
     static constexpr int kNavigationNotify = 0x464;
-    static constexpr int kExportNavMessage = 0x508;
     static constexpr int kPaneIdealWidth = 130;
     static constexpr int kPaneMinimumWidth = 100;
 
@@ -58,11 +58,9 @@ public:
 
     // A menu, toolbar or navigation command: rights check, then its action.
     void OnCommand(int commandId);
-    // A navigation item click as the bar reports it: the item's message is posted to the
-    // window and handled like the menu command.
-    void PostNavigationCommand(int folder, int item);
-    // The handler of a navigation message (0x504 to 0x57D).
-    void OnNavigationMessage(int message);
+    // A navigation item clicked: its command runs as the menu's does, once the bar's click has
+    // returned (a form or a dialog it opens then starts from a quiet bar).
+    void RunNavigationItem(int folder, int item);
     int LastNavFolder() const { return lastNavFolder_; }
     int LastNavItem() const { return lastNavItem_; }
 
@@ -70,7 +68,13 @@ public:
     // disabled.
     bool IsCommandAvailable(int commandId) const;
     QAction* Action(int commandId) const;
+    // Enables the actions and navigation items that can run now. Called when what they depend
+    // on changes: the pane, the focus, the report or chart shown, a form opened or closed, the
+    // operator, a menu about to show.
     void UpdateCommandStates();
+
+    // The state of the keyboard's lock keys that the status bar shows.
+    const KeyboardLocks* Locks() const { return locks_; }
 
     void UpdateTitle();
     static QString TitleFor(const QString& loginName);
@@ -107,7 +111,9 @@ private:
     void UpgradeDatabase();
     void StartHelper(const std::string& configured, const std::vector<std::string>& candidates,
                      const QString& missingText);
-    void UpdateLockIndicators();
+    void ShowLockIndicators();
+    // Runs the command of a navigation item.
+    void RunNavigationCommand(int commandId);
     QString CommandName(int commandId) const;
 
     AppState& state_;
@@ -129,6 +135,7 @@ private:
     QLabel* capsIndicator_ = nullptr;
     QLabel* numIndicator_ = nullptr;
     QLabel* scrollIndicator_ = nullptr;
+    KeyboardLocks* locks_ = nullptr;
     std::vector<std::string> creationMessages_;
 };
 

@@ -17,7 +17,7 @@
 // The main window connects like this:
 //   connect(bar, &CGfxOutBarCtrl::Notify, this, [this, bar](int code, int item) {
 //       if (code == CGfxOutBarCtrl::kNotifyItemClick)
-//           PostNavigationCommand(bar->CurrentFolder(), item);   // queued, like a posted message
+//           RunNavigationItem(bar->CurrentFolder(), item);   // runs once the click has returned
 //   });
 // and leaves drags refused by not installing an owner (or by answering 0).
 //

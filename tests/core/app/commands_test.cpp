@@ -39,20 +39,18 @@ TEST(CommandTableTest, EveryCommandIsInTheMenusOnceExceptTheToolbarTools) {
 TEST(CommandTableTest, EveryNavigationItemReachesItsCommand) {
     const auto& folders = NavigationFolders();
     ASSERT_EQ(folders.size(), 9u);
-    std::set<int> messages;
+    std::set<int> commands;
     for (const auto& folder : folders) {
         for (const auto& item : folder.items) {
-            EXPECT_TRUE(messages.insert(item.message).second) << item.message;
+            // Each item runs a command of the table, and no two items the same one.
+            EXPECT_TRUE(commands.insert(item.commandId).second) << item.caption;
             EXPECT_NE(FindCommand(item.commandId), nullptr) << item.caption;
-            // The bar posts the message; the main window turns it back into the command.
-            EXPECT_EQ(CommandOfNavMessage(item.message), item.commandId) << item.caption;
             EXPECT_GE(item.image, 0);
             EXPECT_LE(item.image, 12);
         }
     }
     EXPECT_EQ(FindNavItem(0, 6), nullptr);
     EXPECT_EQ(FindNavItem(-1, 0), nullptr);
-    EXPECT_EQ(CommandOfNavMessage(0x509), 0);
 }
 
 // The rights of the rights dialog and the commands each of them allows, as users are told.

@@ -24,6 +24,7 @@
 #include "gui/app/CLoginDlg.h"
 #include "gui/app/CMainFrame.h"
 #include "gui/app/FormRegistry.h"
+#include "gui/app/KeyboardLocks.h"
 #include "gui/app/ShellTestHelpers.h"
 #include "gui/charts/CGraphView.h"
 #include "gui/reports/CDepotView.h"
@@ -318,7 +319,7 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
     for (int folder = 0; folder < bar->FolderCount(); ++folder) {
         for (int item = 0; item < bar->ItemCount(folder); ++item) {
             const NavItem* entry = FindNavItem(folder, item);
-            const int id = entry ? CommandOfNavMessage(entry->message) : 0;
+            const int id = entry ? entry->commandId : 0;
             QAction* action = id ? frame_->Action(id) : nullptr;
             if (!action || id == cmd::ExportExcel)
                 continue;
@@ -393,7 +394,7 @@ TEST_F(MainFrameTest, FormOpenerRunsAfterTheRightsCheckWithTheReportPaneShown) {
     RegisterFormOpener(cmd::SupplierSupplySummary, nullptr);
 }
 
-TEST_F(MainFrameTest, NavigationClicksPostTheSameCommands) {
+TEST_F(MainFrameTest, NavigationClicksRunTheSameCommands) {
     test::MakeDatabase(path_);
     Rights rights = All();
     rights[RightInput] = false;
@@ -417,22 +418,50 @@ TEST_F(MainFrameTest, NavigationClicksPostTheSameCommands) {
 
     // Positions without an entry do nothing.
     MessageService::ClearShown();
-    frame_->PostNavigationCommand(0, 6);
-    frame_->PostNavigationCommand(9, 0);
+    frame_->RunNavigationItem(0, 6);
+    frame_->RunNavigationItem(9, 0);
     test::RunPosted();
     EXPECT_TRUE(MessageService::Shown().empty());
 
     // 导出到Excel while a chart is shown.
     frame_->ShowRightPane(2);
-    frame_->PostNavigationCommand(0, 3);
+    frame_->RunNavigationItem(0, 3);
     test::RunPosted();
     EXPECT_EQ(MessageService::LastText(), "只有报表才能导出，图表不能导出！");
 
     // 帮助 folder: 访问站点 opens the configured web page.
     ini_.Set("Settings", "WebPage", "https://example.org/kestrel");
-    frame_->PostNavigationCommand(8, 1);
+    frame_->RunNavigationItem(8, 1);
     test::RunPosted();
     EXPECT_EQ(opened_.value(0), "https://example.org/kestrel");
+}
+
+// The command states and the lock indicators follow what they show, with no timer behind them:
+// a chart pane's chart types are live as soon as it shows a chart and grey again with the report
+// pane; a lock key shows in the status bar as soon as it is let go.
+TEST_F(MainFrameTest, StatesFollowTheirCausesWithoutPolling) {
+    test::MakeDatabase(path_);
+    Open("管理员", All());
+    frame_->show();
+    QAction* pie = frame_->Action(cmd::ChartPie2D);
+    ASSERT_NE(pie, nullptr);
+    EXPECT_FALSE(pie->isEnabled());
+    frame_->OnCommand(cmd::StockQuantityChart);
+    EXPECT_EQ(frame_->RightPaneType(), 2);
+    EXPECT_EQ(pie->isEnabled(), frame_->ChartView()->CanChangeChartType());
+    frame_->ShowRightPane(1);
+    EXPECT_FALSE(pie->isEnabled());
+
+    auto* num = frame_->findChild<QLabel*>(QStringLiteral("NumLockIndicator"));
+    ASSERT_NE(num, nullptr);
+    ASSERT_NE(frame_->Locks(), nullptr);
+    const bool before = frame_->Locks()->IsOn(KeyboardLocks::Num);
+    EXPECT_EQ(num->isEnabled(), before);
+    QTest::keyRelease(frame_->windowHandle(), Qt::Key_NumLock);
+    EXPECT_EQ(num->isEnabled(), frame_->Locks()->IsOn(KeyboardLocks::Num));
+    if (!std::filesystem::exists("/sys/class/leds")) {
+        EXPECT_NE(num->isEnabled(), before);
+    }
 }
 
 TEST_F(MainFrameTest, SwitchOperatorReloadsRightsAndTitle) {
@@ -452,7 +481,7 @@ TEST_F(MainFrameTest, SwitchOperatorReloadsRightsAndTitle) {
         FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("clerk");
         test::ClickControl(dlg, CLoginDlg::kLogin);
     });
-    frame_->PostNavigationCommand(0, 5);
+    frame_->RunNavigationItem(0, 5);
     test::RunPosted();
     EXPECT_EQ(state_.loginName, "clerk");
     EXPECT_EQ(frame_->windowTitle(), "Kestrel  当前用户：clerk");
@@ -629,7 +658,7 @@ TEST_F(MainFrameTest, AboutShowsProductAndVersion) {
         EXPECT_TRUE(test::SaveScreenshot(dlg, "about_dialog"));
         test::ClickControl(dlg, CAboutDlg::kOk);
     });
-    frame_->PostNavigationCommand(8, 0);
+    frame_->RunNavigationItem(8, 0);
     test::RunPosted();
     EXPECT_EQ(product, "Kestrel");
     EXPECT_EQ(version, "版本 6.00");

@@ -465,7 +465,7 @@ TEST_F(QueryDialogsTest, EveryReportCommandOfTheMenusAndTheNavigationBarFillsThe
             if (!c || c->pane != Pane::Report)
                 continue;
             ++items;
-            run(*c, [&] { frame_->PostNavigationCommand(folder, item); });
+            run(*c, [&] { frame_->RunNavigationItem(folder, item); });
         }
     }
     EXPECT_GE(items, 20) << "report items of the navigation bar";

@@ -427,7 +427,7 @@ TEST_F(ReportDialogsTest, ExportCommandAndNavigationItemExportTheReportShown) {
     test::RunPosted();
     EXPECT_TRUE(QFile::exists(byCommand));
     MessageService::QueuePath(byItem);
-    frame_->OnNavigationMessage(CMainFrame::kExportNavMessage);
+    frame_->RunNavigationItem(0, 3);  // 操作 / 导出到Excel
     test::RunPosted();
     EXPECT_TRUE(QFile::exists(byItem));
 }
