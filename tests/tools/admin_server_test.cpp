@@ -169,6 +169,9 @@ TEST_F(AdminOnServerTest, CopyMovesEveryTableAndCounterAndCheckAgrees) {
         EXPECT_EQ(serverRows.at(table), rows);
     }
     EXPECT_NE(fileRows.at("input202401").front().find("stockvalue="), std::string::npos);
+    // The shop's identity goes with it.
+    ASSERT_EQ(fileRows.at("shop").size(), 1u);
+    EXPECT_EQ(serverRows.at("shop"), fileRows.at("shop"));
 
     // Counters continue: after the file's deleted rows, after its journal lines, after its
     // voucher numbers.

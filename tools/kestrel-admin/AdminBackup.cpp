@@ -1,5 +1,6 @@
 // kestrel-admin backup --db PATH [--to FILE] [--keep N]
 // kestrel-admin restore FILE --db PATH [--force]
+#include <charconv>
 #include <iostream>
 
 #include "AdminCommand.h"
@@ -30,12 +31,10 @@ int Backup(const std::vector<std::string>& arguments) {
     const std::string keepText = TakeOption(args, "--keep");
     int keep = kDefaultBackupsKept;
     if (!keepText.empty()) {
-        try {
-            keep = std::stoi(keepText);
-        } catch (...) {
-            keep = 0;
-        }
-        if (keep < 1) {
+        // The whole text is the number: "3x" is not 3.
+        const auto [end, ec] =
+            std::from_chars(keepText.data(), keepText.data() + keepText.size(), keep);
+        if (ec != std::errc() || end != keepText.data() + keepText.size() || keep < 1) {
             std::cerr << "kestrel-admin backup: --keep takes a number of at least 1\n";
             return 2;
         }
@@ -71,7 +70,8 @@ int Restore(const std::vector<std::string>& arguments) {
         std::cerr << "kestrel-admin restore: " << out.error << "\n";
         return 1;
     }
-    std::cout << "restored " << dbPath << " from " << out.file << "\n";
+    std::cout << "restored " << dbPath << " from " << out.file << "\n"
+              << "the database as it was before is kept in " << out.keptCopy << "\n";
     return 0;
 }
 
@@ -82,8 +82,10 @@ const RegisterCommand kBackup(
                       Backup});
 const RegisterCommand kRestore(
     "restore", Command{"restore FILE --db PATH [--force]",
-                       "Puts a checked backup back into the database; refuses to overwrite a "
-                       "database changed after the backup unless --force.",
+                       "Puts a checked backup of this shop back into the database, keeping the "
+                       "database as it was in its backup folder; refuses a file that is not a "
+                       "database of this program, and, unless --force, another shop's backup or "
+                       "one that lacks work done in the database since.",
                        Restore});
 
 }  // namespace

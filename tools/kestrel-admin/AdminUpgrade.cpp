@@ -1,5 +1,6 @@
 // kestrel-admin upgrade --db PATH [--keep N] [--no-backup]
 // Brings an older database up to the current schema, in one transaction, after a backup.
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 
@@ -28,12 +29,10 @@ int Upgrade(const std::vector<std::string>& arguments) {
     }
     int keep = kDefaultBackupsKept;
     if (!keepText.empty()) {
-        try {
-            keep = std::stoi(keepText);
-        } catch (...) {
-            keep = 0;
-        }
-        if (keep < 1) {
+        // The whole text is the number: "3x" is not 3.
+        const auto [end, ec] =
+            std::from_chars(keepText.data(), keepText.data() + keepText.size(), keep);
+        if (ec != std::errc() || end != keepText.data() + keepText.size() || keep < 1) {
             std::cerr << "kestrel-admin upgrade: --keep takes a number of at least 1\n";
             return 2;
         }

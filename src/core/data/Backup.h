@@ -18,6 +18,8 @@ struct BackupOutcome {
     bool ok = false;
     std::string file;   // the copy made (or restored from)
     std::string error;  // why not, in plain words
+    // A restore: the copy of the database as it was before (in its backup folder).
+    std::string keptCopy;
 };
 
 // The folder of the rotating copies: beside the database, its stem with ".bak".
@@ -28,17 +30,24 @@ std::string BackupFolderOf(const std::string& databasePath);
 // appears as a backup.
 BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::string& file);
 
-// A new copy in BackupFolderOf(databasePath), named after the local time, then the oldest
-// copies beyond keep are removed (keep < 1 counts as 1).
+// A new copy in BackupFolderOf(databasePath), named after the local time (with a sequence
+// after every other copy of the same second), then the oldest copies beyond keep are removed
+// (keep < 1 counts as 1), never the one just made. Temporaries a killed backup left in the
+// folder are removed first (Temporaries.h). No folder is made for a database that is not there.
 BackupOutcome MakeRotatingBackup(const std::string& databasePath, int keep = kDefaultBackupsKept);
 
-// The copies in the backup folder, oldest first.
+// The rotating copies in the backup folder, oldest first: by the time in the name, then the
+// sequence as a number.
 std::vector<std::string> ListBackups(const std::string& databasePath);
 
 // Puts the content of a backup back into the database, through the engine under its write
 // lock, so that another program with the database open sees either the old or the restored
-// content, never a mix. The backup is checked first. Refuses, unless force, when the database
-// was changed after the backup was made (it would lose those changes).
+// content, never a mix. Refused at once, with nothing changed: the database file itself, a file
+// that fails the integrity check or is not a database of this program (RestoreChecks.h); and,
+// unless force, a backup of another shop, or one that lacks work the database holds (compared by
+// content under the write lock, never by file times). Before it writes, the database as it is
+// is copied into its backup folder ("Depot-before-restore-YYYYMMDD-HHMMSS.mdb", not one of the
+// rotating copies): keptCopy names it, so that a wrong restore can be undone.
 BackupOutcome RestoreDatabase(const std::string& backupFile, const std::string& databasePath,
                               bool force);
 

@@ -52,6 +52,20 @@ void PlanColumns(engine::Connection& connection, const std::string& table,
     }
 }
 
+// Whether the table holds a row; ok is false when it could not be read.
+bool HasRow(engine::Connection& connection, const std::string& table, bool& ok) {
+    int rc = 0;
+    auto st =
+        connection.PrepareUncached("SELECT 1 FROM " + connection.Quote(table) + " LIMIT 1", &rc);
+    if (!st) {
+        ok = false;
+        return false;
+    }
+    rc = st->Step();
+    ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_ROW;
+}
+
 bool Plan(engine::Connection& connection, std::vector<Step>& steps,
           std::vector<std::string>& notes) {
     const SqlDialect dialect = connection.Dialect();
@@ -68,9 +82,15 @@ bool Plan(engine::Connection& connection, std::vector<Step>& steps,
             steps.push_back({def.name, CreateTableSql(def.name, fields, dialect)});
             if (def.name == "power")
                 steps.push_back({"", AdministratorRowSql(def)});
+            if (def.name == kShopTable)
+                steps.push_back({"", ShopIdentityRowSql()});
             created.push_back(def.name);
         } else {
             PlanColumns(connection, *name, def.columns, steps, notes);
+            if (def.name == kShopTable && !HasRow(connection, *name, ok))
+                steps.push_back({"shop identity", ShopIdentityRowSql()});
+            if (!ok)
+                return false;
         }
     }
     for (const std::string& table : tables) {

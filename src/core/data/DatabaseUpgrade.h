@@ -1,8 +1,9 @@
 #pragma once
 // Bringing a database made by an older version of the program up to the current schema: the
-// missing tables (the operation log among them), the missing columns of every table and of the
-// monthly journals, and the indexes the queries use. One transaction on the data connection,
-// so an upgrade is applied whole or not at all; a second upgrade finds nothing to do.
+// missing tables (the operation log among them; the shop's identity, made once and kept), the
+// missing columns of every table and of the monthly journals, and the indexes the queries use.
+// One transaction on the data connection, so an upgrade is applied whole or not at all; a
+// second upgrade finds nothing to do.
 #include <string>
 #include <vector>
 

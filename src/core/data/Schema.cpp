@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -179,6 +180,10 @@ const std::vector<TableDef>& DatabaseTables() {
           {"total1", T::Double},
           {"amount", T::Double},
           {"total", T::Double}}},
+        // One row: the identity the shop's database was given when it was made (kept by its
+        // backups and copies, added by an upgrade to older files), so that a restore can tell
+        // another shop's file from this one's.
+        {"shop", {{"id", T::Text}, {"created", T::Date}}},
     };
     return tables;
 }
@@ -188,6 +193,14 @@ const TableDef* FindTableDef(const std::string& name) {
         if (sqlite::EqualsNoCase(t.name, name))
             return &t;
     return nullptr;
+}
+
+bool OlderFilesMayLack(const std::string& table) {
+    for (const char* name : {"misc", "decimal", "fundin", "fundout", "goodsimage", "print_input",
+                             "print_output", "log", kShopTable})
+        if (sqlite::EqualsNoCase(table, name))
+            return true;
+    return false;
 }
 
 const std::vector<IndexDef>& DatabaseIndexes() {
@@ -237,6 +250,25 @@ std::string AdministratorRowSql(const TableDef& power) {
         vals += ", -1";
     }
     return "INSERT INTO \"power\" (" + cols + ") VALUES (" + vals + ")";
+}
+
+std::string NewShopIdentity() {
+    std::random_device random;
+    std::string id;
+    static const char* const kHex = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) id += kHex[random() % 16];
+    return id;
+}
+
+std::string ShopIdentityRowSql() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char created[32];
+    std::strftime(created, sizeof created, "%Y-%m-%d %H:%M:%S", &tm);
+    // Both values are made here (hex digits and a date), never taken from outside.
+    return "INSERT INTO \"shop\" (\"id\", \"created\") VALUES ('" + NewShopIdentity() + "', '" +
+           created + "')";
 }
 
 bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
@@ -291,7 +323,6 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
     // is idle (FreeSpace.h); the layout that allows it is set before the first table.
     exec("PRAGMA auto_vacuum = INCREMENTAL");
     exec("BEGIN");
-    bool hasPower = false;
     for (const auto& t : tables) {
         std::vector<FieldDefinition> fields;
         for (const auto& c : t.columns) {
@@ -302,8 +333,6 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
             fields.push_back(f);
         }
         exec(CreateTableSql(t.name, fields));
-        if (t.name == "power")
-            hasPower = true;
     }
     for (const auto& ix : indexes) {
         bool present = false;
@@ -327,10 +356,11 @@ bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& ta
             exec("CREATE INDEX " + sqlite::QuoteIdentifier(ix.name) + " ON " +
                  sqlite::QuoteIdentifier(ix.table) + " (" + cols + ")");
     }
-    if (hasPower) {
-        for (const auto& t : tables)
-            if (t.name == "power")
-                exec(AdministratorRowSql(t));
+    for (const auto& t : tables) {
+        if (t.name == "power")
+            exec(AdministratorRowSql(t));
+        else if (t.name == kShopTable)
+            exec(ShopIdentityRowSql());
     }
     exec("COMMIT");
     sqlite3_close(db);
@@ -422,9 +452,12 @@ bool CreateServerDatabase(const std::string& connectionText, const std::vector<T
         return fail("the database already has tables (" + existing.front() +
                     (existing.size() > 1 ? ", ..." : "") + "): a new database must be empty");
     std::string sql = ServerSchemaSql(tables, indexes);
-    for (const auto& t : tables)
+    for (const auto& t : tables) {
         if (t.name == "power")
             sql += AdministratorRowSql(t) + ";";
+        else if (t.name == kShopTable)
+            sql += ShopIdentityRowSql() + ";";
+    }
     if (connection->Begin(&why) != SQLITE_OK)
         return fail(why);
     if (connection->Exec(sql, &why) != SQLITE_OK) {

@@ -33,6 +33,9 @@ const std::vector<std::string>& RightColumns();
 // Every table of a current database except the monthly journals, in creation order.
 const std::vector<TableDef>& DatabaseTables();
 const TableDef* FindTableDef(const std::string& name);
+// Whether a database file of an older version may lack the table (upgrade adds it): the
+// settings, funds, pictures, print formats, the operation log and the shop's identity.
+bool OlderFilesMayLack(const std::string& table);
 // Indexes that serve the queries on a new database (stock lines, goods keys, partner names).
 const std::vector<IndexDef>& DatabaseIndexes();
 
@@ -52,22 +55,30 @@ std::string PostingKeyIndexName(const std::string& journal);
 // "管理员", an empty password and every right.
 std::string AdministratorRowSql(const TableDef& power);
 
-// Creates a new database file with the given tables and indexes, and the administrator's row
-// in power (empty password) when power is among them. Refuses an existing file. The file is
-// built under a temporary name and renamed into place, so a half-made file never appears under
-// the path. Returns false with a message in error on failure.
+// The table of the shop's identity (one row: id, created).
+inline constexpr const char* kShopTable = "shop";
+// A new identity: 32 random hexadecimal digits.
+std::string NewShopIdentity();
+// The INSERT text of a new identity row of table shop (a new id, created now in UTC).
+std::string ShopIdentityRowSql();
+
+// Creates a new database file with the given tables and indexes, the administrator's row in
+// power (empty password) when power is among them and a new identity when shop is. Refuses an
+// existing file. The file is built under a temporary name and renamed into place, so a half-made
+// file never appears under the path. Returns false with a message in error on failure.
 bool CreateDatabaseFile(const std::string& path, const std::vector<TableDef>& tables,
                         const std::vector<IndexDef>& indexes, std::string* error = nullptr);
 // A new database of the current shape: a file, or (for a server connection text, see
 // CADODataBase.h) the schema of an empty database on a server.
 bool CreateNewDatabase(const std::string& path, std::string* error = nullptr);
 
-// Creates the tables and indexes (and the administrator's row) in an empty database on a
-// server, in one transaction, together with the domains datetime (dates as the ISO text) and
-// yesno (-1/0) the server engine tells those columns by. Refuses a database that has tables.
+// Creates the tables and indexes (and the administrator's and the identity's rows) in an empty
+// database on a server, in one transaction, together with the domains datetime (dates as the ISO
+// text) and yesno (-1/0) the server engine tells those columns by. Refuses a database that has
+// tables.
 bool CreateServerDatabase(const std::string& connectionText, const std::vector<TableDef>& tables,
                           const std::vector<IndexDef>& indexes, std::string* error = nullptr);
-// The statements of CreateServerDatabase without the administrator's row, to run in a
+// The statements of CreateServerDatabase without those rows, to run in a
 // transaction of the caller's (the copy of a database file onto a server).
 std::string ServerSchemaSql(const std::vector<TableDef>& tables,
                             const std::vector<IndexDef>& indexes);
