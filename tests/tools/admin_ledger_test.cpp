@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/data/CADORecordset.h"
+#include "core/reports/ReportAgreement.h"
 #include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
@@ -38,6 +39,34 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
     AdminOutcome ok = RunAdminJoined({"check", "--db", db}, dir);
     EXPECT_EQ(ok.status, 0) << ok.output;
     EXPECT_EQ(ok.output.rfind("ok: 24 journal tables", 0), 0u) << ok.output;
+    {
+        // Every report of the demo year gives the same sales, cost and profit to the cent.
+        OpenDatabase d(db);
+        ExpectReportsOfYearAgree(d.db, d.catalog, DateTime::Now().year - 1);
+        // The tool prints the same totals: the last lines of the listing and the summary.
+        const std::string year = std::to_string(DateTime::Now().year - 1);
+        const auto totals = [&](const char* report) {
+            const AdminOutcome o = RunAdmin(
+                {"report", report, "--db", db, "--from", year + "-01-01", "--to", year + "-12-31"},
+                dir);
+            EXPECT_EQ(o.status, 0) << o.err;
+            std::istringstream lines(o.out);
+            std::string line, last;
+            while (std::getline(lines, line))
+                if (!line.empty())
+                    last = line;
+            std::vector<std::string> cells;
+            std::istringstream fields(last);
+            while (std::getline(fields, line, ',')) cells.push_back(line);
+            return cells;
+        };
+        const auto l = totals("stock-out-journal"), g = totals("goods-profit-summary");
+        ASSERT_GE(l.size(), 14u);
+        ASSERT_EQ(g.size(), 8u);
+        EXPECT_EQ(l[10], g[5]);                             // sales
+        EXPECT_EQ(l[12], g[6]);                             // cost
+        EXPECT_EQ(l[13], g[7].substr(0, g[7].find('\r')));  // profit
+    }
     {
         OpenDatabase d(db);
         CADORecordset rs(d.db);

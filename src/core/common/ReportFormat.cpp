@@ -75,6 +75,88 @@ std::string FormatFixed(double value, int decimals) {
     return out;
 }
 
+int64_t UnitsOfText(std::string_view text, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Whole digits, then up to `decimals` digits after the point; the next digit rounds.
+    constexpr uint64_t kLimit = uint64_t{INT64_MAX} / 10 - 9;
+    uint64_t n = 0;
+    bool saturated = false;
+    const auto push = [&](char c) {
+        if (n > kLimit)
+            saturated = true;
+        else
+            n = n * 10 + static_cast<uint64_t>(c - '0');
+    };
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) push(text[i]);
+    int taken = 0;
+    bool roundUp = false;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+            if (taken < decimals) {
+                push(text[i]);
+                ++taken;
+            } else if (taken == decimals) {
+                roundUp = text[i] >= '5';
+                ++taken;
+            }
+        }
+    }
+    for (; taken < decimals; ++taken) push('0');
+    if (roundUp)
+        ++n;
+    const int64_t value = saturated ? INT64_MAX : static_cast<int64_t>(n);
+    return negative ? -value : value;
+}
+
+int64_t UnitsOf(double value, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    if (!std::isfinite(value))
+        return 0;
+    const double scaled = std::fabs(value * kPowersOfTen[decimals]);
+    if (scaled < 0x1p52) {
+        // As AppendFixedQuickly: away from a half, the scaled value rounds as the exact one.
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > scaled * 0x1p-52) {
+            const int64_t n = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            return std::signbit(value) ? -n : n;
+        }
+    }
+    // Near a half, or large: the digits of the correctly rounded text.
+    return UnitsOfText(FormatFixed(value, decimals), decimals);
+}
+
+void AppendUnits(std::string& out, int64_t units, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    uint64_t n =
+        units < 0 ? uint64_t(0) - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    char text[48];
+    char* at = text + sizeof text;
+    for (int i = 0; i < decimals; ++i, n /= 10) *--at = static_cast<char>('0' + n % 10);
+    if (decimals > 0)
+        *--at = '.';
+    do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (units < 0)
+        *--at = '-';
+    out.append(at, text + sizeof text);
+}
+
+std::string UnitsText(int64_t units, int decimals) {
+    std::string out;
+    AppendUnits(out, units, decimals);
+    return out;
+}
+
 double LeadingNumber(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -190,17 +272,19 @@ void AppendTotalsFromCells(ReportTable& table, const std::vector<size_t>& summed
     for (size_t column : summedColumns)
         if (column < cells.size())
             columns.push_back(column);
-    // One pass over the rows, adding up every summed column of each row in turn.
-    std::vector<double> sums(columns.size(), 0.0);
+    std::vector<int> decimals;
+    for (size_t column : columns) {
+        const int d = table.columns[column].decimals;
+        decimals.push_back(d < 0 ? kMoneyDecimals : d);
+    }
+    // One pass over the rows, adding up every summed column of each row in turn, exactly.
+    std::vector<int64_t> sums(columns.size(), 0);
     for (const auto& row : table.rows) {
         for (size_t i = 0; i < columns.size(); ++i)
             if (columns[i] < row.size())
-                sums[i] += LeadingNumber(row[columns[i]]);
+                sums[i] += UnitsOfText(row[columns[i]], decimals[i]);
     }
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const int decimals = table.columns[columns[i]].decimals;
-        cells[columns[i]] = FormatFixed(sums[i], decimals < 0 ? kMoneyDecimals : decimals);
-    }
+    for (size_t i = 0; i < columns.size(); ++i) cells[columns[i]] = UnitsText(sums[i], decimals[i]);
     table.AddTotalRow(std::move(cells));
 }
 

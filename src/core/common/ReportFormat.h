@@ -1,6 +1,7 @@
 #pragma once
 // The texts every report shows: numbers in the formats built from the decimal places, journal
 // dates, the period of a title, and the totals row summed from the shown texts.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,21 @@ inline constexpr int kMoneyDecimals = 2;
 // is clamped to 0 ... 15).
 std::string FormatFixed(double value, int decimals);
 void AppendFixed(std::string& out, double value, int decimals);
+
+// ---- whole units of the last shown decimal ------------------------------------------------
+// Report arithmetic: a journal line's value is taken as its cell shows it (rounded to the
+// column's decimals) and counted in whole units of the last decimal, so that groups, totals and
+// comparisons add exactly what the rows show, and every report of the same lines agrees.
+
+// The value rounded as FormatFixed(value, decimals) shows it, in units of 10^-decimals
+// (0 for a value that is not finite; saturated at the int64 range).
+int64_t UnitsOf(double value, int decimals);
+// The text of a count of units: FormatFixed of the value it stands for, but never "-0.00".
+void AppendUnits(std::string& out, int64_t units, int decimals);
+std::string UnitsText(int64_t units, int decimals);
+// The units of the number a cell text starts with, at decimals (a text with more decimals is
+// rounded half away from zero); 0 when it starts with none.
+int64_t UnitsOfText(std::string_view text, int decimals);
 
 // The number a cell text starts with (leading white space skipped); 0 when it starts with none.
 double LeadingNumber(std::string_view text);
@@ -38,7 +54,7 @@ ReportColumn MakeColumn(const char* heading, Align align, int width, ColumnKind 
 
 // Appends the totals row: label in column labelColumn, and in each summed column the sum of
 // the numbers its cells above start with, in the column's format (its decimals). The totals
-// thus add the rounded values that are shown.
+// thus add the rounded values that are shown, exactly (in whole units of the last decimal).
 void AppendTotalsFromCells(ReportTable& table, const std::vector<size_t>& summedColumns,
                            size_t labelColumn = 0, const char* label = "合计");
 

@@ -22,9 +22,23 @@ void AddColumns(ReportTable& table, const char* first) {
         table.columns.push_back(MakeColumn(h, Align::Right, 100, ColumnKind::Money, 0, 0));
 }
 
-std::vector<std::string> Row(std::string label, double sales, double cost) {
-    return {std::move(label), FormatFixed(sales, kMoneyDecimals), FormatFixed(cost, kMoneyDecimals),
-            FormatFixed(sales - cost, kMoneyDecimals)};
+// Sums in cents of the lines' rounded values.
+struct Sums {
+    int64_t sales = 0, cost = 0;
+    void Add(const JournalRecord& record) {
+        sales += UnitsOf(record.Number(F::Total), kMoneyDecimals);
+        cost += UnitsOf(record.Number(F::InTotal), kMoneyDecimals);
+    }
+    Sums& operator+=(const Sums& o) {
+        sales += o.sales;
+        cost += o.cost;
+        return *this;
+    }
+};
+
+std::vector<std::string> Row(std::string label, const Sums& s) {
+    return {std::move(label), UnitsText(s.sales, kMoneyDecimals), UnitsText(s.cost, kMoneyDecimals),
+            UnitsText(s.sales - s.cost, kMoneyDecimals)};
 }
 
 std::string Printf(const char* format, int a, int b = 0, int c = 0, int d = 0) {
@@ -32,22 +46,6 @@ std::string Printf(const char* format, int a, int b = 0, int c = 0, int d = 0) {
     std::snprintf(text, sizeof text, format, a, b, c, d);
     return text;
 }
-
-// The totals row of the monthly and yearly comparisons: the sales and cost cells parsed from
-// their texts, and their difference.
-void AddTotalsFromCells(ReportTable& table) {
-    double sales = 0, cost = 0;
-    for (const auto& row : table.rows) {
-        sales += LeadingNumber(row[1]);
-        cost += LeadingNumber(row[2]);
-    }
-    table.AddTotalRow(Row("合计", sales, cost));
-}
-
-// Sums intotal and total of every row of a month's table (none when it does not exist).
-struct MonthSums {
-    double sales = 0, cost = 0;
-};
 
 ReportResult Daily(const ReportContext& context) {
     const ReportRequest& r = context.request;
@@ -57,7 +55,7 @@ ReportResult Daily(const ReportContext& context) {
 
     struct Day {
         int day;
-        double sales = 0, cost = 0;
+        Sums sums;
     };
     std::vector<Day> days;
     int where[32];
@@ -79,37 +77,31 @@ ReportResult Daily(const ReportContext& context) {
                                     where[d] = static_cast<int>(days.size());
                                     days.push_back({d});
                                 }
-                                Day& e = days[static_cast<size_t>(where[d])];
-                                e.cost += record.Number(F::InTotal);
-                                e.sales += record.Number(F::Total);
+                                days[static_cast<size_t>(where[d])].sums.Add(record);
                             })) {
         result.error = journals.error();
         result.table = ReportTable{};
         return result;
     }
-    // The totals come from the unrounded sums of the days.
-    double sales = 0, cost = 0;
+    Sums total;
     for (const Day& e : days) {
-        table.rows.push_back(Row(Printf("%d号", e.day), e.sales, e.cost));
-        sales += e.sales;
-        cost += e.cost;
+        table.rows.push_back(Row(Printf("%d号", e.day), e.sums));
+        total += e.sums;
     }
-    table.AddTotalRow(Row("合计", sales, cost));
+    table.AddTotalRow(Row("合计", total));
     table.title =
         Printf("%d年%d月%d日——%d日 日销售对比表", r.year, r.firstMonth, r.firstDay, r.lastDay);
     result.ok = true;
     return result;
 }
 
-bool SumMonth(JournalReader& journals, const JournalMonth& month, MonthSums& sums) {
+// Adds every line of a month's table (none when it does not exist).
+bool SumMonth(JournalReader& journals, const JournalMonth& month, Sums& sums) {
     JournalFieldReader fields;
     fields.Need(F::InTotal);
     fields.Need(F::Total);
     return journals.ReadMonth(month, MonthQueryText(fields), {}, fields,
-                              [&](const JournalRecord& record) {
-                                  sums.cost += record.Number(F::InTotal);
-                                  sums.sales += record.Number(F::Total);
-                              });
+                              [&](const JournalRecord& record) { sums.Add(record); });
 }
 
 ReportResult Monthly(const ReportContext& context) {
@@ -118,16 +110,18 @@ ReportResult Monthly(const ReportContext& context) {
     ReportTable& table = result.table;
     AddColumns(table, "月份");
     JournalReader journals(context.db, context.catalog);
+    Sums total;
     for (const auto& month : MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.lastMonth)) {
-        MonthSums sums;
+        Sums sums;
         if (!SumMonth(journals, month, sums)) {
             result.error = journals.error();
             result.table = ReportTable{};
             return result;
         }
-        table.rows.push_back(Row(Printf("%d月", month.month), sums.sales, sums.cost));
+        table.rows.push_back(Row(Printf("%d月", month.month), sums));
+        total += sums;
     }
-    AddTotalsFromCells(table);
+    table.AddTotalRow(Row("合计", total));
     table.title = Printf("%d年%d月——%d月 月销售对比表", r.year, r.firstMonth, r.lastMonth);
     result.ok = true;
     return result;
@@ -139,8 +133,9 @@ ReportResult Yearly(const ReportContext& context) {
     ReportTable& table = result.table;
     AddColumns(table, "年份");
     JournalReader journals(context.db, context.catalog);
+    Sums total;
     for (int y = r.firstYear; y <= r.lastYear; ++y) {
-        MonthSums sums;
+        Sums sums;
         for (const auto& month : MonthsOfYear(StockDirection::Out, y, 1, 12)) {
             if (!SumMonth(journals, month, sums)) {
                 result.error = journals.error();
@@ -148,9 +143,10 @@ ReportResult Yearly(const ReportContext& context) {
                 return result;
             }
         }
-        table.rows.push_back(Row(Printf("%d年", y), sums.sales, sums.cost));
+        table.rows.push_back(Row(Printf("%d年", y), sums));
+        total += sums;
     }
-    AddTotalsFromCells(table);
+    table.AddTotalRow(Row("合计", total));
     table.title = Printf("%d年——%d年 年销售对比表", r.firstYear, r.lastYear);
     result.ok = true;
     return result;

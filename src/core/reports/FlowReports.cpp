@@ -82,24 +82,25 @@ ReportResult InOutDetail(const ReportContext& context) {
     size_t firstOut = 0;
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const char* mark = direction == StockDirection::In ? "入库" : "出库";
-        if (!journals.Read(MonthsOfPeriod(direction, r.from, r.to), query, parameters, fields,
-                           [&](const JournalRecord& line) {
-                               if (line.Text(F::Group) != r.category ||
-                                   line.Text(F::Goods) != r.goods)
-                                   return;
-                               std::vector<std::string> row(std::size(columns));
-                               row[0] = mark;
-                               for (size_t i = 1; i < std::size(columns); ++i) {
-                                   const F f = columns[i].field;
-                                   if (f == F::Date)
-                                       AppendDateText(row[i], line.date);
-                                   else if (IsNumberField(f))
-                                       AppendFixed(row[i], line.Number(f), t.columns[i].decimals);
-                                   else
-                                       row[i].assign(line.Text(f));
-                               }
-                               t.rows.push_back(std::move(row));
-                           })) {
+        if (!journals.Read(
+                MonthsOfPeriod(direction, r.from, r.to), query, parameters, fields,
+                [&](const JournalRecord& line) {
+                    if (line.Text(F::Group) != r.category || line.Text(F::Goods) != r.goods)
+                        return;
+                    std::vector<std::string> row(std::size(columns));
+                    row[0] = mark;
+                    for (size_t i = 1; i < std::size(columns); ++i) {
+                        const F f = columns[i].field;
+                        if (f == F::Date)
+                            AppendDateText(row[i], line.date);
+                        else if (IsNumberField(f))
+                            AppendUnits(row[i], UnitsOf(line.Number(f), t.columns[i].decimals),
+                                        t.columns[i].decimals);
+                        else
+                            row[i].assign(line.Text(f));
+                    }
+                    t.rows.push_back(std::move(row));
+                })) {
             result.error = journals.error();
             result.table = ReportTable{};
             return result;
@@ -110,16 +111,16 @@ ReportResult InOutDetail(const ReportContext& context) {
     // One totals row per direction, each summing only its own rows' shown texts.
     const size_t lines = t.rows.size();
     auto totals = [&](size_t from, size_t to, const char* label0, const char* label1) {
-        double quantity = 0, amount = 0;
+        int64_t quantity = 0, amount = 0;
         for (size_t i = from; i < to; ++i) {
-            quantity += LeadingNumber(t.rows[i][7]);
-            amount += LeadingNumber(t.rows[i][8]);
+            quantity += UnitsOfText(t.rows[i][7], t.columns[7].decimals);
+            amount += UnitsOfText(t.rows[i][8], t.columns[8].decimals);
         }
         std::vector<std::string> row(std::size(columns));
         row[0] = label0;
         row[1] = label1;
-        row[7] = FormatFixed(quantity, t.columns[7].decimals);
-        row[8] = FormatFixed(amount, t.columns[8].decimals);
+        row[7] = UnitsText(quantity, t.columns[7].decimals);
+        row[8] = UnitsText(amount, t.columns[8].decimals);
         t.AddTotalRow(std::move(row));
     };
     totals(0, firstOut, "合计", "入库");
@@ -203,8 +204,11 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
 
     struct Entry {
         int year, month, day;
-        double inQuantity = 0, inAmount = 0, outQuantity = 0, outAmount = 0;
+        // Whole units of the lines' rounded quantities and amounts.
+        int64_t inQuantity = 0, inAmount = 0, outQuantity = 0, outAmount = 0;
     };
+    const int quantityDecimals = t.columns[numbers].decimals;
+    const int moneyDecimals = t.columns[numbers + 1].decimals;
     std::vector<Entry> entries;
     std::unordered_map<int, size_t> first;  // entry key -> first entry of it
     long lastIn = -1;                       // the entry made last by a stock-in line
@@ -259,15 +263,16 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
                             first.try_emplace(key, at);
                             lastIn = static_cast<long>(at);
                         }
-                        entries[at].inQuantity += line.Number(F::Amount);
-                        entries[at].inAmount += line.Number(F::Total);
+                        entries[at].inQuantity += UnitsOf(line.Number(F::Amount), quantityDecimals);
+                        entries[at].inAmount += UnitsOf(line.Number(F::Total), moneyDecimals);
                     } else {
                         auto [it, added] = first.try_emplace(key, entries.size());
                         if (added)
                             entries.push_back({y, mo, d});
                         at = it->second;
-                        entries[at].outQuantity += line.Number(F::Amount);
-                        entries[at].outAmount += line.Number(F::Total);
+                        entries[at].outQuantity +=
+                            UnitsOf(line.Number(F::Amount), quantityDecimals);
+                        entries[at].outAmount += UnitsOf(line.Number(F::Total), moneyDecimals);
                     }
                 });
             if (!read) {
@@ -289,14 +294,14 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
             row.push_back(lead == Lead::Period     ? std::string(period)
                           : lead == Lead::Category ? r.category
                                                    : r.goods);
-        const double values[] = {e.inQuantity,
-                                 e.inAmount,
-                                 e.outQuantity,
-                                 e.outAmount,
-                                 e.outQuantity - e.inQuantity,
-                                 e.outAmount - e.inAmount};
+        const int64_t values[] = {e.inQuantity,
+                                  e.inAmount,
+                                  e.outQuantity,
+                                  e.outAmount,
+                                  e.outQuantity - e.inQuantity,
+                                  e.outAmount - e.inAmount};
         for (size_t i = 0; i < 6; ++i)
-            row.push_back(FormatFixed(values[i], t.columns[numbers + i].decimals));
+            row.push_back(UnitsText(values[i], t.columns[numbers + i].decimals));
         t.rows.push_back(std::move(row));
     }
     // By the date text in GBK byte order (date order); equal texts keep their order.

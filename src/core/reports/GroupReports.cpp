@@ -30,12 +30,11 @@ enum class Show {
     Key1,
     Key2,
     Key3,
-    Unit,           // the unit of the first line met
-    Quantity,       // sum of amount, quantity format
-    Sales,          // sum of total, money format
-    Cost,           // sum of intotal, money format
-    SalesLessCost,  // the group's sales − its cost
-    SumOfProfit,    // sum of the lines' total − intotal
+    Unit,      // the unit of the first line met
+    Quantity,  // sum of amount, quantity format
+    Sales,     // sum of total, money format
+    Cost,      // sum of intotal, money format
+    Profit,    // sum of the lines' rounded total − rounded intotal: the group's sales − cost
 };
 
 struct GroupColumn {
@@ -147,7 +146,7 @@ const std::vector<GroupMember>& Members() {
          {{"客户", L, 200, Show::Key0},
           {"销售金额", R, 100, Show::Sales},
           {"销售成本", R, 100, Show::Cost},
-          {"销售毛利", R, 100, Show::SalesLessCost}},
+          {"销售毛利", R, 100, Show::Profit}},
          false,
          "客户销售毛利汇总表",
          12},
@@ -163,7 +162,7 @@ const std::vector<GroupMember>& Members() {
           {"数量", R, 80, Show::Quantity},
           {"销售金额", R, 80, Show::Sales},
           {"销售成本", R, 80, Show::Cost},
-          {"销售毛利", R, 80, Show::SalesLessCost}},
+          {"销售毛利", R, 80, Show::Profit}},
          true,
          "货品销售毛利汇总表",
          13},
@@ -179,7 +178,7 @@ const std::vector<GroupMember>& Members() {
           {"总数量", R, 80, Show::Quantity},
           {"总成本", R, 80, Show::Cost},
           {"总金额", R, 80, Show::Sales},
-          {"总毛利", R, 80, Show::SumOfProfit}},
+          {"总毛利", R, 80, Show::Profit}},
          false,
          "客户货品销售毛利汇总表",
          29},
@@ -200,18 +199,18 @@ ColumnKind KindOf(Show s) {
             return ColumnKind::Quantity;
         case Show::Sales:
         case Show::Cost:
-        case Show::SalesLessCost:
-        case Show::SumOfProfit:
+        case Show::Profit:
             return ColumnKind::Money;
         default:
             return ColumnKind::Text;
     }
 }
 
+// Sums in whole units of the last shown decimal of each line's rounded values.
 struct Group {
     const std::string* key = nullptr;  // the key texts as KeyOf makes them
     std::string unit;
-    double quantity = 0, sales = 0, cost = 0, profit = 0;
+    int64_t quantity = 0, sales = 0, cost = 0;
 };
 
 // The key texts of a line as one string: each text preceded by its length, so that no two
@@ -256,10 +255,8 @@ ReportResult RunGroupReport(const ReportContext& context) {
     for (const auto& c : member.columns) {
         needUnit |= c.show == Show::Unit;
         needQuantity |= c.show == Show::Quantity;
-        needSales |=
-            c.show == Show::Sales || c.show == Show::SalesLessCost || c.show == Show::SumOfProfit;
-        needCost |=
-            c.show == Show::Cost || c.show == Show::SalesLessCost || c.show == Show::SumOfProfit;
+        needSales |= c.show == Show::Sales || c.show == Show::Profit;
+        needCost |= c.show == Show::Cost || c.show == Show::Profit;
     }
     JournalFieldReader reader;
     if (!member.periodInQuery)
@@ -292,37 +289,37 @@ ReportResult RunGroupReport(const ReportContext& context) {
         moment(DateTime::Make(request.from.year, request.from.month, request.from.day));
     const int64_t last = moment(DateTime::Make(request.to.year, request.to.month, request.to.day));
 
+    const int quantityDecimals =
+        DecimalsOf(ColumnKind::Quantity, request.quantityDecimals, request.priceDecimals);
     std::vector<Group> groups;
     // Key texts -> index of the group; a group points at its key in the map (nodes stay put).
     std::unordered_map<std::string, size_t> index;
     index.reserve(1024);
     std::string key;
     JournalReader journals(context.db, context.catalog);
-    const bool read = journals.Read(MonthsOfPeriod(member.journal, request.from, request.to), query,
-                                    {}, reader, [&](const JournalRecord& record) {
-                                        if (!member.periodInQuery) {
-                                            if (record.date.isNull)
-                                                return;
-                                            const int64_t at = moment(record.date);
-                                            if (at < first || at > last)
-                                                return;
-                                        }
-                                        KeyOf(record, member.key, key);
-                                        auto [it, added] = index.try_emplace(key, groups.size());
-                                        if (added) {
-                                            Group g;
-                                            g.key = &it->first;
-                                            g.unit.assign(record.Text(F::Unit));
-                                            groups.push_back(std::move(g));
-                                        }
-                                        Group& g = groups[it->second];
-                                        const double total = record.Number(F::Total),
-                                                     cost = record.Number(F::InTotal);
-                                        g.quantity += record.Number(F::Amount);
-                                        g.sales += total;
-                                        g.cost += cost;
-                                        g.profit += total - cost;
-                                    });
+    const bool read =
+        journals.Read(MonthsOfPeriod(member.journal, request.from, request.to), query, {}, reader,
+                      [&](const JournalRecord& record) {
+                          if (!member.periodInQuery) {
+                              if (record.date.isNull)
+                                  return;
+                              const int64_t at = moment(record.date);
+                              if (at < first || at > last)
+                                  return;
+                          }
+                          KeyOf(record, member.key, key);
+                          auto [it, added] = index.try_emplace(key, groups.size());
+                          if (added) {
+                              Group g;
+                              g.key = &it->first;
+                              g.unit.assign(record.Text(F::Unit));
+                              groups.push_back(std::move(g));
+                          }
+                          Group& g = groups[it->second];
+                          g.quantity += UnitsOf(record.Number(F::Amount), quantityDecimals);
+                          g.sales += UnitsOf(record.Number(F::Total), kMoneyDecimals);
+                          g.cost += UnitsOf(record.Number(F::InTotal), kMoneyDecimals);
+                      });
     if (!read) {
         result.error = journals.error();
         return result;
@@ -359,19 +356,17 @@ ReportResult RunGroupReport(const ReportContext& context) {
                     cell = g.unit;
                     break;
                 case Show::Quantity:
-                    AppendFixed(cell, g.quantity, decimals);
+                    AppendUnits(cell, g.quantity, decimals);
                     break;
                 case Show::Sales:
-                    AppendFixed(cell, g.sales, decimals);
+                    AppendUnits(cell, g.sales, decimals);
                     break;
                 case Show::Cost:
-                    AppendFixed(cell, g.cost, decimals);
+                    AppendUnits(cell, g.cost, decimals);
                     break;
-                case Show::SalesLessCost:
-                    AppendFixed(cell, g.sales - g.cost, decimals);
-                    break;
-                case Show::SumOfProfit:
-                    AppendFixed(cell, g.profit, decimals);
+                // A line's profit is its rounded sales less its rounded cost.
+                case Show::Profit:
+                    AppendUnits(cell, g.sales - g.cost, decimals);
                     break;
             }
         }

@@ -23,7 +23,7 @@ enum class Cell {
     Field,             // the field as text (texts) or in its kind's format (numbers)
     LongDate,          // "%04d年%02d月%02d日"
     ShortDate,         // "%d年%d月%d日"
-    Profit,            // total − intotal, money format
+    Profit,            // rounded total − rounded intotal, money format
     PartnerCondition,  // the partner condition of the request
 };
 
@@ -357,7 +357,10 @@ ReportResult RunLineReport(const ReportContext& context) {
                         cell = ShortDateText(record.date);
                         break;
                     case Cell::Profit:
-                        AppendFixed(cell, record.Number(F::Total) - record.Number(F::InTotal),
+                        // The rounded sales less the rounded cost, as the two cells show them.
+                        AppendUnits(cell,
+                                    UnitsOf(record.Number(F::Total), kMoneyDecimals) -
+                                        UnitsOf(record.Number(F::InTotal), kMoneyDecimals),
                                     kMoneyDecimals);
                         break;
                     case Cell::PartnerCondition:
@@ -365,7 +368,8 @@ ReportResult RunLineReport(const ReportContext& context) {
                         break;
                     case Cell::Field:
                         if (IsNumberField(c.field))
-                            AppendFixed(cell, record.Number(c.field), decimals[i]);
+                            AppendUnits(cell, UnitsOf(record.Number(c.field), decimals[i]),
+                                        decimals[i]);
                         else
                             cell = record.Text(c.field);
                         break;

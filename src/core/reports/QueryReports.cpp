@@ -70,7 +70,8 @@ std::vector<std::string> Cells(const std::vector<Column>& columns, const ReportT
         if (f == F::Date)
             AppendDateText(cells[i], record.date);
         else if (IsNumberField(f))
-            AppendFixed(cells[i], record.Number(f), table.columns[i].decimals);
+            AppendUnits(cells[i], UnitsOf(record.Number(f), table.columns[i].decimals),
+                        table.columns[i].decimals);
         else
             cells[i] = record.Text(f);
     }
@@ -256,7 +257,7 @@ ReportResult SellerSummary(const ReportContext& context) {
     reader.Need(F::Total);
     const std::string query = PeriodQueryText(reader, r.from, r.to) + kSellerOrder;
     // Groups in the order their person is first met.
-    std::vector<std::pair<std::string, double>> groups;
+    std::vector<std::pair<std::string, int64_t>> groups;  // cents of the rounded lines
     std::unordered_map<std::string, size_t> index;
     JournalReader journals(context.db, context.catalog);
     const bool read = journals.Read(MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, {}, reader,
@@ -264,13 +265,14 @@ ReportResult SellerSummary(const ReportContext& context) {
                                         const std::string person(record.Text(F::Person1));
                                         auto [at, added] = index.try_emplace(person, groups.size());
                                         if (added)
-                                            groups.emplace_back(person, 0.0);
-                                        groups[at->second].second += record.Number(F::Total);
+                                            groups.emplace_back(person, 0);
+                                        groups[at->second].second +=
+                                            UnitsOf(record.Number(F::Total), kMoneyDecimals);
                                     });
     if (!read)
         return Failed(journals.error());
     for (auto& [person, total] : groups)
-        table.rows.push_back({person, FormatFixed(total, kMoneyDecimals)});
+        table.rows.push_back({person, UnitsText(total, kMoneyDecimals)});
     AppendTotalsFromCells(table, {1});
     table.title = std::string(r.stockOut ? "销售员销售汇总表" : "采购员采购汇总表") +
                   PeriodText(r.from, r.to);

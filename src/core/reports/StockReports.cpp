@@ -27,7 +27,8 @@ constexpr int kOverLimit = 1227, kStock = 1228, kStocktaking = 1229;
 struct GoodsRecord {
     std::string category, name, code, unit, location;
     double lower = 0, upper = 0;
-    double in = 0, out = 0, stock = 0;
+    int64_t in = 0, out = 0;  // the stocktaking's sums of rounded journal lines, in units
+    double stock = 0;
 };
 
 std::string Key(std::string_view category, std::string_view name) {
@@ -293,15 +294,17 @@ ReportResult Stocktaking(const ReportContext& context) {
     fields.Need(F::Amount);
     const std::string query =
         PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
+    const int decimals =
+        DecimalsOf(ColumnKind::Quantity, request.quantityDecimals, request.priceDecimals);
     JournalReader journals(context.db, context.catalog);
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;
-        if (!journals.Read(MonthsOfPeriod(direction, request.from, request.to), query, {}, fields,
-                           [&](const JournalRecord& line) {
-                               if (GoodsRecord* g =
-                                       goods.Find(line.Text(F::Group), line.Text(F::Goods)))
-                                   (in ? g->in : g->out) += line.Number(F::Amount);
-                           })) {
+        if (!journals.Read(
+                MonthsOfPeriod(direction, request.from, request.to), query, {}, fields,
+                [&](const JournalRecord& line) {
+                    if (GoodsRecord* g = goods.Find(line.Text(F::Group), line.Text(F::Goods)))
+                        (in ? g->in : g->out) += UnitsOf(line.Number(F::Amount), decimals);
+                })) {
             result.error = journals.error();
             return result;
         }
@@ -328,11 +331,10 @@ ReportResult Stocktaking(const ReportContext& context) {
                  MakeColumn("出库总数", Align::Right, 100, ColumnKind::Quantity, q, p),
                  MakeColumn(request.stockAt ? "截至日库存" : "当前库存", Align::Right, 100,
                             ColumnKind::Quantity, q, p)};
-    const int decimals = t.columns[5].decimals;
     long k = 0;
     for (const GoodsRecord& g : goods.All()) {
         t.rows.push_back({std::to_string(++k), g.category, g.name, g.code, g.unit,
-                          FormatFixed(g.in, decimals), FormatFixed(g.out, decimals),
+                          UnitsText(g.in, decimals), UnitsText(g.out, decimals),
                           FormatFixed(g.stock, decimals)});
     }
     AppendTotalsFromCells(t, {5, 6, 7}, 2);

@@ -100,6 +100,38 @@ TEST(ReportNumbers, TotalsAddTheShownTexts) {
     EXPECT_TRUE(t.IsTotalRow(5));
 }
 
+TEST(ReportNumbers, UnitsAreTheShownValueExactly) {
+    // A value's units are the number its text shows, over the values of the printf test.
+    std::mt19937_64 random(20270104);
+    std::uniform_int_distribution<int64_t> cents(-100000000000, 100000000000);
+    std::uniform_int_distribution<int> eighths(-80000, 80000), decimalsOf(0, 6);
+    std::uniform_real_distribution<double> any(-1e6, 1e6);
+    int differ = 0;
+    for (int i = 0; i < 100000 && differ < 10; ++i) {
+        const double v = i % 3 == 0   ? static_cast<double>(cents(random)) / 100
+                         : i % 3 == 1 ? eighths(random) / 8.0
+                                      : any(random);
+        const int decimals = i % 2 ? decimalsOf(random) : 2;
+        std::string shown = FormatFixed(v, decimals);
+        if (shown.find_first_not_of("-0.") == std::string::npos)
+            shown.erase(0, shown[0] == '-' ? 1 : 0);  // units write zero without a sign
+        const int64_t units = UnitsOf(v, decimals);
+        if (UnitsText(units, decimals) != shown || UnitsOfText(shown, decimals) != units) {
+            ++differ;
+            ADD_FAILURE() << v << " " << decimals << ": " << units << " not " << shown;
+        }
+    }
+    // Sums of shown cents are exact where sums of doubles are not: 0.1 + 0.2.
+    EXPECT_EQ(UnitsText(UnitsOf(0.1, 2) + UnitsOf(0.2, 2), 2), "0.30");
+    EXPECT_EQ(UnitsText(UnitsOf(-0.004, 2), 2), "0.00");
+    EXPECT_EQ(UnitsOf(2.675, 2), 267);  // the double below 2.675, as printf shows it
+    const std::pair<const char*, int64_t> texts[] = {
+        {"12.5", 1250}, {"-0.40", -40}, {"3元", 300}, {"", 0},
+        {"合计", 0},    {"1.005", 101}, {"7", 700},
+    };
+    for (const auto& [text, units] : texts) EXPECT_EQ(UnitsOfText(text, 2), units) << text;
+}
+
 std::vector<std::string> Tables(const std::vector<JournalMonth>& months) {
     std::vector<std::string> out;
     for (const auto& m : months) out.push_back(m.table);
