@@ -399,6 +399,7 @@ void StockVoucherForm::OpenForm() {
         AfterOpening();  // the stock-out form reads its stock list here
         // 4. Goods and categories; each category once, the first one selected.
         goods_ = LoadGoodsList(db);
+        MakeGoodsKeys();
         const QSignalBlocker block(category_);
         std::string previous;
         for (size_t i = 0; i < goods_.size(); ++i) {
@@ -406,11 +407,12 @@ void StockVoucherForm::OpenForm() {
                 AddSortedItem(category_, Text(goods_[i].category));
             previous = goods_[i].category;
         }
+        AddAllCategoriesItem();
     }
-    if (category_->count() > 0) {
+    if (category_->count() > 1) {
         {
             const QSignalBlocker block(category_);
-            category_->setCurrentIndex(0);
+            category_->setCurrentIndex(1);  // the first category, after 全部
         }
         RefillGoods();
     }
@@ -473,62 +475,6 @@ void StockVoucherForm::CentreOverOwner() {
 
 DisplayDecimals StockVoucherForm::Decimals() const {
     return {state_.quantityDecimals, state_.priceDecimals};
-}
-
-void StockVoucherForm::RefillGoods() {
-    const QString category = category_->currentText();
-    nameAuto_.ResetContent();
-    nameAuto_.ClearCandidates();
-    codeAuto_.ResetContent();
-    codeAuto_.ClearCandidates();
-    goodsName_->setEditText(QString());
-    goodsCode_->setEditText(QString());
-    for (const GoodsEntry& g : goods_) {
-        if (Text(g.category) != category)
-            continue;
-        nameAuto_.AddString(Text(g.name));
-        nameAuto_.AddCandidate(Text(g.name));
-        codeAuto_.AddString(Text(g.code));
-        codeAuto_.AddCandidate(Text(g.code));
-    }
-    if (nameAuto_.GetCount() > 0) {
-        nameAuto_.SetCurSel(0);
-        TakeGoodsByName(goodsName_->itemText(0));
-    }
-}
-
-void StockVoucherForm::TakeGoodsByName(const QString& name) {
-    const GoodsEntry* g = FindGoods(goods_, Utf8(category_->currentText()), Utf8(name));
-    if (!g)
-        return;
-    unit_->setText(Text(g->unit));
-    const int code = goodsCode_->findText(Text(g->code), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (code >= 0)
-        codeAuto_.SetCurSel(code);
-    TakeGoodsEntry(*g);
-}
-
-void StockVoucherForm::TakeGoodsByCode(const QString& code) {
-    const std::string category = Utf8(category_->currentText());
-    const std::string wanted = Utf8(code);
-    for (const GoodsEntry& g : goods_) {
-        if (g.category != category || g.code != wanted)
-            continue;
-        unit_->setText(Text(g.unit));
-        const int name =
-            goodsName_->findText(Text(g.name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (name >= 0)
-            nameAuto_.SetCurSel(name);
-        TakeGoodsEntry(g);
-        return;
-    }
-}
-
-void StockVoucherForm::OnTypeAhead(int tag) {
-    if (tag == 1)
-        TakeGoodsByName(goodsName_->currentText());
-    else
-        TakeGoodsByCode(goodsCode_->currentText());
 }
 
 void StockVoucherForm::RecomputeAmount() {
@@ -643,6 +589,7 @@ void StockVoucherForm::ResetAfterPosting() {
     quantityNote_.clear();
     scannedCategory_.clear();
     scannedName_.clear();
+    ShowAllCategoriesAgain();
     barcode_->clear();
     barcode_->setFocus();
 }

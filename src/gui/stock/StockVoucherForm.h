@@ -133,6 +133,9 @@ protected:
 
     std::vector<PartnerEntry> partners_;
     std::vector<GoodsEntry> goods_;
+    std::vector<SearchKeys> goodsKeys_;  // of each goods, made once when the list is read
+    std::vector<size_t> listedGoods_;    // the goods of each type-ahead candidate
+    bool allGoods_ = false;              // the lists hold every category's goods (全部)
     bool loadedVoucher_ = false;
     VoucherValue openVoucher_;
     class VoucherTableModel* model_ = nullptr;
@@ -185,6 +188,15 @@ private:
     // Remembered choices (StockVoucherScan.cpp).
     void ApplyRememberedChoices();
     void RememberChoices();
+
+    // The goods choice (StockVoucherGoods.cpp): the name and code lists of the chosen category,
+    // or of every category under 全部, the type-ahead over names, pinyin and codes, and the goods
+    // taken from them.
+    void MakeGoodsKeys();
+    void AddAllCategoriesItem();
+    bool AllCategoriesChosen() const;
+    void ShowAllCategoriesAgain();
+    void TakeGoods(const GoodsEntry& goods);
 
     void BuildControls();
     void BuildList();

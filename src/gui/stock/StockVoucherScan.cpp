@@ -73,8 +73,10 @@ void StockVoucherForm::OnScan(const QString& scannedText) {
 
 void StockVoucherForm::TakeScannedGoods(const GoodsEntry& goods) {
     // Goods added since the form opened join its list, so that the checks find them.
-    if (!FindGoods(goods_, goods.category, goods.name))
+    if (!FindGoods(goods_, goods.category, goods.name)) {
         goods_.push_back(goods);
+        goodsKeys_.push_back(MakeSearchKeys(goods.name, {goods.code, goods.barcode}));
+    }
     const QString category = Text(goods.category);
     int index = category_->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {

@@ -85,6 +85,7 @@ bool CAutoCombo::IsListShown() const {
 }
 
 void CAutoCombo::ClearCandidates() {
+    takenCandidate_ = -1;
     if (mode_ == ModeNone || !dropList_)
         return;
     dropList_->ClearCandidates();
@@ -94,6 +95,12 @@ void CAutoCombo::AddCandidate(const QString& text) {
     if (mode_ == ModeNone || !dropList_)
         return;
     dropList_->AddCandidate(text);
+}
+
+void CAutoCombo::AddCandidate(const QString& text, SearchKeys keys) {
+    if (mode_ == ModeNone || !dropList_)
+        return;
+    dropList_->AddCandidate(text, std::move(keys));
 }
 
 int SortedInsertIndex(const QComboBox* combo, const QString& text) {
@@ -182,6 +189,7 @@ void CAutoCombo::OnFieldTextChanged() {
 }
 
 void CAutoCombo::RunFilter() {
+    takenCandidate_ = -1;
     currentText_ = FieldText();
     if (currentText_.isEmpty()) {
         HideList();
@@ -205,6 +213,7 @@ void CAutoCombo::TakeSelection() {
     if (!dropList_ || !editField_ || dropList_->MatchCount() <= 0)
         return;
     const QString text = dropList_->TextToTake();
+    takenCandidate_ = dropList_->CandidateToTake();
     dropList_->ScrollToSelection(false);
     dropList_->repaint();
     ownChange_ = true;
@@ -223,6 +232,11 @@ bool CAutoCombo::HandleListKey(int key) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // A ranked search's field holds what was typed ("kkkl"), no name: Enter takes the
+            // match the list shows first, or the one highlighted.
+            if (dropList_->Ranked() && takenCandidate_ < 0)
+                TakeSelection();
+            [[fallthrough]];
         case Qt::Key_Escape:
             HideList();
             if (mode_ == ModeComboBox)

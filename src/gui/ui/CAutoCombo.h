@@ -54,6 +54,12 @@ public:
     // Candidates; both do nothing while the mode is -1.
     void ClearCandidates();
     void AddCandidate(const QString& text);
+    // A candidate with search keys; a list of such candidates shows the ranked search's matches
+    // (CAutoComboList), and Enter takes the highlighted match, or the best one, into the field.
+    void AddCandidate(const QString& text, SearchKeys keys);
+    // The candidate last taken into the field from the list, or -1 (typed, or taken from the
+    // combo box's own list).
+    int TakenCandidate() const { return takenCandidate_; }
 
     // Pass-through operations on the combo box's own list, in mode 2 only; otherwise they do
     // nothing and answer -1 (ResetContent answers 0). With SetSortedList(true) AddString
@@ -95,6 +101,7 @@ private:
     QString currentText_;
     bool ownChange_ = false;
     bool sortedList_ = false;
+    int takenCandidate_ = -1;
     QPointer<CAutoComboList> dropList_;
 };
 

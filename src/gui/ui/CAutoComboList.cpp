@@ -52,10 +52,23 @@ void CAutoComboList::PrepareRows() {
 
 void CAutoComboList::ClearCandidates() {
     candidates_.clear();
+    keys_.clear();
 }
 
 void CAutoComboList::AddCandidate(const QString& text) {
     candidates_.append(text);
+}
+
+void CAutoComboList::AddCandidate(const QString& text, SearchKeys keys) {
+    candidates_.append(text);
+    keys_.push_back(std::move(keys));
+}
+
+int CAutoComboList::CandidateToTake() const {
+    if (matchCount_ <= 0 || matchCandidates_.size() != size_t(matchCount_))
+        return -1;
+    const int row = selectedRow_ >= 0 && selectedRow_ < matchCount_ ? selectedRow_ : 0;
+    return matchCandidates_[size_t(row)];
 }
 
 int CAutoComboList::ScrollBarExtent() const {
@@ -75,9 +88,19 @@ QRect CAutoComboList::FormRect() const {
 int CAutoComboList::Filter(const QString& typed, const QRect& fieldScreenRect) {
     const int before = matchCount_;
     QStringList found;
-    for (const QString& candidate : candidates_) {
-        if (StartsWithLatinNoCase(candidate, typed))
-            found.append(candidate);
+    matchCandidates_.clear();
+    const bool ranked = Ranked();
+    if (ranked) {
+        // Best first, as the search ranks them; the order is the ranking's, not sorted again.
+        for (const size_t i : RankedMatches(keys_, typed.toStdString())) {
+            found.append(candidates_.at(qsizetype(i)));
+            matchCandidates_.push_back(int(i));
+        }
+    } else {
+        for (const QString& candidate : candidates_) {
+            if (StartsWithLatinNoCase(candidate, typed))
+                found.append(candidate);
+        }
     }
     if (found.isEmpty()) {
         matches_.clear();
@@ -103,7 +126,8 @@ int CAutoComboList::Filter(const QString& typed, const QRect& fieldScreenRect) {
 
     if (matchCount_ != before)
         selectedRow_ = -1;
-    std::stable_sort(matches_.begin(), matches_.end(), LessLatinNoCase);
+    if (!ranked)
+        std::stable_sort(matches_.begin(), matches_.end(), LessLatinNoCase);
 
     if (!isVisible()) {
         dialogRect_ = FormRect();

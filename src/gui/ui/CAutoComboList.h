@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
+
+#include "core/common/TextSearch.h"
 
 class QScrollBar;
 
@@ -46,7 +49,14 @@ public:
 
     void ClearCandidates();
     void AddCandidate(const QString& text);
+    // A candidate found by its search keys (core/common/TextSearch.h): the start of the name,
+    // pinyin initials or full pinyin, a code. When every candidate has keys, the matches are
+    // the ranked search's, best first, instead of the candidates beginning with the text.
+    void AddCandidate(const QString& text, SearchKeys keys);
     const QStringList& Candidates() const { return candidates_; }
+    bool Ranked() const { return !keys_.empty() && keys_.size() == size_t(candidates_.size()); }
+    // The position among the candidates of the match TextToTake gives, or -1.
+    int CandidateToTake() const;
 
     // Filtering steps 2 to 6 for the typed text, with the field's screen rectangle. Returns the
     // number of matches; the list is shown below the field when there are any, else hidden.
@@ -107,6 +117,8 @@ private:
     CAutoCombo* owner_ = nullptr;
     QStringList candidates_;
     QStringList matches_;
+    std::vector<SearchKeys> keys_;
+    std::vector<int> matchCandidates_;  // the candidate of each match
     int matchCount_ = 0;
     int firstVisibleRow_ = 0;
     int visibleRows_ = 0;

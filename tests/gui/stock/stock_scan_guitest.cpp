@@ -2,12 +2,14 @@
 // the 条码 field or anywhere in the line, unknown and shared codes, a second scan of the open
 // line, the setting that posts a scan at once, a quantity typed as arithmetic, and the choices a
 // form reopens with.
+#include <QPainter>
 #include <QTest>
 
 #include "fixtures/FormChecks.h"
 #include "gui/stock/CStockInDlg.h"
 #include "gui/stock/CStockOutDlg.h"
 #include "gui/stock/StockFormFixture.h"
+#include "gui/ui/CAutoComboList.h"
 
 namespace kestrel::test {
 namespace {
@@ -187,6 +189,62 @@ TEST_F(StockScanTest, ARescanAddsOneAndAScanLandsAnywhereInTheLine) {
     EXPECT_EQ(Rows(Month(StockDirection::In)), 1);
 }
 
+TEST_F(StockScanTest, PinyinInitialsFullPinyinAndCodesFindGoodsAcrossCategories) {
+    auto f = OpenShown();
+    auto* name = Control<QComboBox>(f.get(), D::IdGoodsName);
+    auto* list = f->findChild<ui::CAutoComboList*>();
+    ASSERT_NE(list, nullptr);
+    // Typed at a person's pace into the name field.
+    auto typeName = [&](const QString& text) {
+        name->setFocus();
+        name->lineEdit()->clear();
+        QTest::keyClicks(name, text, Qt::NoModifier, 40);
+    };
+    Choose(f.get(), D::IdCategory, QStringLiteral("全部"));
+    EXPECT_EQ(name->count(), 14);  // the fixture's four and the shop's ten
+    const struct {
+        const char* typed;
+        QStringList first;  // the best matches, in order
+    } cases[] = {
+        {"kkkl", {QStringLiteral("可口可乐")}},
+        {"kekou", {QStringLiteral("可口可乐")}},
+        {"xb", {QStringLiteral("雪碧")}},
+        {"ry02", {QStringLiteral("毛巾")}},             // a code
+        {"6903000000026", {QStringLiteral("花生油")}},  // a barcode
+        {"hj", {QStringLiteral("黄酒")}},
+        {"m", {QStringLiteral("毛巾"), QStringLiteral("东北大米")}},  // start, then inside
+    };
+    for (const auto& c : cases) {
+        typeName(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(list->isVisible()) << c.typed;
+        EXPECT_EQ(list->Matches().mid(0, c.first.size()), c.first) << c.typed;
+    }
+    // Enter takes the best match into the line, with its category.
+    typeName(QStringLiteral("kkkl"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(name->currentText(), QStringLiteral("可口可乐"));
+    EXPECT_EQ(Combo(f.get(), D::IdCategory), QStringLiteral("饮料"));
+    EXPECT_EQ(Combo(f.get(), D::IdGoodsCode), QStringLiteral("YL01"));
+    EXPECT_EQ(TextOf(f.get(), D::IdPrice), QStringLiteral("2.5"));
+    Control(f.get(), D::IdQuantity)->setFocus();
+    SetText(f.get(), D::IdQuantity, QStringLiteral("6"));
+    QTest::keyClick(Control(f.get(), D::IdQuantity), Qt::Key_Return);
+    EXPECT_EQ(Status(f.get()), QStringLiteral("入库操作成功！"));
+    EXPECT_DOUBLE_EQ(Stock("饮料", "可口可乐").amount, 6);
+    // The next line is searched among every category again.
+    EXPECT_EQ(Combo(f.get(), D::IdCategory), QStringLiteral("全部"));
+    // Within one category the same search finds its goods only.
+    Choose(f.get(), D::IdCategory, QStringLiteral("酒类"));
+    typeName(QStringLiteral("j"));
+    EXPECT_EQ(list->Matches(), (QStringList{QStringLiteral("啤酒"), QStringLiteral("黄酒")}));
+    QTest::keyClick(name, Qt::Key_Down);
+    QTest::keyClick(name, Qt::Key_Down);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(name->currentText(), QStringLiteral("黄酒"));
+    EXPECT_EQ(Combo(f.get(), D::IdGoodsCode), QStringLiteral("JL02"));
+}
+
 TEST_F(StockScanTest, WithScanPostsEachScanIsALineOfOne) {
     state_.scanPosts = true;
     auto f = OpenShown();
@@ -275,6 +333,25 @@ TEST_F(StockScanTest, TheStockOutFormScansToALineWithItsStock) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(Status(f.get()), QStringLiteral("出库操作成功！"));
     EXPECT_DOUBLE_EQ(Stock("日用品", "牙刷").amount, 17);
+}
+
+TEST_F(StockScanTest, PinyinSearchScreenshot) {
+    auto f = OpenShown();
+    Choose(f.get(), D::IdCategory, QStringLiteral("全部"));
+    auto* name = Control<QComboBox>(f.get(), D::IdGoodsName);
+    name->setFocus();
+    name->lineEdit()->clear();
+    QTest::keyClicks(name, QStringLiteral("k"), Qt::NoModifier, 40);
+    auto* list = f->findChild<ui::CAutoComboList*>();
+    ASSERT_TRUE(list && list->isVisible());
+    EXPECT_EQ(list->Matches().value(0), QStringLiteral("可口可乐"));
+    // The form with the drop list drawn where it shows on the screen.
+    QPixmap shot = f->grab();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(f->mapFromGlobal(list->geometry().topLeft()), list->grab());
+    }
+    EXPECT_TRUE(test::SaveScreenshot(shot, QStringLiteral("stock_in_pinyin_search.png")));
 }
 
 }  // namespace

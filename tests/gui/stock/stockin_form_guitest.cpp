@@ -46,9 +46,11 @@ TEST_F(StockInFormTest, OpensWithItsListsAndSettings) {
     EXPECT_EQ(f->objectName(), QStringLiteral("CStockInDlg"));
     EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("id1005")),
               Control<QPushButton>(f.get(), D::IdPost));
-    // Categories once each, the first selected with its goods; supplier, mode, staff.
+    // 全部 (every category's goods), then the categories once each, the first selected with
+    // its goods; supplier, mode, staff.
     auto* category = Control<QComboBox>(f.get(), D::IdCategory);
-    ASSERT_EQ(category->count(), 2);
+    ASSERT_EQ(category->count(), 3);
+    EXPECT_EQ(category->itemText(0), QStringLiteral("全部"));
     EXPECT_EQ(category->currentText(), QStringLiteral("五金"));
     auto* names = Control<QComboBox>(f.get(), D::IdGoodsName);
     EXPECT_EQ(names->count(), 3);
