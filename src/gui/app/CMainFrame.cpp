@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -100,8 +101,8 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     : QMainWindow(parent), state_(state), ini_(ini) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
-    context_ = std::make_unique<FormContext>(FormContext{
-        state_, this, ReportViewRef(shownReportView_), [this] { ShowRightPane(kReportPane); }});
+    context_ = std::make_unique<FormContext>(
+        FormContext{state_, this, nullptr, [this] { ShowRightPane(kReportPane); }});
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
@@ -119,6 +120,7 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     UpdateTitle();
     LoadSettings();
     CreateClientArea();
+    context_->view = reportView_;
 
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { OnCommand(cmd::Help); });
@@ -275,7 +277,13 @@ void CMainFrame::CreateClientArea() {
         }
     });
     splitter_->addWidget(navBar_);
-    splitter_->addWidget(MakeRightView(kReportPane));
+    // Both views are made once and kept; the pane shows one of them.
+    panes_ = new QStackedWidget(splitter_);
+    panes_->setObjectName(QStringLiteral("Panes"));
+    panes_->addWidget(MakeReportView());
+    panes_->addWidget(MakeChartView());
+    panes_->setCurrentWidget(reportView_);
+    splitter_->addWidget(panes_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     paneType_ = kReportPane;
@@ -284,20 +292,28 @@ void CMainFrame::CreateClientArea() {
     LayOutSplitter();
 }
 
-QWidget* CMainFrame::MakeRightView(int type) {
-    if (type == kChartPane) {
-        auto* view = new CGraphView(state_);
-        connect(view, &CGraphView::chartTitleChanged, infoBar_, &CInfoBar::SetText);
-        connect(view, &CGraphView::chartTitleChanged, this, &CMainFrame::UpdateCommandStates);
-        chartView_ = view;
-        return view;
-    }
+CDepotView* CMainFrame::MakeReportView() {
     auto* view = new CDepotView(state_);
-    connect(view, &CDepotView::reportTitleChanged, infoBar_, &CInfoBar::SetText);
-    connect(view, &CDepotView::reportTitleChanged, this, &CMainFrame::UpdateCommandStates);
+    // The information bar shows the title of the view shown; a hidden view's change waits until
+    // the view is shown again.
+    connect(view, &CDepotView::reportTitleChanged, this, [this](const QString& title) {
+        if (paneType_ == kReportPane)
+            infoBar_->SetText(title);
+        UpdateCommandStates();
+    });
     reportView_ = view;
-    *shownReportView_ = view;
     view->ResetToStart();
+    return view;
+}
+
+CGraphView* CMainFrame::MakeChartView() {
+    auto* view = new CGraphView(state_);
+    connect(view, &CGraphView::chartTitleChanged, this, [this](const QString& title) {
+        if (paneType_ == kChartPane)
+            infoBar_->SetText(title);
+        UpdateCommandStates();
+    });
+    chartView_ = view;
     return view;
 }
 
@@ -310,30 +326,16 @@ void CMainFrame::LayOutSplitter() {
 bool CMainFrame::ShowRightPane(int type) {
     if (type != kChartPane)
         type = kReportPane;
-    if (type == paneType_ && splitter_->count() > 1)
-        return true;
-    QWidget* view = MakeRightView(type);
+    QWidget* view =
+        type == kChartPane ? static_cast<QWidget*>(chartView_.data()) : reportView_.data();
     if (!view)
         return false;
-    QWidget* old = splitter_->count() > 1 ? splitter_->widget(1) : nullptr;
-    if (old) {
-        splitter_->replaceWidget(1, view);
-        old->hide();
-        // Deleted once the current command has returned: it may be the view that asked.
-        old->deleteLater();
-    } else {
-        splitter_->addWidget(view);
-    }
-    if (type == kChartPane) {
-        reportView_ = nullptr;
-        *shownReportView_ = nullptr;
-    } else {
-        chartView_ = nullptr;
-    }
+    if (type == paneType_ && panes_->currentWidget() == view)
+        return true;
     paneType_ = type;
-    view->show();
+    panes_->setCurrentWidget(view);
+    infoBar_->SetText(type == kChartPane ? chartView_->ChartTitle() : reportView_->ReportTitle());
     view->setFocus();
-    LayOutSplitter();
     UpdateCommandStates();
     return true;
 }

@@ -17,6 +17,7 @@
 
 class QLabel;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
 
 namespace kestrel {
@@ -45,8 +46,9 @@ public:
     CMainFrame(AppState& state, IniFile& ini, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Makes the report view (1) or the chart view (2) the right-hand pane; a new view is made
-    // each time the type changes. Any other type counts as 1.
+    // Shows the report view (1) or the chart view (2) in the right-hand pane. Both views are made
+    // with the window and live as long as it; the hidden one keeps what it showed. Any other
+    // type counts as 1.
     bool ShowRightPane(int type);
     int RightPaneType() const { return paneType_; }
     CDepotView* ReportView() const;
@@ -101,7 +103,8 @@ private:
     void CreateClientArea();
     void LoadSettings();
     void LayOutSplitter();
-    QWidget* MakeRightView(int type);
+    CDepotView* MakeReportView();
+    CGraphView* MakeChartView();
 
     bool RunBuiltIn(const CommandInfo& command);
     void SwitchOperator();
@@ -124,10 +127,8 @@ private:
     CInfoBar* infoBar_ = nullptr;
     QSplitter* splitter_ = nullptr;
     ui::CGfxOutBarCtrl* navBar_ = nullptr;
+    QStackedWidget* panes_ = nullptr;  // the right-hand pane: the report view and the chart view
     QPointer<CDepotView> reportView_;
-    // The report view shown now, as the forms reach it (FormContext::view).
-    std::shared_ptr<QPointer<CDepotView>> shownReportView_ =
-        std::make_shared<QPointer<CDepotView>>();
     QPointer<CGraphView> chartView_;
     int paneType_ = kReportPane;
     int lastNavFolder_ = -1;

@@ -15,8 +15,8 @@ class CDepotView;
 struct FormContext {
     AppState& state;
     QWidget* mainWindow;  // parent for modal dialogs and owner of modeless forms
-    // The report view shown now (print mode, browse lists, report requests); it follows the
-    // right-hand pane, so a form keeps it and still reaches the current view later.
+    // The main window's report view (print mode, browse lists, report requests), shown or
+    // hidden behind the chart view; showReportView brings it to the front.
     ReportViewRef view;
     // Makes the report view the visible view of the right-hand pane.
     std::function<void()> showReportView;

@@ -114,19 +114,10 @@ const FormRegistrar kPrintFormat(cmd::PrintFormat, [](FormContext& c) {
 }  // namespace
 
 CDepotView* CurrentReportView(QWidget* widget) {
-    // The top window's view that is shown; a replaced one may still wait for its deletion.
+    // The top window's report view: a main window has one for its whole life.
     QWidget* top = widget ? widget->window() : nullptr;
     while (top && top->parentWidget()) top = top->parentWidget()->window();
-    if (!top)
-        return nullptr;
-    CDepotView* hidden = nullptr;
-    for (CDepotView* view : top->findChildren<CDepotView*>()) {
-        if (view->isVisible())
-            return view;
-        if (!hidden)
-            hidden = view;
-    }
-    return hidden;
+    return top ? top->findChild<CDepotView*>() : nullptr;
 }
 
 VoucherPrintValue VoucherOfForm(const StockVoucherForm& form) {

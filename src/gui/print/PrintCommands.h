@@ -27,8 +27,7 @@ VoucherPrintValue VoucherOfForm(const StockVoucherForm& form);
 void RequestVoucherPrint(StockVoucherForm& form, AppState& state, CDepotView* view,
                          const std::function<void()>& showReportView, bool preview);
 
-// The report view of the main window that owns `widget` (the view may have been replaced since
-// a form opened).
+// The report view of the main window that owns `widget`, for a form opened without one.
 CDepotView* CurrentReportView(QWidget* widget);
 
 }  // namespace kestrel

@@ -336,37 +336,43 @@ TEST_F(MainFrameTest, CommandsWithoutAFormAreDisabledButPresent) {
     EXPECT_GE(disabledItems, 1);
 }
 
-TEST_F(MainFrameTest, ShowRightPaneMakesAFreshViewOnEachChangeOfType) {
+// The right-hand pane shows one of two views made with the window; the hidden one keeps what
+// it showed, and the information bar shows the title of the one shown.
+TEST_F(MainFrameTest, ShowRightPaneKeepsBothViews) {
     test::MakeDatabase(path_);
     Open("管理员", All());
     frame_->show();
-    CDepotView* first = frame_->ReportView();
-    ASSERT_NE(first, nullptr);
+    CDepotView* report = frame_->ReportView();
+    CGraphView* chart = frame_->ChartView();
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(frame_->ShowRightPane(1));
-    EXPECT_EQ(frame_->ReportView(), first);
+    EXPECT_EQ(frame_->ReportView(), report);
+    EXPECT_TRUE(report->isVisible());
 
-    first->AddColumn("名称", Align::Left, 100);
-    first->AddRow({"螺丝"});
-    first->SetReportTitle("库存报表");
+    report->AddColumn("名称", Align::Left, 100);
+    report->AddRow({"螺丝"});
+    report->SetReportTitle("库存报表");
     EXPECT_EQ(frame_->InfoBar()->Text(), "库存报表");
 
     EXPECT_TRUE(frame_->ShowRightPane(2));
     EXPECT_EQ(frame_->RightPaneType(), 2);
-    ASSERT_NE(frame_->ChartView(), nullptr);
-    EXPECT_FALSE(frame_->ChartView()->ChartBuilt());
-    EXPECT_EQ(frame_->ReportView(), nullptr);
-    EXPECT_EQ(frame_->Splitter()->widget(1), frame_->ChartView());
-    EXPECT_EQ(frame_->Context().view, nullptr);
+    EXPECT_EQ(frame_->ChartView(), chart);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_FALSE(chart->ChartBuilt());
+    EXPECT_EQ(frame_->InfoBar()->Text(), chart->ChartTitle());
+    // A form still reaches the report view, hidden behind the chart.
+    EXPECT_EQ(frame_->Context().view, report);
+    // A hidden report's new title waits until it is shown.
+    report->SetReportTitle("超限报表");
+    EXPECT_EQ(frame_->InfoBar()->Text(), chart->ChartTitle());
 
     EXPECT_TRUE(frame_->ShowRightPane(7));  // any other type is the report view
     EXPECT_EQ(frame_->RightPaneType(), 1);
-    CDepotView* second = frame_->ReportView();
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->RowCountShown(), 0);
-    EXPECT_EQ(second->ColumnCountShown(), 0);
-    EXPECT_EQ(second->PrintMode(), 100);
-    EXPECT_EQ(frame_->InfoBar()->Text(), "信息提示栏");
-    EXPECT_EQ(frame_->Context().view, second);
+    EXPECT_EQ(frame_->ReportView(), report);
+    EXPECT_EQ(report->RowCountShown(), 1);
+    EXPECT_EQ(frame_->InfoBar()->Text(), "超限报表");
     EXPECT_EQ(frame_->Splitter()->sizes().front(), CMainFrame::kPaneIdealWidth);
 }
 

@@ -246,14 +246,18 @@ TEST_F(DemoShopTest, ChartCommandsShowTheChartPaneInEveryType) {
         ASSERT_EQ(view->Chart()->Type(), ChartTypeOfCommand(command));
     }
 
-    // Back to the report view: no chart types; back to the chart view: no figures.
+    // Back to the report view: no chart types; back to the chart view: the same chart, which
+    // a type command still changes, and its title in the information bar again.
     frame_->ShowRightPane(CMainFrame::kReportPane);
     EXPECT_FALSE(frame_->Action(cmd::ChartBars3D)->isEnabled());
     frame_->ShowRightPane(CMainFrame::kChartPane);
+    EXPECT_EQ(frame_->ChartView(), view);
+    EXPECT_EQ(frame_->InfoBar()->Text(), "库存货品数量");
     MessageService::ClearShown();
     frame_->OnCommand(cmd::ChartBars3D);
-    EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
-    EXPECT_FALSE(frame_->ChartView()->ChartBuilt());
+    EXPECT_TRUE(MessageService::Shown().empty());
+    ASSERT_TRUE(view->ChartBuilt());
+    EXPECT_EQ(view->Chart()->Type(), ChartTypeOfCommand(cmd::ChartBars3D));
 }
 
 TEST_F(DemoShopTest, SalesChartCommandsAskForThePeriod) {
@@ -323,18 +327,19 @@ TEST_F(DemoShopTest, EveryChartTypeScreenshot) {
     }
 }
 
-TEST_F(DemoShopTest, AFormOpenedBeforeAPaneSwitchReachesTheCurrentReportView) {
+TEST_F(DemoShopTest, AFormOpenedBeforeAPaneSwitchReachesTheReportView) {
     frame_->OnCommand(cmd::Partners);
     auto* form = frame_->findChild<CClientDlg*>();
     ASSERT_NE(form, nullptr);
     CDepotView* before = frame_->ReportView();
     frame_->OnCommand(cmd::StockQuantityChart);
-    test::RunPosted();  // the report view of the opening is gone
+    test::RunPosted();
     ASSERT_EQ(frame_->RightPaneType(), CMainFrame::kChartPane);
-    frame_->ShowRightPane(CMainFrame::kReportPane);
+    // The report view is kept behind the chart view, and the form's browse brings it back.
     CDepotView* now = frame_->ReportView();
     ASSERT_NE(now, nullptr);
-    EXPECT_NE(now, before);
+    EXPECT_EQ(now, before);
+    EXPECT_FALSE(now->isVisible());
     EXPECT_EQ(frame_->Context().view, now);
 
     test::ClickControl(form, CClientDlg::IDC_CUSTOMER);
