@@ -13,4 +13,11 @@ CompanyProfile LoadCompany(CADODataBase& db);
 // as null. False when the table cannot be opened or the row not saved.
 bool SaveCompany(CADODataBase& db, const CompanyProfile& profile);
 
+enum class CompanySave { Saved, ChangedByOther, Failed };
+// The same, checked against the profile as the form read it (LoadCompany): when the row holds
+// anything else now another user changed it meanwhile, nothing is saved, and current gets the
+// row as it is now (the form shows it, master::kChangedByOther).
+CompanySave SaveCompany(CADODataBase& db, const CompanyProfile& profile,
+                        const CompanyProfile& asRead, CompanyProfile* current);
+
 }  // namespace kestrel

@@ -6,6 +6,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
 
 namespace kestrel {
@@ -157,19 +158,33 @@ FundResult ChangeFundEntryPrecheck(double amount, bool entrySelected, bool total
 }
 
 FundResult ChangeFundEntry(CADODataBase& db, PartnerType side, long no, const DateTime& date,
-                           double amount, const std::string& remark) {
+                           double amount, const std::string& remark, const FundEntry* asRead) {
     FundResult r;
     r.stop = true;
+    // The read and the change under one write lock, so the check below holds until the save.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text = kChangeFailed + tx.FailureText();
+        return r;
+    }
     CADORecordset rs(db);
     if (!rs.OpenQuery(EntryQuery(side, no))) {
         r.text = kChangeOpenFailed;
         return r;
     }
     if (rs.RowCount() <= 0) {
-        r.text = kChangeNotFound;
+        r.text = asRead ? master::kChangedByOther : kChangeNotFound;
         return r;
     }
     rs.ToFirst();
+    if (asRead) {
+        FundEntry now = ReadEntry(rs);
+        if (!(now == *asRead)) {
+            r.text = master::kChangedByOther;
+            r.current = std::move(now);
+            return r;
+        }
+    }
     rs.BeginEdit();
     rs.WriteField("date", DayOf(date));
     rs.WriteField("total", amount);
@@ -179,6 +194,10 @@ FundResult ChangeFundEntry(CADODataBase& db, PartnerType side, long no, const Da
         return r;
     }
     rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text = kChangeFailed + tx.FailureText();
+        return r;
+    }
     r.done = true;
     r.stop = false;
     r.text = kChanged;

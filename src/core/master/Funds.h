@@ -20,6 +20,8 @@ struct FundEntry {
     double total = 0;
     std::string remark;
     long no = 0;  // entry number, assigned by the database
+
+    bool operator==(const FundEntry&) const = default;
 };
 
 struct FundResult {
@@ -27,6 +29,9 @@ struct FundResult {
     bool stop = false;  // the action ends here (with text, which may be empty)
     std::string text;   // for the status line; empty: nothing is shown
     long no = 0;        // the new entry's number after an add
+    // A change refused because another user changed the entry since the form read it: the entry
+    // as it is now.
+    std::optional<FundEntry> current;
 };
 
 namespace fund_text {
@@ -82,8 +87,11 @@ FundResult AddFundEntry(CADODataBase& db, PartnerType side, double amount, bool 
 // The checks of a change before its question: the amount, a selected entry (none: stop without
 // text), not the totals row. stop false: ask the question, then call ChangeFundEntry.
 FundResult ChangeFundEntryPrecheck(double amount, bool entrySelected, bool totalsRowSelected);
+// asRead: the entry as the form read it; the change is refused (master::kChangedByOther, current
+// set) when the row holds anything else now.
 FundResult ChangeFundEntry(CADODataBase& db, PartnerType side, long no, const DateTime& date,
-                           double amount, const std::string& remark);
+                           double amount, const std::string& remark,
+                           const FundEntry* asRead = nullptr);
 
 FundResult DeleteFundEntryPrecheck(bool entrySelected, bool totalsRowSelected);
 FundResult DeleteFundEntry(CADODataBase& db, PartnerType side, long no);

@@ -164,6 +164,29 @@ std::string BarcodeInUseText(const std::string& barcode, const std::vector<Goods
     return text + " 使用";
 }
 
+namespace {
+
+// The goods line of the row set's current row.
+GoodsRow ReadGoodsRow(CADORecordset& rows) {
+    GoodsRow row;
+    GoodsFields& f = row.fields;
+    f.group = ReadText(rows, "group");
+    f.name = ReadText(rows, "name");
+    f.number = ReadText(rows, "number");
+    f.entry = ReadText(rows, "entry");
+    f.unit = ReadText(rows, "unit");
+    f.location = ReadText(rows, "location");
+    f.remark = ReadText(rows, "remark");
+    f.limitup = ReadDouble(rows, "limitup");
+    f.limitdown = ReadDouble(rows, "limitdown");
+    f.inprice = ReadDouble(rows, "inprice");
+    f.outprice = ReadDouble(rows, "outprice");
+    row.goodsId = ReadWideInteger(rows, "goodsid");
+    return row;
+}
+
+}  // namespace
+
 bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsRow>& result) {
     result.clear();
     CADORecordset rows(db_);
@@ -181,25 +204,13 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
     if (count > 0)
         rows.ToFirst();
     for (long i = 0; i < count; ++i, rows.ToNext()) {
-        GoodsRow row;
-        GoodsFields& f = row.fields;
-        f.group = ReadText(rows, "group");
-        f.name = ReadText(rows, "name");
+        GoodsRow row = ReadGoodsRow(rows);
+        const GoodsFields& f = row.fields;
         // The search word is plain text: wildcard characters in it match only themselves.
         if (kind != Search::All &&
             !ContainsPlain(kind == Search::ByCategory ? f.group : f.name, text)) {
             continue;
         }
-        f.number = ReadText(rows, "number");
-        f.entry = ReadText(rows, "entry");
-        f.unit = ReadText(rows, "unit");
-        f.location = ReadText(rows, "location");
-        f.remark = ReadText(rows, "remark");
-        f.limitup = ReadDouble(rows, "limitup");
-        f.limitdown = ReadDouble(rows, "limitdown");
-        f.inprice = ReadDouble(rows, "inprice");
-        f.outprice = ReadDouble(rows, "outprice");
-        row.goodsId = ReadWideInteger(rows, "goodsid");
         result.push_back(std::move(row));
     }
     rows.CloseQuery();
@@ -417,6 +428,16 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
     }
     goods.ToFirst();
     result.goodsId = ReadWideInteger(goods, "goodsid");
+    // Read under the write lock: what the form read must still be what the row holds, or the
+    // change would undo another user's (their price, this user's shelf).
+    if (old.asRead) {
+        GoodsRow now = ReadGoodsRow(goods);
+        if (now.fields != *old.asRead) {
+            result.text = goodstext::kChangedByOther;
+            result.current = std::move(now);
+            return result;
+        }
+    }
     goods.BeginEdit();
     if (!goods.WriteField("group", f.group)) {
         goods.CancelRow();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/ReportFormat.h"
+#include "core/master/MasterCommon.h"
 
 namespace kestrel {
 
@@ -27,6 +28,8 @@ struct GoodsFields {
     std::string remark;    // 备注
     double inprice = 0;    // 入库价
     double outprice = 0;   // 出库价
+
+    bool operator==(const GoodsFields&) const = default;
 };
 
 struct GoodsRow {
@@ -37,12 +40,18 @@ struct GoodsRow {
 // The key a goods line is found by.
 struct GoodsKey {
     std::string group, name;
+    // The row as the form read it: a change is refused when the row holds anything else now
+    // (another user changed it meanwhile). None: the row is changed as it stands.
+    std::optional<GoodsFields> asRead = std::nullopt;
 };
 
 struct GoodsResult {
     bool ok = false;
     std::string text;  // the status text: success or the failure of the first step that failed
     long goodsId = 0;  // Add: the id given to the new line (0 when it was not added)
+    // Change refused because another user changed the row since the form read it: the row as
+    // it is now, for the form to show.
+    std::optional<GoodsRow> current;
 };
 
 // Status texts.
@@ -67,6 +76,7 @@ inline constexpr const char* kChangeSaveFailed = "记录无法更新，修改失
 inline constexpr const char* kNewKeyHasStock = "新货品已经有库存量，不能进行修改！";
 inline constexpr const char* kStockFieldFailed = "库存货品段不允许编辑，修改失败！";
 inline constexpr const char* kChanged = "修改成功！";
+inline constexpr const char* kChangedByOther = master::kChangedByOther;
 inline constexpr const char* kHasStock = "必须先清空该货品库存，才能删除其资料！";
 inline constexpr const char* kDeleteFailed = "删除失败！";
 inline constexpr const char* kDeleteNotFound = "没有找到要删除的记录！";

@@ -11,6 +11,10 @@ class CADORecordset;
 
 namespace kestrel::master {
 
+// A change refused because the row is not what the form read any more: another user changed it
+// meanwhile (the form then shows the row as it is now).
+inline constexpr const char* kChangedByOther = "该记录已被其他用户修改，请重新读取后再修改！";
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -3,6 +3,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
 
 namespace kestrel {
@@ -79,21 +80,31 @@ ModeResult ChangeMode(CADODataBase& db, ModeTable table, const std::string& oldN
         return r;
     }
     r.text = kNotFound;
+    // The read and the change under one write lock. A mode is nothing but its name: the row the
+    // form read is the one of oldName, and when another user renamed or deleted it meanwhile
+    // there is none to change.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text += tx.FailureText();
+        return r;
+    }
     CADORecordset rs(db);
     if (!rs.OpenQuery(TableQuery(table)))
         return r;
-    if (rs.RowCount() <= 0)
+    rs.ToFirst();
+    if (rs.RowCount() <= 0 || !master::SeekName(rs, oldName))
         return r;
-    for (rs.ToFirst(); master::SeekName(rs, oldName); rs.ToNext()) {
-        rs.BeginEdit();
-        rs.WriteField("name", name);
-        if (rs.SaveRow()) {
-            rs.CloseQuery();
-            r.ok = true;
-            r.text = kChanged;
-            return r;
-        }
+    rs.BeginEdit();
+    rs.WriteField("name", name);
+    if (!rs.SaveRow())
+        return r;
+    rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text += tx.FailureText();
+        return r;
     }
+    r.ok = true;
+    r.text = kChanged;
     return r;
 }
 

@@ -344,7 +344,7 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
 
 PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::string& oldName,
                             const Partner& partner, const std::vector<std::string>& shownNames,
-                            int selectedRow) {
+                            int selectedRow, const Partner* asRead) {
     PartnerResult r;
     const std::string& name = partner.Name();
     if (name.empty()) {
@@ -381,10 +381,25 @@ PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::strin
     if (rs.RowCount() <= 0)
         return r;
     rs.ToFirst();
-    if (!master::SeekName(rs, oldName))
+    if (!master::SeekName(rs, oldName)) {
+        if (asRead)
+            r.text = master::kChangedByOther;  // renamed or deleted since the form read it
         return r;
-    rs.BeginEdit();
+    }
     const auto& columns = PartnerColumns();
+    if (asRead) {
+        // Under the write lock: the row must still be what the form read.
+        Partner now;
+        for (int i = 0; i < kPartnerFieldCount; ++i)
+            if (!rs.ReadField(columns[i], now.fields[i]))
+                now.fields[i].clear();
+        if (now.fields != asRead->fields) {
+            r.text = master::kChangedByOther;
+            r.current = std::move(now);
+            return r;
+        }
+    }
+    rs.BeginEdit();
     if (!rs.WriteField(columns[0], name)) {
         rs.CancelRow();
         r.text = kChangeNameNotWritten;

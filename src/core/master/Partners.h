@@ -41,6 +41,9 @@ struct PartnerResult {
     bool ok = false;
     std::string text;
     long newId = -1;  // the partner id given by an add (-1 when nothing was added)
+    // A change refused because another user changed the partner since the form read it: the
+    // partner as it is now.
+    std::optional<Partner> current;
 };
 
 // Search fields of the partner form, in the order of its search list.
@@ -134,10 +137,12 @@ PartnerResult AddPartner(CADODataBase& db, bool fundTablesPresent, PartnerType t
 
 // Change of the partner shown in list row selectedRow (-1: none) whose name is oldName to the
 // values of partner (its clientId is ignored: ids never change). shownNames as for AddPartner;
-// a new name that another partner of the table already has is refused too.
+// a new name that another partner of the table already has is refused too. asRead: the partner
+// as the form read it; the change is refused (master::kChangedByOther, current set) when the
+// row holds anything else now.
 PartnerResult ChangePartner(CADODataBase& db, PartnerType type, const std::string& oldName,
                             const Partner& partner, const std::vector<std::string>& shownNames,
-                            int selectedRow);
+                            int selectedRow, const Partner* asRead = nullptr);
 
 // Delete of the partner named name (the name edit). hasSelection: a list row is selected. The
 // question is asked by the caller before; this only deletes.

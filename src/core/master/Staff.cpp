@@ -6,6 +6,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/Collation.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
 
 namespace kestrel {
@@ -22,6 +23,19 @@ static std::string KindQuery(StaffKind kind) {
     return query::FillQuery(query::kStaffOf, static_cast<int>(kind));
 }
 
+namespace {
+
+StaffMember ReadMember(CADORecordset& rs) {
+    StaffMember m;
+    for (int c = 0; c < kStaffFieldCount; ++c) {
+        if (!rs.ReadField(StaffColumns()[c], m.fields[c]))
+            m.fields[c].clear();
+    }
+    return m;
+}
+
+}  // namespace
+
 std::vector<StaffMember> ListStaff(CADODataBase& db, StaffKind kind) {
     std::vector<StaffMember> out;
     CADORecordset rs(db);
@@ -31,12 +45,7 @@ std::vector<StaffMember> ListStaff(CADODataBase& db, StaffKind kind) {
     if (n > 0) {
         rs.ToFirst();
         for (long i = 0; i < n && !rs.AtEnd(); ++i) {
-            StaffMember m;
-            for (int c = 0; c < kStaffFieldCount; ++c) {
-                if (!rs.ReadField(StaffColumns()[c], m.fields[c]))
-                    m.fields[c].clear();
-            }
-            out.push_back(std::move(m));
+            out.push_back(ReadMember(rs));
             rs.ToNext();
         }
     }
@@ -91,7 +100,7 @@ static bool FindMember(CADORecordset& rs, StaffKind kind, const std::string& nam
 
 StaffResult ChangeStaff(CADODataBase& db, StaffKind kind, const std::string& oldName,
                         const StaffMember& member, const std::vector<std::string>& shownNames,
-                        int selectedRow) {
+                        int selectedRow, const StaffMember* asRead) {
     StaffResult r;
     if (member.Name().empty()) {
         r.text = kNameRequired;
@@ -106,14 +115,35 @@ StaffResult ChangeStaff(CADODataBase& db, StaffKind kind, const std::string& old
         return r;
     }
     r.text = kNotFound;
-    CADORecordset rs(db);
-    if (!FindMember(rs, kind, oldName))
+    // The read and the change under one write lock, so the check below holds until the save.
+    TransactionGuard tx(db);
+    if (!tx.Active()) {
+        r.text = "修改失败！" + tx.FailureText();
         return r;
+    }
+    CADORecordset rs(db);
+    if (!FindMember(rs, kind, oldName)) {
+        if (asRead)
+            r.text = master::kChangedByOther;  // renamed or deleted since the form read it
+        return r;
+    }
+    if (asRead) {
+        StaffMember now = ReadMember(rs);
+        if (now.fields != asRead->fields) {
+            r.text = master::kChangedByOther;
+            r.current = std::move(now);
+            return r;
+        }
+    }
     rs.BeginEdit();
     WriteMember(rs, member);
     if (!rs.SaveRow())
         return r;
     rs.CloseQuery();
+    if (!tx.Commit()) {
+        r.text = "修改失败！" + tx.FailureText();
+        return r;
+    }
     r.ok = true;
     r.text = kChanged;
     return r;

@@ -2,6 +2,7 @@
 // Staff: approvers, sellers and purchasers, all in table taster told apart by column person.
 // The checks of the staff form in their order, its lookups, writes and result texts.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct StaffMember {
 struct StaffResult {
     bool ok = false;
     std::string text;
+    // A change refused because another user changed the member since the form read it: the
+    // member as it is now.
+    std::optional<StaffMember> current;
 };
 
 namespace staff_text {
@@ -47,10 +51,11 @@ std::vector<StaffMember> ListStaff(CADODataBase& db, StaffKind kind);
 StaffResult AddStaff(CADODataBase& db, StaffKind kind, const StaffMember& member,
                      const std::vector<std::string>& shownNames);
 // Change the member of list row selectedRow (-1: none), named oldName, to member's values; the
-// kind is never changed.
+// kind is never changed. asRead: the member as the form read it; the change is refused
+// (master::kChangedByOther, current set) when the row holds anything else now.
 StaffResult ChangeStaff(CADODataBase& db, StaffKind kind, const std::string& oldName,
                         const StaffMember& member, const std::vector<std::string>& shownNames,
-                        int selectedRow);
+                        int selectedRow, const StaffMember* asRead = nullptr);
 // Delete the member of the kind named name (the selected row's name); the question is asked
 // by the caller.
 StaffResult DeleteStaff(CADODataBase& db, StaffKind kind, const std::string& name);

@@ -67,6 +67,14 @@ CADORecordset::Opening StockLineOpening(CADORecordset& rs, const std::string& ca
     return {&rs, query::kStockLine, {category, goods}};
 }
 
+// The read of the goods line of a category and name (an empty category is stored as null).
+CADORecordset::Opening GoodsOpening(CADORecordset& rs, const std::string& category,
+                                    const std::string& goods) {
+    if (category.empty())
+        return {&rs, query::FillQuery(query::kKeyNoCategory, "goods", "group", "name"), {goods}};
+    return {&rs, query::FillQuery(query::kKey, "goods", "group", "name"), {category, goods}};
+}
+
 // Of the stock lines read, in table order, the first whose category and batch number match
 // (byte for byte) becomes the current row; false when there is none.
 bool FindStockLineRow(CADORecordset& rs, const std::string& category, const std::string& goods,
@@ -655,23 +663,34 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (!HasJournalColumns(db_, result.journalTable, direction))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
-        if (!line.key.empty()) {
-            // Under the write lock, so no other program can store the key in between.
-            if (!EnsurePostingKeyColumn(db_, result.journalTable))
-                return rollback(in ? "入库操作失败！无法保存入库记录。"
-                                   : "出库操作失败！无法保存出库记录。");
-            const PostedLine posted = FindPostedLine(direction, line.date, line.key);
-            if (posted.presence == KeyPresence::Unknown)
-                return rollback(stockFailure);
-            if (posted.presence == KeyPresence::Saved) {
-                result.alreadyPosted = true;
-                result.lineNumber = posted.lineNumber;
-                result.voucher = posted.voucher;
-                result.lostVoucher.clear();
-                tx.Rollback();  // nothing was written but, maybe, the key column
-                return true;
-            }
+        // Under the write lock, so no other program can store the key, or delete the goods, in
+        // between; the two reads go to the server in one exchange.
+        if (!line.key.empty() && !EnsurePostingKeyColumn(db_, result.journalTable))
+            return rollback(in ? "入库操作失败！无法保存入库记录。"
+                               : "出库操作失败！无法保存出库记录。");
+        CADORecordset keyed(db_), goodsRow(db_);
+        std::vector<CADORecordset::Opening> checks;
+        if (!line.key.empty())
+            checks.push_back(
+                {&keyed,
+                 query::FillQuery(query::kJournalPostingKey, result.journalTable.c_str()),
+                 {line.key}});
+        if (line.goodsMustExist)
+            checks.push_back(GoodsOpening(goodsRow, line.category, line.goods));
+        if (!checks.empty() && !CADORecordset::OpenTogether(checks))
+            return rollback(stockFailure);
+        if (!line.key.empty() && keyed.RowCount() > 0) {
+            keyed.ToFirst();
+            result.alreadyPosted = true;
+            keyed.ReadField("no", result.lineNumber);
+            keyed.ReadField("paper", result.voucher);
+            result.lostVoucher.clear();
+            tx.Rollback();  // nothing was written but, maybe, the key column
+            return true;
         }
+        if (line.goodsMustExist && goodsRow.RowCount() == 0)
+            return rollback(in ? "该货品已被其他用户删除，入库失败！"
+                               : "该货品已被其他用户删除，出库失败！");
 
         // The stock line is read inside the transaction, which holds the database's write lock,
         // so no other connection can change it before this posting commits. It is read in the

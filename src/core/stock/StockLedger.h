@@ -70,6 +70,9 @@ struct JournalLine {
     // The line's posting key (PostingKey.h), stored with it; a line whose key its month's
     // journal holds already is not posted again. Empty: the line carries none.
     std::string key;
+    // The goods must still be in the goods table (the forms and the import, which chose it from
+    // there): a goods another user deleted meanwhile is refused inside the posting's transaction.
+    bool goodsMustExist = false;
 };
 
 struct PostResult {

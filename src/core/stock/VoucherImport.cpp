@@ -363,6 +363,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         line.defaultInPrice = check.defaultInPrice;
         // A date after today is posted as it stands: the import asks nothing.
 
+        line.goodsMustExist = true;
         PostResult result = isIn ? ledger.PostStockInLine(line) : ledger.PostStockOutLine(line);
         // The voucher's number for its next lines: the one this line took or kept. A number
         // handed back (the line failed and another voucher took the number meanwhile) is

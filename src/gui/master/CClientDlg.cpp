@@ -314,10 +314,20 @@ void CClientDlg::OnChange() {
     ReadEdits();
     const int row = list_->SelectedRow();
     const std::string oldName = row >= 0 ? ToUtf8(list_->Text(row, 0)) : std::string();
-    const auto r =
-        ChangePartner(*state_.database, Type(), oldName, card_, list_->ColumnTexts(0), row);
+    // The list row holds the partner as it was read, every field as stored.
+    Partner asRead;
+    for (int i = 0; row >= 0 && i < kPartnerFieldCount; ++i)
+        asRead.fields[i] = ToUtf8(list_->Text(row, i));
+    const auto r = ChangePartner(*state_.database, Type(), oldName, card_, list_->ColumnTexts(0),
+                                 row, row >= 0 ? &asRead : nullptr);
     if (r.ok)
         list_->SetRowTexts(row, Cells(card_));
+    if (r.current) {
+        // Another user changed the partner: the row and the fields show it as it is now.
+        list_->SetRowTexts(row, Cells(*r.current));
+        card_ = *r.current;
+        ShowEdits(*r.current);
+    }
     SetStatus(r.text);
 }
 

@@ -8,8 +8,10 @@
 
 #include "core/common/AppState.h"
 #include "core/master/Company.h"
+#include "core/master/MasterCommon.h"
 #include "gui/master/CReportList.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/MessageService.h"
 
 namespace kestrel {
 
@@ -57,7 +59,11 @@ CCompanyDlg::CCompanyDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     connect(ok, &QPushButton::clicked, this, &CCompanyDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const CompanyProfile p = LoadCompany(*state_.database);
+    read_ = LoadCompany(*state_.database);
+    Show(read_);
+}
+
+void CCompanyDlg::Show(const CompanyProfile& p) {
     name_->setText(ToQ(p.name));
     address_->setText(ToQ(p.address));
     zip_->setText(ToQ(p.zip));
@@ -70,8 +76,22 @@ void CCompanyDlg::OnOk() {
     p.address = ToUtf8(address_->text());
     p.zip = ToUtf8(zip_->text());
     p.phone = ToUtf8(phone_->text());
-    if (SaveCompany(*state_.database, p))
-        state_.company = p;
+    CompanyProfile current;
+    switch (SaveCompany(*state_.database, p, read_, &current)) {
+        case CompanySave::Saved:
+            state_.company = p;
+            break;
+        case CompanySave::ChangedByOther:
+            // Another user saved the profile meanwhile: the dialog shows it as it is now and
+            // stays open, so nothing of theirs is overwritten unseen.
+            read_ = current;
+            state_.company = current;
+            Show(current);
+            ui::MessageService::Warn(this, ToQ(master::kChangedByOther));
+            return;
+        case CompanySave::Failed:
+            break;
+    }
     accept();
 }
 

@@ -3,6 +3,8 @@
 // voucher and list. Modal; a saved profile reaches the application state at once.
 #include <QDialog>
 
+#include "core/common/AppState.h"
+
 class QLineEdit;
 
 namespace kestrel {
@@ -32,6 +34,9 @@ private:
     QLineEdit* address_ = nullptr;
     QLineEdit* zip_ = nullptr;
     QLineEdit* phone_ = nullptr;
+    // The profile as it was read: a save is checked against it.
+    CompanyProfile read_;
+    void Show(const CompanyProfile& p);
 };
 
 }  // namespace kestrel

@@ -259,12 +259,16 @@ void CFundDlg::OnEntryChosen(int) {
         return;
     entries_->MarkRow(row);
     ResetEdits();
-    if (auto e = LoadFundEntry(*state_.database, Side(), entries_->Text(row, 3).toLong())) {
-        if (!e->date.isNull)
-            date_->setDate(ToQDate(e->date));
-        amount_->setText(ToQ(FormatAmountForEdit(e->total)));
-        remark_->setText(ToQ(e->remark));
-    }
+    chosen_ = LoadFundEntry(*state_.database, Side(), entries_->Text(row, 3).toLong());
+    if (chosen_)
+        ShowEntry(*chosen_);
+}
+
+void CFundDlg::ShowEntry(const FundEntry& e) {
+    if (!e.date.isNull)
+        date_->setDate(ToQDate(e.date));
+    amount_->setText(ToQ(FormatAmountForEdit(e.total)));
+    remark_->setText(ToQ(e.remark));
 }
 
 void CFundDlg::RecomputeTotals() {
@@ -328,9 +332,18 @@ void CFundDlg::OnChange() {
     e.total = amount;
     e.remark = ToUtf8(remark_->text());
     e.no = entries_->Text(row, 3).toLong();
-    r = ChangeFundEntry(*state_.database, Side(), e.no, e.date, e.total, e.remark);
-    if (r.done)
+    const FundEntry* asRead = chosen_ && chosen_->no == e.no ? &*chosen_ : nullptr;
+    r = ChangeFundEntry(*state_.database, Side(), e.no, e.date, e.total, e.remark, asRead);
+    if (r.done) {
         entries_->SetRowTexts(row, Cells(e));
+        chosen_ = LoadFundEntry(*state_.database, Side(), e.no);
+    }
+    if (r.current) {
+        // Another user changed the entry: the row and the fields show it as it is now.
+        entries_->SetRowTexts(row, Cells(*r.current));
+        chosen_ = r.current;
+        ShowEntry(*r.current);
+    }
     SetStatus(r.text);
     RecomputeTotals();
 }

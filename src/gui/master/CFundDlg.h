@@ -2,6 +2,7 @@
 // Receivables and payables (应收应付款管理): dated amounts per trading partner, the entries of
 // one partner in a chosen period with their sum in a totals row. Modal.
 #include <QDialog>
+#include <optional>
 
 #include "core/master/Funds.h"
 
@@ -53,6 +54,7 @@ private:
     // Reads the amount edit; false (after the standard message) when it is not a number.
     bool ReadAmount(double& amount);
     void ResetEdits();
+    void ShowEntry(const FundEntry& e);
     void RecomputeTotals();
     void SetStatus(const std::string& text);
     bool IsTotalsRow(int row) const;
@@ -69,6 +71,8 @@ private:
     QLineEdit* amount_ = nullptr;
     QLineEdit* remark_ = nullptr;
     QLineEdit* status_ = nullptr;
+    // The entry as it was read when its row was chosen: a change is checked against it.
+    std::optional<FundEntry> chosen_;
 };
 
 }  // namespace kestrel

@@ -41,6 +41,8 @@ const ListColumn kGoodsColumns[] = {
     {"摆放货架", Align::Left, 150}, {"备注", Align::Left, 150},      {"", Align::Left, 0},
 };
 constexpr int kShownColumns = 11;
+// The list data role of a row's index into readRows_.
+constexpr int kReadRowRole = Qt::UserRole + 1;
 constexpr int kIdColumn = 11;
 
 Qt::Alignment ToQt(Align align) {
@@ -378,6 +380,8 @@ void CGoodsDlg::AppendListRow(const GoodsRow& row) {
     goodsList_->insertRow(r);
     SetListCells(r, GoodsListCells(row, state_.quantityDecimals, state_.priceDecimals), 12);
     goodsList_->item(r, 0)->setData(Qt::UserRole, r);
+    goodsList_->item(r, 0)->setData(kReadRowRole, static_cast<int>(readRows_.size()));
+    readRows_.push_back(row.fields);
 }
 
 void CGoodsDlg::FillList(GoodsCatalog::Search kind, const std::string& text) {
@@ -385,6 +389,7 @@ void CGoodsDlg::FillList(GoodsCatalog::Search kind, const std::string& text) {
         const QSignalBlocker block(goodsList_);
         goodsList_->clearSelection();
         goodsList_->setRowCount(0);
+        readRows_.clear();
         std::vector<GoodsRow> rows;
         catalog_.Find(kind, text, rows);  // a query that cannot run leaves the list empty
         goodsList_->setUpdatesEnabled(false);
@@ -442,14 +447,39 @@ void CGoodsDlg::OnChange() {
     const GoodsFields f = ReadFields();
     std::optional<GoodsKey> selected;
     const int row = SelectedGoodsRow();
+    int readIndex = -1;
     if (row >= 0) {
         selected =
             GoodsKey{U(goodsList_->item(row, 0)->text()), U(goodsList_->item(row, 1)->text())};
+        bool known = false;
+        readIndex = goodsList_->item(row, 0)->data(kReadRowRole).toInt(&known);
+        if (known && readIndex >= 0 && readIndex < static_cast<int>(readRows_.size()))
+            selected->asRead = readRows_[readIndex];
+        else
+            readIndex = -1;
     }
     const GoodsResult result = catalog_.Change(f, selected);
     if (result.ok) {
+        // The row refers to the line it was read as, so the cell that keeps its index stays.
+        const QVariant index = goodsList_->item(row, 0)->data(kReadRowRole);
         SetListCells(row, GoodsListCells({f, 0}, state_.quantityDecimals, state_.priceDecimals),
                      kShownColumns);
+        goodsList_->item(row, 0)->setData(Qt::UserRole, row);
+        goodsList_->item(row, 0)->setData(kReadRowRole, index);
+        if (readIndex >= 0)
+            readRows_[readIndex] = f;
+    } else if (result.current && row >= 0) {
+        // Another user changed the line: the list and the fields show it as it is now, and a
+        // change made on that is checked against it.
+        const QVariant index = goodsList_->item(row, 0)->data(kReadRowRole);
+        SetListCells(row,
+                     GoodsListCells(*result.current, state_.quantityDecimals, state_.priceDecimals),
+                     kShownColumns);
+        goodsList_->item(row, 0)->setData(Qt::UserRole, row);
+        goodsList_->item(row, 0)->setData(kReadRowRole, index);
+        if (readIndex >= 0)
+            readRows_[readIndex] = result.current->fields;
+        ShowFields(result.current->fields);
     }
     SetStatus(result.text);
 }

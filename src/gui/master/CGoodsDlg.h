@@ -136,6 +136,9 @@ private:
     QString currentPicturePath_;
     // A click whose press already changed the selection has been handled.
     bool goodsClickHandled_ = false;
+    // Each list row's goods line as it was read (the list's cells show it rounded), found by the
+    // index its first cell keeps in kReadRowRole: a change is checked against it.
+    std::vector<GoodsFields> readRows_;
     bool pictureClickHandled_ = false;
 };
 

@@ -187,9 +187,19 @@ void CPersonDlg::OnChange() {
     const StaffMember m = ReadEdits();
     const int row = list_->SelectedRow();
     const std::string oldName = row >= 0 ? ToUtf8(list_->Text(row, 0)) : std::string();
-    const auto r = ChangeStaff(*state_.database, Kind(), oldName, m, list_->ColumnTexts(0), row);
+    // The list row holds the member as it was read, every field as stored.
+    StaffMember asRead;
+    for (int i = 0; row >= 0 && i < kStaffFieldCount; ++i)
+        asRead.fields[i] = ToUtf8(list_->Text(row, i));
+    const auto r = ChangeStaff(*state_.database, Kind(), oldName, m, list_->ColumnTexts(0), row,
+                               row >= 0 ? &asRead : nullptr);
     if (r.ok)
         list_->SetRowTexts(row, Cells(m));
+    if (r.current) {
+        // Another user changed the member: the row and the fields show it as it is now.
+        list_->SetRowTexts(row, Cells(*r.current));
+        for (int i = 0; i < kStaffFieldCount; ++i) edits_[i]->setText(ToQ(r.current->fields[i]));
+    }
     SetStatus(r.text);
 }
 

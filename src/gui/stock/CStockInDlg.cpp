@@ -74,6 +74,7 @@ void CStockInDlg::PostLine() {
     ledger_->SetSettings(LedgerSettings::FromState(state_));
     if (!ReserveLoadedNumber(line))
         return;
+    line.goodsMustExist = true;
     postingKeys_.Stamp(line);
     const PostResult result = ledger_->PostStockInLine(line);
     postingKeys_.Settled(result.ok);

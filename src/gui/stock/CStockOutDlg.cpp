@@ -122,6 +122,7 @@ void CStockOutDlg::PostLine() {
     ledger_->SetSettings(LedgerSettings::FromState(state_));
     if (!ReserveLoadedNumber(line))
         return;
+    line.goodsMustExist = true;
     postingKeys_.Stamp(line);
     const PostResult result = ledger_->PostStockOutLine(line);
     postingKeys_.Settled(result.ok);

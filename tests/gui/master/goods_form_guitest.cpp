@@ -220,6 +220,35 @@ TEST_F(GoodsFormTest, AddChangeAndDeleteShowTheirResults) {
     EXPECT_EQ(List()->rowCount(), 0);
 }
 
+TEST_F(GoodsFormTest, AChangeOverAnotherUsersChangeIsRefusedAndTheFormShowsTheRowAsItIsNow) {
+    Fill("调味", "生抽酱油");
+    Click(CGoodsDlg::IdAdd);
+    ASSERT_EQ(Status(), "添加成功！");
+    List()->selectRow(0);
+
+    // Another program changes the out price meanwhile.
+    test::OpenDatabase other(dir.File("Depot.mdb"));
+    GoodsCatalog theirs(other.db);
+    std::vector<GoodsRow> read;
+    ASSERT_TRUE(theirs.Find(GoodsCatalog::Search::All, "", read));
+    GoodsFields price = read.at(0).fields;
+    price.outprice = 13.5;
+    ASSERT_TRUE(theirs.Change(price, GoodsKey{"调味", "生抽酱油", read[0].fields}).ok);
+
+    Set(CGoodsDlg::IdLocation, "B7");
+    Click(CGoodsDlg::IdChange);
+    EXPECT_EQ(Status(), "该记录已被其他用户修改，请重新读取后再修改！");
+    EXPECT_EQ(FindControl<QLineEdit>(form.get(), CGoodsDlg::IdOutPrice)->text(), "13.5");
+    EXPECT_EQ(Cell(0, 8), "13.50");
+    // Made again on the row as it is now, the change keeps the other user's price.
+    Set(CGoodsDlg::IdLocation, "B7");
+    Click(CGoodsDlg::IdChange);
+    EXPECT_EQ(Status(), "修改成功！");
+    ASSERT_TRUE(theirs.Find(GoodsCatalog::Search::All, "", read));
+    EXPECT_EQ(read.at(0).fields.outprice, 13.5);
+    EXPECT_EQ(read.at(0).fields.location, "B7");
+}
+
 TEST_F(GoodsFormTest, RefusalsAreShownOnTheStatusLine) {
     const struct {
         QString group, name, up, down, text;
