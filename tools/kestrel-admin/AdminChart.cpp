@@ -17,6 +17,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "gui/charts/ChartPainter.h"
+#include "gui/ui/OutputDevice.h"
 
 namespace kestrel::admin {
 namespace {
@@ -196,30 +197,36 @@ int Chart(const std::vector<std::string>& arguments) {
     char name[] = "kestrel-admin";
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
-    const QString file = QString::fromStdString(png.empty() ? svg : png);
-    if (!png.empty()) {
-        QImage image(w, h, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
+    const std::string target = png.empty() ? svg : png;
+    // Through a temporary file that takes the path's place only when it is complete.
+    QString why;
+    const bool written = ui::WriteOutput(
+        QString::fromStdString(target),
+        [&](QIODevice& file, QString*) {
+            if (!png.empty()) {
+                QImage image(w, h, QImage::Format_ARGB32);
+                image.fill(Qt::white);
+                {
+                    QPainter painter(&image);
+                    ChartPainter::Draw(*chart, painter, QRect(0, 0, w, h));
+                }
+                return image.save(&file, "PNG");
+            }
+            QSvgGenerator generator;
+            generator.setOutputDevice(&file);
+            generator.setSize(QSize(w, h));
+            generator.setViewBox(QRect(0, 0, w, h));
+            generator.setTitle(QString::fromStdString(figures.title));
+            QPainter painter;
+            if (!painter.begin(&generator))
+                return false;
             ChartPainter::Draw(*chart, painter, QRect(0, 0, w, h));
-        }
-        if (!image.save(file, "PNG"))
-            return Fail("cannot write \"" + png + "\"", 1);
-    } else {
-        QSvgGenerator generator;
-        generator.setFileName(file);
-        generator.setSize(QSize(w, h));
-        generator.setViewBox(QRect(0, 0, w, h));
-        generator.setTitle(QString::fromStdString(figures.title));
-        QPainter painter;
-        if (!painter.begin(&generator))
-            return Fail("cannot write \"" + svg + "\"", 1);
-        ChartPainter::Draw(*chart, painter, QRect(0, 0, w, h));
-        if (!painter.end())
-            return Fail("cannot write \"" + svg + "\"", 1);
-    }
-    std::cout << "Wrote " << (png.empty() ? svg : png) << ": " << figures.title << "\n";
+            return painter.end();
+        },
+        &why);
+    if (!written)
+        return Fail("cannot write \"" + target + "\": " + why.toStdString(), 1);
+    NotesStream(target) << "Wrote " << target << ": " << figures.title << "\n";
     return 0;
 }
 

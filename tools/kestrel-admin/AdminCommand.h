@@ -1,6 +1,7 @@
 #pragma once
 // kestrel-admin commands register themselves here: one file per command.
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,5 +50,15 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
 // files: no such check.)
 bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
                             CADOXCatalog* catalog = nullptr);
+
+// The CSV file an import reads ("-": standard input); null after saying on standard error that
+// it cannot be read. file holds the opened file.
+std::istream* OpenImportFile(const std::string& path, std::ifstream& file, const char* command);
+// Writes an export to path through OutputFile ("-": standard output): write fills the stream.
+// False after saying why on standard error; the file that was at path is then unchanged.
+bool WriteExportFile(const std::string& path, const char* command,
+                     const std::function<bool(std::ostream&)>& write);
+// Where a command's counts go: standard error while its output is standard output.
+std::ostream& NotesStream(const std::string& outputPath);
 
 }  // namespace kestrel::admin

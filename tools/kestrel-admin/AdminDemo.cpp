@@ -4,10 +4,14 @@
 // build makes the same shop): categories and goods, suppliers and customers, staff, modes, the
 // company profile and settings, and a year of stock-in and stock-out vouchers posted line by
 // line through the stock ledger, exactly as the forms post them.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -20,8 +24,10 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
+#include "core/data/FileSync.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
+#include "core/data/Temporaries.h"
 #include "core/stock/LedgerCheck.h"
 #include "core/stock/StockLedger.h"
 
@@ -166,9 +172,30 @@ int Demo(const std::vector<std::string>& arguments) {
         std::cerr << "kestrel-admin demo: \"" << path << "\" exists; the demo makes a new file\n";
         return 2;
     }
+    // A file is built under a temporary name beside it and given its name only when complete:
+    // a killed demo leaves no half-made shop at the path (and its temporary is removed by the
+    // next demo there).
+    const std::string target = path;
+    struct BuildFile {
+        std::string temp;
+        ~BuildFile() {  // once linked to its name, or on failure
+            if (!temp.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove(temp, ignored);
+                std::filesystem::remove(temp + "-journal", ignored);
+            }
+        }
+    } build;
+    if (!server) {
+        const std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+        RemoveStaleTemporaries(absolute.parent_path().string(), absolute.filename().string() + ".",
+                               "new");
+        build.temp = TemporaryNameBeside(absolute.string(), "new");
+        path = build.temp;
+    }
     std::string error;
     if (!CreateNewDatabase(server ? MakeConnectionText(path, "") : path, &error)) {
-        std::cerr << "kestrel-admin demo: cannot create \"" << path << "\": " << error << "\n";
+        std::cerr << "kestrel-admin demo: cannot create \"" << target << "\": " << error << "\n";
         return 1;
     }
     const std::string connection = MakeConnectionText(path, "");
@@ -429,7 +456,18 @@ int Demo(const std::vector<std::string>& arguments) {
         for (const auto& p : check.problems) std::cerr << p << "\n";
         return 1;
     }
-    std::cout << "Created the demo shop " << path << ": " << goods.size() << " goods in "
+    if (!server) {
+        db.Disconnect();
+        catalog.CloseCatalog();
+        // link() gives the whole file its name and never replaces a file that appeared meanwhile.
+        if (!SyncFile(build.temp) || ::link(build.temp.c_str(), target.c_str()) != 0) {
+            std::cerr << "kestrel-admin demo: cannot create \"" << target
+                      << "\": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        SyncFolder(std::filesystem::absolute(target, ec).parent_path().string());
+    }
+    std::cout << "Created the demo shop " << target << ": " << goods.size() << " goods in "
               << Categories().size() << " categories, " << suppliers.size() << " suppliers, "
               << customers.size() << " customers, " << vouchers << " vouchers of " << year << " ("
               << posted << " lines), " << check.stockLines

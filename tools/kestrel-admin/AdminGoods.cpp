@@ -1,6 +1,5 @@
 // kestrel-admin import goods FILE.csv --db PATH
 // kestrel-admin export goods FILE.csv --db PATH
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -18,15 +17,14 @@ int ImportGoods(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin import goods FILE.csv --db PATH\n";
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::cerr << "kestrel-admin import goods: cannot read \"" << args[0] << "\"\n";
+    std::ifstream file;
+    std::istream* in = OpenImportFile(args[0], file, "import goods");
+    if (!in)
         return 2;
-    }
     CADODataBase db;
     if (!OpenDatabaseForWriting(dbPath, "import goods", db))
         return 2;
-    const GoodsImportSummary summary = ImportGoodsCsv(db, in, args[0], std::cerr);
+    const GoodsImportSummary summary = ImportGoodsCsv(db, *in, args[0], std::cerr);
     std::cout << "goods added: " << summary.added << ", refused: " << summary.refused << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;
 }
@@ -41,27 +39,11 @@ int ExportGoods(const std::vector<std::string>& arguments) {
     CADODataBase db;
     if (!OpenExistingDatabase(dbPath, "export goods", db))
         return 2;
-    // Written beside the target and renamed into place, so a failed export leaves no half file.
-    const std::string partial = args[0] + ".partial";
     long written = 0;
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out || !ExportGoodsCsv(db, out, &written) || !out.flush()) {
-            std::error_code ec;
-            std::filesystem::remove(partial, ec);
-            std::cerr << "kestrel-admin export goods: cannot read the goods or write \"" << args[0]
-                      << "\"\n";
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, args[0], ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        std::cerr << "kestrel-admin export goods: cannot write \"" << args[0] << "\"\n";
+    if (!WriteExportFile(args[0], "export goods",
+                         [&](std::ostream& out) { return ExportGoodsCsv(db, out, &written); }))
         return 1;
-    }
-    std::cout << "goods exported: " << written << "\n";
+    NotesStream(args[0]) << "goods exported: " << written << "\n";
     return 0;
 }
 

@@ -18,11 +18,10 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin import vouchers FILE.csv --db PATH\n";
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::cerr << "kestrel-admin import vouchers: cannot read \"" << args[0] << "\"\n";
+    std::ifstream file;
+    std::istream* in = OpenImportFile(args[0], file, "import vouchers");
+    if (!in)
         return 2;
-    }
     CADODataBase db;
     CADOXCatalog catalog;
     if (!OpenDatabaseForWriting(dbPath, "import vouchers", db, &catalog))
@@ -33,7 +32,7 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
                      "stock-in lines carry no batch number, stock-out lines take the first "
                      "batch in stock, as the forms do\n";
     const VoucherImportSummary summary =
-        ImportVouchersCsv(db, catalog, in, args[0], std::cerr, settings);
+        ImportVouchersCsv(db, catalog, *in, args[0], std::cerr, settings);
     std::cout << "voucher lines posted: " << summary.posted << ", refused: " << summary.refused
               << "\n";
     if (summary.skipped > 0)

@@ -16,15 +16,14 @@ int ImportModes(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin import modes FILE.csv --db PATH\n";
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::cerr << "kestrel-admin import modes: cannot read \"" << args[0] << "\"\n";
+    std::ifstream file;
+    std::istream* in = OpenImportFile(args[0], file, "import modes");
+    if (!in)
         return 2;
-    }
     CADODataBase db;
     if (!OpenDatabaseForWriting(dbPath, "import modes", db))
         return 2;
-    const ModeImportSummary summary = ImportModesCsv(db, in, args[0], std::cerr);
+    const ModeImportSummary summary = ImportModesCsv(db, *in, args[0], std::cerr);
     std::cout << "modes added: " << summary.added << ", refused: " << summary.refused << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;
 }

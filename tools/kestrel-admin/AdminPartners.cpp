@@ -1,6 +1,5 @@
 // kestrel-admin import partners FILE.csv --db PATH
 // kestrel-admin export partners FILE.csv --db PATH
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -20,18 +19,17 @@ int ImportPartners(const std::vector<std::string>& arguments) {
         std::cerr << "usage: kestrel-admin import partners FILE.csv --db PATH\n";
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::cerr << "kestrel-admin import partners: cannot read \"" << args[0] << "\"\n";
+    std::ifstream file;
+    std::istream* in = OpenImportFile(args[0], file, "import partners");
+    if (!in)
         return 2;
-    }
     CADODataBase db;
     CADOXCatalog catalog;
     if (!OpenDatabaseForWriting(dbPath, "import partners", db, &catalog))
         return 2;
     const bool fund = HasFundTables(catalog);
     catalog.CloseCatalog();
-    const PartnerImportSummary summary = ImportPartnersCsv(db, fund, in, args[0], std::cerr);
+    const PartnerImportSummary summary = ImportPartnersCsv(db, fund, *in, args[0], std::cerr);
     std::cout << "partners added: " << summary.added << ", refused: " << summary.refused << "\n";
     return summary.refused > 0 || summary.malformed ? 1 : 0;
 }
@@ -46,26 +44,11 @@ int ExportPartners(const std::vector<std::string>& arguments) {
     CADODataBase db;
     if (!OpenExistingDatabase(dbPath, "export partners", db))
         return 2;
-    // Written beside the target and renamed into place, so a failed export leaves no half file.
-    const std::string partial = args[0] + ".partial";
     long written = 0;
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out || !ExportPartnersCsv(db, out, &written) || !out.flush()) {
-            std::error_code ec;
-            std::filesystem::remove(partial, ec);
-            std::cerr << "kestrel-admin export partners: cannot write \"" << args[0] << "\"\n";
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, args[0], ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        std::cerr << "kestrel-admin export partners: cannot write \"" << args[0] << "\"\n";
+    if (!WriteExportFile(args[0], "export partners",
+                         [&](std::ostream& out) { return ExportPartnersCsv(db, out, &written); }))
         return 1;
-    }
-    std::cout << "partners exported: " << written << "\n";
+    NotesStream(args[0]) << "partners exported: " << written << "\n";
     return 0;
 }
 

@@ -92,9 +92,11 @@ int Write(const PrintJob& job, const PageOptions& options, const char* command) 
                   << "\": " << error.toStdString() << "\n";
         return 1;
     }
-    std::cout << "pages: " << pages << "\n";
+    // With the PDF on standard output, the notes go to standard error.
+    std::ostream& notes = NotesStream(options.pdf);
+    notes << "pages: " << pages << "\n";
     if (!summary.isEmpty())
-        std::cout << "layout: " << summary.toStdString() << "\n";
+        notes << "layout: " << summary.toStdString() << "\n";
     return 0;
 }
 

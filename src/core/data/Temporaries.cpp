@@ -101,7 +101,7 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& folder,
     const std::string marker = "." + kind + "-";
     for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || name.find(marker, prefix.size()) == std::string::npos)
+        if (name.rfind(prefix, 0) != 0 || name.find(marker) == std::string::npos)
             continue;
         struct stat st {};
         if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))

@@ -1,16 +1,11 @@
 #include "core/reports/ReportExport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +13,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "core/data/OutputFile.h"
 
 namespace kestrel {
 
@@ -47,85 +44,16 @@ void WriteCsvLine(std::ostream& out, const std::vector<std::string>& fields, siz
     out << "\r\n";
 }
 
-std::string SystemError(const char* what, int code) {
-    return std::string(what) + "：" + std::strerror(code);
-}
-
-// A temporary file beside path, made with a name of its own; removed unless Keep() is called.
-class TemporaryBeside {
-public:
-    explicit TemporaryBeside(const std::string& path) {
-        std::string pattern = path + ".tmp-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0) {
-            error_ = errno;
-            return;
-        }
-        // mkstemp makes the file private; an exported file gets the usual permissions.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        name_ = name.data();
-    }
-    ~TemporaryBeside() {
-        if (!name_.empty() && !kept_)
-            ::unlink(name_.c_str());
-    }
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
-
-    bool Made() const { return !name_.empty(); }
-    int Error() const { return error_; }
-    const std::string& Name() const { return name_; }
-
-    // Flushes the written file to disk and renames it over path.
-    bool Commit(const std::string& path, std::string* error) {
-        const int fd = ::open(name_.c_str(), O_RDONLY);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            const int code = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (error)
-                *error = SystemError("文件无法写入磁盘", code);
-            return false;
-        }
-        ::close(fd);
-        if (std::rename(name_.c_str(), path.c_str()) != 0) {
-            if (error)
-                *error = SystemError("文件无法保存", errno);
-            return false;
-        }
-        kept_ = true;
-        const std::string folder = std::filesystem::path(path).parent_path().string();
-        const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        return true;
-    }
-
-private:
-    std::string name_;
-    int error_ = 0;
-    bool kept_ = false;
-};
-
-// Writes through a temporary file: write(tempName) fills it, then it is renamed over path.
+// Writes through OutputFile: write(tempName) fills the temporary file, which then takes the
+// path's place (or goes on to the device or standard output the path names).
 bool WriteReplacing(const std::string& path, std::string* error,
                     const std::function<bool(const std::string&, std::string*)>& write) {
-    TemporaryBeside temp(path);
-    if (!temp.Made()) {
-        if (error)
-            *error = SystemError("无法在目标文件夹中建立文件", temp.Error());
+    OutputFile output(path);
+    if (!output.Open(error))
         return false;
-    }
-    if (!write(temp.Name(), error))
+    if (!write(output.WritePath(), error))
         return false;
-    return temp.Commit(path, error);
+    return output.Commit(error);
 }
 
 bool ParseWholeNumber(const std::string& text, double& value) {

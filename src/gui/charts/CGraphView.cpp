@@ -11,7 +11,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "core/app/CommandTable.h"
@@ -19,6 +18,7 @@
 #include "gui/charts/ChartPainter.h"
 #include "gui/print/PrintJob.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/OutputDevice.h"
 
 namespace kestrel {
 
@@ -227,21 +227,19 @@ bool CGraphView::WritePdf(const QString& path, QString* error) {
     if (!chartBuilt_ || !chart_)
         return fail(QString::fromUtf8(kNoRecordsText));
     // The file is replaced only once the page is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(ChosenPageLayout());
-        writer.setResolution(600);
-        writer.setTitle(chartTitle_);
-        if (!PrintOn(writer)) {
-            file.cancelWriting();
-            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
-        }
-    }
-    if (!file.commit())
-        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    QString why;
+    const bool written = ui::WriteOutput(
+        path,
+        [&](QIODevice& file, QString*) {
+            QPdfWriter writer(&file);
+            writer.setPageLayout(ChosenPageLayout());
+            writer.setResolution(600);
+            writer.setTitle(chartTitle_);
+            return PrintOn(writer);
+        },
+        &why);
+    if (!written)
+        return fail(QStringLiteral("不能写入文件 %1！%2").arg(path, why));
     return true;
 }
 
@@ -274,30 +272,35 @@ bool CGraphView::ExportImage(const QString& path, QString* error) {
         return fail(QString::fromUtf8(kNoRecordsText));
     const QSize size = this->size().expandedTo(QSize(320, 240));
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) {
-        QSvgGenerator generator;
-        generator.setFileName(path);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(chartTitle_);
-        QPainter painter;
-        if (!painter.begin(&generator))
-            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
-        ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
-        if (!painter.end())
-            return fail(QStringLiteral("不能写入文件 %1！").arg(path));
-        return true;
-    }
-    if (suffix != QLatin1String("png"))
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
         return fail(QStringLiteral("只能导出为 PNG 或 SVG 文件！"));
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
-    }
-    if (!image.save(path, "PNG"))
-        return fail(QStringLiteral("不能写入文件 %1！").arg(path));
+    QString why;
+    const bool written = ui::WriteOutput(
+        path,
+        [&](QIODevice& file, QString*) {
+            if (suffix == QLatin1String("svg")) {
+                QSvgGenerator generator;
+                generator.setOutputDevice(&file);
+                generator.setSize(size);
+                generator.setViewBox(QRect(QPoint(0, 0), size));
+                generator.setTitle(chartTitle_);
+                QPainter painter;
+                if (!painter.begin(&generator))
+                    return false;
+                ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
+                return painter.end();
+            }
+            QImage image(size, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                ChartPainter::Draw(*chart_, painter, QRect(QPoint(0, 0), size));
+            }
+            return image.save(&file, "PNG");
+        },
+        &why);
+    if (!written)
+        return fail(QStringLiteral("不能写入文件 %1！%2").arg(path, why));
     return true;
 }
 

@@ -9,11 +9,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <memory>
 
 #include "gui/print/CPrintPreviewDlg.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/OutputDevice.h"
 
 namespace kestrel {
 
@@ -205,32 +205,24 @@ QPageLayout& ChosenPageLayout() {
 
 bool WritePdf(const PrintJob& job, const QString& path, const QPageLayout& layout, QString* error,
               int* pages, QString* summary) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     RenderResult r;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(kPdfResolution);
-        writer.setCreator(QStringLiteral("Kestrel"));
-        writer.setTitle(QString::fromStdString(job.table.title));
-        writer.setPageLayout(layout);
-        r = RenderJob(job, writer);
-    }
-    if (!r.ok) {
-        file.cancelWriting();
-        if (error)
-            *error = r.error;
+    // Through a temporary file that takes the path's place only when it is complete.
+    const bool written = ui::WriteOutput(
+        path,
+        [&](QIODevice& file, QString* why) {
+            QPdfWriter writer(&file);
+            writer.setResolution(kPdfResolution);
+            writer.setCreator(QStringLiteral("Kestrel"));
+            writer.setTitle(QString::fromStdString(job.table.title));
+            writer.setPageLayout(layout);
+            r = RenderJob(job, writer);
+            if (!r.ok && why)
+                *why = r.error;
+            return r.ok;
+        },
+        error);
+    if (!written)
         return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     if (pages)
         *pages = r.pages;
     if (summary)
