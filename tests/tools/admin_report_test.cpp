@@ -89,7 +89,8 @@ TEST_F(AdminReport, WritesFilesAsAsked) {
         With({"goods-profit-summary", "--db", shop.Path(), "--output", csv}, period), dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(o.out.empty());
-    EXPECT_EQ(ReadWholeFile(csv), GoldenReport("goods-profit-summary"));
+    // A file is for a spreadsheet: it starts with the byte-order mark; standard output does not.
+    EXPECT_EQ(ReadWholeFile(csv), "\xEF\xBB\xBF" + GoldenReport("goods-profit-summary"));
 
     o = RunAdminReport(
         With({"goods-profit-summary", "--db", shop.Path(), "--output", xlsx}, period), dir);
@@ -148,6 +149,17 @@ TEST_F(AdminReport, BadOptionsAndUnreadableDataHaveTheirExitStatus) {
         {With({"flow-category-day", "--db", db}, period), 2},
         {With({"flow-goods-day", "--db", db, "--category", "饮料"}, period), 2},
         {With({"1248", "--db", dir.File("missing.mdb")}, period), 1},
+        // What the query dialogs refuse: an end before the start, a low bound above the high.
+        {{"1248", "--db", db, "--from", "2024-03-15", "--to", "2024-01-10"}, 2},
+        {{"1259", "--db", db, "--year", "2024", "--first-month", "5", "--last-month", "2"}, 2},
+        {{"1258", "--db", db, "--year", "2024", "--first-month", "2", "--first-day", "9",
+          "--last-day", "3"},
+         2},
+        {{"1260", "--db", db, "--first-year", "2025", "--last-year", "2024"}, 2},
+        {With({"inquire-range", "--db", db, "--direction", "in", "--column", "price", "--low", "5",
+               "--high", "1"},
+              period),
+         2},
     };
     for (const auto& c : cases) {
         std::string joined;

@@ -15,6 +15,7 @@
 #include "core/data/CADOXCatalog.h"
 #include "core/reports/ReportExport.h"
 #include "core/reports/ReportRequest.h"
+#include "core/reports/RequestChecks.h"
 
 namespace kestrel::admin {
 namespace {
@@ -350,6 +351,9 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
 
     if (!has("--db") || values["--db"].empty())
         return Fail("--db PATH is required");
+    // What the query dialogs refuse (an end before the start, --low above --high).
+    if (const RequestProblem problem = CheckRequestPeriod(request))
+        return Fail(problem.message);
     out.kind = kind;
     out.request = request;
     out.db = values["--db"];
@@ -407,9 +411,10 @@ int Report(const std::vector<std::string>& args) {
         return 0;
     }
     std::string error;
-    const bool written = format == ExportFormat::Xlsx
-                             ? ExportReportXlsx(result.table, output, &error)
-                             : ExportReportCsv(result.table, output, false, &error);
+    const bool written =
+        format == ExportFormat::Xlsx
+            ? ExportReportXlsx(result.table, output, &error)
+            : ExportReportCsv(result.table, output, /*byteOrderMark=*/true, &error);
     if (!written) {
         std::cerr << kWho << "cannot write \"" << output << "\": " << error << "\n";
         return 1;

@@ -28,8 +28,13 @@ bool IsJournalTableName(const std::string& name, StockDirection direction) {
     for (size_t i = 0; i < prefix.size(); ++i)
         if (LowerAscii(name[i]) != prefix[i])
             return false;
-    return std::all_of(name.begin() + long(prefix.size()), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    // A month 01 to 12: a copy such as "input202613" is not a journal (a report would read it
+    // as a thirteenth month and count its lines twice).
+    const int month = (name[prefix.size() + 4] - '0') * 10 + (name[prefix.size() + 5] - '0');
+    return month >= 1 && month <= 12;
 }
 
 namespace {

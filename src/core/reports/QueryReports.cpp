@@ -297,7 +297,7 @@ ReportResult Lookup(const ReportContext& context) {
                                        {"货品编号", L, 100, F::Number},
                                        {"批次号", L, 100, F::Spec}});
     } else {
-        columns.insert(columns.end(), {{"单号", L, 100, F::Paper},
+        columns.insert(columns.end(), {{"单号", R, 100, F::Paper},
                                        {"所属分类", C, 100, F::Group},
                                        {"货品名称", L, 200, F::Goods},
                                        {"货品编号", L, 100, F::Number}});

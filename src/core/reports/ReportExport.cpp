@@ -20,7 +20,22 @@ namespace kestrel {
 
 namespace {
 
-void WriteCsvField(std::ostream& out, const std::string& field) {
+// A plain number ("-0.50", "+3"): never read as a formula.
+bool IsPlainNumber(const std::string& text) {
+    double value = 0;
+    const char* begin = text.data() + (!text.empty() && (text[0] == '-' || text[0] == '+'));
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(begin, end, value, std::chars_format::fixed);
+    return begin != end && r.ec == std::errc() && r.ptr == end;
+}
+
+void WriteCsvField(std::ostream& out, const std::string& text) {
+    // Spreadsheets open a cell beginning with = + - @ (or a tab or a carriage return) as a
+    // formula; a text from a voucher or a name is written with a leading ' so that it stays a
+    // text.
+    const bool formulaLike = !text.empty() && text[0] != '\0' &&
+                             std::strchr("=+-@\t\r", text[0]) != nullptr && !IsPlainNumber(text);
+    const std::string field = formulaLike ? "'" + text : text;
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         out << field;
         return;

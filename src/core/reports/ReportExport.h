@@ -13,7 +13,9 @@ namespace kestrel {
 enum class ExportFormat { Csv, Xlsx };
 
 // Line 1 the title (one field), line 2 the headings, then the rows. byteOrderMark: start with
-// the UTF-8 byte-order mark, so that spreadsheet programs read the Chinese texts.
+// the UTF-8 byte-order mark, so that spreadsheet programs read the Chinese texts. A text cell
+// beginning with = + - @, a tab or a carriage return is written with a leading ' so that a
+// spreadsheet does not take it for a formula (plain numbers such as "-0.50" stay as they are).
 void WriteReportCsv(std::ostream& out, const ReportTable& table, bool byteOrderMark);
 
 // Writes the report to path: into a temporary file beside it, which is flushed to disk and

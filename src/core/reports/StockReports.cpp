@@ -131,7 +131,7 @@ ReportResult OverLimit(const ReportContext& context) {
         // Within the zero tolerance a quantity equals its limit.
         if (IsNegativeValue(g.stock - g.lower))
             below.push_back(row(g));
-        else if (IsNegativeValue(g.upper - g.stock))
+        else if (g.upper > 0 && IsNegativeValue(g.upper - g.stock))  // 0: no upper limit set
             above.push_back(row(g));
     }
     const std::vector<std::string> empty(t.columns.size());

@@ -1,5 +1,7 @@
 #include "gui/reports/CDepotView.h"
 
+#include <QScrollBar>
+
 #include <QAudioDevice>
 #include <QEventLoop>
 #include <QFile>
@@ -196,6 +198,9 @@ void CDepotView::ShowReport(ReportTable table) {
     const QString title = QString::fromStdString(table.title);
     model_->SetTable(std::move(table));
     ApplyColumnWidths();
+    // A new report starts at its first row and column, whatever the last one was scrolled to.
+    scrollToTop();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     SetPrintMode(mode);
     Q_EMIT reportTitleChanged(title);
 }

@@ -112,6 +112,8 @@ void CFlowCompareDlg::Run(int button) {
         ui::MessageService::Warn(this, QStringLiteral("请先选择一个货品名称！"));
         return;
     }
+    if (RefusedRequest(this, request, {start_, end_}))
+        return;
     if (view_ && view_->RunReportRequest(request))
         accept();
 }

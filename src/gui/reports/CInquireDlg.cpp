@@ -165,6 +165,8 @@ ReportRequest CInquireDlg::TextRequest() const {
 }
 
 void CInquireDlg::Run(const ReportRequest& request) {
+    if (RefusedRequest(this, request, {start_, end_, low_, high_}))
+        return;
     if (!view_)
         return;
     if (view_->RunReportRequest(request) && closeAfter_->isChecked())

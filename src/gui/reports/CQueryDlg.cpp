@@ -11,6 +11,7 @@
 
 #include "core/common/AppState.h"
 #include "gui/reports/CDepotView.h"
+#include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
 
 namespace kestrel {
@@ -97,6 +98,9 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
     layout->addSpacing(6);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &CQueryDlg::accept);
+    // Tab goes through the fields, the stocktaking's choice included, before 开始统计.
+    QWidget::setTabOrder(goodsList_, stockAtEnd_);
+    QWidget::setTabOrder(stockAtEnd_, ok);
 
     // Opening: the lists the kind offers are filled, the others disabled; a value outside the
     // kinds leaves every list enabled and empty.
@@ -135,6 +139,8 @@ ReportRequest CQueryDlg::Request() const {
 }
 
 void CQueryDlg::accept() {
+    if (info_ && RefusedRequest(this, Request(), {start_, end_}))
+        return;
     if (info_ && view_) {
         const ReportRequest request = Request();
         view_->partnerCondition = Q(request.partner);

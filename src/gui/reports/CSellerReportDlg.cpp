@@ -69,6 +69,8 @@ CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* p
     connect(stockOut_, &QRadioButton::clicked, this, [this] { FillPersons(); });
     connect(detail, &QPushButton::clicked, this, [this] { Detail(); });
     connect(summary, &QPushButton::clicked, this, [this] {
+        if (RefusedRequest(this, SummaryRequest(), {start_, end_}))
+            return;
         if (view_)
             view_->RunReportRequest(SummaryRequest());
     });
@@ -113,6 +115,8 @@ void CSellerReportDlg::Detail() {
         ui::MessageService::Warn(this, QStringLiteral("采购员/销售员名称不能为空！"));
         return;
     }
+    if (RefusedRequest(this, request, {start_, end_}))
+        return;
     if (view_)
         view_->RunReportRequest(request);
 }

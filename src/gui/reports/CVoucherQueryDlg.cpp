@@ -32,8 +32,8 @@ CVoucherQueryDlg::CVoucherQueryDlg(CDepotView* view, QWidget* parent)
     SetControlId(voucher_, IdVoucher);
     SetControlId(batch_, IdBatch);
     voucher_->setMinimumWidth(200);
-    auto* voucherLookup = new QPushButton(QStringLiteral("导入"), this);
-    auto* batchLookup = new QPushButton(QStringLiteral("导入"), this);
+    auto* voucherLookup = new QPushButton(QStringLiteral("查询"), this);
+    auto* batchLookup = new QPushButton(QStringLiteral("查询"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     SetControlId(voucherLookup, IdVoucherLookup);
     SetControlId(batchLookup, IdBatchLookup);
@@ -83,6 +83,8 @@ ReportRequest CVoucherQueryDlg::BatchRequest() const {
 
 void CVoucherQueryDlg::Run(const ReportRequest& request) {
     // A lookup that cannot be made says why (the view's message) and leaves the dialog open.
+    if (RefusedRequest(this, request, {.voucher = voucher_, .batch = batch_}))
+        return;
     if (view_ && view_->RunReportRequest(request))
         accept();
 }

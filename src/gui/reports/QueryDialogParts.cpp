@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "gui/ui/ControlId.h"
+#include "gui/ui/MessageService.h"
 
 namespace kestrel {
 
@@ -32,6 +33,39 @@ DirectionChoice MakeDirectionChoice(const QString& inText, int inId, const QStri
     row->addWidget(c.stockOut);
     row->addStretch(1);
     return c;
+}
+
+bool RefusedRequest(QWidget* dialog, const ReportRequest& request, const RequestFields& fields) {
+    const RequestProblem problem = CheckDialogRequest(request);
+    if (!problem)
+        return false;
+    ui::MessageService::Warn(dialog, QString::fromStdString(problem.message));
+    QWidget* field = nullptr;
+    switch (problem.field) {
+        case RequestField::Start:
+            field = fields.start;
+            break;
+        case RequestField::End:
+            field = fields.end;
+            break;
+        case RequestField::Low:
+            field = fields.low;
+            break;
+        case RequestField::High:
+            field = fields.high;
+            break;
+        case RequestField::Voucher:
+            field = fields.voucher;
+            break;
+        case RequestField::Batch:
+            field = fields.batch;
+            break;
+        case RequestField::None:
+            break;
+    }
+    if (field)
+        field->setFocus();
+    return true;
 }
 
 DateTime DateOf(const QDateEdit* picker) {

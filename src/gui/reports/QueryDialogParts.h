@@ -11,10 +11,24 @@
 #include <vector>
 
 #include "core/data/DateTime.h"
+#include "core/reports/RequestChecks.h"
 
 namespace kestrel {
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent);
+
+// The fields of a dialog a refused request points at.
+struct RequestFields {
+    QWidget* start = nullptr;
+    QWidget* end = nullptr;
+    QWidget* low = nullptr;
+    QWidget* high = nullptr;
+    QWidget* voucher = nullptr;
+    QWidget* batch = nullptr;
+};
+// Whether the dialog refuses the request (CheckDialogRequest): then the message has been shown
+// and the field it is about has the focus.
+bool RefusedRequest(QWidget* dialog, const ReportRequest& request, const RequestFields& fields);
 
 // The stock-in / stock-out choice at the top of such a dialog: a group box holding the two
 // radio buttons side by side, stock-in checked.

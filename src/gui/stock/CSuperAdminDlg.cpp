@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/AppState.h"
+#include "core/common/ReportFormat.h"
 #include "core/stock/Maintenance.h"
 #include "core/stock/StockFormData.h"
 #include "gui/master/CReportList.h"
@@ -233,12 +234,12 @@ void CSuperAdminDlg::OnJournalSearch() {
         return;
     }
     for (const JournalLineRow& l : *found.rows) {
-        journal_->AppendRow(
-            {QStringLiteral("%1年%2月%3日").arg(l.date.year).arg(l.date.month).arg(l.date.day),
-             Q(l.voucher), Q(l.category), Q(l.goods), Q(l.code), Q(l.batch), Q(l.mode),
-             Q(FormatWithDecimals(l.price, state_.priceDecimals)),
-             Q(FormatWithDecimals(l.quantity, state_.quantityDecimals)), Money(l.total), Q(l.unit),
-             Q(l.partner), Q(l.remark), QString::number(l.no)});
+        journal_->AppendRow({Q(DateText(l.date)),  // the date as every other view writes it
+                             Q(l.voucher), Q(l.category), Q(l.goods), Q(l.code), Q(l.batch),
+                             Q(l.mode), Q(FormatWithDecimals(l.price, state_.priceDecimals)),
+                             Q(FormatWithDecimals(l.quantity, state_.quantityDecimals)),
+                             Money(l.total), Q(l.unit), Q(l.partner), Q(l.remark),
+                             QString::number(l.no)});
     }
 }
 

@@ -71,6 +71,31 @@ TEST(ReportCsv, TitleHeadingsRowsWithQuotingAndCrlf) {
     EXPECT_TRUE(Leftovers(dir.Path(), "r.csv").empty());
 }
 
+TEST(ReportCsv, TextsThatASpreadsheetWouldTakeForFormulasStayTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"=1+2", "'=1+2"},
+        {"+86 138", "'+86 138"},
+        {"-A", "'-A"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {"-0.50", "-0.50"},  // numbers stay numbers
+        {"+3", "+3"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const auto& [cell, written] : cases) {
+        ReportTable t;
+        t.title = "T";
+        t.columns = {{"备注"}};
+        t.rows = {{cell}};
+        std::ostringstream out;
+        WriteReportCsv(out, t, false);
+        EXPECT_EQ(out.str(), "T\r\n备注\r\n" + std::string(written) + "\r\n") << cell;
+    }
+}
+
 TEST(ReportXlsx, CellsReadBackWithNumbersBoldAndWidths) {
     test::TempDir dir;
     const std::string path = dir.File("r.xlsx");

@@ -6,6 +6,7 @@
 
 #include "core/data/CADORecordset.h"
 #include "core/reports/QueryConditions.h"
+#include "core/reports/RequestChecks.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
 
@@ -155,6 +156,62 @@ TEST(PeriodTest, RequestCarriesThePeriodOfItsMode) {
     EXPECT_EQ(r.firstYear, 2024);
     EXPECT_EQ(r.lastYear, 2025);
     EXPECT_EQ(MakePeriodRequest(*FindPeriodMode(12), choice).request, 1428);
+}
+
+TEST(RequestChecks, RefuseWhatCannotBeMeantAndNameTheField) {
+    const auto dates = [](int request, DateTime from, DateTime to) {
+        ReportRequest r;
+        r.request = request;
+        r.from = from;
+        r.to = to;
+        return r;
+    };
+    const DateTime jan1 = DateTime::Make(2026, 1, 1), dec31 = DateTime::Make(2026, 12, 31);
+    ReportRequest daily;
+    daily.request = 1258;
+    daily.firstDay = 9;
+    daily.lastDay = 3;
+    ReportRequest monthly;
+    monthly.request = 1259;
+    monthly.firstMonth = 5;
+    monthly.lastMonth = 2;
+    ReportRequest yearly;
+    yearly.request = 1260;
+    yearly.firstYear = 2026;
+    yearly.lastYear = 2025;
+    ReportRequest range = dates(kInquireRange, jan1, dec31);
+    range.low = 5;
+    range.high = 1;
+    ReportRequest voucher;
+    voucher.request = kVoucherLookup;
+    ReportRequest batch;
+    batch.request = kBatchLookup;
+    struct Case {
+        ReportRequest request;
+        const char* message;  // from the period check (the command line too)
+        RequestField field;
+        const char* dialogMessage;
+    } cases[] = {
+        {dates(1248, dec31, jan1), kEndBeforeStartText, RequestField::End, kEndBeforeStartText},
+        {dates(1229, dec31, jan1), kEndBeforeStartText, RequestField::End, kEndBeforeStartText},
+        {dates(kInquireText, dec31, jan1), kEndBeforeStartText, RequestField::End,
+         kEndBeforeStartText},
+        {dates(1315, DateTime::Make(2026, 1, 1, 12), jan1), "", RequestField::None, ""},
+        {dates(1248, jan1, jan1), "", RequestField::None, ""},
+        {daily, kEndBeforeStartText, RequestField::End, kEndBeforeStartText},
+        {monthly, kEndMonthBeforeStartText, RequestField::End, kEndMonthBeforeStartText},
+        {yearly, kEndYearBeforeStartText, RequestField::End, kEndYearBeforeStartText},
+        {range, kLowAboveHighText, RequestField::High, kLowAboveHighText},
+        {voucher, "", RequestField::Voucher, kNoVoucherText},
+        {batch, "", RequestField::Batch, kNoBatchText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.request);
+        EXPECT_EQ(CheckRequestPeriod(c.request).message, c.message);
+        const RequestProblem dialog = CheckDialogRequest(c.request);
+        EXPECT_EQ(dialog.message, c.dialogMessage);
+        EXPECT_EQ(dialog.field, *c.dialogMessage ? c.field : RequestField::None);
+    }
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ TEST(JournalTables, NameRule) {
         {"output202403_old", false, false},
         {"", false, false},
         {"input２02403", false, false},
+        {"input202613", false, false},  // months 01 to 12 only
+        {"output202400", false, false},
+        {"input202601", true, false},
+        {"output202612", false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsJournalTableName(c.name, StockDirection::In), c.in) << c.name;
@@ -45,6 +49,7 @@ TEST(JournalTables, LookalikeTablesAreNotJournals) {
     // A user's copy of a journal, kept in the same file: same columns, same voucher number.
     d.Sql("CREATE TABLE input202403_copy AS SELECT * FROM input202403");
     d.Sql("CREATE TABLE inputs AS SELECT * FROM input202403");
+    d.Sql("CREATE TABLE input202413 AS SELECT * FROM input202403");
 
     EXPECT_EQ(JournalTables(d.Catalog(), StockDirection::In),
               (std::vector<std::string>{"input202312", "input202403"}));

@@ -4,6 +4,9 @@
 // detail report's check, and a screenshot of each dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +22,7 @@
 #include "core/common/AppState.h"
 #include "core/data/CADORecordset.h"
 #include "core/reports/ReportFixture.h"
+#include "core/reports/RequestChecks.h"
 #include "gui/app/CInfoBar.h"
 #include "gui/app/CMainFrame.h"
 #include "gui/app/ShellTestHelpers.h"
@@ -114,6 +118,61 @@ TEST_F(QueryDialogsTest, VoucherLookupThroughItsCommandFillsTheViewAndCloses) {
     ASSERT_EQ(view->RowCountShown(), 3);  // two lines, in two categories, and the totals
     EXPECT_EQ(view->CellText(2, 2), "合计");
     EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+}
+
+TEST_F(QueryDialogsTest, DialogsRefuseWhatCannotBeMeantWithTheFieldFocused) {
+    CDepotView view(state_);
+    struct Case {
+        std::function<std::unique_ptr<QDialog>()> make;
+        int start, end;  // 0: no dates
+        std::function<void(QDialog*)> fill;
+        int button, focused;
+        const char* message;
+    };
+    const auto text = [](int id, const char* t) {
+        return [id, t](QDialog* d) { FindControl<QLineEdit>(d, id)->setText(t); };
+    };
+    const auto nothing = [](QDialog*) {};
+    const Case cases[] = {
+        {[&] { return std::make_unique<CQueryDlg>(state_, &view, 0); }, CQueryDlg::IdStart,
+         CQueryDlg::IdEnd, nothing, CQueryDlg::IdOk, CQueryDlg::IdEnd, kEndBeforeStartText},
+        {[&] { return std::make_unique<CFlowCompareDlg>(state_, &view); }, CFlowCompareDlg::IdStart,
+         CFlowCompareDlg::IdEnd, nothing, CFlowCompareDlg::IdAllByDay, CFlowCompareDlg::IdEnd,
+         kEndBeforeStartText},
+        {[&] { return std::make_unique<CInquireDlg>(&view); }, CInquireDlg::IdStart,
+         CInquireDlg::IdEnd, text(CInquireDlg::IdText, "可乐"), CInquireDlg::IdTextQuery,
+         CInquireDlg::IdEnd, kEndBeforeStartText},
+        {[&] { return std::make_unique<CSellerReportDlg>(state_, &view); },
+         CSellerReportDlg::IdStart, CSellerReportDlg::IdEnd, nothing, CSellerReportDlg::IdSummary,
+         CSellerReportDlg::IdEnd, kEndBeforeStartText},
+        {[&] { return std::make_unique<CInquireDlg>(&view); }, 0, 0,
+         [&](QDialog* d) {
+             SetPeriod(d, CInquireDlg::IdStart, CInquireDlg::IdEnd);
+             FindControl<QLineEdit>(d, CInquireDlg::IdLow)->setText("9");
+             FindControl<QLineEdit>(d, CInquireDlg::IdHigh)->setText("2");
+         },
+         CInquireDlg::IdRangeQuery, CInquireDlg::IdHigh, kLowAboveHighText},
+        {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0, nothing,
+         CVoucherQueryDlg::IdVoucherLookup, CVoucherQueryDlg::IdVoucher, kNoVoucherText},
+        {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0, nothing,
+         CVoucherQueryDlg::IdBatchLookup, CVoucherQueryDlg::IdBatch, kNoBatchText},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QDialog> d = c.make();
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        d->show();
+        if (c.start) {
+            FindControl<QDateEdit>(d.get(), c.start)->setDate(QDate(2024, 4, 30));
+            FindControl<QDateEdit>(d.get(), c.end)->setDate(QDate(2024, 1, 1));
+        }
+        c.fill(d.get());
+        MessageService::BeginScript();
+        test::ClickControl(d.get(), c.button);
+        EXPECT_EQ(MessageService::LastText().toStdString(), c.message);
+        EXPECT_EQ(d->focusWidget(), FindControl<QWidget>(d.get(), c.focused));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(view.ColumnCountShown(), 0);  // no report was made
+    }
 }
 
 TEST_F(QueryDialogsTest, CommandsNeedTheirRights) {

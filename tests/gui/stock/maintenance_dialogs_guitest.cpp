@@ -104,7 +104,7 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     auto* journal = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_JOURNAL_LIST);
     QTest::keyClick(goods, Qt::Key_Return);
     ASSERT_EQ(journal->rowCount(), 1);
-    EXPECT_EQ(journal->item(0, 0)->text(), "2025年2月7日");
+    EXPECT_EQ(journal->item(0, 0)->text(), "2025年02月07日");  // as every view writes dates
     EXPECT_EQ(journal->item(0, 3)->text(), "电线");
 
     journal->selectRow(0);
