@@ -4,6 +4,7 @@
 // in one transaction; and a program and another process on one server see each other's
 // postings.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -75,6 +76,22 @@ TEST(AdminServerTest, EveryCommandReadsTheServerTextTheSameWay) {
     }
 }
 
+// The server's row estimate of a table: -1 until its statistics are gathered.
+double RowEstimate(const std::string& uri, const std::string& table) {
+    PGconn* c = PQconnectdb(uri.c_str());
+    double rows = -2;
+    if (PQstatus(c) == CONNECTION_OK) {
+        const char* values[] = {table.c_str()};
+        PGresult* r = PQexecParams(c, "SELECT reltuples FROM pg_class WHERE relname = $1", 1,
+                                   nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            rows = std::atof(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+    PQfinish(c);
+    return rows;
+}
+
 class AdminOnServerTest : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_WITHOUT_SERVER(Engine::Server); }
@@ -87,6 +104,9 @@ TEST_F(AdminOnServerTest, InitMakesTheTablesInAnEmptyDatabaseOnly) {
     ASSERT_FALSE(uri.empty()) << Cluster().Error();
     AdminOutcome o = RunAdmin({"init", "--db", uri}, dir_);
     ASSERT_EQ(o.status, 0) << o.err;
+    // The server plans over statistics of the new tables from the start.
+    EXPECT_EQ(RowEstimate(uri, "power"), 1);
+    EXPECT_EQ(RowEstimate(uri, "warehouse"), 0);
     o = RunAdmin({"check", "--db", uri}, dir_);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "ok: 0 journal tables, 0 journal lines, 0 stock lines; server database\n");
@@ -172,6 +192,10 @@ TEST_F(AdminOnServerTest, CopyMovesEveryTableAndCounterAndCheckAgrees) {
     // The shop's identity goes with it.
     ASSERT_EQ(fileRows.at("shop").size(), 1u);
     EXPECT_EQ(serverRows.at("shop"), fileRows.at("shop"));
+    // The copied tables' statistics are gathered with the copy: the first postings are planned
+    // over the rows that are there.
+    for (const char* table : {"input202401", "warehouse", "goods"})
+        EXPECT_EQ(RowEstimate(uri, table), double(fileRows.at(table).size())) << table;
 
     // Counters continue: after the file's deleted rows, after its journal lines, after its
     // voucher numbers.

@@ -276,6 +276,10 @@ DatabaseCopyResult CopyDatabaseToServer(const std::string& fileConnectionText,
     }
     if (!tx.Commit())
         return fail("the server did not commit the copy: " + server.LastErrorDescription());
+    // The server plans its queries over statistics it gathers only now and then: without them
+    // the first postings on the copied rows are planned as if the tables were empty. They are
+    // only a help: the copy stands whether or not they could be gathered.
+    target->Exec("ANALYZE");
     result.ok = true;
     return result;
 }

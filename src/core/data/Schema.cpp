@@ -466,6 +466,8 @@ bool CreateServerDatabase(const std::string& connectionText, const std::vector<T
     }
     if (connection->Commit(&why) != SQLITE_OK)
         return fail(why);
+    // Statistics of the new tables for the server's planner (only a help: see DatabaseCopy).
+    connection->Exec("ANALYZE");
     return true;
 }
 

@@ -111,25 +111,6 @@ std::string SchemaFailureReason(CADODataBase& database) {
     return EngineReasonText(code, connection->ErrorMessage(), ReasonOriginOf(connection.get()));
 }
 
-std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,
-                                       const std::string& column, long largest) {
-    const auto connection = database.EngineConnection();
-    if (!connection)
-        return std::nullopt;
-    const SqlDialect dialect = connection->Dialect();
-    const std::string number = AsInteger(column, dialect);
-    engine::CachedStatement st = connection->Prepare(
-        "SELECT MAX(" + number + ") FROM " + QuoteName(dialect, table) + " WHERE " +
-        PlainNumberCondition(column, dialect) + " AND " + number + " BETWEEN 1 AND ?");
-    if (!st.ok())
-        return std::nullopt;
-    st->BindInt64(1, largest);
-    const int rc = st->Step();
-    if (rc != SQLITE_ROW)
-        return std::nullopt;
-    return static_cast<long>(st->ColumnInt64(0));
-}
-
 std::optional<long> HighestPlainNumber(CADODataBase& database,
                                        const std::vector<std::string>& tables,
                                        const std::string& column, long largest) {
@@ -138,16 +119,20 @@ std::optional<long> HighestPlainNumber(CADODataBase& database,
     const auto connection = database.EngineConnection();
     if (!connection)
         return std::nullopt;
-    // One part per table, each the engine's one-step read of the last entry of the table's
-    // index; the statement is kept by the connection for the next voucher.
+    // One part per table, each a read of the last entry of the table's index; the statement is
+    // kept by the connection for the next voucher. Each part asks for the first number in
+    // descending order rather than for MAX(): the server plans MAX() over its statistics and,
+    // while a table has none (right after a copy), reads the whole index for it; the first row
+    // of an ordered read is one step of the index however the table's statistics stand.
     const SqlDialect dialect = connection->Dialect();
     const std::string number = AsInteger(column, dialect);
     std::string sql = "SELECT MAX(n) FROM (";
     for (size_t i = 0; i < tables.size(); ++i) {
         if (i)
             sql += " UNION ALL ";
-        sql += "SELECT MAX(" + number + ") AS n FROM " + QuoteName(dialect, tables[i]) + " WHERE " +
-               PlainNumberCondition(column, dialect) + " AND " + number + " BETWEEN 1 AND ?";
+        sql += "SELECT (SELECT " + number + " FROM " + QuoteName(dialect, tables[i]) + " WHERE " +
+               PlainNumberCondition(column, dialect) + " AND " + number +
+               " BETWEEN 1 AND ? ORDER BY " + number + " DESC LIMIT 1) AS n";
     }
     sql += ") AS highest";
     engine::CachedStatement st = connection->Prepare(sql);

@@ -43,12 +43,9 @@ bool AddColumnOver(CADODataBase& database, const std::string& table, const std::
 // The engine's reason for the last of these that failed (EngineErrors.h), read right after it.
 std::string SchemaFailureReason(CADODataBase& database);
 // The highest value from 1 to largest of a text column that holds a plain decimal number
-// (digits only, at most ten of them), read by the engine in one pass; 0 when there is none,
-// nullopt when the table cannot be read.
-std::optional<long> HighestPlainNumber(CADODataBase& database, const std::string& table,
-                                       const std::string& column, long largest);
-// The same over several tables in one statement, each table's index serving its part: the
-// highest of them (0 when there is none, and for no tables), nullopt when a table cannot be read.
+// (digits only, at most ten of them) over several tables in one statement, each table's index
+// serving its part whatever the server's statistics: the highest of them (0 when there is none,
+// and for no tables), nullopt when a table cannot be read.
 std::optional<long> HighestPlainNumber(CADODataBase& database,
                                        const std::vector<std::string>& tables,
                                        const std::string& column, long largest);
