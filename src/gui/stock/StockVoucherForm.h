@@ -69,6 +69,8 @@ public:
 
     // The status text shown last.
     QString StatusText() const;
+    // What tells the scanner from a person (its clock is set by tests and benchmarks).
+    ui::ScanKeyWatcher& ScanWatcher() { return scanWatcher_; }
 
     // The operator field follows the new login user (when the operator is the login user).
     void OperatorChanged() override;
