@@ -236,6 +236,22 @@ int ReadBackupsKept(const IniFile& ini) {
     return static_cast<int>(n);
 }
 
+ServerSessionSettings ReadServerSessionSettings(const IniFile& ini) {
+    ServerSessionSettings s;
+    auto read = [&](const char* key, int& target) {
+        const std::string text = ini.Get(ini::kSection, key, "");
+        char* end = nullptr;
+        const long n = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && *end == '\0' && n >= 1 && n <= 86400)
+            target = static_cast<int>(n);
+    };
+    read("ServerLockWait", s.lockWaitSeconds);
+    read("ServerIdleInTransaction", s.idleInTransactionSeconds);
+    read("ServerStatementTimeout", s.statementSeconds);
+    read("ServerNetworkTimeout", s.networkTimeoutSeconds);
+    return s;
+}
+
 ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& helpPage) {
     ExternalSettings s;
     // Until a site is configured, the web page command opens the local help's contact page.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/data/FreeSpace.h"
+#include "core/data/ServerSession.h"
 
 namespace kestrel {
 
@@ -76,6 +77,10 @@ ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& hel
 std::string DatabasePasswordExposure(const std::string& configPath, const std::string& password);
 // [Settings] BackupsKept: how many copies the backup folder keeps (default 10, at least 1).
 int ReadBackupsKept(const IniFile& ini);
+// [Settings] ServerLockWait, ServerIdleInTransaction, ServerStatementTimeout and
+// ServerNetworkTimeout, in seconds (1 to 86400; anything else keeps the default): how long a
+// session on a database server waits (data/ServerSession.h).
+ServerSessionSettings ReadServerSessionSettings(const IniFile& ini);
 // The first of the given programs found on PATH (the full path), or empty.
 std::string FindProgramOnPath(const std::vector<std::string>& names);
 const std::vector<std::string>& CalculatorCandidates();

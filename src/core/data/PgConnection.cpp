@@ -1,9 +1,13 @@
 #include "core/data/PgConnection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
+
+#include "core/data/ServerSession.h"
 
 namespace kestrel::pg {
 
@@ -48,11 +52,6 @@ bool ChangesSchema(const std::string& sql) {
     return word.rfind("create", 0) == 0 || word.rfind("alter", 0) == 0 ||
            word.rfind("drop", 0) == 0;
 }
-
-// A second writer waits this long for the first one's posting, as on the file engine.
-constexpr const char* kSessionOptions =
-    "-c lock_timeout=10000 -c synchronous_commit=on -c extra_float_digits=1 "
-    "-c client_encoding=UTF8 -c search_path=public -c standard_conforming_strings=on";
 
 // The server's message without its severity prefix and final newline.
 std::string Trimmed(const char* message) {
@@ -391,8 +390,36 @@ std::string FileStyleType(const std::string& type, bool identity) {
 int Connection::Open(const std::string& uri, const std::string& password,
                      std::unique_ptr<Connection>& out, std::string* error) {
     out.reset();
-    std::vector<const char*> keys = {"dbname", "options", "application_name", "connect_timeout"};
-    std::vector<const char*> values = {uri.c_str(), kSessionOptions, "kestrel", "10"};
+    // The user's own settings in the URI are kept: keys given after dbname would replace them,
+    // so the program's options go before the user's, and its keepalives only where the user set
+    // none. (libpq ignores keepalives on a local socket.)
+    std::map<std::string, std::string> given;
+    if (PQconninfoOption* parsed = PQconninfoParse(uri.c_str(), nullptr)) {
+        for (PQconninfoOption* o = parsed; o->keyword; ++o)
+            if (o->val && *o->val)
+                given[o->keyword] = o->val;
+        PQconninfoFree(parsed);
+    }
+    const ServerSessionSettings& session = CurrentServerSessionSettings();
+    const std::string options = SessionOptions(session, given["options"]);
+    const std::string application =
+        given.count("application_name") ? given["application_name"] : "kestrel";
+    const int network = std::max(session.networkTimeoutSeconds, 3);
+    const std::string userTimeout = std::to_string(network * 1000);
+    const std::string idle = std::to_string(network / 3);
+    const std::string interval = std::to_string(std::max(network / 9, 1));
+    std::vector<const char*> keys = {"dbname", "options", "application_name"};
+    std::vector<const char*> values = {uri.c_str(), options.c_str(), application.c_str()};
+    const std::pair<const char*, const char*> defaults[] = {
+        {"connect_timeout", "10"},         {"keepalives", "1"},
+        {"keepalives_idle", idle.c_str()}, {"keepalives_interval", interval.c_str()},
+        {"keepalives_count", "3"},         {"tcp_user_timeout", userTimeout.c_str()}};
+    for (const auto& [key, value] : defaults) {
+        if (given.count(key))
+            continue;
+        keys.push_back(key);
+        values.push_back(value);
+    }
     if (!password.empty()) {
         keys.push_back("password");
         values.push_back(password.c_str());
@@ -612,15 +639,41 @@ int Connection::Begin(std::string* error) {
     }
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
         RecordResult(r);
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        if (lastCode_ == SQLITE_BUSY)
+            lastMessage_ += LockHolder();
         if (error)
             *error = lastMessage_;
-        PQclear(PQexec(conn_, "ROLLBACK"));
         return lastCode_;
     }
     transactionVersion_ = VersionOf(r);
     PQclear(r);
     inTransaction_ = true;
     return SQLITE_OK;
+}
+
+// Who holds the write lock a transaction waited for in vain, from the server's list of sessions:
+// the program's name (application_name), the client's address, the server user and how long
+// its transaction has been open. Empty when it cannot be told (the holder has gone meanwhile).
+std::string Connection::LockHolder() {
+    PGresult* r = PQexec(
+        conn_,
+        "SELECT coalesce(nullif(a.application_name, ''), '?'), coalesce(host(a.client_addr), "
+        "'本机'), coalesce(a.usename, ''), coalesce(extract(epoch FROM now() - "
+        "a.xact_start)::bigint, 0), coalesce(a.state, '') FROM pg_catalog.pg_locks l JOIN "
+        "pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND "
+        "l.granted AND l.pid <> pg_backend_pid() AND l.database = (SELECT oid FROM "
+        "pg_catalog.pg_database WHERE datname = current_database()) LIMIT 1");
+    std::string holder;
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const std::string state = PQgetvalue(r, 0, 4);
+        holder = std::string("；持有写锁的是 ") + PQgetvalue(r, 0, 0) + "（客户端 " +
+                 PQgetvalue(r, 0, 1) + "，用户 " + PQgetvalue(r, 0, 2) + "，事务已开始 " +
+                 PQgetvalue(r, 0, 3) + " 秒" +
+                 (state == "idle in transaction" ? "，正闲置在事务中" : "") + "）";
+    }
+    PQclear(r);
+    return holder;
 }
 
 int Connection::Commit(std::string* error) {

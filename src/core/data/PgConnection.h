@@ -83,6 +83,7 @@ protected:
     void StatementsDropped() override;
 
 private:
+    std::string LockHolder();
     explicit Connection(PGconn* conn) : conn_(conn) {}
     int RunSimple(const std::string& sql, const char* expectedStatus, std::string* error);
     void Record(int code, std::string message);

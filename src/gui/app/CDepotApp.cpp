@@ -54,6 +54,7 @@ bool CDepotApp::InitInstance() {
         !exposed.empty())
         std::cerr << "kestrel: warning: " << exposed << "\n";
     state_.backupsKept = ReadBackupsKept(ini_);
+    SetServerSessionSettings(ReadServerSessionSettings(ini_));
 
     // 3. and 4. The skin layer and the skin.
     CSkin::Instance().Init(qApp);

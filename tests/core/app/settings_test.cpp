@@ -102,6 +102,33 @@ TEST(ConfigPathTest, ADatabasePasswordOthersCanReadIsWarnedOf) {
     EXPECT_EQ(DatabasePasswordExposure(dir.File("none.ini"), "s3cret"), "");
 }
 
+TEST(ServerSessionSettingsTest, DefaultsConfiguredValuesAndValuesThatAreNoNumberOfSeconds) {
+    test::TempDir dir;
+    IniFile ini(dir.File("setup.ini"));
+    const ServerSessionSettings defaults = ReadServerSessionSettings(ini);
+    EXPECT_EQ(defaults.lockWaitSeconds, 10);
+    EXPECT_EQ(defaults.idleInTransactionSeconds, 30);
+    EXPECT_EQ(defaults.statementSeconds, 300);
+    EXPECT_EQ(defaults.networkTimeoutSeconds, 60);
+    // (text in setup.ini, value read): a bad value keeps the default.
+    const std::pair<const char*, int> cases[] = {
+        {"5", 5}, {"86400", 86400}, {"0", 30}, {"-3", 30}, {"86401", 30}, {"12s", 30}, {"", 30}};
+    for (const auto& [text, expected] : cases) {
+        ini.Set("Settings", "ServerIdleInTransaction", text);
+        EXPECT_EQ(ReadServerSessionSettings(ini).idleInTransactionSeconds, expected) << text;
+    }
+    ini.Set("Settings", "ServerLockWait", "2");
+    ini.Set("Settings", "ServerStatementTimeout", "60");
+    ini.Set("Settings", "ServerNetworkTimeout", "20");
+    const ServerSessionSettings s = ReadServerSessionSettings(ini);
+    EXPECT_EQ(s.lockWaitSeconds, 2);
+    EXPECT_EQ(s.statementSeconds, 60);
+    EXPECT_EQ(s.networkTimeoutSeconds, 20);
+    EXPECT_EQ(SessionOptions(s, "-c lock_timeout=500").rfind("-c lock_timeout=2000 ", 0), 0u);
+    EXPECT_NE(SessionOptions(s, "-c lock_timeout=500").find(" -c lock_timeout=500"),
+              std::string::npos);  // the user's comes last and wins
+}
+
 TEST(ExternalSettingsTest, DefaultsAndConfiguredValues) {
     test::TempDir dir;
     IniFile ini(dir.File("setup.ini"));

@@ -2,9 +2,12 @@
 // connection cut right after COMMIT left, with the answer lost.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 
+#include "core/data/PgConnection.h"
+#include "core/data/ServerSession.h"
 #include "core/stock/LedgerFixture.h"
 #include "core/stock/PostingKey.h"
 #include "core/stock/VoucherImport.h"
@@ -103,6 +106,67 @@ TEST_F(ServerFaults, AnImportWhoseCommitAnswersAreLostCountsItsLinesAndARerunSki
     EXPECT_EQ(again.skipped, 3) << report;
     EXPECT_EQ(direct_->Rows("input202403"), 2);
     EXPECT_DOUBLE_EQ(direct_->Stock("饮料", "可乐").amount, 7);
+}
+
+// The session settings of the connections a test makes, back to the defaults afterwards.
+class SessionSettingsFor {
+public:
+    explicit SessionSettingsFor(const ServerSessionSettings& s) { SetServerSessionSettings(s); }
+    ~SessionSettingsFor() { SetServerSessionSettings({}); }
+};
+
+TEST_F(ServerFaults, ATillFrozenInsideItsTransactionLosesTheLockInsteadOfHoldingTheShop) {
+    ServerSessionSettings quick;
+    quick.idleInTransactionSeconds = 1;
+    SessionSettingsFor settings(quick);
+    OpenDatabase frozen(proxy_->Uri(direct_->Path()));
+    ASSERT_EQ(frozen.db.BeginWork(), 1);  // holds the write lock
+    proxy_->Freeze();                     // and its host hangs
+
+    // Another till posts: it waits for the lock (10 s at most) and gets it once the server has
+    // ended the frozen session.
+    StockLedger ledger = direct_->Ledger();
+    const auto start = std::chrono::steady_clock::now();
+    const PostResult r = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 5, 2.5));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(r.ok) << r.text;
+    EXPECT_LT(waited, 10.0);
+    // The frozen till, back, finds its transaction gone: nothing of it is reported saved.
+    proxy_->Thaw();
+    EXPECT_FALSE(frozen.db.CommitWork());
+    EXPECT_EQ(direct_->Rows("input202403"), 1);
+}
+
+TEST_F(ServerFaults, AWaitForTheLockSaysWhoHoldsItAndTheUsersConnectionOptionsAreKept) {
+    ServerSessionSettings quick;
+    quick.lockWaitSeconds = 1;
+    SessionSettingsFor settings(quick);
+    // The user's own options and program name in the URI stay (they used to be replaced).
+    OpenDatabase holder(direct_->Path() + "&application_name=till-3&options=-c%20work_mem%3D5MB");
+    auto* server = dynamic_cast<pg::Connection*>(holder.db.EngineConnection().get());
+    ASSERT_NE(server, nullptr);
+    PGresult* shown = server->Query(
+        "SELECT current_setting('work_mem'), current_setting('application_name'), "
+        "current_setting('idle_in_transaction_session_timeout'), "
+        "current_setting('statement_timeout')",
+        {});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(PQgetvalue(shown, 0, 0), "5MB");
+    EXPECT_STREQ(PQgetvalue(shown, 0, 1), "till-3");
+    EXPECT_STREQ(PQgetvalue(shown, 0, 2), "30s");
+    EXPECT_STREQ(PQgetvalue(shown, 0, 3), "5min");
+    PQclear(shown);
+
+    ASSERT_EQ(holder.db.BeginWork(), 1);
+    OpenDatabase waiter(direct_->Path());
+    StockLedger ledger(waiter.db, waiter.catalog);
+    const PostResult r = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 5, 2.5));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.text.find("持有写锁的是 till-3（客户端 本机，用户 kestrel"), std::string::npos)
+        << r.text;
+    holder.db.RollbackWork();
+    EXPECT_TRUE(ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 5, 2.5)).ok);
 }
 
 }  // namespace
