@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/ProgramLog.h"
 #include "core/app/ProgramOptions.h"
 
 #include "gui/app/CDepotApp.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
             break;
         }
     }
+
+    // The log file in the user's state folder ($XDG_STATE_HOME/kestrel), besides standard error.
+    kestrel::OpenProgramLog(kestrel::DefaultLogPath());
 
     kestrel::CDepotApp depot;
     depot.SetDatabaseFromCommandLine(options.database);

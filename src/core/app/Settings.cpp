@@ -153,27 +153,17 @@ bool IniFile::Save() const {
     return true;
 }
 
-std::string ChooseConfigPath(const std::string& programDir) {
-    const fs::path besideProgram = fs::path(programDir) / "setup.ini";
+std::string ChooseConfigPath(const std::string& programDir, const std::string& userConfigFolder) {
+    // A setup.ini put beside the program makes a portable install: it wins, writable or not.
     if (!programDir.empty()) {
         std::error_code ec;
-        const bool fileThere = fs::exists(besideProgram, ec);
-        // The file is replaced through a temporary file beside it, so the folder must be
-        // writable even when the file already exists.
-        if (::access(programDir.c_str(), W_OK | X_OK) == 0 &&
-            (!fileThere || ::access(besideProgram.c_str(), W_OK) == 0)) {
+        const fs::path besideProgram = fs::path(programDir) / "setup.ini";
+        if (fs::is_regular_file(besideProgram, ec))
             return besideProgram.string();
-        }
     }
-    fs::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        config = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        config = fs::path(home) / ".config";
-    } else {
-        config = fs::temp_directory_path();
-    }
-    return (config / "kestrel" / "setup.ini").string();
+    const fs::path folder = !userConfigFolder.empty() ? fs::path(userConfigFolder)
+                                                      : fs::temp_directory_path() / "kestrel";
+    return (folder / "setup.ini").string();
 }
 
 // ---- helper programs ----------------------------------------------------------------------

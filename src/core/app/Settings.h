@@ -41,9 +41,10 @@ private:
     std::vector<Line> lines_;
 };
 
-// setup.ini beside the program when that folder is writable (or the file there is), else in
-// the user's configuration folder (XDG_CONFIG_HOME or ~/.config, sub-folder "kestrel").
-std::string ChooseConfigPath(const std::string& programDir);
+// The setup.ini beside the program when there is one (a portable install: it wins), else the
+// one in the user's configuration folder (userConfigFolder: $XDG_CONFIG_HOME/kestrel, from
+// UserConfigFolder() or the shell's QStandardPaths), made on the first setting written.
+std::string ChooseConfigPath(const std::string& programDir, const std::string& userConfigFolder);
 
 // Keys of the section [Settings].
 namespace ini {

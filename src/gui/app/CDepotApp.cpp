@@ -5,9 +5,10 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
-#include <iostream>
+#include <filesystem>
 
 #include "core/app/Login.h"
+#include "core/app/ProgramLog.h"
 #include "core/app/ServerAddress.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
@@ -23,6 +24,7 @@
 #include "gui/app/CSkinOutBar.h"
 #include "gui/app/IdleSpaceReclaimer.h"
 #include "gui/app/ResourcePaths.h"
+#include "gui/app/UserPaths.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -44,7 +46,8 @@ bool CDepotApp::InitInstance() {
     state_.alarmShown = false;
 
     // 2. The configuration file.
-    state_.configPath = ChooseConfigPath(programDir_.toStdString());
+    state_.configPath = ChooseConfigPath(programDir_.toStdString(),
+                                         QFile::encodeName(UserConfigPath()).toStdString());
     ini_ = IniFile(state_.configPath);
     state_.configuredPath = ini_.Get(ini::kSection, ini::kPath, "");
     state_.databasePassword =
@@ -52,7 +55,7 @@ bool CDepotApp::InitInstance() {
     if (const std::string exposed =
             DatabasePasswordExposure(state_.configPath, state_.databasePassword);
         !exposed.empty())
-        std::cerr << "kestrel: warning: " << exposed << "\n";
+        ProgramLog() << "kestrel: warning: " << exposed << "\n";
     state_.backupsKept = ReadBackupsKept(ini_);
     SetServerSessionSettings(ReadServerSessionSettings(ini_));
 
@@ -66,26 +69,38 @@ bool CDepotApp::InitInstance() {
     if (!LocateDatabase())
         return false;
 
+    ProgramLog() << "kestrel " KESTREL_VERSION ": starting with the settings " << state_.configPath
+                 << " and "
+                 << (IsServerText(state_.databasePath)
+                         ? std::string("a database server")
+                         : (localMode_ ? "the database " : "the shared database ") +
+                               std::filesystem::absolute(state_.databasePath).string())
+                 << "\n";
+
     // 6. The connection text.
     state_.connectionText = MakeConnectionText(state_.databasePath, state_.databasePassword);
 
-    // 7. Local mode: a compaction target an earlier version left behind is removed. The file
-    // itself is not rewritten, however much of it is free: that would hold the user for seconds
-    // on a large file. Its free pages are given back in small steps once the user is idle (12.).
-    if (localMode_)
-        for (const std::string& note : RemoveStaleCompactionTarget(kCompactTarget))
-            std::cerr << "kestrel: " << note << "\n";
+    // 7. Local mode: a compaction target an earlier version left behind (beside the database) is
+    // removed. The file itself is not rewritten, however much of it is free: that would hold the
+    // user for seconds on a large file. Its free pages are given back in small steps once the
+    // user is idle (12.).
+    if (localMode_) {
+        const std::string target =
+            (std::filesystem::path(state_.databasePath).parent_path() / kCompactTarget).string();
+        for (const std::string& note : RemoveStaleCompactionTarget(target))
+            ProgramLog() << "kestrel: " << note << "\n";
+    }
 
     // 8. The schema catalog; start-up goes on whatever its result.
     catalog_ = std::make_unique<CADOXCatalog>();
     if (!catalog_->OpenCatalog(state_.connectionText))
-        std::cerr << "kestrel: the schema catalog of " << state_.databasePath
-                  << " cannot be opened: "
-                  << EngineReasonLogText(
-                         catalog_->LastErrorCode(), catalog_->LastErrorDescription(),
-                         IsServerSource(state_.connectionText) ? ReasonOrigin::Server
-                                                               : ReasonOrigin::File)
-                  << "\n";
+        ProgramLog() << "kestrel: the schema catalog of " << state_.databasePath
+                     << " cannot be opened: "
+                     << EngineReasonLogText(
+                            catalog_->LastErrorCode(), catalog_->LastErrorDescription(),
+                            IsServerSource(state_.connectionText) ? ReasonOrigin::Server
+                                                                  : ReasonOrigin::File)
+                     << "\n";
     state_.catalog = catalog_.get();
 
     // 9. The connection.
@@ -94,8 +109,8 @@ bool CDepotApp::InitInstance() {
     const bool connected = database_->Connect(state_.connectionText, "", "");
     const std::string unusable = UnusableDatabaseText(*database_, connected);
     if (!unusable.empty()) {
-        std::cerr << "kestrel: cannot open the database " << state_.databasePath << ": "
-                  << UnusableDatabaseLogText(*database_, connected) << "\n";
+        ProgramLog() << "kestrel: cannot open the database " << state_.databasePath << ": "
+                     << UnusableDatabaseLogText(*database_, connected) << "\n";
         MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
                                           QString::fromStdString(unusable));
         database_->Disconnect();
@@ -161,11 +176,20 @@ bool CDepotApp::LocateDatabase() {
     // moved its data to the server must not be taken instead of it.
     if (IsServerText(state_.configuredPath))
         return UseServer(state_.configuredPath, nullptr);
+    // A Depot.mdb in the current folder: where earlier versions kept it, and where scripts/run
+    // starts the program.
     QFile local(QString::fromUtf8(kLocalDatabase));
     if (local.open(QIODevice::ReadOnly)) {
         local.close();
         localMode_ = true;
         state_.databasePath = kLocalDatabase;
+        return true;
+    }
+    // The user's own database, where a new shop is made.
+    const QString userDatabase = DefaultDatabaseFile();
+    if (state_.configuredPath.empty() && QFileInfo(userDatabase).isFile()) {
+        localMode_ = true;
+        state_.databasePath = QFile::encodeName(userDatabase).toStdString();
         return true;
     }
     if (state_.configuredPath.empty()) {
@@ -174,7 +198,7 @@ bool CDepotApp::LocateDatabase() {
             return false;
         if (dialog.Result() == CPathDlg::Outcome::NewLocalDatabase) {
             localMode_ = true;
-            state_.databasePath = kLocalDatabase;
+            state_.databasePath = dialog.NewDatabasePath().toStdString();
             return true;
         }
         if (dialog.Result() == CPathDlg::Outcome::ServerPath)
@@ -194,9 +218,9 @@ bool CDepotApp::UseServer(const std::string& text, const char* from) {
     ServerAddress address;
     const ServerAddressError error = ParseServerText(text, &address);
     if (error != ServerAddressError::None) {
-        std::cerr << "kestrel: the server in "
-                  << (from ? std::string(from) : state_.configPath + " [Settings] Path")
-                  << " cannot be used: " << ServerAddressReason(error) << "\n";
+        ProgramLog() << "kestrel: the server in "
+                     << (from ? std::string(from) : state_.configPath + " [Settings] Path")
+                     << " cannot be used: " << ServerAddressReason(error) << "\n";
         MessageService::Warn(nullptr, QString::fromUtf8(kDatabaseFailedText) + QChar('\n') +
                                           QString::fromStdString(ServerAddressMessage(error)));
         return false;

@@ -23,6 +23,7 @@
 
 #include "core/app/CommandTable.h"
 #include "core/app/Login.h"
+#include "core/app/ProgramLog.h"
 #include "core/app/Settings.h"
 #include "core/common/AppState.h"
 #include "gui/app/CAboutDlg.h"
@@ -599,6 +600,16 @@ void CMainFrame::UpgradeDatabase() {
     bool ok = true;
     std::string why;
     const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok, &why);
+    {
+        std::ostream& log = ProgramLog();
+        log << "kestrel: upgrade of the database: ";
+        if (!ok)
+            log << "failed, " << why;
+        else if (added.empty())
+            log << "nothing to add";
+        for (size_t i = 0; i < added.size(); ++i) log << (i ? ", " : "added ") << added[i];
+        log << "\n";
+    }
     if (!ok) {
         MessageService::Warn(this, QStringLiteral("数据库升级失败！%1").arg(Q(why)));
         return;

@@ -1,5 +1,6 @@
 #include "gui/app/CPathDlg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -7,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -16,6 +19,7 @@
 #include "core/app/Settings.h"
 #include "core/common/AppState.h"
 #include "core/data/Schema.h"
+#include "gui/app/UserPaths.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
 
@@ -46,8 +50,8 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* hint = new QLabel(
-        QStringLiteral("当前文件夹中没有数据库文件 Depot.mdb。\n"
-                       "第一次使用本软件时，请点击“新建本地数据库”；\n"
+        QStringLiteral("还没有数据库文件 Depot.mdb。\n"
+                       "第一次使用本软件时，请点击“新建本地数据库”，或点击“新建演示数据库”试用；\n"
                        "数据库放在其它计算机上时，请点击“本机设置为客户端”，选择该数据库文件；\n"
                        "使用数据库服务器时，请填写服务器、端口、数据库和用户名。"),
         this);
@@ -104,12 +108,22 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
     auto* local = new QGroupBox(QStringLiteral("本机设置"), this);
     auto* newLocal = new QPushButton(QStringLiteral("新建本地数据库"), local);
     SetControlId(newLocal, kNewLocal);
-    auto* localText = new QLabel(
-        QStringLiteral("在当前文件夹中新建数据库 Depot.mdb，本机以单机方式使用。"), local);
-    localText->setWordWrap(true);
-    auto* localRow = new QHBoxLayout(local);
-    localRow->addWidget(newLocal);
-    localRow->addWidget(localText, 1);
+    auto* demo = new QPushButton(QStringLiteral("新建演示数据库"), local);
+    SetControlId(demo, kDemo);
+    auto* chooseFolder = new QPushButton(QStringLiteral("选择文件夹…"), local);
+    SetControlId(chooseFolder, kChooseFolder);
+    localFolder_ = new QLabel(local);
+    localFolder_->setWordWrap(true);
+    localFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SetControlId(localFolder_, kLocalFolder);
+    auto* localGrid = new QGridLayout(local);
+    localGrid->addWidget(newLocal, 0, 0);
+    localGrid->addWidget(demo, 0, 1);
+    localGrid->addWidget(chooseFolder, 0, 2);
+    localGrid->setColumnStretch(3, 1);
+    localGrid->addWidget(localFolder_, 1, 0, 1, 4);
+    newDatabase_ = DefaultDatabaseFile();
+    ShowNewDatabasePath();
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setDefault(true);
@@ -130,7 +144,9 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(newLocal, sharedFile_);
+    setTabOrder(newLocal, demo);
+    setTabOrder(demo, chooseFolder);
+    setTabOrder(chooseFolder, sharedFile_);
     setTabOrder(sharedFile_, path_);
     setTabOrder(path_, browse);
     setTabOrder(browse, server_);
@@ -143,6 +159,8 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
 
     connect(browse, &QPushButton::clicked, this, &CPathDlg::OnBrowse);
     connect(newLocal, &QPushButton::clicked, this, &CPathDlg::OnNewLocal);
+    connect(demo, &QPushButton::clicked, this, &CPathDlg::OnDemo);
+    connect(chooseFolder, &QPushButton::clicked, this, &CPathDlg::OnChooseFolder);
     connect(ok, &QPushButton::clicked, this, &CPathDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(sharedFile_, &QRadioButton::toggled, this, &CPathDlg::ShowChoice);
@@ -160,30 +178,107 @@ void CPathDlg::ShowChoice() {
 
 void CPathDlg::OnBrowse() {
     const QString chosen = MessageService::ChooseOpenFile(
-        this, QStringLiteral("打开"), QDir::current().filePath(QString::fromUtf8(kLocalDatabase)),
+        this, QStringLiteral("打开"), QDir::current().filePath(QStringLiteral("Depot.mdb")),
         QStringLiteral("数据库文件 (*.mdb)"));
     if (chosen.isEmpty())
         return;
     path_->setText(QFileInfo(chosen).absoluteFilePath());
 }
 
-void CPathDlg::OnNewLocal() {
-    const QString path = QDir::current().filePath(QString::fromUtf8(kLocalDatabase));
-    if (QFileInfo::exists(path)) {
-        MessageService::Warn(this, QStringLiteral("当前文件夹中已经有数据库文件 Depot.mdb，"
-                                                  "但它无法读取，请检查该文件！"));
+void CPathDlg::ShowNewDatabasePath() {
+    localFolder_->setText(QStringLiteral("在本机新建数据库，本机以单机方式使用。数据库文件：\n%1")
+                              .arg(QDir::toNativeSeparators(newDatabase_)));
+}
+
+void CPathDlg::OnChooseFolder() {
+    const QString folder = MessageService::ChooseFolder(this, QStringLiteral("选择数据库文件夹"),
+                                                        QFileInfo(newDatabase_).absolutePath());
+    if (folder.isEmpty())
         return;
+    newDatabase_ = QDir(folder).filePath(QStringLiteral("Depot.mdb"));
+    ShowNewDatabasePath();
+}
+
+// A new database never replaces a file, and its folder is made when it is missing.
+bool CPathDlg::NewDatabaseIsFree() {
+    if (QFileInfo::exists(newDatabase_)) {
+        MessageService::Warn(this, QStringLiteral("%1 已经存在，但无法读取，请检查该文件！")
+                                       .arg(QDir::toNativeSeparators(newDatabase_)));
+        return false;
     }
+    const QString folder = QFileInfo(newDatabase_).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        MessageService::Warn(this, QStringLiteral("新建数据库失败！\n文件夹 %1 无法建立。")
+                                       .arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    return true;
+}
+
+// The new database is the one this and every later start opens: in the user's data folder it
+// is found there; elsewhere setup.ini Path names it.
+void CPathDlg::AcceptNewDatabase(const QString& what) {
+    if (QFileInfo(newDatabase_).absoluteFilePath() !=
+        QFileInfo(DefaultDatabaseFile()).absoluteFilePath())
+        KeepPath(newDatabase_);
+    MessageService::Inform(this, QStringLiteral("已新建%1：\n%2\n请以“管理员”登录，初始密码为空。")
+                                     .arg(what, QDir::toNativeSeparators(newDatabase_)));
+    outcome_ = Outcome::NewLocalDatabase;
+    accept();
+}
+
+void CPathDlg::OnNewLocal() {
+    if (!NewDatabaseIsFree())
+        return;
     std::string error;
-    if (!CreateNewDatabase(QFile::encodeName(path).toStdString(), &error)) {
+    if (!CreateNewDatabase(QFile::encodeName(newDatabase_).toStdString(), &error)) {
         MessageService::Warn(
             this, QStringLiteral("新建数据库失败！\n%1").arg(QString::fromStdString(error)));
         return;
     }
-    MessageService::Inform(this, QStringLiteral("已在当前文件夹中新建数据库 Depot.mdb。\n"
-                                                "请以“管理员”登录，初始密码为空。"));
-    outcome_ = Outcome::NewLocalDatabase;
-    accept();
+    AcceptNewDatabase(QStringLiteral("数据库"));
+}
+
+QString FindAdminTool() {
+    const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kestrel-admin"));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef KESTREL_BUILD_ADMIN_TOOL
+    if (QFileInfo(QStringLiteral(KESTREL_BUILD_ADMIN_TOOL)).isExecutable())
+        return QStringLiteral(KESTREL_BUILD_ADMIN_TOOL);
+#endif
+    return QStandardPaths::findExecutable(QStringLiteral("kestrel-admin"));
+}
+
+// The demo shop is made by the command-line tool (the same code as kestrel-admin demo) into a
+// file of its own beside the target, which takes the target's name only once it is complete.
+void CPathDlg::OnDemo() {
+    if (!NewDatabaseIsFree())
+        return;
+    const QString tool = FindAdminTool();
+    if (tool.isEmpty()) {
+        MessageService::Warn(this, QStringLiteral("新建演示数据库失败！\n找不到 kestrel-admin。"));
+        return;
+    }
+    const QString partial = newDatabase_ + QStringLiteral(".demo-new");
+    QFile::remove(partial);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    process.start(tool, {QStringLiteral("demo"), partial});
+    const bool finished = process.waitForFinished(10 * 60 * 1000);
+    QApplication::restoreOverrideCursor();
+    const QString output = QString::fromUtf8(process.readAll()).trimmed();
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !QFile::rename(partial, newDatabase_)) {
+        process.kill();
+        QFile::remove(partial);
+        MessageService::Warn(this, QStringLiteral("新建演示数据库失败！\n%1")
+                                       .arg(output.isEmpty() ? process.errorString() : output));
+        return;
+    }
+    AcceptNewDatabase(QStringLiteral("演示数据库"));
 }
 
 void CPathDlg::OnOk() {

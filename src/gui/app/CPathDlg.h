@@ -1,11 +1,13 @@
 #pragma once
-// 工作路径配置 (dialog 168): where the database is when there is no local "Depot.mdb". The
-// user either points this machine, as a client, at a database file elsewhere or at a database
-// server (host, port, database, user), or makes a new local database in the current folder.
+// 工作路径配置 (dialog 168): where the database is when there is none yet. The user makes a new
+// local database, or the demo shop, in the user's data folder ($XDG_DATA_HOME/kestrel, shown) or
+// in a folder of their choice, or points this machine, as a client, at a database file elsewhere
+// or at a database server (host, port, database, user).
 // A server is kept in setup.ini Path as its connection text (core/app/ServerAddress.h); no password
 // is asked for here or written there.
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -30,6 +32,9 @@ public:
         kServerDatabase = 1192,
         kServerUser = 1193,
         kServerNote = 1194,
+        kLocalFolder = 1195,   // where the new database goes (a label)
+        kDemo = 1196,          // 新建演示数据库
+        kChooseFolder = 1197,  // 选择文件夹…
         kOk = 1,
         kCancel = 2,
     };
@@ -40,12 +45,17 @@ public:
     CPathDlg(AppState& state, IniFile& ini, QWidget* parent = nullptr);
 
     Outcome Result() const { return outcome_; }
-    // The local database file made by 新建本地数据库, relative to the current folder.
-    static constexpr const char* kLocalDatabase = "Depot.mdb";
+    // The database file that 新建本地数据库 or 新建演示数据库 makes (and made, once accepted).
+    QString NewDatabasePath() const { return newDatabase_; }
 
 private:
     void OnBrowse();
     void OnNewLocal();
+    void OnDemo();
+    void OnChooseFolder();
+    void ShowNewDatabasePath();
+    bool NewDatabaseIsFree();
+    void AcceptNewDatabase(const QString& what);
     void OnOk();
     void OnServerOk();
     void ShowChoice();
@@ -61,8 +71,14 @@ private:
     QLineEdit* port_ = nullptr;
     QLineEdit* database_ = nullptr;
     QLineEdit* user_ = nullptr;
+    QLabel* localFolder_ = nullptr;
+    QString newDatabase_;
     Outcome outcome_ = Outcome::Cancelled;
 };
+
+// The command-line tool that makes the demo shop: beside the program, else the build tree's,
+// else the first on PATH; empty when there is none.
+QString FindAdminTool();
 
 // A database file path that names a regular file this process can open for writing.
 bool IsWritableDatabaseFile(const QString& path);

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <iostream>
+#include <ostream>
+
+#include "core/app/ProgramLog.h"
 
 namespace kestrel {
 
@@ -63,8 +65,8 @@ FreeStep IdleSpaceReclaimer::StepNow() {
     freed_ += step.freed;
     if (step.outcome == FreeStepOutcome::Failed && !reportedFailure_) {
         reportedFailure_ = true;
-        std::cerr << "kestrel: free pages of " << path_
-                  << " could not be given back: " << step.reason << "\n";
+        ProgramLog() << "kestrel: free pages of " << path_
+                     << " could not be given back: " << step.reason << "\n";
     }
     return step;
 }

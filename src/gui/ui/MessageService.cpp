@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include "core/app/ProgramLog.h"
+
 namespace kestrel::ui {
 
 namespace {
@@ -72,6 +74,10 @@ void MessageService::Inform(QWidget* parent, const QString& text, const QString&
 
 void MessageService::Warn(QWidget* parent, const QString& text, const QString& caption) {
     Record(ShownMessage::Warning, text, caption);
+    // Every warning the user is shown is a failure of some kind: the log keeps it, on one line.
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    ProgramLog() << "kestrel: shown: " << oneLine.toStdString() << "\n";
     if (TheScript().active)
         return;
     QMessageBox box(QMessageBox::Warning, CaptionOr(caption), text, QMessageBox::Ok, parent);

@@ -62,19 +62,29 @@ TEST(IniFileTest, MissingFileIsEmptyAndIsCreatedOnFirstSet) {
     EXPECT_EQ(ReadAll(path), "[Settings]\nSkin=xpsteel.smf\n");
 }
 
-TEST(ConfigPathTest, BesideTheProgramWhenWritableElseInTheUserFolder) {
+// The user's configuration folder, unless a setup.ini was put beside the program (a portable
+// install, which wins even when the program's folder is not writable); a writable program
+// folder without one no longer gets one.
+TEST(ConfigPathTest, ASetupIniBesideTheProgramWinsElseTheUserFolder) {
     test::TempDir dir;
     const std::string program = dir.File("bin");
+    const std::string user = dir.File("config/kestrel");
     fs::create_directories(program);
-    EXPECT_EQ(ChooseConfigPath(program), program + "/setup.ini");
+    EXPECT_EQ(ChooseConfigPath(program, user), user + "/setup.ini");
+    EXPECT_EQ(ChooseConfigPath("", user), user + "/setup.ini");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write everywhere";
+    std::ofstream(program + "/setup.ini") << "[Settings]\n";
+    EXPECT_EQ(ChooseConfigPath(program, user), program + "/setup.ini");
     chmod(program.c_str(), 0555);
-    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-    EXPECT_EQ(ChooseConfigPath(program), dir.File("config") + "/kestrel/setup.ini");
+    EXPECT_EQ(ChooseConfigPath(program, user), program + "/setup.ini");
     chmod(program.c_str(), 0755);
-    unsetenv("XDG_CONFIG_HOME");
+
+    // A folder named setup.ini is no settings file.
+    fs::remove(program + "/setup.ini");
+    fs::create_directories(program + "/setup.ini");
+    EXPECT_EQ(ChooseConfigPath(program, user), user + "/setup.ini");
+    // Without any user folder (no HOME) the settings still have a place.
+    EXPECT_EQ(fs::path(ChooseConfigPath(program, "")).filename(), "setup.ini");
 }
 
 // A password in setup.ini that other users may read is warned of in the log, with what to do.

@@ -4,14 +4,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
+#include "core/app/ProgramLog.h"
 #include "core/app/Settings.h"
 #include "core/common/AppState.h"
 #include "core/data/CADORecordset.h"
@@ -43,9 +47,15 @@ protected:
         fs::create_directories(dir_.Path() / "skin");
         std::ofstream(dir_.Path() / "skin" / "plain.smf")
             << "[Skin]\nName=Plain\n[Dialog]\n\n[MainFrame]\n";
+        // The user's folders of this test alone.
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            previousEnv_.emplace_back(name, qgetenv(name));
+            qputenv(name, QByteArray::fromStdString(File(std::string("home/") + name)));
+        }
         MessageService::BeginScript();
     }
     void TearDown() override {
+        for (const auto& [name, value] : previousEnv_) qputenv(name, value);
         MessageService::EndScript();
         CSkin::Instance().SetSearchFolders({});
         QDir::setCurrent(previousDir_);
@@ -54,7 +64,14 @@ protected:
         return QString::fromStdString((dir_.Path() / "program").string());
     }
     std::string File(const std::string& name) const { return dir_.File(name); }
-    IniFile Setup() const { return IniFile((dir_.Path() / "program" / "setup.ini").string()); }
+    // setup.ini beside the program once a test put one there (a portable install), else the
+    // user's.
+    IniFile Setup() const {
+        const fs::path beside = dir_.Path() / "program" / "setup.ini";
+        return IniFile(fs::exists(beside) ? beside.string() : UserSetup());
+    }
+    std::string UserSetup() const { return File("home/XDG_CONFIG_HOME/kestrel/setup.ini"); }
+    std::string UserDatabase() const { return File("home/XDG_DATA_HOME/kestrel/Depot.mdb"); }
 
     static void LogIn(const QString& user, const QString& password) {
         test::WhenModal<CLoginDlg>([user, password](CLoginDlg* dlg) {
@@ -66,6 +83,7 @@ protected:
 
     test::TempDir dir_;
     QString previousDir_;
+    std::vector<std::pair<const char*, QByteArray>> previousEnv_;
 };
 
 TEST_F(StartupTest, NoSkinAnywhereEndsTheProgram) {
@@ -104,8 +122,10 @@ TEST_F(StartupTest, NoDatabaseAndPathDialogCancelledEndsSilently) {
 
 TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithoutPassword) {
     CDepotApp app(ProgramDir());
+    QString shownPath;
     test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
         EXPECT_TRUE(test::SaveScreenshot(dlg, "path_dialog"));
+        shownPath = FindControl<QLabel>(dlg, CPathDlg::kLocalFolder)->text();
         test::ClickControl(dlg, CPathDlg::kNewLocal);
     });
     QStringList users;
@@ -116,9 +136,17 @@ TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithou
         test::ClickControl(dlg, CLoginDlg::kLogin);
     });
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_TRUE(fs::exists(File("Depot.mdb")));
+    // In the user's data folder, as the dialog said; nothing in the current folder, and no Path
+    // in setup.ini: the next start finds it there.
+    EXPECT_TRUE(shownPath.endsWith(QString::fromStdString("\n" + UserDatabase())))
+        << shownPath.toStdString();
+    EXPECT_TRUE(fs::exists(UserDatabase()));
+    EXPECT_FALSE(fs::exists(File("Depot.mdb")));
+    EXPECT_FALSE(Setup().Has("Settings", "Path"));
+    EXPECT_TRUE(
+        MessageService::Shown().front().text.contains(QString::fromStdString(UserDatabase())));
     EXPECT_EQ(users, QStringList{"管理员"});
-    EXPECT_EQ(app.State().databasePath, "Depot.mdb");
+    EXPECT_EQ(app.State().databasePath, UserDatabase());
     EXPECT_EQ(app.State().loginName, "管理员");
     for (bool right : app.State().rights) EXPECT_TRUE(right);
     ASSERT_NE(app.MainFrame(), nullptr);
@@ -130,6 +158,88 @@ TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithou
     EXPECT_EQ(MessageService::Shown().back().kind, ui::ShownMessage::Question);
     app.ExitInstance();
     EXPECT_FALSE(app.State().databaseOpen);
+
+    MessageService::BeginScript();
+    CDepotApp again(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(again.InitInstance()) << MessageService::LastText().toStdString();
+    EXPECT_EQ(again.State().databasePath, UserDatabase());
+}
+
+// The demo shop and a folder of the user's choice: the shop is made by the command-line tool in
+// that folder (on a memory file system where there is one: the demo writes a year of vouchers
+// one by one), and setup.ini Path names it so that the next start opens it; a folder where a
+// database cannot be made is said and nothing is kept.
+TEST_F(StartupTest, TheFirstStartMakesTheDemoShopInAChosenFolder) {
+    const fs::path base = fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0
+                              ? fs::path("/dev/shm")
+                              : dir_.Path();
+    std::string made = (base / "kestrel-demo-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removed{made};
+    const std::string folder = made + "/shop";
+    std::ofstream(File("blocked")) << "a file, not a folder";
+    CDepotApp app(ProgramDir());
+    test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
+        MessageService::QueuePath(QString::fromStdString(File("blocked/sub")));
+        test::ClickControl(dlg, CPathDlg::kChooseFolder);
+        test::ClickControl(dlg, CPathDlg::kDemo);
+        EXPECT_TRUE(MessageService::LastText().startsWith(QStringLiteral("新建数据库失败！")))
+            << MessageService::LastText().toStdString();
+        EXPECT_TRUE(dlg->isVisible());
+        MessageService::QueuePath(QString::fromStdString(folder));
+        test::ClickControl(dlg, CPathDlg::kChooseFolder);
+        EXPECT_TRUE(FindControl<QLabel>(dlg, CPathDlg::kLocalFolder)
+                        ->text()
+                        .endsWith(QString::fromStdString(folder + "/Depot.mdb")));
+        test::ClickControl(dlg, CPathDlg::kDemo);
+    });
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
+    const std::string shop = folder + "/Depot.mdb";
+    EXPECT_EQ(app.State().databasePath, shop);
+    EXPECT_EQ(Setup().Get("Settings", "Path"), shop);
+    EXPECT_FALSE(fs::exists(shop + ".demo-new"));
+    EXPECT_FALSE(fs::exists(UserDatabase()));
+    CADORecordset goods(*app.State().database);
+    ASSERT_TRUE(goods.OpenQuery("SELECT * FROM goods"));
+    EXPECT_GT(goods.RowCount(), 10);
+}
+
+// What start-up did goes to the log file: the settings and database it took, the compaction's
+// decision, and the failure that ended it.
+TEST_F(StartupTest, StartUpAndItsFailuresAreInTheLogFile) {
+    const std::string log = File("home/XDG_STATE_HOME/kestrel/kestrel.log");
+    ASSERT_TRUE(OpenProgramLog(log));
+    test::MakeDatabase(File("Depot.mdb"));
+    {
+        CDepotApp app(ProgramDir());
+        LogIn("管理员", "");
+        ASSERT_TRUE(app.InitInstance());
+    }
+    std::ofstream(File("Depot.mdb"), std::ios::binary | std::ios::trunc) << "";
+    {
+        CDepotApp app(ProgramDir());
+        EXPECT_FALSE(app.InitInstance());
+    }
+    OpenProgramLog("");
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    for (const std::string& expected :
+         {std::string("starting with the settings ") + UserSetup() + " and the database " +
+              File("Depot.mdb"),
+          std::string("kestrel: cannot open the database Depot.mdb: "),
+          std::string("kestrel: shown: 数据库无法打开！ / 这个文件是空的")}) {
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+    }
 }
 
 TEST_F(StartupTest, ConfiguredPathToAMissingFileEndsWithDatabaseMessage) {
@@ -284,7 +394,8 @@ TEST_F(StartupTest, AServerPathGoesStraightToTheLogin) {
     // Nothing was made in the current folder: no database, no compaction target, no backups.
     std::set<std::string> made;
     for (const auto& e : fs::directory_iterator(dir_.Path())) made.insert(e.path().filename());
-    EXPECT_EQ(made, (std::set<std::string>{"program", "skin"}));
+    // (home/ holds the test's user folders.)
+    EXPECT_EQ(made, (std::set<std::string>{"home", "program", "skin"}));
 }
 
 // However much of the file is free, start-up neither rewrites it nor copies it (seconds for a
