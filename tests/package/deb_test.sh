@@ -5,7 +5,8 @@
 # Usage: deb_test.sh BUILD-DIR
 set -euo pipefail
 build="$1"
-work="$(mktemp -d)"
+# On a memory file system where there is one: the demo shop writes its vouchers one by one.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then work="$(mktemp -d -p /dev/shm)"; else work="$(mktemp -d)"; fi
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
