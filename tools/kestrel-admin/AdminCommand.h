@@ -48,8 +48,11 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
 // The same for a command that writes: a file that fails the engine's quick check is refused
 // (and closed again), so that nothing is written to a damaged file. (A server keeps its own
 // files: no such check.)
+// writes: the tables the command writes, which are all a large file's check reads of its
+// tables (CheckBeforeWriting); none: the whole file is checked.
 bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
-                            CADOXCatalog* catalog = nullptr);
+                            CADOXCatalog* catalog = nullptr,
+                            const std::vector<std::string>& writes = {});
 
 // The CSV file an import reads ("-": standard input); null after saying on standard error that
 // it cannot be read. file holds the opened file.

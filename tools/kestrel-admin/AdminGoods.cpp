@@ -22,7 +22,7 @@ int ImportGoods(const std::vector<std::string>& arguments) {
     if (!in)
         return 2;
     CADODataBase db;
-    if (!OpenDatabaseForWriting(dbPath, "import goods", db))
+    if (!OpenDatabaseForWriting(dbPath, "import goods", db, nullptr, {"goods"}))
         return 2;
     const GoodsImportSummary summary = ImportGoodsCsv(db, *in, args[0], std::cerr);
     std::cout << "goods added: " << summary.added << ", refused: " << summary.refused << "\n";

@@ -2,14 +2,40 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 
 #include "AdminSubcommand.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
+#include "core/data/Csv.h"
 #include "core/stock/VoucherImport.h"
 
 namespace kestrel::admin {
 namespace {
+
+// The tables a voucher file posts to: the stock table, the counters and the journal of each
+// direction and month its lines name, read ahead from a file (standard input is read once: the
+// journals are then all checked, as the whole file is).
+std::vector<std::string> TablesWritten(std::istream& in, bool file) {
+    if (!file)
+        return {};
+    std::vector<std::string> tables = {"warehouse", "paper"};
+    CsvReader reader(in, VoucherCsvColumns());
+    if (reader.ReadHeader()) {
+        const size_t direction = reader.ColumnIndex("direction"), date = reader.ColumnIndex("date");
+        std::set<std::string> journals;
+        for (CsvReader::Status s; (s = reader.Next()) != CsvReader::Status::End;) {
+            const std::string& d = reader.FieldAt(date);
+            if (s == CsvReader::Status::Record && d.size() >= 7)
+                journals.insert((reader.FieldAt(direction) == "out" ? "output" : "input") +
+                                d.substr(0, 4) + d.substr(5, 2));
+        }
+        tables.insert(tables.end(), journals.begin(), journals.end());
+    }
+    in.clear();
+    in.seekg(0);
+    return tables;
+}
 
 int ImportVouchers(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
@@ -24,7 +50,8 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
         return 2;
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenDatabaseForWriting(dbPath, "import vouchers", db, &catalog))
+    if (!OpenDatabaseForWriting(dbPath, "import vouchers", db, &catalog,
+                                TablesWritten(*in, in == &file)))
         return 2;
     const StockFormSettings settings = LoadStockFormSettings(db, catalog);
     if (!settings.batchNumbers)

@@ -21,7 +21,7 @@ int ImportModes(const std::vector<std::string>& arguments) {
     if (!in)
         return 2;
     CADODataBase db;
-    if (!OpenDatabaseForWriting(dbPath, "import modes", db))
+    if (!OpenDatabaseForWriting(dbPath, "import modes", db, nullptr, {"modein", "modeout"}))
         return 2;
     const ModeImportSummary summary = ImportModesCsv(db, *in, args[0], std::cerr);
     std::cout << "modes added: " << summary.added << ", refused: " << summary.refused << "\n";

@@ -25,7 +25,7 @@ int ImportPartners(const std::vector<std::string>& arguments) {
         return 2;
     CADODataBase db;
     CADOXCatalog catalog;
-    if (!OpenDatabaseForWriting(dbPath, "import partners", db, &catalog))
+    if (!OpenDatabaseForWriting(dbPath, "import partners", db, &catalog, {"clientin", "clientout"}))
         return 2;
     const bool fund = HasFundTables(catalog);
     catalog.CloseCatalog();

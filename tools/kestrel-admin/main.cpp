@@ -82,13 +82,13 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
 }
 
 bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
-                            CADOXCatalog* catalog) {
+                            CADOXCatalog* catalog, const std::vector<std::string>& writes) {
     if (!OpenExistingDatabase(path, command, db, catalog))
         return false;
     // The engine's quick check reads a database file's pages; a server keeps its own files.
     if (IsServerText(path))
         return true;
-    const DatabaseFileCheck check = CheckDatabaseFile(db, false);
+    const DatabaseFileCheck check = CheckBeforeWriting(db, writes);
     if (check.Sound())
         return true;
     std::cerr << "kestrel-admin " << command << ": ";

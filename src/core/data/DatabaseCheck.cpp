@@ -1,8 +1,11 @@
 #include "core/data/DatabaseCheck.h"
 
+#include <sys/stat.h>
+
 #include "core/data/CADODataBase.h"
 #include "core/data/EngineErrors.h"
 #include "core/data/SqliteConnection.h"
+#include "core/data/SqliteFile.h"
 
 namespace kestrel {
 
@@ -39,20 +42,8 @@ DatabaseFileCheck CheckServerTables(engine::Connection& connection) {
     return check;
 }
 
-}  // namespace
-
-DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full) {
-    DatabaseFileCheck check;
-    const auto connection = database.EngineConnection();
-    if (!connection) {
-        check.reason = "the database is not open";
-        return check;
-    }
-    if (connection->Kind() == engine::EngineKind::Server)
-        return CheckServerTables(*connection);
-    sqlite3* db = static_cast<sqlite::Connection&>(*connection).handle();
-    const std::string sql = std::string(full ? "PRAGMA integrity_check(" : "PRAGMA quick_check(") +
-                            std::to_string(DatabaseFileCheck::kMaxProblems) + ")";
+// Runs one of the engine's checks into check: its findings, or why it could not run.
+void RunEngineCheck(sqlite3* db, const std::string& sql, DatabaseFileCheck& check) {
     sqlite::Statement st(db, sql);
     int rc = st.ok() ? SQLITE_ROW : st.prepareResult();
     std::vector<std::string> rows;
@@ -79,11 +70,90 @@ DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full) {
         } else {
             check.reason = EngineReasonLogText(code, sqlite3_errmsg(db));
         }
-        return check;
+        return;
     }
     check.ran = true;
     if (!(rows.size() == 1 && rows[0] == "ok"))
         check.problems = rows;
+}
+
+}  // namespace
+
+DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full) {
+    DatabaseFileCheck check;
+    const auto connection = database.EngineConnection();
+    if (!connection) {
+        check.reason = "the database is not open";
+        return check;
+    }
+    if (connection->Kind() == engine::EngineKind::Server)
+        return CheckServerTables(*connection);
+    sqlite3* db = static_cast<sqlite::Connection&>(*connection).handle();
+    RunEngineCheck(db,
+                   std::string(full ? "PRAGMA integrity_check(" : "PRAGMA quick_check(") +
+                       std::to_string(DatabaseFileCheck::kMaxProblems) + ")",
+                   check);
+    return check;
+}
+
+DatabaseFileCheck CheckBeforeWriting(CADODataBase& database, const std::vector<std::string>& tables,
+                                     int64_t wholeCheckBytes) {
+    DatabaseFileCheck check;
+    const auto connection = database.EngineConnection();
+    if (!connection) {
+        check.reason = "the database is not open";
+        return check;
+    }
+    // A server keeps its own files.
+    if (connection->Kind() == engine::EngineKind::Server) {
+        check.ran = true;
+        return check;
+    }
+    sqlite3* db = static_cast<sqlite::Connection&>(*connection).handle();
+    const char* file = sqlite3_db_filename(db, "main");
+    struct stat st {};
+    if (!file || ::stat(file, &st) != 0) {
+        check.reason = "the database file cannot be found";
+        return check;
+    }
+    if (tables.empty() || static_cast<int64_t>(st.st_size) <= wholeCheckBytes)
+        return CheckDatabaseFile(database, false);
+    // A file cut off (copied in part, a full disk) is shorter than its header says.
+    int64_t pageSize = 0, pages = 0;
+    int rc = SQLITE_OK;
+    if (!sqlite::PragmaValue(db, "page_size", pageSize, rc) ||
+        !sqlite::PragmaValue(db, "page_count", pages, rc)) {
+        check.ran = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+        if (check.ran)
+            check.problems.push_back(sqlite3_errmsg(db));
+        else
+            check.reason = EngineReasonLogText(rc, sqlite3_errmsg(db));
+        return check;
+    }
+    if (static_cast<int64_t>(st.st_size) < pages * pageSize) {
+        check.ran = true;
+        check.problems.push_back("the file is shorter than its header says (" +
+                                 std::to_string(st.st_size) + " of " +
+                                 std::to_string(pages * pageSize) + " bytes): it was cut off");
+        return check;
+    }
+    // The schema, then each table written to with its indexes, page by page.
+    std::vector<std::string> checked = {"sqlite_schema"};
+    for (const std::string& table : tables) {
+        const std::string name = connection->TableName(table);
+        if (!name.empty())
+            checked.push_back(name);
+    }
+    for (const std::string& table : checked) {
+        DatabaseFileCheck part;
+        RunEngineCheck(db, "PRAGMA quick_check(" + sqlite::QuoteIdentifier(table) + ")", part);
+        if (!part.ran)
+            return part;
+        for (const std::string& p : part.problems)
+            if (check.problems.size() < static_cast<size_t>(DatabaseFileCheck::kMaxProblems))
+                check.problems.push_back(p);
+    }
+    check.ran = true;
     return check;
 }
 

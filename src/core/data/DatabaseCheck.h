@@ -3,6 +3,7 @@
 // pages (quick, or full with every index against its table), and whether it has the tables
 // every database of this program has. kestrel-admin check reports both; writers (the imports,
 // start-up) refuse a file that fails them.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct DatabaseFileCheck {
 
 // PRAGMA quick_check, or integrity_check when full.
 DatabaseFileCheck CheckDatabaseFile(CADODataBase& database, bool full);
+
+// The check before a write (the imports): a file up to wholeCheckBytes gets the quick check of
+// the whole file, where it is cheap. A larger one gets the check of what the write touches, so
+// that an import of a few lines into ten years of journals does not read every page of the
+// file: its size against its header (a file cut off), the schema, and the quick check of each
+// of the tables written to (those the file has) with their indexes. The whole file's check is
+// kestrel-admin check's. No tables: the whole file. A server keeps its own files: nothing to do.
+inline constexpr int64_t kWholeCheckBytes = int64_t{64} << 20;
+DatabaseFileCheck CheckBeforeWriting(CADODataBase& database, const std::vector<std::string>& tables,
+                                     int64_t wholeCheckBytes = kWholeCheckBytes);
 
 enum class DatabaseShape {
     Ours,     // has the tables every database of this program has
