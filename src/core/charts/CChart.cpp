@@ -50,6 +50,19 @@ void CChart::SetRange(int minimum, int maximum, int step) {
     tickCount_ = span / step_ + (span % step_ != 0 ? 1 : 0);
 }
 
+int CChart::RoundStep(double span, int most) {
+    if (!(span > 0) || most < 1)
+        return 1;
+    for (double power = 1; power < 1e10; power *= 10) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double step = factor * power;
+            if (span / step <= most + 1e-9)
+                return static_cast<int>(step);
+        }
+    }
+    return 1000000000;
+}
+
 std::vector<int> CChart::TickLabels() const {
     std::vector<int> labels;
     for (int i = 1; i <= tickCount_; ++i) labels.push_back(i * step_ + minimum_);

@@ -75,6 +75,9 @@ public:
     int Maximum() const { return maximum_; }
     int TickStep() const { return step_; }
     int TickCount() const { return tickCount_; }
+    // A round tick step for a value span: 1, 2 or 5 times a power of ten, the smallest that
+    // needs at most `most` ticks (0, 500, 1000 ... rather than 422, 844, 1266).
+    static int RoundStep(double span, int most = 10);
     // The labels of ticks 1 .. tick count (the origin gets none): i * step + minimum.
     std::vector<int> TickLabels() const;
 

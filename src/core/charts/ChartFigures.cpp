@@ -201,13 +201,48 @@ bool HasChartFigures(const ChartFigures& figures) {
 }
 
 ChartColor PaletteColor(int index) {
-    static const ChartColor palette[15] = {
-        {0, 192, 0}, {142, 255, 255}, {255, 143, 107}, {255, 51, 153},  {199, 178, 255},
-        {0, 0, 192}, {255, 255, 0},   {128, 0, 0},     {192, 192, 192}, {255, 198, 107},
-        {255, 0, 0}, {0, 255, 0},     {0, 192, 192},   {128, 128, 128}, {80, 50, 0},
+    static const ChartColor palette[16] = {
+        {31, 119, 180},  {255, 127, 14},  {44, 160, 44},   {214, 39, 40},
+        {148, 103, 189}, {140, 86, 75},   {227, 119, 194}, {188, 189, 34},
+        {23, 190, 207},  {0, 0, 128},     {255, 215, 0},   {0, 100, 0},
+        {128, 0, 0},     {152, 251, 152}, {0, 128, 128},   {60, 60, 60},
     };
-    const int i = ((index % 15) + 15) % 15;
-    return palette[i];
+    if (index >= 0 && index < 16)
+        return palette[index];
+    // Beyond the table: hues 137.5 degrees apart, at a middle lightness.
+    const double hue = std::fmod(std::abs(index) * 137.508, 360.0) / 60.0;
+    const double x = 1 - std::abs(std::fmod(hue, 2.0) - 1);
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue)) {
+        case 0:
+            r = 1, g = x;
+            break;
+        case 1:
+            r = x, g = 1;
+            break;
+        case 2:
+            g = 1, b = x;
+            break;
+        case 3:
+            g = x, b = 1;
+            break;
+        case 4:
+            r = x, b = 1;
+            break;
+        default:
+            r = 1, b = x;
+            break;
+    }
+    auto channel = [](double v) { return static_cast<uint8_t>(40 + v * 180); };
+    return {channel(r), channel(g), channel(b)};
+}
+
+ChartColor OtherGoodsColor() {
+    return {200, 200, 200};
+}
+
+std::string OtherGoodsText(int count) {
+    return "其他（" + std::to_string(count) + "种）";
 }
 
 std::unique_ptr<CChart> BuildChart(const ChartFigures& figures, int type) {
@@ -215,22 +250,37 @@ std::unique_ptr<CChart> BuildChart(const ChartFigures& figures, int type) {
         return nullptr;
     auto chart = std::make_unique<CChart>(type);
     chart->SetTitle(figures.title);
-    double max = 0;
+    double max = 0, min = 0;
     const bool stock =
         figures.kind == ChartKind::StockQuantity || figures.kind == ChartKind::StockValue;
     if (stock) {
         const bool value = figures.kind == ChartKind::StockValue;
-        for (const StockChartEntry& e : figures.stock)
-            max = std::max(max, value ? e.value : e.quantity);
         chart->SetXAxisTitle("货品");
         chart->SetYAxisTitle(value ? "价值" : "数量");
+        // Largest first; the same figure keeps the order of the stock table.
+        std::vector<const StockChartEntry*> order;
+        for (const StockChartEntry& e : figures.stock) order.push_back(&e);
+        auto figure = [value](const StockChartEntry* e) { return value ? e->value : e->quantity; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](const auto* a, const auto* b) { return figure(a) > figure(b); });
+        const size_t shown =
+            order.size() > size_t(kChartGoodsShown) + 1 ? size_t(kChartGoodsShown) : order.size();
         auto series = std::make_unique<CChartSeries>();
-        for (size_t j = 0; j < figures.stock.size(); ++j) {
-            const StockChartEntry& e = figures.stock[j];
+        for (size_t j = 0; j < shown; ++j) {
             const int index = static_cast<int>(j);
-            series->AddValue(index, ChartValue(value ? e.value : e.quantity));
-            chart->SetLegendText(index, e.goods);
+            series->AddValue(index, ChartValue(figure(order[j])));
+            chart->SetLegendText(index, order[j]->goods);
             chart->SetColor(index, PaletteColor(index));
+            max = std::max(max, figure(order[j]));
+        }
+        if (shown < order.size()) {
+            double rest = 0;
+            for (size_t j = shown; j < order.size(); ++j) rest += figure(order[j]);
+            const int index = static_cast<int>(shown);
+            series->AddValue(index, ChartValue(rest));
+            chart->SetLegendText(index, OtherGoodsText(static_cast<int>(order.size() - shown)));
+            chart->SetColor(index, OtherGoodsColor());
+            max = std::max(max, rest);
         }
         chart->AddSeries(std::move(series));
     } else {
@@ -247,6 +297,7 @@ std::unique_ptr<CChart> BuildChart(const ChartFigures& figures, int type) {
         chart->SetYAxisTitle("金额");
         for (const SalesChartEntry& e : figures.sales) {
             max = std::max({max, e.cost, e.sales, e.sales - e.cost});
+            min = std::min(min, e.sales - e.cost);
             auto series = std::make_unique<CChartSeries>();
             series->SetLabel(Printf(labelFormat, e.period));
             series->AddValue(0, ChartValue(e.cost));
@@ -262,9 +313,11 @@ std::unique_ptr<CChart> BuildChart(const ChartFigures& figures, int type) {
     }
     if (max < 1)
         max = 1;
-    const int top = ChartValue(max);
-    const int step = std::max(1, ChartValue((top + 10.0) * 0.1));
-    chart->SetRange(0, top, step);
+    // Round ticks over the whole span, a loss below the zero line included.
+    const int step = CChart::RoundStep(double(ChartValue(max)) - std::min(0, ChartValue(min)));
+    const int top = static_cast<int>(std::ceil(double(ChartValue(max)) / step)) * step;
+    const int bottom = static_cast<int>(std::floor(double(ChartValue(min)) / step)) * step;
+    chart->SetRange(std::min(bottom, 0), top, step);
     return chart;
 }
 

@@ -69,11 +69,22 @@ ChartFigures GatherChartFigures(CADODataBase& db, CADOXCatalog& catalog, ChartKi
 // sales total of at least 0.000001 for the sales kinds.
 bool HasChartFigures(const ChartFigures& figures);
 
-// The chart of the figures in the given type; none when HasChartFigures is false.
+// The goods a stock chart names one by one; the others share one "其他" entry.
+inline constexpr int kChartGoodsShown = 15;
+// The legend text of that entry: "其他（N种）".
+std::string OtherGoodsText(int count);
+
+// The chart of the figures in the given type; none when HasChartFigures is false. A stock
+// chart shows its goods largest first, and beyond kChartGoodsShown + 1 goods the largest
+// kChartGoodsShown and one "其他" entry for the rest. The value axis runs in round steps from
+// zero (or below, for a loss) to at least the largest figure.
 std::unique_ptr<CChart> BuildChart(const ChartFigures& figures, int type);
 
-// The colours of the charts (index modulo 15).
+// The colours of the charts: sixteen well-separated hues and lightnesses, then further hues
+// by the golden angle, so that the entries of one chart never share a colour.
 ChartColor PaletteColor(int index);
+// The colour of the "其他" entry: a neutral grey no palette colour is near.
+ChartColor OtherGoodsColor();
 
 // The chart type of a chart-type command (32805 ... 32816), or -1.
 int ChartTypeOfCommand(int commandId);

@@ -41,11 +41,24 @@ struct Axis {
 Axis AxisOf(const CChart& chart) {
     Axis axis{chart.Minimum(), std::max(chart.TickStep(), 1), std::max(chart.TickCount(), 1)};
     if (CChart::IsStackedType(chart.Type())) {
-        const int stack = chart.LargestStack();
-        if (stack > axis.Top()) {
-            axis.step = std::max(1, static_cast<int>((stack + 10.0) * 0.1));
-            const int span = stack - axis.minimum;
-            axis.ticks = std::max(1, span / axis.step + (span % axis.step != 0 ? 1 : 0));
+        // Stacks of positive values above the zero line, of negative ones below it.
+        int high = 0, low = 0;
+        for (int s = 0; s < chart.SeriesCount(); ++s) {
+            int up = 0, down = 0;
+            for (int j = 0; j < chart.ValuesPerSeries(); ++j) {
+                const int v = chart.Series(s).Value(j);
+                (v > 0 ? up : down) += v;
+            }
+            high = std::max(high, up);
+            low = std::min(low, down);
+        }
+        if (high > axis.Top() || low < axis.minimum) {
+            high = std::max(high, axis.Top());
+            low = std::min(low, axis.minimum);
+            axis.step = CChart::RoundStep(double(high) - low);
+            axis.minimum = static_cast<int>(std::floor(double(low) / axis.step)) * axis.step;
+            const int top = static_cast<int>(std::ceil(double(high) / axis.step)) * axis.step;
+            axis.ticks = std::max(1, (top - axis.minimum) / axis.step);
         }
     }
     return axis;
@@ -86,14 +99,22 @@ public:
         }
         H_ = y0_ - top_;
         W_ = dw_ - x0_ - 5 * u_;
-        if (c_.LegendShown() && m_ > 0) {
-            const double left = DrawLegend();
-            W_ = left - x0_ - 10 * u_;
+        // The legend is laid out first and drawn only when the chart has room: a chart too
+        // small for its plot shows the message alone.
+        const bool legend = c_.LegendShown() && m_ > 0;
+        LegendLayout key;
+        if (legend) {
+            key = LayOutLegend();
+            W_ = key.left - x0_ - 10 * u_;
         }
-        if (W_ < 40 * u_ || H_ < 40 * u_ || n_ == 0) {
+        const bool tooSmall = W_ < 40 * u_ || H_ < 40 * u_ || (legend && !key.legible) ||
+                              (pie && PieRadius() < 3 * u_);
+        if (tooSmall || n_ == 0) {
             Message(n_ == 0 ? QString::fromUtf8(kNoRecordsText) : ChartPainter::TooSmallText());
             return;
         }
+        if (legend)
+            DrawLegend(key);
         if (pie) {
             DrawPies(c_.Type() == CChart::Pie3D);
             return;
@@ -126,6 +147,7 @@ public:
             default:
                 break;
         }
+        DrawZeroLine();
     }
 
 private:
@@ -210,14 +232,31 @@ private:
         return (H_ - margin) / axis_.Span();
     }
 
-    // The height of a value above the origin: in real numbers, at least one unit for a value
-    // above the minimum, never above the plot.
-    double Height(int v) const {
-        const double k = Scale();
-        double h = (v - axis_.minimum) * k;
-        if (v > axis_.minimum && h < u_)
+    // Where a value stands: the height above the plot's lower edge in real numbers, within
+    // the plot.
+    double Level(double v) const {
+        const double h = std::clamp((v - axis_.minimum) * Scale(), 0.0, H_);
+        return y0_ - h;
+    }
+    // The zero line, where bars start (the lower edge unless the axis takes in a loss).
+    double Zero() const { return Level(std::max(0, axis_.minimum)); }
+    // The extent of a value's bar from `base`, upwards for a gain and downwards for a loss, at
+    // least one unit for a value that is not zero, never beyond the plot.
+    QRectF Bar(double left, double width, int v, double base) const {
+        double h = std::abs(double(v)) * Scale();
+        if (v != 0 && h < u_)
             h = u_;
-        return std::min(h, H_);
+        const double top = v >= 0 ? std::max(base - h, y0_ - H_) : base;
+        const double bottom = v >= 0 ? base : std::min(base + h, y0_);
+        return QRectF(left, top, width, std::max(0.0, bottom - top));
+    }
+
+    // The zero line across the plot when the axis reaches below it.
+    void DrawZeroLine() {
+        if (axis_.minimum >= 0)
+            return;
+        p_.setPen(QPen(Qt::black, std::max(1.0, u_)));
+        p_.drawLine(QPointF(x0_, Zero()), QPointF(x0_ + W_, Zero()));
     }
 
     // Every how many labels one is written so that neighbours do not overlap.
@@ -227,47 +266,86 @@ private:
         return std::max(1, static_cast<int>(std::ceil(labelExtent / spacing)));
     }
 
-    double DrawLegend() {
-        const QFont textFont = print_ ? Font(200, false, true) : Font(12 * u_, true);
-        const QFont captionFont = print_ ? Font(240, false, true) : Font(16 * u_, true);
-        double longest = 0;
-        for (int k = 0; k < m_; ++k)
-            longest = std::max(longest, TextWidth(textFont, Q(c_.LegendText(k))));
-        const double rowHeight = std::max(18 * u_, TextHeight(textFont) + 4 * u_);
-        const double sample = 25 * u_;
-        const double captionRoom = 26 * u_;
-        const double room = std::max(dh_ - 2 * titleBottom_, rowHeight + captionRoom);
-        // Rows that do not fit in the height go on in further columns.
-        int perColumn = std::max(1, static_cast<int>((room - captionRoom) / rowHeight));
-        const int columns = (m_ + perColumn - 1) / perColumn;
-        perColumn = (m_ + columns - 1) / columns;
-        const double columnWidth = 5 * u_ + longest + 10 * u_ + sample + 5 * u_;
-        const double boxWidth = std::max(columns * columnWidth + 5 * u_,
-                                         TextWidth(captionFont, QStringLiteral("图例")) + 20 * u_);
-        const double boxHeight = perColumn * rowHeight + captionRoom + 4 * u_;
+    struct LegendLayout {
+        QFont text, caption;
+        std::vector<QString> texts;
+        double longest = 0, rowHeight = 0, sample = 0, captionRoom = 0, columnWidth = 0;
+        double boxWidth = 0, boxHeight = 0, left = 0, top = 0;
+        int perColumn = 1;
+        bool legible = true;  // every text keeps at least a few characters
+    };
+
+    // The legend box at the right: never wider than a third of the chart; its texts go down
+    // in size and are then shortened (with an ellipsis) until it is not.
+    LegendLayout LayOutLegend() const {
+        LegendLayout l;
+        l.caption = print_ ? Font(240, false, true) : Font(16 * u_, true);
+        l.sample = 25 * u_;
+        l.captionRoom = 26 * u_;
+        const double most = dw_ / 3;
+        const double start = print_ ? 200 : 12 * u_, smallest = print_ ? 150 : 9 * u_;
+        for (int k = 0; k < m_; ++k) l.texts.push_back(Q(c_.LegendText(k)));
+        int columns = 1;
+        for (double size = start;; size -= u_) {
+            l.text = print_ ? Font(size, false, true) : Font(size, true);
+            l.longest = 0;
+            for (const QString& t : l.texts) l.longest = std::max(l.longest, TextWidth(l.text, t));
+            l.rowHeight = std::max(std::min(18 * u_, size * 1.5), TextHeight(l.text) + 4 * u_);
+            const double room = std::max(dh_ - 2 * titleBottom_, l.rowHeight + l.captionRoom);
+            // Rows that do not fit in the height go on in further columns.
+            l.perColumn = std::max(1, static_cast<int>((room - l.captionRoom) / l.rowHeight));
+            columns = (m_ + l.perColumn - 1) / l.perColumn;
+            l.perColumn = (m_ + columns - 1) / columns;
+            const double fixed = 5 * u_ + 10 * u_ + l.sample + 5 * u_;
+            if (columns * (fixed + l.longest) + 5 * u_ <= most || size - u_ < smallest) {
+                if (columns * (fixed + l.longest) + 5 * u_ > most) {
+                    const double allowed = std::max(4 * u_, (most - 5 * u_) / columns - fixed);
+                    const QFontMetricsF metrics(l.text, p_.device());
+                    for (QString& t : l.texts) {
+                        const qsizetype full = t.size();
+                        t = metrics.elidedText(t, Qt::ElideRight, allowed);
+                        // "…" and fewer than four characters say nothing of the goods.
+                        if (t.size() < full && t.size() < 5)
+                            l.legible = false;
+                    }
+                    l.longest = 0;
+                    for (const QString& t : l.texts)
+                        l.longest = std::max(l.longest, TextWidth(l.text, t));
+                }
+                l.columnWidth = fixed + l.longest;
+                break;
+            }
+        }
+        l.boxWidth = std::max(columns * l.columnWidth + 5 * u_,
+                              TextWidth(l.caption, QStringLiteral("图例")) + 20 * u_);
+        l.boxHeight = l.perColumn * l.rowHeight + l.captionRoom + 4 * u_;
         const double right = dw_ - 5 * u_;
-        const double left = right - boxWidth;
-        const double top = dh_ / 2 - boxHeight / 2 + (print_ ? 0 : titleBottom_ / 2);
+        l.left = right - l.boxWidth;
+        l.top = dh_ / 2 - l.boxHeight / 2 + (print_ ? 0 : titleBottom_ / 2);
+        return l;
+    }
+
+    void DrawLegend(const LegendLayout& l) {
         p_.setPen(QPen(Qt::black, std::max(1.0, u_)));
         p_.setBrush(Qt::white);
-        p_.drawRect(QRectF(left, top, boxWidth, boxHeight));
-        p_.setFont(captionFont);
-        Text(left + boxWidth / 2 - TextWidth(captionFont, QStringLiteral("图例")) / 2, top + 3 * u_,
-             QStringLiteral("图例"));
-        p_.setFont(textFont);
-        const double textHeight = TextHeight(textFont);
+        p_.drawRect(QRectF(l.left, l.top, l.boxWidth, l.boxHeight));
+        p_.setFont(l.caption);
+        Text(l.left + l.boxWidth / 2 - TextWidth(l.caption, QStringLiteral("图例")) / 2,
+             l.top + 3 * u_, QStringLiteral("图例"));
+        p_.setFont(l.text);
+        const double textHeight = TextHeight(l.text);
+        const double sampleHeight = std::min(12 * u_, textHeight);
         for (int k = 0; k < m_; ++k) {
-            const double x = left + 5 * u_ + (k / perColumn) * columnWidth;
-            const double y = top + captionRoom + (k % perColumn) * rowHeight;
+            const double x = l.left + 5 * u_ + (k / l.perColumn) * l.columnWidth;
+            const double y = l.top + l.captionRoom + (k % l.perColumn) * l.rowHeight;
             p_.setPen(Qt::black);
-            Text(x, y, Q(c_.LegendText(k)));
-            const double sampleTop = y + (textHeight - 12 * u_) / 2;
+            Text(x, y, l.texts[size_t(k)]);
+            const double sampleTop = y + (textHeight - sampleHeight) / 2;
             p_.setPen(Qt::NoPen);
             p_.setBrush(ToQColor(c_.ColorOf(k)));
-            p_.drawRect(QRectF(x + longest + 10 * u_, sampleTop, sample, 12 * u_));
+            p_.drawRect(QRectF(x + l.longest + 10 * u_, sampleTop, l.sample, sampleHeight));
         }
         p_.setBrush(Qt::NoBrush);
-        return left;
     }
 
     void DrawAxisTitles() {
@@ -319,7 +397,7 @@ private:
         DrawAxisTitles();
         const double k = Scale();
         const int stride = LabelStride(TextHeight(valueFont_), axis_.step * k);
-        for (int i = 1; i <= axis_.ticks; ++i) {
+        for (int i = axis_.minimum < 0 ? 0 : 1; i <= axis_.ticks; ++i) {
             const double y = y0_ - i * axis_.step * k;
             p_.setPen(QPen(Qt::black, std::max(1.0, u_)));
             p_.drawLine(QPointF(x0_ - 3 * u_, y), QPointF(x0_ + 3 * u_, y));
@@ -361,7 +439,7 @@ private:
         const double k = Scale();
         const double spacing = axis_.step * k;
         const int stride = LabelStride(TextHeight(valueFont_), spacing);
-        for (int i = 1; i <= axis_.ticks; ++i) {
+        for (int i = axis_.minimum < 0 ? 0 : 1; i <= axis_.ticks; ++i) {
             const double y = y0_ - i * spacing;
             p_.setPen(QPen(Qt::black, std::max(1.0, u_)));
             p_.drawLine(QPointF(x0_ - 0.2 * d, y), QPointF(x0_, y));
@@ -417,10 +495,7 @@ private:
             const CChartSeries& series = c_.Series(s - 1);
             for (int j = 0; j < m_; ++j) {
                 const int v = series.Value(j);
-                if (v < 0)
-                    continue;
-                const double h = Height(v);
-                const QRectF bar(middle - (m_ * b) / 2 + j * b, y0_ - h, b, h);
+                const QRectF bar = Bar(middle - (m_ * b) / 2 + j * b, b, v, Zero());
                 if (threeD) {
                     Block3D(bar, c_.ColorOf(j), depth);
                 } else {
@@ -440,13 +515,12 @@ private:
         for (int s = 1; s <= n_; ++s) {
             const double middle = x0_ + g * s - g / 2;
             const CChartSeries& series = c_.Series(s - 1);
-            double base = y0_;
+            double up = Zero(), down = Zero();
             for (int j = 0; j < m_; ++j) {
                 const int v = series.Value(j);
-                if (v < 0)
+                if (v == 0)
                     continue;
-                const double h = Height(v);
-                const QRectF segment(middle - e / 2, base - h, e, h);
+                const QRectF segment = Bar(middle - e / 2, e, v, v > 0 ? up : down);
                 if (threeD) {
                     Block3D(segment, c_.ColorOf(j), depth);
                 } else {
@@ -454,15 +528,16 @@ private:
                     p_.setBrush(ToQColor(c_.ColorOf(j)));
                     p_.drawRect(segment);
                 }
-                base -= h;
+                (v > 0 ? up : down) = v > 0 ? segment.top() : segment.bottom();
             }
         }
         p_.setBrush(Qt::NoBrush);
     }
 
-    // A chart of one series (a stock chart) has nothing to join from group to group: its
-    // line runs through its values, one after the other along the horizontal axis.
-    bool SingleSeriesLine() const { return n_ == 1 && m_ > 1; }
+    // A stock chart (one series of goods, without a label) has nothing to join from group to
+    // group: its line runs through its values, one after the other along the horizontal axis.
+    // A sales chart of one period keeps its column of points.
+    bool SingleSeriesLine() const { return n_ == 1 && m_ > 1 && c_.Series(0).Label().empty(); }
 
     void DrawLines() {
         const double g = W_ / n_;
@@ -473,9 +548,7 @@ private:
             std::vector<std::pair<QPointF, QColor>> dots;
             for (int j = 0; j < m_; ++j) {
                 const int v = c_.Series(0).Value(j);
-                if (v < 0)
-                    continue;
-                const QPointF point(x0_ + step * j + step / 2, y0_ - Height(v));
+                const QPointF point(x0_ + step * j + step / 2, Level(v));
                 line << point;
                 dots.emplace_back(point, ToQColor(c_.ColorOf(j)));
             }
@@ -495,9 +568,7 @@ private:
             QPointF previous;
             for (int s = 1; s <= n_; ++s) {
                 const int v = c_.Series(s - 1).Value(j);
-                if (v < 0)
-                    continue;
-                const QPointF point(x0_ + g * s - g / 2, y0_ - Height(v));
+                const QPointF point(x0_ + g * s - g / 2, Level(v));
                 if (havePrevious) {
                     p_.setPen(QPen(color, 2 * u_));
                     p_.drawLine(previous, point);
@@ -539,9 +610,7 @@ private:
             QPointF last;
             for (int j = 0; j < m_; ++j) {
                 const int v = c_.Series(0).Value(j);
-                if (v < 0)
-                    continue;
-                const QPointF point(x0_ + step * j + step / 2, y0_ - Height(v));
+                const QPointF point(x0_ + step * j + step / 2, Level(v));
                 if (started)
                     RibbonSegment(last, point, f, b, c_.ColorOf(j));
                 last = point;
@@ -558,9 +627,7 @@ private:
             QPointF last;
             for (int s = 1; s <= n_; ++s) {
                 const int v = c_.Series(s - 1).Value(j);
-                if (v < 0)
-                    continue;
-                const QPointF point(x0_ + g * s - g / 2, y0_ - Height(v));
+                const QPointF point(x0_ + g * s - g / 2, Level(v));
                 if (!started) {
                     // The ribbon begins at its first point; a single point is a short piece.
                     last = QPointF(point.x() - std::min(g / 4, 6 * u_), point.y());
@@ -603,6 +670,17 @@ private:
                 best = layout;
         }
         return best;
+    }
+
+    // The radius the pies get in the plot area.
+    double PieRadius() const {
+        const QFont labelFont = Font(12 * u_, true);
+        const double t = TextHeight(labelFont);
+        const double gap =
+            std::max(TextWidth(labelFont, QStringLiteral("100%")) + 14 * u_, t + 10 * u_);
+        bool anyLabel = false;
+        for (int s = 0; s < n_; ++s) anyLabel = anyLabel || !c_.Series(s).Label().empty();
+        return LayOutPies(anyLabel ? t + 10 * u_ : 0, gap).radius;
     }
 
     void DrawPies(bool threeD) {

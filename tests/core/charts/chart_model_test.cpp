@@ -2,6 +2,8 @@
 // (negative lines, batches), sales figures by day, month and year, and pie shares.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/charts/CChart.h"
 #include "core/charts/ChartFigures.h"
 #include "core/data/CADORecordset.h"
@@ -130,9 +132,12 @@ TEST_F(ChartFiguresTest, StockEntriesSumBatchesAndCountNegativesAsZero) {
     ASSERT_EQ(chart->SeriesCount(), 1);  // one group, one bar per goods
     EXPECT_EQ(chart->ValuesPerSeries(), 3);
     EXPECT_EQ(chart->Series(0).Value(0), 15);  // cut toward zero
-    EXPECT_EQ(chart->LegendText(1), "薯片");
+    // Largest first.
+    EXPECT_EQ(chart->Series(0).Value(1), 3);
+    EXPECT_EQ(chart->LegendText(2), "薯片");
     EXPECT_EQ(chart->YAxisTitle(), "数量");
-    EXPECT_EQ(chart->Maximum(), 15);
+    // Round ticks: 0 to 16 in steps of 2.
+    EXPECT_EQ(chart->Maximum(), 16);
     EXPECT_EQ(chart->TickStep(), 2);
 
     const ChartFigures v = Gather(ChartKind::StockValue);
@@ -140,6 +145,26 @@ TEST_F(ChartFiguresTest, StockEntriesSumBatchesAndCountNegativesAsZero) {
     EXPECT_DOUBLE_EQ(v.stock[0].value, 31.5);
     EXPECT_DOUBLE_EQ(v.stock[1].value, 0);
     EXPECT_EQ(BuildChart(v, CChart::Pie)->YAxisTitle(), "价值");
+}
+
+TEST_F(ChartFiguresTest, ManyGoodsShowTheLargestAndOneEntryForTheRest) {
+    // Twenty goods worth 1 to 20: the fifteen largest by value, largest first, and "其他" for
+    // the five smallest (1 + 2 + 3 + 4 + 5).
+    for (int i = 1; i <= 20; ++i) StockLine("五金", "货品" + std::to_string(i), "", 21 - i, i);
+    const std::unique_ptr<CChart> chart = BuildChart(Gather(ChartKind::StockValue), CChart::Pie);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->ValuesPerSeries(), kChartGoodsShown + 1);
+    EXPECT_EQ(chart->LegendText(0), "货品20");
+    EXPECT_EQ(chart->Series(0).Value(0), 20);
+    EXPECT_EQ(chart->LegendText(14), "货品6");
+    EXPECT_EQ(chart->LegendText(15), "其他（5种）");
+    EXPECT_EQ(chart->Series(0).Value(15), 15);
+    EXPECT_EQ(chart->ColorOf(15), OtherGoodsColor());
+    // By quantity the order turns round.
+    const std::unique_ptr<CChart> byQuantity =
+        BuildChart(Gather(ChartKind::StockQuantity), CChart::Bars);
+    EXPECT_EQ(byQuantity->LegendText(0), "货品1");
+    EXPECT_EQ(byQuantity->LegendText(15), "其他（5种）");
 }
 
 TEST_F(ChartFiguresTest, AnEmptyStockTableIsNoChart) {
@@ -172,7 +197,8 @@ TEST_F(ChartFiguresTest, DailySalesRunFromTheFirstToTheLastDay) {
     EXPECT_EQ(chart->Series(1).Label(), "5号");
     EXPECT_EQ(chart->Series(1).Value(2), 13);  // gross profit
     EXPECT_EQ(chart->LegendText(2), "毛利");
-    EXPECT_EQ(chart->Maximum(), 43);
+    EXPECT_EQ(chart->Maximum(), 45);  // 43 in round steps of 5
+    EXPECT_EQ(chart->TickStep(), 5);
 
     // Lines only outside the days, or a month without a journal: no chart.
     p.firstDay = 10;
@@ -199,6 +225,10 @@ TEST_F(ChartFiguresTest, MonthlyAndYearlySalesCountMissingJournalsAsZero) {
     EXPECT_EQ(chart->Series(1).Label(), "2月");
     EXPECT_EQ(chart->Series(1).Value(2), -5);
     EXPECT_EQ(chart->Series(0).Value(1), 0);
+    // The loss is taken in below the zero line, in the same round steps: -6 to 10 by 2.
+    EXPECT_EQ(chart->Minimum(), -6);
+    EXPECT_EQ(chart->Maximum(), 10);
+    EXPECT_EQ(chart->TickStep(), 2);
 
     p.firstYear = 2024;
     p.lastYear = 2026;
@@ -231,8 +261,29 @@ TEST(ChartCommands, EachCommandHasItsType) {
                                          {32813, 20}, {32811, 30},  {32814, 31},
                                          {32815, 32}, {32816, 320}, {32830, -1}};
     for (const auto& [command, type] : cases) EXPECT_EQ(ChartTypeOfCommand(command), type);
-    EXPECT_EQ(PaletteColor(16), PaletteColor(1));
-    EXPECT_EQ(PaletteColor(14), (ChartColor{80, 50, 0}));
+}
+
+TEST(ChartModel, TheColoursOfOneChartAreFarApart) {
+    auto distance = [](ChartColor a, ChartColor b) {
+        const int r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
+        return std::sqrt(double(r * r + g * g + bl * bl));
+    };
+    std::vector<ChartColor> colours;
+    for (int k = 0; k < kChartGoodsShown; ++k) colours.push_back(PaletteColor(k));
+    colours.push_back(OtherGoodsColor());
+    for (size_t a = 0; a < colours.size(); ++a)
+        for (size_t b = a + 1; b < colours.size(); ++b)
+            EXPECT_GT(distance(colours[a], colours[b]), 60) << a << " and " << b;
+    // Further indexes still get colours of their own, not the table again.
+    EXPECT_NE(PaletteColor(16), PaletteColor(0));
+    EXPECT_NE(PaletteColor(17), PaletteColor(16));
+}
+
+TEST(ChartModel, TicksAreRoundNumbers) {
+    const std::pair<double, int> cases[] = {{4220, 500}, {15, 2},   {43, 5}, {1, 1},
+                                            {100, 10},   {101, 20}, {0, 1},  {999999, 100000},
+                                            {1390, 200}, {7, 1}};
+    for (const auto& [span, step] : cases) EXPECT_EQ(CChart::RoundStep(span), step) << span;
 }
 
 }  // namespace

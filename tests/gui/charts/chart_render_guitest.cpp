@@ -12,6 +12,7 @@
 #include "core/charts/ChartFigures.h"
 #include "gui/app/ShellTestHelpers.h"
 #include "gui/charts/ChartPainter.h"
+#include "gui/print/RecordingDevice.h"
 
 namespace kestrel {
 namespace {
@@ -172,12 +173,116 @@ TEST(ChartRender, ThirtyOneDaysInASmallWindowNeverDrawInvertedShapes) {
     }
 }
 
+// A stock chart of `goods` goods with long names, built as the chart view builds it.
+std::unique_ptr<CChart> StockChart(int type, int goods) {
+    ChartFigures f;
+    f.kind = ChartKind::StockValue;
+    f.title = "库存货品价值";
+    for (int i = 0; i < goods; ++i) {
+        f.stock.push_back({"五金", "不锈钢内六角圆柱头螺钉 M" + std::to_string(i + 3) + "×40",
+                           double(i), 1000.0 + 37 * ((i * 7919) % goods)});
+    }
+    return BuildChart(f, type);
+}
+
+// The bounding box of the pixels in a shade of a colour, left of `right` (the legend).
+QRect ShadeBox(const QImage& image, ChartColor c, int right) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < right; ++x)
+            if (IsShadeOf(image.pixel(x, y), c))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(ChartRender, ManyGoodsKeepTheLegendToAThirdWithTextsThatNeverOverlap) {
+    for (const int goods : {41, 250}) {
+        for (int type : kAllTypes) {
+            SCOPED_TRACE(testing::Message() << goods << " goods, type " << type);
+            const auto chart = StockChart(type, goods);
+            ASSERT_EQ(chart->ValuesPerSeries(), kChartGoodsShown + 1);
+            test::RecordingDevice device(800 / 96.0, 500 / 96.0, 96);
+            {
+                QPainter painter(&device);
+                ASSERT_TRUE(ChartPainter::Draw(*chart, painter, QRect(0, 0, 800, 500)));
+            }
+            std::vector<QRectF> legend;
+            for (const auto& t : device.Texts()) {
+                if (t.text.startsWith(QStringLiteral("不锈钢")) ||
+                    t.text.startsWith(QStringLiteral("其他")))
+                    legend.push_back(t.full);
+            }
+            ASSERT_EQ(legend.size(), size_t(kChartGoodsShown + 1));
+            for (size_t a = 0; a < legend.size(); ++a) {
+                EXPECT_GE(legend[a].left(), 800 * 2 / 3.0 - 1) << a;
+                for (size_t b = a + 1; b < legend.size(); ++b)
+                    EXPECT_FALSE(legend[a].intersects(legend[b])) << a << " and " << b;
+            }
+            // No two texts of the chart are written over each other.
+            const auto texts = device.Texts();
+            for (size_t a = 0; a < texts.size(); ++a)
+                for (size_t b = a + 1; b < texts.size(); ++b)
+                    EXPECT_FALSE(texts[a].full.adjusted(1, 1, -1, -1).intersects(texts[b].full))
+                        << texts[a].text.toStdString() << " over " << texts[b].text.toStdString();
+        }
+    }
+}
+
+TEST(ChartRender, ASmallPieShowsOnlyItsMessage) {
+    const auto chart = StockChart(CChart::Pie, 41);
+    const QString svg = Svg(*chart, QSize(320, 240));
+    EXPECT_TRUE(svg.contains(ChartPainter::TooSmallText()));
+    EXPECT_FALSE(svg.contains(QStringLiteral("图例")));
+    EXPECT_FALSE(svg.contains(QStringLiteral("不锈钢")));
+}
+
+// The stock value chart of 41 and of 250 goods in every type, and the pie at 320 x 240.
+TEST(ChartRender, ManyGoodsScreenshot) {
+    for (const int goods : {41, 250}) {
+        for (int type : kAllTypes) {
+            const QString name = QStringLiteral("chart-%1-goods-type-%2.png").arg(goods).arg(type);
+            EXPECT_TRUE(Draw(*StockChart(type, goods), QSize(800, 500), QRect(0, 0, 800, 500))
+                            .image.save(test::ScreenshotPath(name)));
+        }
+    }
+    EXPECT_TRUE(Draw(*StockChart(CChart::Pie, 41), QSize(320, 240), QRect(0, 0, 320, 240))
+                    .image.save(test::ScreenshotPath(QStringLiteral("chart-pie-320x240.png"))));
+}
+
+TEST(ChartRender, ALossStandsBelowTheZeroLineAndOnePeriodIsAColumnOfPoints) {
+    // Bars: the last month's gross profit (a loss) reaches below every cost and sales bar.
+    // The range as the chart view sets it for such figures: -300 to 700 in steps of 100.
+    const auto chart = SalesChart(CChart::Bars);
+    chart->SetRange(-300, 700, 100);
+    const Drawn bars = Draw(*chart, QSize(800, 500), QRect(0, 0, 800, 500));
+    const QRect profit = ShadeBox(bars.image, PaletteColor(2), 700);
+    const QRect cost = ShadeBox(bars.image, PaletteColor(0), 700);
+    EXPECT_GT(profit.bottom(), cost.bottom() + 10);
+    EXPECT_TRUE(Svg(*chart, QSize(800, 500)).contains(QStringLiteral(">-100<")));
+
+    // One year's line chart: its three points stand one above the other.
+    const Drawn line =
+        Draw(*SalesChart(CChart::Lines, 1, false), QSize(800, 500), QRect(0, 0, 800, 500));
+    std::vector<int> middles;
+    for (int k = 0; k < 3; ++k) {
+        const QRect dot = ShadeBox(line.image, PaletteColor(k), 700);
+        ASSERT_FALSE(dot.isNull()) << k;
+        EXPECT_LE(dot.width(), 12) << "a point, not a line: " << k;
+        middles.push_back(dot.center().x());
+    }
+    EXPECT_NEAR(middles[0], middles[1], 2);
+    EXPECT_NEAR(middles[1], middles[2], 2);
+}
+
 TEST(ChartRender, StackedBarsStayInsideThePlotAndPrintingUsesItsFrame) {
-    // Stacks reach twice the maximum; the value axis grows to hold them.
+    // Stacks reach twice the maximum; the value axis grows to hold them in round steps, and
+    // takes in the last month's loss below the zero line: -400 to 1200 in steps of 200.
     const auto chart = SalesChart(CChart::StackedBars);
     const QString svg = Svg(*chart, QSize(800, 500));
     EXPECT_FALSE(svg.contains(QStringLiteral(">630<")));
-    EXPECT_TRUE(svg.contains(QStringLiteral(">1190<")));
+    EXPECT_TRUE(svg.contains(QStringLiteral(">1200<")));
+    EXPECT_TRUE(svg.contains(QStringLiteral(">-400<")));
+    EXPECT_FALSE(svg.contains(QStringLiteral(">1190<")));
 
     // The print layout at 144 dpi into a frame of 4 x 3 inches from (0.5, 0.5) inch.
     QImage page(1300, 1000, QImage::Format_RGB32);

@@ -127,20 +127,22 @@ TEST_F(ChartViewTest, TheChartFillsTheViewAtEverySize) {
     view.resize(400, 300);
     const QImage empty = view.grab().toImage();
     ASSERT_TRUE(view.SendRequest(CGraphView::RequestStockQuantity));
-    auto greenPixels = [](const QImage& image) {
+    // The pixels in the colour of the first goods.
+    const ChartColor first = PaletteColor(0);
+    auto firstColourPixels = [first](const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                n += image.pixelColor(x, y) == QColor(0, 192, 0);
+                n += image.pixelColor(x, y) == QColor(first.red, first.green, first.blue);
         return n;
     };
-    EXPECT_EQ(greenPixels(empty), 0);  // nothing before a chart is built
+    EXPECT_EQ(firstColourPixels(empty), 0);  // nothing before a chart is built
     const QImage small = view.grab().toImage();
     view.resize(800, 600);
     const QImage large = view.grab().toImage();
     EXPECT_EQ(large.size(), QSize(800, 600));
-    EXPECT_GT(greenPixels(small), 500);
-    EXPECT_GT(greenPixels(large), 3 * greenPixels(small));
+    EXPECT_GT(firstColourPixels(small), 500);
+    EXPECT_GT(firstColourPixels(large), 3 * firstColourPixels(small));
 }
 
 TEST_F(ChartViewTest, ExportAndPrintTheChartShown) {
@@ -235,7 +237,10 @@ TEST_F(DemoShopTest, ChartCommandsShowTheChartPaneInEveryType) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->ChartBuilt());
     EXPECT_EQ(frame_->InfoBar()->Text(), "库存货品数量");
-    EXPECT_EQ(view->Chart()->ValuesPerSeries(), 40);  // the goods in stock
+    // The 40 goods in stock: the fifteen largest and "其他" for the other 25.
+    EXPECT_EQ(view->Figures().stock.size(), 40u);
+    EXPECT_EQ(view->Chart()->ValuesPerSeries(), kChartGoodsShown + 1);
+    EXPECT_EQ(view->Chart()->LegendText(kChartGoodsShown), OtherGoodsText(25));
     frame_->UpdateCommandStates();
     for (int command : kTypeCommands) EXPECT_TRUE(frame_->Action(command)->isEnabled());
     EXPECT_TRUE(frame_->Action(cmd::Print)->isEnabled());

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 #include <vector>
@@ -55,6 +56,7 @@ public:
                 {page, QRectF(QLineF(lines[i]).p1(), QLineF(lines[i]).p2()).normalized()});
     }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
 
     int page = 1;
     std::vector<DrawnText> texts;
