@@ -26,9 +26,10 @@ namespace {
 
 int lastChartKind = -1;
 
-// The chart's part of the printed page, in twips from the paper's top left corner: half an
-// inch in, 7 inches wide, 4 inches high.
-const QRect kPrintFrame(720, 720, 10800 - 720, 5760);
+// Half an inch of paper around a printed chart, in twips.
+constexpr int kPrintMargin = 720;
+// The proportions of a chart printed before it was ever shown: 7 by 4 inches.
+constexpr double kPrintAspect = 7.0 / 4.0;
 
 }  // namespace
 
@@ -158,8 +159,26 @@ void CGraphView::paintEvent(QPaintEvent* event) {
     ChartPainter::Draw(*chart_, painter, rect());
 }
 
+QRect CGraphView::PrintFrame(const QPaintDevice& device) const {
+    // The printable area in twips, less the margin; the chart as large as it fits there in
+    // the proportions it is shown in, at the top and across the middle.
+    const double width = device.width() * 1440.0 / std::max(1, device.logicalDpiX());
+    const double height = device.height() * 1440.0 / std::max(1, device.logicalDpiY());
+    const double roomW = std::max(1.0, width - 2 * kPrintMargin);
+    const double roomH = std::max(1.0, height - 2 * kPrintMargin);
+    const double aspect = this->width() > 50 && this->height() > 50
+                              ? double(this->width()) / this->height()
+                              : kPrintAspect;
+    double w = roomW, h = roomW / aspect;
+    if (h > roomH) {
+        h = roomH;
+        w = roomH * aspect;
+    }
+    return QRect(qRound(kPrintMargin + (roomW - w) / 2), kPrintMargin, qRound(w), qRound(h));
+}
+
 void CGraphView::PaintPage(QPainter& painter) {
-    if (!ChartPainter::Print(*chart_, painter, kPrintFrame))
+    if (!ChartPainter::Print(*chart_, painter, PrintFrame(*painter.device())))
         ui::MessageService::Warn(this, QStringLiteral("No graph type to print"));
 }
 
@@ -195,27 +214,22 @@ void CGraphView::OnPrint(bool askFirst) {
         ui::MessageService::Warn(this, QStringLiteral("打印失败：打印机不能打印这张图表。"));
 }
 
+PrintJob CGraphView::PrintJobOfChart() {
+    PrintJob job;
+    job.mode = printmode::Drawing;
+    job.table.title = chartTitle_.toStdString();
+    job.drawPage = [this](QPainter& painter) {
+        if (chartBuilt_ && chart_)
+            PaintPage(painter);
+    };
+    return job;
+}
+
 void CGraphView::OnPrintPreview() {
     if (!chartBuilt_ || !chart_)
         return;
-    std::unique_ptr<QPrinter> printer;
-    if (HasPrinter()) {
-        printer =
-            std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        printer->setPageOrientation(ChosenPageLayout().orientation());
-    } else {
-        // Without a printer the preview shows the page as the PDF file would hold it.
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setPageLayout(ChosenPageLayout());
-    }
-    printer->setFullPage(true);
-    printer->setDocName(chartTitle_);
-    QPrintPreviewDialog preview(printer.get(), this);
-    preview.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* p) { PrintOn(*p); });
-    preview.exec();
+    // The program's own preview: page buttons, zoom, orientation, print and 导出为PDF.
+    PreviewJob(PrintJobOfChart(), this);
 }
 
 bool CGraphView::WritePdf(const QString& path, QString* error) {

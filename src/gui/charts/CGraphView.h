@@ -10,8 +10,10 @@
 
 #include "core/charts/CChart.h"
 #include "core/charts/ChartFigures.h"
+#include "gui/print/PrintJob.h"
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
 namespace kestrel {
@@ -62,6 +64,9 @@ public:
     // Printing: one page, the chart in the top four inches below a half-inch margin.
     // False when no chart is built or the device cannot be painted on.
     bool PrintOn(QPagedPaintDevice& device);
+    // The chart as a one-page print job, for the program's preview (valid while the view and
+    // its chart live).
+    PrintJob PrintJobOfChart();
     // 打印 (askFirst: with the print dialog) and 打印预览 on the default printer, or without a
     // printer the preview of the PDF page; 导出为PDF writes that page to a file.
     void OnPrint(bool askFirst);
@@ -86,6 +91,9 @@ private:
     void Gather(ChartKind kind, const ChartPeriod& period);
     bool Build(int type);
     void PaintPage(QPainter& painter);
+    // Where the chart prints on a page of the device, in twips from the printable area's top
+    // left: the whole area within half an inch of margin, in the proportions shown.
+    QRect PrintFrame(const QPaintDevice& device) const;
 
     AppState& state_;
     bool chartBuilt_ = false;

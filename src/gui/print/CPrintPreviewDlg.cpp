@@ -156,6 +156,9 @@ CPrintPreviewDlg::CPrintPreviewDlg(const PrintJob& job, QPrinter& printer, QWidg
         if (page != current_)
             ShowPage(page);
     });
+    // PageUp and PageDown turn one page whatever has the focus: the page number box and the
+    // scroll area would otherwise take them (ten pages, or a scroll).
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     resize(900, 700);
     Lay();
 }
@@ -206,14 +209,22 @@ const QImage& CPrintPreviewDlg::ShownPage() {
         // (with its own clip and offset) does not replay a picture's clipping faithfully.
         const QSize size(std::max(1, qRound(pageSize_.width() * zoom_)),
                          std::max(1, qRound(pageSize_.height() * zoom_)));
-        shown_ = QImage(size, QImage::Format_RGB32);
-        shown_.fill(Qt::white);
-        QPainter painter(&shown_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(zoom_, zoom_);
-        painter.drawPicture(0, 0, Page(current_));
+        // Drawn at twice the shown size (never above the printer's own) and then
+        // scaled down smoothly: text played straight onto a small image smears its bold
+        // strokes, which the paper does not show.
+        const double scale = std::clamp(1.0 / std::max(zoom_, 1e-6), 1.0, 2.0);
+        QImage large(QSize(qRound(size.width() * scale), qRound(size.height() * scale)),
+                     QImage::Format_RGB32);
+        large.fill(Qt::white);
+        {
+            QPainter painter(&large);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(zoom_ * scale, zoom_ * scale);
+            painter.drawPicture(0, 0, Page(current_));
+        }
+        shown_ =
+            scale > 1 ? large.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : large;
         shownPage_ = current_;
         shownZoom_ = zoom_;
     }
@@ -300,6 +311,15 @@ void CPrintPreviewDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CPrintPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) {
+            if (event->type() == QEvent::KeyPress)
+                ShowPage(current_ + (key->key() == Qt::Key_PageDown ? 1 : -1));
+            event->accept();
+            return true;
+        }
+    }
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_ != Fit::None)
         ApplyZoom();
     return QDialog::eventFilter(watched, event);

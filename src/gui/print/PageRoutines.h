@@ -24,6 +24,7 @@ inline constexpr int StockOut = 3;
 inline constexpr int FirstReport = 4;
 inline constexpr int LastReport = 39;
 inline constexpr int StartPage = 100;
+inline constexpr int Drawing = 101;  // one page its owner draws (the chart)
 inline bool IsReport(int mode) {
     return mode >= FirstReport && mode <= LastReport;
 }

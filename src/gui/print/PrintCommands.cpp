@@ -160,11 +160,13 @@ PrintJob JobOfView(const CDepotView& view, AppState& state) {
 }
 
 void RequestVoucherPrint(StockVoucherForm& form, AppState& state, CDepotView* view,
-                         const std::function<void()>& showReportView, bool preview) {
-    if (showReportView && (!view || !view->isVisible()))
-        showReportView();
+                         [[maybe_unused]] const std::function<void()>& showReportView,
+                         bool preview) {
     if (!view || !view->isVisible())
         view = CurrentReportView(form.parentWidget());
+    // Without a report view shown (the chart is) the voucher prints without a switch of the
+    // pane, so that the chart the user was looking at is still there after the preview.
+    const bool chartShown = !view || !view->isVisible();
     if (state.database && state.catalog) {
         const PrintItemsRead read =
             LoadPrintItems(*state.database, *state.catalog, form.Direction());
@@ -176,8 +178,16 @@ void RequestVoucherPrint(StockVoucherForm& form, AppState& state, CDepotView* vi
                 VoucherPrintFlags{on[0], on[1], on[2], on[3], on[4], on[5], on[6], on[7], on[8]};
         }
     }
-    if (!view)
+    if (chartShown) {
+        PrintJob job;
+        job.heading = HeadingOf(state);
+        job.mode =
+            form.Direction() == StockDirection::In ? printmode::StockIn : printmode::StockOut;
+        job.voucher = VoucherOfForm(form);
+        VoucherRequester() = &form;
+        Run(job, form.window(), preview);
         return;
+    }
     const int request = form.Direction() == StockDirection::In ? CDepotView::RequestPrintStockIn
                                                                : CDepotView::RequestPrintStockOut;
     // The form is recorded as the owner of the voucher mode, which it puts back when it closes.

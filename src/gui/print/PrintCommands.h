@@ -21,9 +21,10 @@ PrintJob JobOfView(const CDepotView& view, AppState& state);
 // The voucher of a stock form as it prints.
 VoucherPrintValue VoucherOfForm(const StockVoucherForm& form);
 
-// A stock form's 打印 (preview false) and 预览: the report view is made the shown view, the
-// print format is read (an older database without its table: "请先升级数据库！" and all
-// columns), then the view gets request 1225 or 1226 with the form.
+// A stock form's 打印 (preview false) and 预览: the print format is read (an older database
+// without its table: "请先升级数据库！" and all columns), then the report view gets request
+// 1225 or 1226 with the form. While the chart is shown instead, the voucher is printed or
+// previewed directly and the chart stays (showReportView is no longer called).
 void RequestVoucherPrint(StockVoucherForm& form, AppState& state, CDepotView* view,
                          const std::function<void()>& showReportView, bool preview);
 

@@ -103,6 +103,11 @@ JobPaging PagingOf(const PrintJob& job, QPainter& painter, int orientation) {
 
 void RenderJobPage(const PrintJob& job, QPainter& painter, int orientation, int page,
                    const JobPaging& paging) {
+    if (job.mode == printmode::Drawing) {
+        if (job.drawPage)
+            job.drawPage(painter);
+        return;
+    }
     const std::vector<Partner> partners =
         job.mode == printmode::PartnerList ? PartnersOfList(job.table) : std::vector<Partner>{};
     CPrintPage sheet(painter, orientation);
@@ -125,6 +130,11 @@ RenderResult RenderPages(const PrintJob& job, QPainter& painter, int orientation
         if (p > 1 && !newPage()) {
             result.error = QStringLiteral("无法开始新的一页");
             return result;
+        }
+        if (job.mode == printmode::Drawing) {
+            if (job.drawPage)
+                job.drawPage(painter);
+            continue;
         }
         CPrintPage page(painter, orientation);
         RenderPage(job, page, p, paging, partners);

@@ -21,6 +21,9 @@ struct PrintJob {
     VoucherPrintValue voucher;  // modes 0 and 3
     Partner partner;            // mode 1
     ReportTable table;          // mode 2 (the partner list) and the report lists
+    // The one page of the drawing mode, on the painter of the page's device (the printable
+    // area from its top left).
+    std::function<void(QPainter&)> drawPage;
 
     // Rows the page count is made from: voucher lines, partner cards, report rows; 0 for the
     // one-page modes.

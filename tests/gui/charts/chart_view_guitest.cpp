@@ -2,11 +2,15 @@
 // figures, the kind kept across views, printing, export, and the main window's chart
 // commands over the demo shop (with screenshots of every chart type).
 #include <gtest/gtest.h>
+
+#include <QAction>
+
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QTimer>
 #include <cstdlib>
 
 #include "core/app/CommandTable.h"
@@ -23,6 +27,7 @@
 #include "gui/app/ShellTestHelpers.h"
 #include "gui/charts/CGraphView.h"
 #include "gui/master/CClientDlg.h"
+#include "gui/print/CPrintPreviewDlg.h"
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/CPeriodDlg.h"
 #include "gui/ui/ControlId.h"
@@ -143,6 +148,44 @@ TEST_F(ChartViewTest, TheChartFillsTheViewAtEverySize) {
     EXPECT_EQ(large.size(), QSize(800, 600));
     EXPECT_GT(firstColourPixels(small), 500);
     EXPECT_GT(firstColourPixels(large), 3 * firstColourPixels(small));
+}
+
+TEST_F(ChartViewTest, ThePrintPreviewIsTheProgramsAndTheChartFillsThePrintableWidth) {
+    Post(false, 1, 2, 30, 90);
+    CGraphView view(state_);
+    view.resize(800, 500);
+    ASSERT_TRUE(view.SendRequest(CGraphView::RequestStockValue));
+    int pages = -1;
+    double across = 0;  // how much of the page's width the chart takes, in the preview
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CPrintPreviewDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        pages = dialog->PageCount();
+        EXPECT_NE(dialog->findChild<QAction*>(QStringLiteral("exportPdf")), nullptr);
+        const QImage& page = dialog->ShownPage();
+        int left = page.width(), right = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 250) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        across = double(right - left) / page.width();
+        EXPECT_TRUE(test::SaveScreenshot(dialog, QStringLiteral("chart_print_preview.png")));
+        dialog->reject();
+    });
+    timer.start();
+    // Given the timer as context, the stop goes with it when the test ends.
+    QTimer::singleShot(10000, &timer, [&] { timer.stop(); });
+    view.OnPrintPreview();
+    EXPECT_EQ(pages, 1);
+    // Within half an inch of margin on either side of the paper, no longer 7 inches of it.
+    EXPECT_GT(across, 0.8);
+    EXPECT_LT(across, 0.9);
 }
 
 TEST_F(ChartViewTest, ExportAndPrintTheChartShown) {

@@ -10,6 +10,7 @@
 #include "core/app/Settings.h"
 #include "core/print/PdfText.h"
 #include "gui/app/CMainFrame.h"
+#include "gui/charts/CGraphView.h"
 #include "gui/master/CClientDlg.h"
 #include "gui/print/CPrintFormatDlg.h"
 #include "gui/print/CPrintPreviewDlg.h"
@@ -76,6 +77,23 @@ TEST_F(PrintCommandsTest, ThePreviewButtonShowsTheVoucherPages) {
     ASSERT_EQ(job.voucher.rows.size(), 41u);
     EXPECT_EQ(job.voucher.rows[0][voucher_col::Goods], "螺丝");
     EXPECT_EQ(job.voucher.rows[0][voucher_col::InAddress], "上海路9号");
+}
+
+TEST_F(PrintCommandsTest, AVoucherPreviewedWhileTheChartIsShownLeavesTheChartShown) {
+    state_.configPath = dir_.File("setup.ini");
+    IniFile ini(state_.configPath);
+    CMainFrame frame(state_, ini);
+    frame.show();
+    auto form = OpenWithLines(nullptr, 3);
+    frame.OnCommand(cmd::StockQuantityChart);
+    ASSERT_EQ(frame.RightPaneType(), CMainFrame::kChartPane);
+    ASSERT_TRUE(frame.ChartView()->ChartBuilt());
+    EXPECT_EQ(PreviewPages([&] { Click(form.get(), D::IdPreview); }, QString()), 1);
+    QApplication::processEvents();
+    // The chart the user was looking at is still there.
+    EXPECT_EQ(frame.RightPaneType(), CMainFrame::kChartPane);
+    ASSERT_NE(frame.ChartView(), nullptr);
+    EXPECT_TRUE(frame.ChartView()->ChartBuilt());
 }
 
 TEST_F(PrintCommandsTest, PrintingWithoutAPrinterSaysSoButThePreviewStillWorks) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QSpinBox>
 
 #include "fixtures/TempDir.h"
@@ -76,6 +77,19 @@ TEST(PrintPreview, ALongListingOpensAtOnceWithThePagesOfTheFile) {
     EXPECT_LE(dialog.PagesKept(), 4);
     auto* number = dialog.findChild<QSpinBox*>(QStringLiteral("pageNumber"));
     ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->value(), 11);
+    // One page a key whatever has the focus: the page number box would step by ten, the
+    // page's scroll area would scroll.
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (QWidget* focus : {static_cast<QWidget*>(number), scroll->viewport(), scroll->widget()}) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(focus, &down);
+        EXPECT_EQ(dialog.CurrentPage(), 12);
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(focus, &up);
+        EXPECT_EQ(dialog.CurrentPage(), 11);
+    }
     EXPECT_EQ(number->value(), 11);
     number->setValue(pages);
     EXPECT_EQ(dialog.CurrentPage(), pages);
