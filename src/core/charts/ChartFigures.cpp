@@ -145,7 +145,7 @@ std::string ChartTitleFor(ChartKind kind, const ChartPeriod& p) {
             return "库存货品价值";
         case ChartKind::DailySales:
             return Printf("%d年%d月%d日——%d日 日销售对比图", p.year, p.firstMonth, p.firstDay,
-                          p.lastDay);
+                          std::min(p.lastDay, DateTime::DaysInMonth(p.year, p.firstMonth)));
         case ChartKind::MonthlySales:
             return Printf("%d年%d月——%d月 月销售对比图", p.year, p.firstMonth, p.lastMonth);
         case ChartKind::YearlySales:

@@ -1,5 +1,6 @@
 // The sales comparisons: sales, cost and profit of the stock-out journals per day of one month,
 // per month of one year, or per year of a range of years.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -89,8 +90,10 @@ ReportResult Daily(const ReportContext& context) {
         total += e.sums;
     }
     table.AddTotalRow(Row("合计", total));
+    // The real last day of the month: February has no 31st.
+    const int lastDay = std::min(r.lastDay, DateTime::DaysInMonth(r.year, r.firstMonth));
     table.title =
-        Printf("%d年%d月%d日——%d日 日销售对比表", r.year, r.firstMonth, r.firstDay, r.lastDay);
+        Printf("%d年%d月%d日——%d日 日销售对比表", r.year, r.firstMonth, r.firstDay, lastDay);
     result.ok = true;
     return result;
 }

@@ -42,7 +42,9 @@ enum class Keep {
     CategoryGoods,  // group = category condition and goods = goods condition
 };
 
-enum class TitleArgs { None, Partner, CategoryGoods };
+// What the title names before the period: a partner, a category and goods, or all three (an
+// empty partner, the lines without one, is left out of the title).
+enum class TitleArgs { None, Partner, CategoryGoods, PartnerCategoryGoods };
 
 struct LineMember {
     int request;
@@ -141,8 +143,8 @@ const std::vector<LineMember>& Members() {
           Text("采购员", C, 80, F::Person1),
           Text("审批人", C, 80, F::Taster),
           Text("备注", L, 100, F::Remark)},
-         "供应商货品明细表",
-         TitleArgs::None,
+         "%s%s 分类中 %s 供应商货品明细表",
+         TitleArgs::PartnerCategoryGoods,
          28},
         {1276,
          Out,
@@ -157,8 +159,8 @@ const std::vector<LineMember>& Members() {
           Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
           Text("销售员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
           Text("备注", L, 100, F::Remark)},
-         "客户货品明细表",
-         TitleArgs::None,
+         "%s%s 分类中 %s 客户货品明细表",
+         TitleArgs::PartnerCategoryGoods,
          27},
         {1256,
          Out,
@@ -231,8 +233,8 @@ const std::vector<LineMember>& Members() {
           Profit("销售毛利", 80), Text("对方单位", L, 200, F::Client),
           Text("操作员", C, 80, F::Person), Text("销售员", C, 80, F::Person1),
           Text("审批人", C, 80, F::Taster), Text("备注", L, 100, F::Remark)},
-         "客户货品销售毛利明细表",
-         TitleArgs::None,
+         "%s%s 分类中 %s 客户货品销售毛利明细表",
+         TitleArgs::PartnerCategoryGoods,
          30},
     };
     return members;
@@ -389,6 +391,9 @@ ReportResult RunLineReport(const ReportContext& context) {
         args = {request.partner};
     if (member.titleArgs == TitleArgs::CategoryGoods)
         args = {request.category, request.goods};
+    if (member.titleArgs == TitleArgs::PartnerCategoryGoods)
+        args = {request.partner.empty() ? std::string() : request.partner + " ", request.category,
+                request.goods};
     table.title = FillTitle(member.title, args) + PeriodText(request.from, request.to);
     table.printMode = member.printMode;
     result.ok = true;

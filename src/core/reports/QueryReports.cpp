@@ -176,7 +176,18 @@ ReportResult Inquire(const ReportContext& context) {
     if (!read)
         return Failed(journals.error());
     AppendTotalsFromCells(table, summed);
-    table.title = "综合查询";
+    // The title says what was asked: the journal, the condition and the period.
+    table.title = std::string("综合查询 ") + (r.stockOut ? "出库 " : "入库 ");
+    if (range)
+        table.title += std::string(kRangeColumns[r.rangeColumn]) + " " +
+                       FormatFixed(r.low, r.priceDecimals) + " 至 " +
+                       FormatFixed(r.high, r.priceDecimals);
+    else
+        table.title += std::string(textField == F::Person1 ? PersonHeading(r.stockOut)
+                                   : textField == F::Mode  ? ModeHeading(r.stockOut)
+                                                           : kTextColumns[r.textColumn]) +
+                       "含有“" + r.text + "”";
+    table.title += PeriodText(r.from, r.to);
     table.printMode = 21;
     NotePeriod(r, table);
     if (range) {

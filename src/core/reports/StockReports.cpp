@@ -274,7 +274,12 @@ ReportResult StockList(const ReportContext& context) {
         t.rows.push_back(std::move(row));
     }
     AppendTotalsFromCells(t, {7, 8}, 2);
+    // The title names the category (and goods) the report was asked for.
     t.title = "库存报表";
+    if (request.stockScope == ReportRequest::StockScope::Category)
+        t.title = request.category + " 分类 库存报表";
+    else if (request.stockScope == ReportRequest::StockScope::Goods)
+        t.title = request.category + " 分类中 " + request.goods + " 库存报表";
     if (request.stockAt)
         t.title += AsOfText(*request.stockAt);
     t.printMode = 17;

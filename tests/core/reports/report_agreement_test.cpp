@@ -79,5 +79,18 @@ TEST(ReportAgreement, EveryReportOfAGeneratedShopGivesTheSameTotals) {
     ExpectReportsOfYearAgree(db.Db(), db.Catalog(), year);
 }
 
+TEST(ReportTitles, TheDailyComparisonNamesTheRealLastDay) {
+    LedgerDatabase db;
+    ReportRequest r;
+    r.request = 1258;
+    r.year = 2026;
+    r.firstMonth = 2;
+    r.firstDay = 1;
+    r.lastDay = 31;
+    const ReportResult result = RunReport(db.Db(), db.Catalog(), r);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.table.title, "2026年2月1日——28日 日销售对比表");
+}
+
 }  // namespace
 }  // namespace kestrel::test

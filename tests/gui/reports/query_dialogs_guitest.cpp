@@ -219,7 +219,8 @@ TEST_F(QueryDialogsTest, InquireChecksItsBoundsAndClosesAsItsCheckBoxSays) {
     test::ClickControl(&d, CInquireDlg::IdRangeQuery);
     EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(view.ReportTitle(), "综合查询");
+    EXPECT_EQ(view.ReportTitle(),
+              "综合查询 出库 数量 5.00 至 5.00（2024年01月01日——2024年04月30日）");
     EXPECT_EQ(view.PrintMode(), 21);
     EXPECT_EQ(view.RowCountShown(), 3);  // the two lines of quantity 5 and the totals
 
@@ -299,7 +300,7 @@ TEST_F(QueryDialogsTest, StockQueryThroughItsCommandKeepsItsOptions) {
         EXPECT_EQ(FindControl<QComboBox>(d, CStockQueryDlg::IdGoods)->count(), 3);
         test::ClickControl(d, CStockQueryDlg::IdByCategory);
         EXPECT_TRUE(d->isVisible());  // the close option is off
-        EXPECT_EQ(frame_->ReportView()->ReportTitle(), "库存报表");
+        EXPECT_EQ(frame_->ReportView()->ReportTitle(), "饮料 分类 库存报表");
 
         // Without a category: the message, nothing is run.
         category->clear();
@@ -370,7 +371,7 @@ TEST_F(QueryDialogsTest, StockQueryAndStocktakingGiveTheStockOfAChosenDay) {
         atDate->setChecked(false);
         EXPECT_FALSE(date->isEnabled());
         test::ClickControl(&d, CStockQueryDlg::IdByCategory);
-        EXPECT_EQ(view.ReportTitle(), "库存报表");
+        EXPECT_EQ(view.ReportTitle(), "文具 分类 库存报表");
         EXPECT_EQ(view.CellText(0, 7), "45.00");
     }
     // Not kept: the next opening shows the stock of now again.
