@@ -1,9 +1,12 @@
 #include "core/app/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/DatabaseUpgrade.h"
+#include "core/data/OutputFile.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
 
@@ -50,9 +54,37 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 
 void IniFile::Reload() {
     lines_.clear();
-    std::ifstream in(path_, std::ios::binary);
-    if (!in)
-        return;
+    readProblem_.clear();
+    // Only a regular file of a settings file's size is read: a named pipe would hold the
+    // program before any window, a link to a device would be read without end.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;  // no file: an empty profile
+    struct stat st {};
+    std::string content;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        readProblem_ = path_ + " is not a regular file; its settings were not read";
+    } else if (st.st_size > kIniSizeLimit) {
+        readProblem_ = path_ + " is larger than " + std::to_string(kIniSizeLimit / 1024) +
+                       " KB; its settings were not read";
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            content.append(buffer, static_cast<size_t>(n));
+            if (content.size() > static_cast<size_t>(kIniSizeLimit)) {
+                readProblem_ = path_ + " grew beyond its size limit; its settings were not read";
+                content.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    std::istringstream in(content);
     std::string text, section;
     bool first = true;
     while (std::getline(in, text)) {
@@ -127,30 +159,26 @@ bool IniFile::Set(const std::string& section, const std::string& key, const std:
 }
 
 bool IniFile::Save() const {
-    if (path_.empty())
+    // A file that was not read (not a regular file, too large) is not written over either.
+    if (path_.empty() || !readProblem_.empty())
         return false;
     std::error_code ec;
     const fs::path target(path_);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    const std::string temp = path_ + ".new";
+    // Whole or not at all, through a link to the file the link names, with the file's own
+    // permissions kept (it may hold the database password).
+    OutputFile output(path_);
+    if (!output.Open(nullptr))
+        return false;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
+        std::ofstream out(output.WritePath(), std::ios::binary | std::ios::trunc);
         for (const Line& l : lines_) out << l.text << "\n";
         out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
+        if (!out)
             return false;
-        }
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return output.Commit(nullptr);
 }
 
 std::string ChooseConfigPath(const std::string& programDir, const std::string& userConfigFolder) {

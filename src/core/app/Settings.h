@@ -21,8 +21,11 @@ public:
     explicit IniFile(std::string path);
 
     const std::string& Path() const { return path_; }
-    // Reads the file again; a missing file is an empty profile.
+    // Reads the file again; a missing file is an empty profile, and so is one that is not a
+    // regular file or is larger than kIniSizeLimit (ReadProblem says so).
     void Reload();
+    const std::string& ReadProblem() const { return readProblem_; }
+    static constexpr long long kIniSizeLimit = 1024 * 1024;
     bool Has(const std::string& section, const std::string& key) const;
     // The value, or fallback when the key is absent (a present empty value stays empty).
     std::string Get(const std::string& section, const std::string& key,
@@ -39,6 +42,7 @@ private:
     bool Save() const;
     std::string path_;
     std::vector<Line> lines_;
+    std::string readProblem_;
 };
 
 // The setup.ini beside the program when there is one (a portable install: it wins), else the

@@ -19,6 +19,59 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+// The source of a connection text: its value, and where in the text it ends (npos: none).
+struct Source {
+    std::string value;
+    size_t end = std::string::npos;
+};
+
+Source FindSource(const std::string& text) {
+    // Keys are matched without regard to case. A quoted value runs to its closing quote (a
+    // doubled quote is one quote in it) and is taken as it is; a plain one runs to the next
+    // ";Jet OLEDB:" key (or the next ';' when there is none), so a path may itself hold ';',
+    // and loses the spaces at its ends.
+    const std::string lower = engine::Lower(text);
+    const std::string trimmed = Trim(lower);
+    if (trimmed.rfind("postgresql://", 0) == 0 || trimmed.rfind("postgres://", 0) == 0)
+        return {Trim(text), text.size()};
+    size_t k = lower.find("data source");
+    if (k == std::string::npos)
+        return {};
+    size_t eq = text.find('=', k);
+    if (eq == std::string::npos)
+        return {};
+    size_t at = text.find_first_not_of(" \t", eq + 1);
+    if (at != std::string::npos && text[at] == '"') {
+        Source quoted;
+        for (size_t i = at + 1; i < text.size(); ++i) {
+            if (text[i] != '"') {
+                quoted.value += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                quoted.value += '"';
+                ++i;
+            } else {
+                quoted.end = i + 1;
+                return quoted;
+            }
+        }
+        return {};  // no closing quote: no source
+    }
+    size_t end = lower.find(";jet oledb:", eq);
+    if (end == std::string::npos)
+        end = text.find(';', eq);
+    if (end == std::string::npos)
+        end = text.size();
+    return {Trim(text.substr(eq + 1, end - eq - 1)), end};
+}
+
+// Where the database password setting's key is, after the source (npos: none).
+size_t PasswordKey(const std::string& text) {
+    const size_t from = FindSource(text).end;
+    const size_t at =
+        engine::Lower(text).find("database password=", from == std::string::npos ? 0 : from);
+    return at;
+}
+
 // A server URI's password ("scheme://user:SECRET@host", "password=SECRET" among its settings)
 // shown as "****".
 std::string WithoutUriPassword(const std::string& text) {
@@ -66,7 +119,7 @@ std::string WithoutPassword(const std::string& original) {
     const std::string text = WithoutUriPassword(original);
     const std::string key = "database password=";
     const std::string lower = engine::Lower(text);
-    size_t at = lower.find(key);
+    size_t at = PasswordKey(text);
     if (at == std::string::npos)
         return text;
     at += key.size();
@@ -102,7 +155,7 @@ bool IsServerSource(const std::string& text) {
 std::string DatabasePasswordOf(const std::string& text) {
     const std::string key = "database password=";
     const std::string lower = engine::Lower(text);
-    const size_t at = lower.find(key);
+    const size_t at = PasswordKey(text);
     if (at == std::string::npos)
         return {};
     const size_t from = at + key.size();
@@ -137,28 +190,22 @@ int OpenEngineConnection(const std::string& connectionText,
 }
 
 std::string DataSourceOf(const std::string& text) {
-    // Keys are matched without regard to case; the path runs to the next ";Jet OLEDB:" key (or
-    // the next ';' when there is none), so a path may itself hold ';'.
-    const std::string lower = engine::Lower(text);
-    const std::string trimmed = Trim(lower);
-    if (trimmed.rfind("postgresql://", 0) == 0 || trimmed.rfind("postgres://", 0) == 0)
-        return Trim(text);
-    size_t k = lower.find("data source");
-    if (k == std::string::npos)
-        return {};
-    size_t eq = text.find('=', k);
-    if (eq == std::string::npos)
-        return {};
-    size_t end = lower.find(";jet oledb:", eq);
-    if (end == std::string::npos)
-        end = text.find(';', eq);
-    if (end == std::string::npos)
-        end = text.size();
-    return Trim(text.substr(eq + 1, end - eq - 1));
+    return FindSource(text).value;
 }
 
 std::string MakeConnectionText(const std::string& path, const std::string& password) {
-    return "Provider=Microsoft.JET.OLEDB.4.0;Data source = " + path +
+    // A path that the plain form would not give back as it is (spaces at its ends, a ';' that
+    // could start the next key, a quote) is written in quotes, quotes in it doubled.
+    std::string source = path;
+    const bool plain = !path.empty() && path.find_first_of(";\"") == std::string::npos &&
+                       path.front() != ' ' && path.front() != '\t' && path.back() != ' ' &&
+                       path.back() != '\t';
+    if (!plain && !path.empty()) {
+        source = "\"";
+        for (char c : path) source += c == '"' ? std::string("\"\"") : std::string(1, c);
+        source += "\"";
+    }
+    return "Provider=Microsoft.JET.OLEDB.4.0;Data source = " + source +
            ";Jet OLEDB:Database Password=" + password;
 }
 

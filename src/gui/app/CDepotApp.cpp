@@ -49,6 +49,8 @@ bool CDepotApp::InitInstance() {
     state_.configPath = ChooseConfigPath(programDir_.toStdString(),
                                          QFile::encodeName(UserConfigPath()).toStdString());
     ini_ = IniFile(state_.configPath);
+    if (!ini_.ReadProblem().empty())
+        ProgramLog() << "kestrel: warning: " << ini_.ReadProblem() << "\n";
     state_.configuredPath = ini_.Get(ini::kSection, ini::kPath, "");
     state_.databasePassword =
         ini_.Get(ini::kSection, ini::kDatabasePassword, state_.databasePassword);

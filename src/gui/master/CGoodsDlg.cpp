@@ -14,9 +14,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 #include "core/common/AppState.h"
 #include "core/master/MasterCommon.h"
+#include "core/master/PictureFiles.h"
 #include "gui/master/CPictureDlg.h"
 #include "gui/master/CPictureFrame.h"
 #include "gui/reports/CDepotView.h"
@@ -640,14 +642,15 @@ void CGoodsDlg::OnSelectPicture() {
     if (row < 0)
         return;
     const QString relative = pictureList_->item(row, 0)->text();
-    const QString full = Q(FullPicturePath(state_.picturePath, U(relative)));
-    QFile file(full);
-    if (file.open(QIODevice::ReadOnly)) {
-        file.close();
+    // A stored path is followed only to a regular file of a sane size inside the picture folder;
+    // otherwise the status says why nothing is shown.
+    const PictureFile stored = ReadStoredPicture(state_.picturePath, U(relative));
+    if (stored.problem.empty()) {
         currentPicturePath_ = relative;
-        ShowPicture(full);
+        ShowPicture(Q(FullPicturePath(state_.picturePath, U(relative))));
     } else {
         ClearPicture();
+        SetStatus(stored.problem);
     }
     update();
 }
@@ -655,14 +658,16 @@ void CGoodsDlg::OnSelectPicture() {
 void CGoodsDlg::OnClickPictureFrame() {
     if (currentPicturePath_.isEmpty())
         return;
-    const QString full = Q(FullPicturePath(state_.picturePath, U(currentPicturePath_)));
-    QFile file(full);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::MessageService::Warn(this, QString::fromUtf8(picturetext::kMissingFile));
+    const std::string full = FullPicturePath(state_.picturePath, U(currentPicturePath_));
+    const PictureFile stored = ReadStoredPicture(state_.picturePath, U(currentPicturePath_));
+    if (!stored.problem.empty()) {
+        std::error_code ec;
+        ui::MessageService::Warn(this, std::filesystem::exists(full, ec)
+                                           ? Q(stored.problem)
+                                           : QString::fromUtf8(picturetext::kMissingFile));
         return;
     }
-    file.close();
-    CPictureDlg preview(full, this);
+    CPictureDlg preview(Q(full), this);
     preview.exec();
 }
 

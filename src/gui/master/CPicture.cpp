@@ -1,9 +1,9 @@
 #include "gui/master/CPicture.h"
 
-#include <QFile>
 #include <QPainter>
 #include <cmath>
 
+#include "core/master/PictureFiles.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -35,17 +35,18 @@ int CPicture::HimetricHeight() const {
 
 bool CPicture::Load(const QString& path, QWidget* messageParent) {
     Free();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::MessageService::Warn(messageParent, file.errorString(), kErrorCaption);
+    // Only a regular file of at most the picture size limit is read (never a device or a pipe).
+    const PictureFile file = ReadPictureFile(path.toStdString());
+    if (!file.problem.empty()) {
+        ui::MessageService::Warn(messageParent, QString::fromStdString(file.problem),
+                                 kErrorCaption);
         size_ = 0;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const std::string& bytes = file.bytes;
     const bool ok =
-        !bytes.isEmpty() &&
-        LoadFromBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+        !bytes.empty() && LoadFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         static_cast<long>(bytes.size()));
     size_ = static_cast<long>(bytes.size());
     if (!IsLoaded()) {
         width_ = height_ = 0;

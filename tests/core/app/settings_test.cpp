@@ -62,6 +62,42 @@ TEST(IniFileTest, MissingFileIsEmptyAndIsCreatedOnFirstSet) {
     EXPECT_EQ(ReadAll(path), "[Settings]\nSkin=xpsteel.smf\n");
 }
 
+TEST(IniFileTest, OnlyARegularFileOfASettingsFilesSizeIsReadOrWritten) {
+    test::TempDir dir;
+    const std::string fifo = dir.File("fifo.ini"), zero = dir.File("zero.ini"),
+                      big = dir.File("big.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    {
+        std::ofstream out(big);
+        out << "[Settings]\nPath=/srv/shop.mdb\n" << std::string(IniFile::kIniSizeLimit, ';');
+    }
+    for (const std::string& path : {fifo, zero, big}) {
+        SCOPED_TRACE(path);
+        IniFile ini(path);  // returns at once: a pipe is not waited on, a device not read
+        EXPECT_FALSE(ini.ReadProblem().empty());
+        EXPECT_EQ(ini.Get("Settings", "Path", "none"), "none");
+        EXPECT_FALSE(ini.Set("Settings", "Skin", "x.smf"));  // and not written over
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(zero));
+    EXPECT_GT(fs::file_size(big), static_cast<uintmax_t>(IniFile::kIniSizeLimit));
+
+    // A link to a regular file is read and written through; the file keeps its permissions.
+    const std::string real = dir.File("real.ini"), link = dir.File("link.ini");
+    std::ofstream(real) << "[Settings]\nPath=/srv/shop.mdb\n";
+    ::chmod(real.c_str(), 0600);
+    fs::create_symlink(real, link);
+    IniFile ini(link);
+    EXPECT_TRUE(ini.ReadProblem().empty());
+    EXPECT_EQ(ini.Get("Settings", "Path"), "/srv/shop.mdb");
+    ASSERT_TRUE(ini.Set("Settings", "Skin", "x.smf"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(IniFile(real).Get("Settings", "Skin"), "x.smf");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // The user's configuration folder, unless a setup.ini was put beside the program (a portable
 // install, which wins even when the program's folder is not writable); a writable program
 // folder without one no longer gets one.

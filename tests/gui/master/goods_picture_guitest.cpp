@@ -1,6 +1,7 @@
 // Pictures: loading from files and memory in the four formats, sizes at 96 pixels per inch,
 // stretched drawing, and the error box for a file that cannot be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -133,6 +134,31 @@ TEST(CPicture, UnreadableFileShowsTheSystemText) {
     EXPECT_TRUE(MessageService::Shown().empty());
     EXPECT_EQ(p.Size(), 5);
     MessageService::EndScript();
+}
+
+TEST(CPicture, OnlyARegularFileOfAtMost20MBIsReadAndTheBoxSaysWhy) {
+    test::TempDir dir;
+    const std::string big = dir.File("big.png"), pipe = dir.File("pipe.png");
+    std::ofstream(big).flush();
+    std::filesystem::resize_file(big, 21 * 1024 * 1024);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{big, "大于 20 MB"}, Case{pipe, "不是普通文件"}, Case{"/dev/zero", "不是普通文件"}}) {
+        SCOPED_TRACE(c.path);
+        MessageService::BeginScript();
+        MessageService::ClearShown();
+        CPicture p;
+        EXPECT_FALSE(p.Load(QString::fromStdString(c.path)));
+        ASSERT_EQ(MessageService::Shown().size(), 1u);
+        EXPECT_TRUE(MessageService::Shown()[0].text.contains(QString::fromUtf8(c.why)))
+            << MessageService::Shown()[0].text.toStdString();
+        EXPECT_FALSE(p.IsLoaded());
+        MessageService::EndScript();
+    }
 }
 
 TEST(CPictureDlg, ClientAreaIsThePictureSize) {
