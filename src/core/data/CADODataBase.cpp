@@ -311,6 +311,21 @@ long CADODataBase::BeginWork() {
     return ++transactionLevel_;
 }
 
+long CADODataBase::BeginRead() {
+    if (!connection_)
+        return 0;
+    if (transactionLevel_ > 0)
+        return BeginWork();
+    std::string error;
+    workLost_ = false;
+    const int rc = connection_->BeginRead(&error);
+    if (rc != SQLITE_OK) {
+        RecordEngineError(rc, error);
+        return 0;
+    }
+    return ++transactionLevel_;
+}
+
 bool CADODataBase::CommitWork() {
     if (!connection_ || transactionLevel_ == 0)
         return false;

@@ -45,6 +45,9 @@ public:
     // failure that lost it (LastErrorCode), nothing more is run in the unit, and the levels
     // only unwind until the outermost one ends it.
     long BeginWork();
+    // A transaction that only reads, in one snapshot, without the write lock (Engine.h); inside
+    // a transaction it is one more level of that one. Ended by CommitWork or RollbackWork.
+    long BeginRead();
     bool CommitWork();
     void RollbackWork();
     int TransactionLevel() const { return transactionLevel_; }

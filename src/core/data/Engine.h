@@ -150,6 +150,11 @@ public:
     // half-way. Commit makes the transaction durable before it returns; a commit that did not
     // happen (the transaction had failed, the connection was lost) is an error, never success.
     virtual int Begin(std::string* error) = 0;
+    // A transaction that only reads, in one snapshot of the database, and takes no write lock:
+    // every read in it sees the database as it was at its first (a check or a report that another
+    // program's posting would otherwise cut in half). Ended by Commit or Rollback. The file engine
+    // begins a deferred transaction (its snapshot is held from the first read to the end).
+    virtual int BeginRead(std::string* error) { return Run("BEGIN", error); }
     virtual int Commit(std::string* error) = 0;
     virtual int Rollback() = 0;
     // Whether the transaction Begin opened is gone although neither Commit nor Rollback ended

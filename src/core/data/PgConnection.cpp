@@ -652,6 +652,27 @@ int Connection::Begin(std::string* error) {
     return SQLITE_OK;
 }
 
+int Connection::BeginRead(std::string* error) {
+    if (!Usable()) {
+        if (error)
+            *error = lastMessage_;
+        return lastCode_;
+    }
+    // The snapshot is the transaction's: a lost connection fails what reads in it, it is never
+    // made again half-way (the reads after it would see another state of the database).
+    PGresult* r = PQexec(conn_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        RecordResult(r);
+        if (error)
+            *error = lastMessage_;
+        return lastCode_;
+    }
+    PQclear(r);
+    transactionVersion_ = -1;
+    inTransaction_ = true;
+    return SQLITE_OK;
+}
+
 // Who holds the write lock a transaction waited for in vain, from the server's list of sessions:
 // the program's name (application_name), the client's address, the server user and how long
 // its transaction has been open. Empty when it cannot be told (the holder has gone meanwhile).

@@ -43,6 +43,7 @@ public:
     std::string ErrorMessage() const override { return lastMessage_; }
     int64_t Changes() const override { return changes_; }
     int Begin(std::string* error) override;
+    int BeginRead(std::string* error) override;
     int Commit(std::string* error) override;
     int Rollback() override;
     // The server keeps an open transaction until it is ended, unless the connection went.

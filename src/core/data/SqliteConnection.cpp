@@ -227,6 +227,20 @@ int Connection::Begin(std::string* error) {
     return rc;
 }
 
+int Connection::BeginRead(std::string* error) {
+    // A deferred transaction takes its snapshot (and the shared lock) at its first read: read
+    // once now, so that everything read from here on is of one moment. Writers wait for it only
+    // while it lasts.
+    int rc = Run("BEGIN DEFERRED", error);
+    if (rc == SQLITE_OK) {
+        rc = Run("SELECT count(*) FROM sqlite_master", error);
+        if (rc != SQLITE_OK)
+            Run("ROLLBACK");
+    }
+    inTransaction_ = rc == SQLITE_OK;
+    return rc;
+}
+
 int Connection::Commit(std::string* error) {
     const int rc = Run("COMMIT", error);
     // A failed commit may leave the transaction open (the access layer then rolls it back).

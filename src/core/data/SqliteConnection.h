@@ -52,6 +52,7 @@ public:
     }
     int64_t Changes() const override { return sqlite3_changes64(db_); }
     int Begin(std::string* error) override;
+    int BeginRead(std::string* error) override;
     int Commit(std::string* error) override;
     int Rollback() override;
     bool TransactionLost() override { return inTransaction_ && sqlite3_get_autocommit(db_); }

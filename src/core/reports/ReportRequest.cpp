@@ -4,6 +4,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/ReadSnapshot.h"
 #include "core/master/Partners.h"
 #include "core/reports/ReportGenerators.h"
 
@@ -187,6 +188,13 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
         return result;
     if (!db.IsConnected()) {
         result.error = "数据库没有打开。";
+        return result;
+    }
+    // Every table the report reads, of one moment: another program's posting meanwhile is in
+    // it whole or not at all.
+    ReadSnapshot snapshot(db);
+    if (!snapshot.Active()) {
+        result.error = "数据库无法读取：" + db.LastErrorDescription();
         return result;
     }
     const ReportContext context{db, catalog, request};

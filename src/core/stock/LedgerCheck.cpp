@@ -11,8 +11,10 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
+#include "core/data/Engine.h"
 #include "core/data/EngineValue.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/ReadSnapshot.h"
 #include "core/data/Schema.h"
 #include "core/stock/StockLedger.h"
 
@@ -74,20 +76,33 @@ double CheckedNumber(CADORecordset& rs, const char* column, const std::string& w
 LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
     LedgerCheckReport report;
     std::map<Key, Balance> balances;
+    (void)catalog;
+    // The journals and the stock table of one moment: a posting another program makes meanwhile
+    // is seen whole or not at all (it would otherwise show as a disagreement). The tables and
+    // their columns are read over the same connection, in the same snapshot.
+    ReadSnapshot snapshot(database);
+    const auto connection = database.EngineConnection();
+    if (!snapshot.Active() || !connection) {
+        report.readable = false;
+        report.problems.push_back("the database cannot be read: " +
+                                  database.LastErrorDescription());
+        return report;
+    }
 
     for (bool stockOut : {false, true}) {
         std::set<std::string> expected;
         for (const ColumnDef& c : JournalColumns(stockOut)) expected.insert(Lower(c.name));
-        for (const std::string& table : JournalTables(catalog, stockOut)) {
+        for (const std::string& table :
+             JournalTables(database, stockOut ? StockDirection::Out : StockDirection::In)) {
             ++report.journalTables;
-            CADOXTable t(catalog);
-            if (!t.OpenTable(table)) {
+            const engine::TableColumns* columns = connection->Columns(table);
+            if (!columns) {
                 report.readable = false;
                 report.problems.push_back("journal " + table + ": cannot be opened");
                 continue;
             }
             std::set<std::string> have;
-            for (long i = 0; i < t.ColumnCount(); ++i) have.insert(Lower(t.ColumnNameAt(i)));
+            for (const std::string& name : columns->names) have.insert(Lower(name));
             bool complete = true;
             for (const ColumnDef& c : JournalColumns(stockOut)) {
                 // Journals of older versions hold no posting keys until a keyed line comes.

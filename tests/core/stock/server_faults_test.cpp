@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "core/data/PgConnection.h"
+#include "core/data/ReadSnapshot.h"
 #include "core/data/ServerSession.h"
+#include "core/stock/LedgerCheck.h"
 #include "core/stock/LedgerFixture.h"
 #include "core/stock/PostingKey.h"
 #include "core/stock/VoucherImport.h"
@@ -167,6 +169,34 @@ TEST_F(ServerFaults, AWaitForTheLockSaysWhoHoldsItAndTheUsersConnectionOptionsAr
         << r.text;
     holder.db.RollbackWork();
     EXPECT_TRUE(ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 5, 2.5)).ok);
+}
+
+TEST_F(ServerFaults, AReadInOneSnapshotSeesNoneOfAPostingMadeWhileItReads) {
+    StockLedger ledger = direct_->Ledger();
+    ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 5, 2.5)).ok);
+    auto rows = [&](const char* sql) {
+        CADORecordset rs(till_->db);
+        return rs.OpenQuery(sql) ? rs.RowCount() : -1;
+    };
+    {
+        ReadSnapshot snapshot(till_->db);
+        ASSERT_TRUE(snapshot.Active());
+        EXPECT_EQ(rows("SELECT * FROM warehouse"), 1);
+        // Another till posts a new goods' first line, and a new month's, meanwhile: it takes the
+        // write lock (the snapshot holds none) and commits.
+        ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "零食", "薯片", 3, 4)).ok);
+        ASSERT_TRUE(
+            ledger.PostStockInLine(Line(DateTime::Make(2024, 4, 1), "零食", "薯片", 1, 4)).ok);
+        EXPECT_EQ(rows("SELECT * FROM input202403"), 1);
+        EXPECT_EQ(rows("SELECT * FROM warehouse"), 1);
+        EXPECT_EQ(JournalTables(till_->db, StockDirection::In),
+                  std::vector<std::string>{"input202403"});
+    }
+    EXPECT_EQ(rows("SELECT * FROM input202403"), 2);
+    EXPECT_EQ(rows("SELECT * FROM warehouse"), 2);
+    const LedgerCheckReport check = CheckLedger(till_->db, till_->catalog);
+    EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+    EXPECT_EQ(check.journalLines, 3);
 }
 
 }  // namespace
