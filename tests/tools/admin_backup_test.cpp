@@ -98,6 +98,16 @@ TEST(AdminBackup, TwoCopiesInOneSecondWithOneKeptKeepTheSecond) {
     }
 }
 
+TEST(AdminBackup, DashIsStandardOutput) {
+    TempDir dir;
+    const std::string shop = NewShop(dir, "shop.mdb");
+    const AdminOutcome r = RunAdmin({"backup", "--db", shop, "--to", "-"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir.File("-")));
+    std::ofstream(dir.File("copy.mdb"), std::ios::binary) << r.out;
+    EXPECT_EQ(CheckDatabaseIntegrity(dir.File("copy.mdb"), false), "ok");
+}
+
 TEST(AdminBackup, ADatabaseThatIsNotThereLeavesNoFolder) {
     TempDir dir;
     const AdminOutcome r = RunAdmin({"backup", "--db", dir.File("nosuch.mdb")}, dir);

@@ -1,10 +1,13 @@
 // kestrel-admin backup --db PATH [--to FILE] [--keep N]
 // kestrel-admin restore FILE --db PATH [--force]
+#include <unistd.h>
+
 #include <charconv>
 #include <iostream>
 
 #include "AdminCommand.h"
 #include "core/data/Backup.h"
+#include "core/data/OutputFile.h"
 
 namespace kestrel::admin {
 namespace {
@@ -45,6 +48,22 @@ int Backup(const std::vector<std::string>& arguments) {
     }
     if (RefuseServer(dbPath, "backup", kServerBackup))
         return 2;
+    if (to == "-") {
+        // The checked copy is made in a temporary file, then written to standard output.
+        OutputFile output(to);
+        std::string error;
+        if (output.Open(&error)) {
+            ::unlink(output.WritePath().c_str());  // the copy makes the file itself
+            const BackupOutcome copy = BackupDatabaseTo(dbPath, output.WritePath());
+            error = copy.error;
+            if (copy.ok && output.Commit(&error)) {
+                std::cerr << "backup: written to standard output (integrity check ok)\n";
+                return 0;
+            }
+        }
+        std::cerr << "kestrel-admin backup: " << error << "\n";
+        return 1;
+    }
     const BackupOutcome out =
         to.empty() ? MakeRotatingBackup(dbPath, keep) : BackupDatabaseTo(dbPath, to);
     if (!out.ok) {

@@ -2,6 +2,7 @@
 // list rows and the database afterwards; pictures with real files; browse mode into the report
 // view; the command that opens the form. Screenshots go to the build folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -440,6 +441,35 @@ TEST_F(GoodsFormTest, PictureFileRemovedFromDisk) {
     EXPECT_EQ(form->CurrentPicturePath(), "Pens/HB.png");
     EXPECT_EQ(form->CurrentPicture().Width(), 50);
     EXPECT_EQ(Frame()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A stored path that leads out of the picture folder, or to something that is not a regular
+// file, shows nothing, and the status says why (a pipe no longer holds the form).
+TEST_F(GoodsFormTest, AStoredPictureThatMayNotBeShownSaysWhy) {
+    AddGoodsWithPicture("a.png");
+    WritePicture(dir.Path() / "outside.png", 30, 20, nullptr);
+    ASSERT_EQ(::mkfifo((dir.Path() / "Pics" / "pipe.png").c_str(), 0600), 0);
+    struct Case {
+        const char* stored;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{"../outside.png", "不在图片主目录下"}, Case{"pipe.png", "不是普通文件"}}) {
+        SCOPED_TRACE(c.stored);
+        CADORecordset images(open->db);
+        ASSERT_TRUE(images.OpenQuery("SELECT * FROM goodsimage"));
+        ASSERT_EQ(images.RowCount(), 1);
+        images.ToFirst();
+        images.BeginEdit();
+        images.WriteField("path", std::string(c.stored));
+        ASSERT_TRUE(images.SaveRow());
+        List()->clearSelection();
+        List()->selectRow(0);
+        Pictures()->selectRow(0);
+        EXPECT_FALSE(form->CurrentPicture().IsLoaded());
+        EXPECT_EQ(Frame()->Picture(), nullptr);
+        EXPECT_TRUE(Status().contains(QString::fromUtf8(c.why))) << Status().toStdString();
+    }
 }
 
 TEST_F(GoodsFormTest, PictureDeleteLeavesTheFile) {
