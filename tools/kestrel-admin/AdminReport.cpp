@@ -410,15 +410,17 @@ int Report(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    std::string error;
+    std::string error, notice;
     const bool written =
         format == ExportFormat::Xlsx
-            ? ExportReportXlsx(result.table, output, &error)
+            ? ExportReportXlsx(result.table, output, &error, &notice)
             : ExportReportCsv(result.table, output, /*byteOrderMark=*/true, &error);
     if (!written) {
         std::cerr << kWho << "cannot write \"" << output << "\": " << error << "\n";
         return 1;
     }
+    if (!notice.empty())
+        std::cerr << kWho << notice << "\n";
     return 0;
 }
 

@@ -103,7 +103,77 @@ std::string NumberFormat(int decimals) {
     return "0." + std::string(static_cast<size_t>(decimals), '0');
 }
 
-bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* error) {
+// A text as a worksheet may hold it: bytes that are not UTF-8 replaced by U+FFFD (the workbook
+// would be ill-formed), and at most 32,767 characters (the worksheet's limit, counted as the
+// spreadsheet counts them: a character outside the basic plane counts twice). cut tells
+// whether it was cut.
+std::string WorksheetText(const std::string& text, bool* cut) {
+    constexpr size_t kCellLimit = 32767;
+    size_t characters = 0;
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80           ? 1
+                   : (c >> 5) == 0x6  ? 2
+                   : (c >> 4) == 0xE  ? 3
+                   : (c >> 3) == 0x1E ? 4
+                                      : 0;
+        bool valid = n > 0 && i + n <= text.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
+        for (size_t k = 1; valid && k < n; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        // Overlong three-byte forms and surrogates are not UTF-8 either.
+        if (valid && n == 3) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+        }
+        if (valid && n == 4) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        const std::string_view piece = valid ? std::string_view(text).substr(i, n) : "\xEF\xBF\xBD";
+        characters += piece.size() == 4 ? 2 : 1;
+        if (characters > kCellLimit) {
+            if (cut)
+                *cut = true;
+            break;
+        }
+        out += piece;
+        i += valid ? n : 1;
+    }
+    return out;
+}
+
+// A report date ("2024年01月05日", "2024年1月5日", "2024-01-05", "2024-01-05 10:30:00") as the
+// worksheet's date and time; false for any other text.
+bool ParseReportDate(const std::string& text, lxw_datetime& out) {
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%d年%d月%d日%n", &y, &m, &d, &used) == 3 &&
+        used == int(text.size())) {
+    } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &m, &d, &hh, &mm, &ss,
+                           &used) == 6 &&
+               used == int(text.size())) {
+    } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 &&
+               used == int(text.size())) {
+    } else {
+        return false;
+    }
+    if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 || hh > 23 || mm > 59 || ss > 59)
+        return false;
+    out = lxw_datetime{y, m, d, hh, mm, static_cast<double>(ss)};
+    return true;
+}
+
+// A voucher number that is a plain whole number without a leading zero (so that nothing of it
+// is lost as a number).
+bool IsVoucherNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 15 && (text[0] != '0' || text.size() == 1) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* error,
+               std::string* notice) {
     constexpr size_t kMaxRows = 1048576;
     if (table.rows.size() + 2 > kMaxRows) {
         if (error)
@@ -128,6 +198,10 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
         lxw_format* cell;
         lxw_format* total;
         bool number;
+        bool date;     // dates are written as dates
+        bool voucher;  // 单号: whole numbers as numbers
+        lxw_format* dateCell;
+        lxw_format* dateTotal;
     };
     // One format for each distinct look. The library keeps the index of a format only when it
     // is the first of its look; a second, equal format is looked up by hashing the whole format
@@ -152,7 +226,9 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
             number && c.decimals >= 0 ? NumberFormat(c.decimals) : std::string();
         const uint8_t align = XlsxAlign(c.align);
         formats.push_back({formatOf(true, align, ""), formatOf(false, align, numberFormat),
-                           formatOf(true, align, numberFormat), number});
+                           formatOf(true, align, numberFormat), number, c.kind == ColumnKind::Date,
+                           c.heading == "单号", formatOf(false, align, "yyyy-mm-dd"),
+                           formatOf(true, align, "yyyy-mm-dd")});
     }
     for (size_t i = 0; i < table.columns.size(); ++i) {
         // The report's widths are pixels; a spreadsheet column is measured in characters of
@@ -162,23 +238,36 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
                              nullptr);
     }
 
-    lxw_error rc = worksheet_write_string(sheet, 0, 0, table.title.c_str(), titleFormat);
+    size_t cutCells = 0;
+    const auto text = [&](const std::string& t) {
+        bool cut = false;
+        std::string out = WorksheetText(t, &cut);
+        cutCells += cut ? 1 : 0;
+        return out;
+    };
+    lxw_error rc = worksheet_write_string(sheet, 0, 0, text(table.title).c_str(), titleFormat);
     for (size_t i = 0; rc == LXW_NO_ERROR && i < table.columns.size(); ++i)
         rc = worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(i),
-                                    table.columns[i].heading.c_str(), formats[i].heading);
+                                    text(table.columns[i].heading).c_str(), formats[i].heading);
     double value = 0;
+    lxw_datetime date{};
     for (size_t r = 0; rc == LXW_NO_ERROR && r < table.rows.size(); ++r) {
         const auto& row = table.rows[r];
         const bool total = table.IsTotalRow(r);
         const lxw_row_t at = static_cast<lxw_row_t>(r + 2);
         for (size_t i = 0; rc == LXW_NO_ERROR && i < row.size() && i < formats.size(); ++i) {
-            const std::string& text = row[i];
+            const std::string& cell = row[i];
             lxw_format* format = total ? formats[i].total : formats[i].cell;
-            if (formats[i].number && ParseWholeNumber(text, value)) {
-                rc = worksheet_write_number(sheet, at, static_cast<lxw_col_t>(i), value, format);
-            } else if (!text.empty()) {
-                rc = worksheet_write_string(sheet, at, static_cast<lxw_col_t>(i), text.c_str(),
-                                            format);
+            const auto column = static_cast<lxw_col_t>(i);
+            if (formats[i].number && ParseWholeNumber(cell, value)) {
+                rc = worksheet_write_number(sheet, at, column, value, format);
+            } else if (formats[i].date && ParseReportDate(cell, date)) {
+                rc = worksheet_write_datetime(sheet, at, column, &date,
+                                              total ? formats[i].dateTotal : formats[i].dateCell);
+            } else if (formats[i].voucher && IsVoucherNumber(cell)) {
+                rc = worksheet_write_number(sheet, at, column, std::stod(cell), format);
+            } else if (!cell.empty()) {
+                rc = worksheet_write_string(sheet, at, column, text(cell).c_str(), format);
             } else if (total) {
                 rc = worksheet_write_blank(sheet, at, static_cast<lxw_col_t>(i), format);
             }
@@ -191,6 +280,10 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
                      lxw_strerror(rc != LXW_NO_ERROR ? rc : closed);
         return false;
     }
+    if (notice && cutCells > 0)
+        *notice = std::to_string(cutCells) +
+                  " 个单元格的文字超过 Excel 单元格能容纳的 32767 "
+                  "个字符，已截断。";
     return true;
 }
 
@@ -229,9 +322,10 @@ bool ExportReportCsv(const ReportTable& table, const std::string& path, bool byt
     });
 }
 
-bool ExportReportXlsx(const ReportTable& table, const std::string& path, std::string* error) {
+bool ExportReportXlsx(const ReportTable& table, const std::string& path, std::string* error,
+                      std::string* notice) {
     return WriteReplacing(path, error, [&](const std::string& file, std::string* why) {
-        return WriteXlsx(table, file, why);
+        return WriteXlsx(table, file, why, notice);
     });
 }
 

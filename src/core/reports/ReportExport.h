@@ -27,7 +27,11 @@ bool ExportReportCsv(const ReportTable& table, const std::string& path, bool byt
                      std::string* error);
 // XLSX: the title in the first row, bold headings in the second, then the rows; column widths
 // from the report's, number columns as numbers with the report's decimals, totals rows bold.
-bool ExportReportXlsx(const ReportTable& table, const std::string& path, std::string* error);
+// Dates go as dates (format yyyy-mm-dd), a 单号 that is a whole number as a number. A text is
+// written as UTF-8 (bytes that are not become U+FFFD) and cut at the worksheet's 32,767
+// characters; notice then says, once, how many cells were cut.
+bool ExportReportXlsx(const ReportTable& table, const std::string& path, std::string* error,
+                      std::string* notice = nullptr);
 
 // The format a file name asks for by its extension (".xlsx", any case, is XLSX; else CSV).
 ExportFormat ExportFormatOfPath(const std::string& path);

@@ -103,15 +103,18 @@ void ExportShownReport(CDepotView& view, long, long) {
     if (!csv && suffix != QLatin1String("xlsx"))
         path += QStringLiteral(".xlsx");
     const std::string file = QFile::encodeName(path).toStdString();
-    std::string error;
-    const bool written =
-        csv ? ExportReportCsv(table, file, true, &error) : ExportReportXlsx(table, file, &error);
+    std::string error, notice;
+    const bool written = csv ? ExportReportCsv(table, file, true, &error)
+                             : ExportReportXlsx(table, file, &error, &notice);
     if (!written) {
         MessageService::Warn(
             &view, QStringLiteral("导出失败：%1\n%2").arg(path, QString::fromStdString(error)));
         return;
     }
-    MessageService::Inform(&view, QStringLiteral("报表已导出到：\n%1").arg(path));
+    // A cell cut at the worksheet's limit is said once, with the result.
+    MessageService::Inform(
+        &view, QStringLiteral("报表已导出到：\n%1").arg(path) +
+                   (notice.empty() ? QString() : "\n" + QString::fromStdString(notice)));
 }
 
 [[maybe_unused]] const bool registered = [] {

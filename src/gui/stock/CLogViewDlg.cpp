@@ -132,16 +132,18 @@ void CLogViewDlg::OnExport() {
     if (path.isEmpty())
         return;
     const std::string file = path.toStdString();
-    std::string error;
+    std::string error, notice;
     const bool ok = ExportFormatOfPath(file) == ExportFormat::Xlsx
-                        ? ExportReportXlsx(model_->Table(), file, &error)
+                        ? ExportReportXlsx(model_->Table(), file, &error, &notice)
                         : ExportReportCsv(model_->Table(), file, true, &error);
     if (!ok) {
         MessageService::Warn(this,
                              QStringLiteral("导出失败：%1").arg(QString::fromStdString(error)));
         return;
     }
-    MessageService::Inform(this, QStringLiteral("已导出到 %1").arg(path));
+    MessageService::Inform(
+        this, QStringLiteral("已导出到 %1").arg(path) +
+                  (notice.empty() ? QString() : "\n" + QString::fromStdString(notice)));
 }
 
 }  // namespace kestrel

@@ -171,6 +171,11 @@ TEST(ReportXlsx, AReportReadsBackWithTheCellsTheViewShows) {
                 continue;
             }
             ASSERT_TRUE(cell) << r << "," << c;
+            if (t.columns[c].kind == ColumnKind::Date && !t.IsTotalRow(r)) {  // a date as a date
+                EXPECT_TRUE(cell->number) << shown;
+                EXPECT_EQ(cell->numberFormat, "yyyy-mm-dd") << shown;
+                continue;
+            }
             const bool numeric =
                 t.columns[c].kind != ColumnKind::Text && t.columns[c].kind != ColumnKind::Date;
             EXPECT_EQ(cell->number, numeric) << t.columns[c].heading;
@@ -187,6 +192,52 @@ TEST(ReportXlsx, AReportReadsBackWithTheCellsTheViewShows) {
             }
         }
     }
+}
+
+TEST(ReportXlsx, LongAndBrokenTextsDatesAndVoucherNumbers) {
+    ReportTable t;
+    t.title = "出库流水帐";
+    t.columns = {{"日期", Align::Left, 150, ColumnKind::Date},
+                 {"单号", Align::Right, 60},
+                 {"备注", Align::Left, 100}};
+    std::string longRemark;
+    for (int i = 0; i < 40000; ++i) longRemark += "长";
+    t.rows = {{"2024年01月05日", "123", longRemark},
+              {"2024-02-03 10:30:00", "R2", "bad \xFF\xFE bytes \xE4\xB8"},
+              {"2024年1月5日", "007", std::string(40000, 'x')},
+              {"", "", "正常"}};
+    t.AddTotalRow({"合计", "", ""});
+    test::TempDir dir;
+    std::string error, notice;
+    ASSERT_TRUE(ExportReportXlsx(t, dir.File("r.xlsx"), &error, &notice)) << error;
+    EXPECT_EQ(notice, "2 个单元格的文字超过 Excel 单元格能容纳的 32767 个字符，已截断。");
+    const auto sheet = test::ReadXlsx(dir.File("r.xlsx"));
+    ASSERT_TRUE(sheet);
+    // Dates are dates with a date format; 单号 is a number where it is a plain whole number.
+    for (int row : {2, 3, 4}) {
+        ASSERT_TRUE(sheet->At(row, 0)) << row;
+        EXPECT_TRUE(sheet->At(row, 0)->number) << row;
+        EXPECT_EQ(sheet->At(row, 0)->numberFormat, "yyyy-mm-dd") << row;
+    }
+    EXPECT_EQ(sheet->At(2, 0)->text, "45296");  // 2024-01-05 as the spreadsheet counts days
+    EXPECT_TRUE(sheet->At(2, 1)->number);
+    EXPECT_EQ(sheet->At(2, 1)->text, "123");
+    EXPECT_FALSE(sheet->At(3, 1)->number);  // "R2"
+    EXPECT_FALSE(sheet->At(4, 1)->number);  // "007" keeps its zeros
+    EXPECT_EQ(sheet->At(4, 1)->text, "007");
+    // Cut at the limit; bytes that are not UTF-8 replaced.
+    std::string cut;
+    for (int i = 0; i < 32767; ++i) cut += "长";
+    EXPECT_EQ(sheet->At(2, 2)->text, cut);
+    EXPECT_EQ(sheet->At(4, 2)->text, std::string(32767, 'x'));
+    EXPECT_EQ(sheet->At(3, 2)->text, "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes \xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(sheet->At(5, 2)->text, "正常");
+
+    // Nothing to cut: no notice.
+    notice.clear();
+    t.rows = {{"2024年01月05日", "1", "短"}};
+    ASSERT_TRUE(ExportReportXlsx(t, dir.File("s.xlsx"), &error, &notice)) << error;
+    EXPECT_TRUE(notice.empty());
 }
 
 TEST(ReportExport, AFailureSaysSoAndLeavesNoFile) {
