@@ -124,9 +124,15 @@ TEST_P(DamagedFile, CheckSaysWhatIsWrongAndImportsWriteNothing) {
     std::ofstream(vouchers) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
                                "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2\n";
     const std::string before = Contents(db);
-    for (const auto& [kind, file] : {std::pair{"goods", goods}, std::pair{"partners", partners},
-                                     std::pair{"vouchers", vouchers}}) {
-        const AdminOutcome import = RunAdminJoined({"import", kind, file, "--db", db}, dir);
+    // An upgrade without its backup first refuses as the imports do.
+    for (const auto& [kind, args] :
+         {std::pair{"goods", std::vector<std::string>{"import", "goods", goods}},
+          std::pair{"partners", std::vector<std::string>{"import", "partners", partners}},
+          std::pair{"vouchers", std::vector<std::string>{"import", "vouchers", vouchers}},
+          std::pair{"upgrade", std::vector<std::string>{"upgrade", "--no-backup"}}}) {
+        std::vector<std::string> command = args;
+        command.insert(command.end(), {"--db", db});
+        const AdminOutcome import = RunAdminJoined(command, dir);
         EXPECT_EQ(import.status, 2) << kind << ": " << import.output;
         EXPECT_TRUE(import.output.find("damaged") != std::string::npos ||
                     import.output.find("not a Kestrel database") != std::string::npos ||
@@ -159,6 +165,47 @@ TEST(AdminCheck, ASoundFileSaysWhichCheckRan) {
     EXPECT_EQ(full.status, 0);
     EXPECT_NE(full.output.find("; integrity_check ok"), std::string::npos) << full.output;
     EXPECT_EQ(RunAdminJoined({"check", "--db", db, "--fast"}, dir).status, 2);
+}
+
+TEST(AdminImport, ADatabaseThatCannotBeWrittenIsSaidOnceAndNothingIsTried) {
+    TempDir dir;
+    const std::string goods = dir.File("goods.csv"), partners = dir.File("partners.csv"),
+                      modes = dir.File("modes.csv"), vouchers = dir.File("vouchers.csv");
+    std::ofstream(goods) << "category,name\n饮料,可乐\n饮料,雪碧\n";
+    std::ofstream(partners) << "type,name\nsupplier,甲公司\ncustomer,乙商店\n";
+    std::ofstream(modes) << "direction,name\nin,调拨入库\nout,调拨出库\n";
+    std::ofstream(vouchers) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
+                               "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,10,2\n"
+                               "in,2025-01-02,A,采购入库,甲公司,饮料,可乐,5,2\n";
+    // The file itself, or the folder in which the engine makes its journal.
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        fs::create_directories(dir.Path() / "shop");
+        const std::string db = dir.File("shop/Depot.mdb");
+        MakeDatabase(db);
+        AddGoods(db, "可乐");
+        const std::string before = Contents(db);
+        {
+            Unwritable lock(folder ? dir.File("shop") : db);
+            if (!lock.Holds())
+                GTEST_SKIP() << "this file system lets this process write anyway";
+            for (const auto& [kind, file] :
+                 {std::pair{"goods", goods}, std::pair{"partners", partners},
+                  std::pair{"modes", modes}, std::pair{"vouchers", vouchers}}) {
+                const AdminOutcome run = RunAdminJoined({"import", kind, file, "--db", db}, dir);
+                EXPECT_EQ(run.status, 2) << kind << ": " << run.output;
+                const std::string said = "kestrel-admin import " + std::string(kind) +
+                                         ": the database \"" + db + "\" cannot be written: ";
+                // The engine's reason in plain words (read-only, or cannot be opened to write).
+                EXPECT_EQ(run.output.rfind(said, 0), 0u) << kind << ": " << run.output;
+                EXPECT_NE(run.output.find("; nothing was written"), std::string::npos);
+                // Once, and no row was tried.
+                EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+            }
+        }
+        EXPECT_TRUE(Contents(db) == before);
+        fs::remove_all(dir.Path() / "shop");
+    }
 }
 
 TEST(AdminInit, AFolderThatCannotBeWrittenSaysWhy) {

@@ -46,13 +46,15 @@ bool RefuseServer(const std::string& db, const char* command, const std::string&
 bool OpenExistingDatabase(const std::string& path, const char* command, CADODataBase& db,
                           CADOXCatalog* catalog = nullptr);
 // The same for a command that writes: a file that fails the engine's quick check is refused
-// (and closed again), so that nothing is written to a damaged file. (A server keeps its own
-// files: no such check.)
+// (and closed again), so that nothing is written to a damaged file, and so is one that cannot be
+// written (a read-only file or folder, a full disk), said once with the reason instead of at
+// every row. (A server keeps its own files: no such checks.)
 // writes: the tables the command writes, which are all a large file's check reads of its
-// tables (CheckBeforeWriting); none: the whole file is checked.
+// tables (CheckBeforeWriting); none: the whole file is checked. A command that only reads the
+// file after its check (copy to a server) passes writing = false.
 bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
                             CADOXCatalog* catalog = nullptr,
-                            const std::vector<std::string>& writes = {});
+                            const std::vector<std::string>& writes = {}, bool writing = true);
 
 // The CSV file an import reads ("-": standard input); null after saying on standard error that
 // it cannot be read. file holds the opened file.

@@ -34,7 +34,7 @@ int Copy(const std::vector<std::string>& arguments) {
     {
         // The file must be a sound database of ours before anything is written to the server.
         CADODataBase file;
-        if (!OpenDatabaseForWriting(from, "copy", file))
+        if (!OpenDatabaseForWriting(from, "copy", file, nullptr, {}, false))
             return 2;
     }
     const DatabaseCopyResult copy =

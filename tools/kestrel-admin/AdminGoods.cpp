@@ -26,7 +26,7 @@ int ImportGoods(const std::vector<std::string>& arguments) {
         return 2;
     const GoodsImportSummary summary = ImportGoodsCsv(db, *in, args[0], std::cerr);
     std::cout << "goods added: " << summary.added << ", refused: " << summary.refused << "\n";
-    return summary.refused > 0 || summary.malformed ? 1 : 0;
+    return summary.refused > 0 || summary.malformed || summary.stopped ? 1 : 0;
 }
 
 int ExportGoods(const std::vector<std::string>& arguments) {

@@ -64,7 +64,7 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
               << "\n";
     if (summary.skipped > 0)
         std::cout << "已导入，跳过：" << summary.skipped << "\n";
-    return summary.refused > 0 || summary.malformed ? 1 : 0;
+    return summary.refused > 0 || summary.malformed || summary.stopped ? 1 : 0;
 }
 
 const RegisterSubcommand kImportVouchers(

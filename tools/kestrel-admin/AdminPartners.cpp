@@ -31,7 +31,7 @@ int ImportPartners(const std::vector<std::string>& arguments) {
     catalog.CloseCatalog();
     const PartnerImportSummary summary = ImportPartnersCsv(db, fund, *in, args[0], std::cerr);
     std::cout << "partners added: " << summary.added << ", refused: " << summary.refused << "\n";
-    return summary.refused > 0 || summary.malformed ? 1 : 0;
+    return summary.refused > 0 || summary.malformed || summary.stopped ? 1 : 0;
 }
 
 int ExportPartners(const std::vector<std::string>& arguments) {

@@ -50,7 +50,9 @@ int Upgrade(const std::vector<std::string>& arguments) {
         return 2;
     }
     CADODataBase db;
-    if (!OpenExistingDatabase(dbPath, "upgrade", db))
+    // The same checks as an import's: nothing is written into a damaged file, with or without
+    // a backup first.
+    if (!OpenDatabaseForWriting(dbPath, "upgrade", db))
         return 2;
     const SchemaUpgradeResult pending = PendingSchemaUpgrade(db);
     if (!pending.ok) {

@@ -82,17 +82,22 @@ bool OpenExistingDatabase(const std::string& path, const char* command, CADOData
 }
 
 bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODataBase& db,
-                            CADOXCatalog* catalog, const std::vector<std::string>& writes) {
+                            CADOXCatalog* catalog, const std::vector<std::string>& writes,
+                            bool writing) {
     if (!OpenExistingDatabase(path, command, db, catalog))
         return false;
     // The engine's quick check reads a database file's pages; a server keeps its own files.
     if (IsServerText(path))
         return true;
     const DatabaseFileCheck check = CheckBeforeWriting(db, writes);
-    if (check.Sound())
+    const std::string unwritable = check.Sound() && writing ? WhyNotWritable(db) : std::string();
+    if (check.Sound() && unwritable.empty())
         return true;
     std::cerr << "kestrel-admin " << command << ": ";
-    if (!check.ran) {
+    if (!unwritable.empty()) {
+        std::cerr << "the database \"" << path << "\" cannot be written: " << unwritable
+                  << "; nothing was written\n";
+    } else if (!check.ran) {
         std::cerr << "cannot check the database \"" << path
                   << "\" before writing to it: " << check.reason << "; nothing was written\n";
     } else {

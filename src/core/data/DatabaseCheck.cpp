@@ -228,3 +228,33 @@ std::string UnusableDatabaseLogText(CADODataBase& database, bool connected) {
 }
 
 }  // namespace kestrel
+
+namespace kestrel {
+
+std::string WhyNotWritable(CADODataBase& database) {
+    std::shared_ptr<engine::Connection> connection = database.EngineConnection();
+    if (!connection || database.OnServer() || database.TransactionLevel() != 0)
+        return {};
+    int version = 0;
+    {
+        engine::CachedStatement read = connection->Prepare("PRAGMA user_version");
+        if (read.ok() && read->Step() == SQLITE_ROW)
+            version = static_cast<int>(read->ColumnInt64(0));
+    }
+    int rc = SQLITE_OK;
+    std::string error;
+    if (database.BeginWork() != 1) {
+        rc = static_cast<int>(database.LastErrorCode());
+        error = database.LastErrorDescription();
+    } else {
+        // Setting the header's value to what it is writes the header page, and with it the
+        // journal; the rollback leaves the file as it was.
+        rc = connection->Exec("PRAGMA user_version = " + std::to_string(version), &error);
+        database.RollbackWork();
+    }
+    if (rc == SQLITE_OK || IsBusyCode(rc))
+        return {};
+    return EngineReasonLogText(rc, error);
+}
+
+}  // namespace kestrel

@@ -32,6 +32,14 @@ inline constexpr int64_t kWholeCheckBytes = int64_t{64} << 20;
 DatabaseFileCheck CheckBeforeWriting(CADODataBase& database, const std::vector<std::string>& tables,
                                      int64_t wholeCheckBytes = kWholeCheckBytes);
 
+// Whether the database file can be written now, found by writing its header in a transaction
+// that is rolled back: the engine makes its journal beside the file then, so a file or a folder
+// that cannot be written both show. Empty when it can (or when another program holds the lock
+// for the moment, or the database is on a server, which says so at the first write); else the
+// reason in plain words, for the log and kestrel-admin. A writer asks once, before its first
+// row, instead of failing every row for the same reason.
+std::string WhyNotWritable(CADODataBase& database);
+
 enum class DatabaseShape {
     Ours,     // has the tables every database of this program has
     Empty,    // an empty file: no tables at all

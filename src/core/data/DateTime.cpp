@@ -82,6 +82,23 @@ std::optional<DateTime> DateTime::FromIso(const std::string& text) {
     return t;
 }
 
+std::optional<DateTime> DateTime::FromIsoDay(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    int part[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, length[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = from[p]; i < from[p] + length[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            part[p] = part[p] * 10 + (text[i] - '0');
+        }
+    const DateTime day = Make(part[0], part[1], part[2]);
+    if (!day.IsValid())
+        return std::nullopt;
+    return day;
+}
+
 double DateTime::ToDays() const {
     const double days = static_cast<double>(DaysFromCivil(year, month, day) - kEpoch);
     const double frac = (hour * 3600 + minute * 60 + second) / 86400.0;

@@ -24,6 +24,9 @@ struct DateTime {
 
     // Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (also 'T' as separator, one-digit fields).
     static std::optional<DateTime> FromIso(const std::string& text);
+    // Exactly "YYYY-MM-DD" (four, two and two digits) naming a real day, as files and options
+    // give a day; nullopt for anything else ("2026-1-5", "2026-01-05 ", "2026-02-30").
+    static std::optional<DateTime> FromIsoDay(const std::string& text);
     static DateTime FromDays(double days);
 
     bool IsValid() const;  // a real calendar date and time

@@ -4,8 +4,17 @@
 
 namespace kestrel {
 
-bool ImportStopsFor(TransactionFailure failure) {
-    return failure != TransactionFailure::None && failure != TransactionFailure::Busy;
+bool StopsImport(TransactionFailure failure) {
+    return failure == TransactionFailure::ReadOnly || failure == TransactionFailure::Full ||
+           failure == TransactionFailure::Damaged;
+}
+
+// The engine's reason for the batch's failure, in the words of kestrel-admin's reports.
+std::string ImportBatch::ReasonNow() const {
+    return "the import stopped: " +
+           EngineReasonLogText(static_cast<int>(database_.LastErrorCode()),
+                               database_.LastErrorDescription(), ReasonOriginOf(database_)) +
+           "; the rows from this one on were not imported";
 }
 
 ImportBatch::ImportBatch(CADODataBase& database, size_t rows)
@@ -41,9 +50,11 @@ void ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) 
     open_ = false;
     tried_ = 0;
     failure_ = TransactionFailure::None;
+    stopText_.clear();
     std::string stepWhy;
     if (lostWork) {
         failure_ = LastEngineFailure(database_);
+        stopText_ = ReasonNow();
         why = database_.LastErrorDescription();
         database_.RollbackWork();
         for (Row& r : pending_) lost.push_back(std::move(r));
@@ -53,6 +64,7 @@ void ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) 
         for (Row& r : pending_) lost.push_back(std::move(r));
     } else if (!database_.CommitWork()) {
         failure_ = LastEngineFailure(database_);
+        stopText_ = ReasonNow();
         why = database_.LastErrorDescription();
         for (Row& r : pending_) lost.push_back(std::move(r));
     }

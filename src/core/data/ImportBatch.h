@@ -17,9 +17,10 @@ namespace kestrel {
 class CADODataBase;
 
 // Whether an import stops after a unit of its rows failed in the engine for this reason: the
-// database cannot take writes now (read-only, a full disk, a disk fault, damage), so every row
-// after it would fail the same way. A busy database goes on with the next row.
-bool ImportStopsFor(TransactionFailure failure);
+// database cannot take writes (a read-only file or folder, a full disk, a damaged file), so
+// every row after it would fail the same way. After a busy lock, or a lost connection that the
+// next unit makes anew, the import goes on.
+bool StopsImport(TransactionFailure failure);
 
 class ImportBatch {
 public:
@@ -51,16 +52,22 @@ public:
     // why.
     void AfterRow(bool last, std::vector<Row>& lost, std::string& why);
     // Why the last batch that ended failed in the engine (None when it committed or failed in
-    // its own step before the commit).
+    // its own step before the commit). An import stops there: every row after it would fail
+    // the same way (StopText).
     TransactionFailure Failure() const { return failure_; }
+    // What an import reports when it stops at a row after a failed batch: the engine's reason,
+    // and that the rows from that one on were not imported.
+    std::string StopText() const { return stopText_; }
 
 private:
+    std::string ReasonNow() const;
     CADODataBase& database_;
     size_t rows_;
     bool open_ = false;
     size_t tried_ = 0;  // rows of the open batch, added or refused
     std::vector<Row> pending_;
     TransactionFailure failure_ = TransactionFailure::None;
+    std::string stopText_;
     std::function<bool(std::string& why)> beforeCommit_;
 };
 

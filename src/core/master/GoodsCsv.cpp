@@ -98,6 +98,13 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
         const CsvReader::Status status = reader.Next();
         if (status == CsvReader::Status::End)
             break;
+        // A batch the engine could not save because the database cannot be written stops the
+        // import: every row after it would fail the same way.
+        if (StopsImport(batch.Failure())) {
+            report << fileName << ":" << reader.LineNumber() << ": " << batch.StopText() << "\n";
+            summary.stopped = true;
+            break;
+        }
         if (status == CsvReader::Status::Refused) {
             ++summary.refused;
             summary.malformed = summary.malformed || reader.Stopped();

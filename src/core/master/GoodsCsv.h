@@ -21,6 +21,9 @@ struct GoodsImportSummary {
     // The file could not be read as a whole: no header, an unknown or repeated column, or
     // reading stopped early (a quote left open, an over-long record).
     bool malformed = false;
+    // A batch of rows could not be saved (a full disk, a read-only file): the import said why
+    // at the row after it and stopped.
+    bool stopped = false;
 };
 
 // Messages go to report, one line each: "NAME:LINE: TEXT (category / goods)".

@@ -1,5 +1,6 @@
 #include "core/stock/VoucherImport.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Csv.h"
+#include "core/data/ImportBatch.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
 #include "core/stock/PostingKey.h"
@@ -31,16 +33,29 @@ bool ReadFlag(CADORecordset& rs, const char* column, bool fallback) {
     return flag != 0;
 }
 
-// A decimal number as the forms' number edits take it; empty is 0. False when it is not one.
+// A decimal number as the forms' number edits take it: an optional sign, digits and at most one
+// decimal point; empty is 0. False for anything else (a hexadecimal "0x10", an exponent, "inf").
 bool ParseNumber(const std::string& text, double& out) {
     std::string t = TrimBlanks(text);
-    if (t.empty()) {
-        out = 0;
+    out = 0;
+    if (t.empty())
         return true;
+    size_t at = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (size_t i = at; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            digits = true;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            return false;
     }
-    char* end = nullptr;
-    out = std::strtod(t.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    if (!digits)
+        return false;
+    if (t[0] == '+')
+        t.erase(0, 1);
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(out);
 }
 
 // The amount edit holds the line amount written with "%.02lf".
@@ -154,12 +169,20 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         // The number the file's voucher had before this transaction (only its own can change).
         std::optional<std::string> numberBefore;
     } voucher;
+    // Why the import stops: a voucher the engine could not save because the database cannot be
+    // written (a full disk, a read-only file: StopsImport). Every line after it would fail the
+    // same way, so the import says so once and stops; run again, it passes over the lines
+    // already posted.
+    std::string stopReason;
     auto endVoucher = [&] {
         if (!voucher.open)
             return;
         voucher.open = false;
         if (database.CommitWork())
             return;
+        const std::string reason =
+            EngineReasonLogText(static_cast<int>(database.LastErrorCode()),
+                                database.LastErrorDescription(), ReasonOriginOf(database));
         std::string why = "the voucher could not be saved: " + database.LastErrorDescription();
         if (!voucher.posted.empty()) {
             // A commit whose answer was lost may have been made: the voucher's lines were
@@ -181,6 +204,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
                        : " (whether it was saved cannot be told now; importing the file again "
                          "posts only the lines that are not saved)";
         }
+        if (StopsImport(LastEngineFailure(database)))
+            stopReason = reason;
         // Nothing of the voucher is in the file: its lines are refused, and the numbers it took
         // are not the file's any more.
         for (const PostedInVoucher& posted : voucher.posted) {
@@ -216,6 +241,16 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         if (status == CsvReader::Status::End)
             break;
         const long lineNumber = csv.LineNumber();
+        auto stopHere = [&] {
+            report << fileName << ":" << lineNumber
+                   << ": the import stopped before this line: " << stopReason
+                   << "; this line and the lines after it were not imported\n";
+            summary.stopped = true;
+        };
+        if (!stopReason.empty()) {
+            stopHere();
+            break;
+        }
         if (status == CsvReader::Status::Refused) {
             refuse(lineNumber, csv.Error());
             summary.malformed = summary.malformed || csv.Stopped();
@@ -227,7 +262,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             continue;
         }
         const bool isIn = direction == "in";
-        std::optional<DateTime> date = DateTime::FromIso(csv.Field("date"));
+        std::optional<DateTime> date = DateTime::FromIsoDay(csv.Field("date"));
         if (!date || !date->IsValid()) {
             refuse(lineNumber, "not a date (YYYY-MM-DD): \"" + csv.Field("date") + "\"");
             continue;
@@ -266,6 +301,10 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         line.quantity = quantity;
 
         beginVoucher(isIn, fileVoucher);
+        if (!stopReason.empty()) {
+            stopHere();
+            break;
+        }
 
         // The voucher number field: the file's number when the user manages voucher numbers,
         // else the number this voucher got at its first posted line (empty until then).
@@ -365,6 +404,9 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
 
         line.goodsMustExist = true;
         PostResult result = isIn ? ledger.PostStockInLine(line) : ledger.PostStockOutLine(line);
+        // A voucher whose transaction the engine lost ends here, with its lines refused.
+        if (voucher.open && database.WorkLost())
+            endVoucher();
         // The voucher's number for its next lines: the one this line took or kept. A number
         // handed back (the line failed and another voucher took the number meanwhile) is
         // forgotten, so the next line takes a new one.
@@ -392,6 +434,11 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             voucher.posted.push_back({lineNumber, line.date, line.key});
     }
     endVoucher();
+    if (!stopReason.empty() && !summary.stopped) {
+        // The last voucher of the file: nothing after it was left to import.
+        report << fileName << ": the last voucher could not be saved: " << stopReason << "\n";
+        summary.stopped = true;
+    }
     return summary;
 }
 

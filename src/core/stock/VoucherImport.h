@@ -40,6 +40,9 @@ struct VoucherImportSummary {
     // The file could not be read as a whole: no header, an unknown, repeated or missing
     // required column, or reading stopped early (a quote left open, an over-long record).
     bool malformed = false;
+    // A voucher could not be saved (the disk is full, the file read-only, the connection
+    // lost): the import said why and stopped; the lines after it were not imported.
+    bool stopped = false;
     std::vector<VoucherImportRefusal> refusals;
 };
 

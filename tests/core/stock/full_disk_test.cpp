@@ -57,17 +57,26 @@ std::multiset<std::string> Column(CADODataBase& db, const std::string& sql, cons
     return out;
 }
 
-// The line numbers a report names ("FILE:LINE: ...").
-std::set<long> ReportedLines(const std::string& report, const std::string& file) {
-    std::set<long> lines;
+// The lines a report refuses ("FILE:LINE: ..."), and where it says it stopped (the lines from
+// there on were not imported).
+struct Reported {
+    std::set<long> refused;
+    long stoppedAt = 1L << 30;
+};
+Reported ReportedLines(const std::string& report, const std::string& file) {
+    Reported r;
     const std::regex line("^" + file + ":([0-9]+): ");
     std::istringstream in(report);
     for (std::string text; std::getline(in, text);) {
         std::smatch m;
-        if (std::regex_search(text, m, line))
-            lines.insert(std::stol(m[1]));
+        if (!std::regex_search(text, m, line))
+            continue;
+        if (text.find("the import stopped") != std::string::npos)
+            r.stoppedAt = std::stol(m[1]);
+        else
+            r.refused.insert(std::stol(m[1]));
     }
-    return lines;
+    return r;
 }
 
 // The engine's full check of the file, and (unless months were dropped on purpose, which takes
@@ -204,9 +213,10 @@ TEST(FullDisk, AVoucherImportReportsPostedExactlyTheLinesItHolds) {
     Verify verify = [&](test::OpenDatabase& d, const std::string& outcome,
                         const std::string& what) {
         const long posted = std::stol(outcome);
-        const std::set<long> refused = ReportedLines(outcome, "v.csv");
+        const Reported reported = ReportedLines(outcome, "v.csv");
+        const std::set<long>& refused = reported.refused;
         std::multiset<std::string> expected;
-        for (long l = 2; l <= line; ++l)
+        for (long l = 2; l <= line && l < reported.stoppedAt; ++l)
             if (!refused.count(l))
                 expected.insert("L" + std::to_string(l));
         std::multiset<std::string> present;
@@ -219,7 +229,11 @@ TEST(FullDisk, AVoucherImportReportsPostedExactlyTheLinesItHolds) {
         }
         EXPECT_EQ(present, expected) << what << "\n" << outcome;
         EXPECT_EQ(posted, static_cast<long>(present.size())) << what;
-        EXPECT_EQ(posted + static_cast<long>(refused.size()), lines) << what << "\n" << outcome;
+        // Every line is posted, refused or after the stop.
+        EXPECT_EQ(posted + static_cast<long>(refused.size()),
+                  std::min(lines, reported.stoppedAt - 2))
+            << what << "\n"
+            << outcome;
     };
     Sweep(prepared, work, verify);
 }
@@ -271,10 +285,10 @@ TEST(FullDisk, GoodsAndPartnerImportsReportAddedExactlyTheRowsTheyHold) {
         };
         Verify verify = [&](test::OpenDatabase& d, const std::string& outcome,
                             const std::string& what) {
-            const std::set<long> refused = ReportedLines(outcome, "f.csv");
+            const Reported reported = ReportedLines(outcome, "f.csv");
             std::multiset<std::string> expected;
-            for (int i = 0; i < rows; ++i)
-                if (!refused.count(i + 2))
+            for (int i = 0; i < rows && i + 2 < reported.stoppedAt; ++i)
+                if (!reported.refused.count(i + 2))
                     expected.insert(kind.prefix + std::to_string(i));
             std::multiset<std::string> present;
             const std::vector<std::string> tables =

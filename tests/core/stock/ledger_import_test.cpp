@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "core/stock/LedgerCheck.h"
@@ -99,6 +100,42 @@ TEST(LedgerImport, RefusedLinesAreReportedWithTheirLineAndTheRestPosted) {
 }
 
 // A stock-out whose stock cannot be read is refused for that reason, not as goods without stock.
+TEST(LedgerImport, NumbersAreDecimalAndDatesExactlyYearMonthDay) {
+    LedgerDatabase d;
+    d.AddGoods("饮料", "可乐", 2, 3, "瓶");
+    d.AddVoucherChoices();
+    const struct {
+        const char* date;
+        const char* quantity;
+        const char* price;
+        bool posted;
+    } lines[] = {
+        {"2025-01-02", "10", "2.5", true},    {"2025-01-02", "+3", ".5", true},
+        {"2025-01-02", "0x10", "2", false},   {"2025-01-02", "1e2", "2", false},
+        {"2025-01-02", "10", "inf", false},   {"2025-01-02", "10", "nan", false},
+        {"2025-01-02", "1 0", "2", false},    {"2025-01-02", "10", "2..5", false},
+        {"2025-1-5", "10", "2", false},       {"2025-01-02 10:00:00", "10", "2", false},
+        {"25-01-02", "10", "2", false},       {"2025-02-30", "10", "2", false},
+        {"２０２５-01-02", "10", "2", false}, {"2025/01/02", "10", "2", false},
+    };
+    std::string csv = "direction,date,mode,partner,category,goods,quantity,price\n";
+    for (const auto& l : lines)
+        csv += std::string("in,") + l.date + ",采购入库,甲公司,饮料,可乐," + l.quantity + "," +
+               l.price + "\n";
+    std::istringstream file(csv);
+    std::ostringstream report;
+    const VoucherImportSummary s =
+        ImportVouchersCsv(d.Db(), d.Catalog(), file, "v.csv", report, {}, kToday);
+    std::set<long> refused;
+    for (const auto& r : s.refusals) refused.insert(r.line);
+    for (size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ(refused.count(static_cast<long>(i) + 2), lines[i].posted ? 0u : 1u)
+            << lines[i].date << " " << lines[i].quantity << " " << lines[i].price << "\n"
+            << report.str();
+    EXPECT_EQ(s.posted, 2);
+    EXPECT_DOUBLE_EQ(d.Stock("饮料", "可乐").amount, 13);
+}
+
 TEST(LedgerImport, AStockReadThatFailsIsNotNoStock) {
     LedgerDatabase d;
     d.AddGoods("饮料", "可乐", 2, 3, "瓶");
