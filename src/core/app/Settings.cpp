@@ -445,11 +445,12 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
     return messages;
 }
 
-std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why) {
+std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::string* why,
+                                               std::string* backupFile) {
     ok = false;
     if (!state.database || !state.catalog) {
         if (why)
-            *why = "the database is not open";
+            *why = "数据库没有打开";
         return {};
     }
     const SchemaUpgradeResult pending = PendingSchemaUpgrade(*state.database);
@@ -469,9 +470,11 @@ std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok, std::s
         const BackupOutcome backup = MakeRotatingBackup(DatabaseFilePath(state), state.backupsKept);
         if (!backup.ok) {
             if (why)
-                *why = "no backup could be made: " + backup.error;
+                *why = "无法先做数据库备份：" + backup.error;
             return {};
         }
+        if (backupFile)
+            *backupFile = backup.file;
     }
     const SchemaUpgradeResult done = UpgradeSchema(*state.database);
     if (!done.ok) {
@@ -502,7 +505,7 @@ ConversionOutcome RewriteDatabaseLayout(AppState& state, bool backupFirst) {
     if (backupFirst) {
         const BackupOutcome backup = MakeRotatingBackup(path, state.backupsKept);
         if (!backup.ok) {
-            outcome.reason = "no backup could be made: " + backup.error;
+            outcome.reason = "无法先做数据库备份：" + backup.error;
             return outcome;
         }
     }

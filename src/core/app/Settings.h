@@ -104,9 +104,11 @@ std::vector<std::string> UpgradeAndLoadMainSettings(AppState& state, const IniFi
 // The command "升级数据库": after a backup of the database, creates every missing table of the
 // current schema, adds every missing column (the monthly journals' too) and index, in one
 // transaction, then reconnects. Returns what was added ("table", "table.column",
-// "index name"); ok is false (with the reason in why) when nothing could be changed.
+// "index name"); ok is false (with the reason in why) when nothing could be changed. backupFile
+// receives the copy made before (none on a server).
 std::vector<std::string> UpgradeDatabaseSchema(AppState& state, bool& ok,
-                                               std::string* why = nullptr);
+                                               std::string* why = nullptr,
+                                               std::string* backupFile = nullptr);
 
 // The database file of the state's connection (empty on a server).
 std::string DatabaseFilePath(const AppState& state);

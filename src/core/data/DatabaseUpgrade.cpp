@@ -142,7 +142,7 @@ SchemaUpgradeResult PendingSchemaUpgrade(CADODataBase& db) {
     SchemaUpgradeResult r;
     auto connection = db.EngineConnection();
     if (!connection) {
-        r.error = "the database is not open";
+        r.error = "数据库没有打开";
         return r;
     }
     std::vector<Step> steps;
@@ -158,7 +158,7 @@ SchemaUpgradeResult UpgradeSchema(CADODataBase& db) {
     SchemaUpgradeResult r;
     auto connection = db.EngineConnection();
     if (!connection) {
-        r.error = "the database is not open";
+        r.error = "数据库没有打开";
         return r;
     }
     TransactionGuard tx(db);

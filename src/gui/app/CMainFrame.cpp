@@ -227,13 +227,13 @@ void CMainFrame::CreateStatusBar() {
         auto* label = new QLabel(text, bar);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("滚动")) + 12);
         bar->addPermanentWidget(label);
         return label;
     };
-    capsIndicator_ = indicator(QStringLiteral("CAP"));
-    numIndicator_ = indicator(QStringLiteral("NUM"));
-    scrollIndicator_ = indicator(QStringLiteral("SCRL"));
+    capsIndicator_ = indicator(QStringLiteral("大写"));
+    numIndicator_ = indicator(QStringLiteral("数字"));
+    scrollIndicator_ = indicator(QStringLiteral("滚动"));
     capsIndicator_->setObjectName(QStringLiteral("CapsLockIndicator"));
     numIndicator_->setObjectName(QStringLiteral("NumLockIndicator"));
     scrollIndicator_->setObjectName(QStringLiteral("ScrollLockIndicator"));
@@ -598,8 +598,8 @@ void CMainFrame::UpgradeDatabase() {
                       .arg(static_cast<double>(conversion.bytes) / (1024.0 * 1024.0), 0, 'f', 1)
                       .arg(std::max(1.0, std::ceil(conversion.estimatedSeconds)), 0, 'f', 0));
     bool ok = true;
-    std::string why;
-    const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok, &why);
+    std::string why, backupFile;
+    const std::vector<std::string> added = UpgradeDatabaseSchema(state_, ok, &why, &backupFile);
     {
         std::ostream& log = ProgramLog();
         log << "kestrel: upgrade of the database: ";
@@ -615,11 +615,29 @@ void CMainFrame::UpgradeDatabase() {
         return;
     }
     if (!added.empty()) {
-        QStringList names;
-        for (const auto& name : added) names << Q(name);
-        MessageService::Inform(
-            this,
-            QStringLiteral("数据库升级成功！增加了：\n%1").arg(names.join(QStringLiteral("，"))));
+        // In a clerk's words: how many tables, columns and indexes, and where the copy made
+        // before the upgrade went (the names themselves are in the program's log).
+        int tables = 0, columns = 0, indexes = 0;
+        for (const auto& name : added) {
+            if (name.rfind("index ", 0) == 0)
+                ++indexes;
+            else if (name.find('.') != std::string::npos)
+                ++columns;
+            else
+                ++tables;
+        }
+        QStringList parts;
+        if (tables)
+            parts << QStringLiteral("%1 个数据表").arg(tables);
+        if (columns)
+            parts << QStringLiteral("%1 个字段").arg(columns);
+        if (indexes)
+            parts << QStringLiteral("%1 个索引").arg(indexes);
+        QString text =
+            QStringLiteral("数据库升级成功！增加了%1。").arg(parts.join(QStringLiteral("、")));
+        if (!backupFile.empty())
+            text += QStringLiteral("\n升级前的数据库备份在：%1").arg(Q(backupFile));
+        MessageService::Inform(this, text);
         LoadSettings();
     }
     if (rewrite) {

@@ -179,7 +179,7 @@ QRect CGraphView::PrintFrame(const QPaintDevice& device) const {
 
 void CGraphView::PaintPage(QPainter& painter) {
     if (!ChartPainter::Print(*chart_, painter, PrintFrame(*painter.device())))
-        ui::MessageService::Warn(this, QStringLiteral("No graph type to print"));
+        ui::MessageService::Warn(this, QStringLiteral("请先选择一种图形类型！"));
 }
 
 bool CGraphView::PrintOn(QPagedPaintDevice& device) {

@@ -611,13 +611,21 @@ TEST_F(MainFrameTest, DatabaseWithoutDecimalAsksForAnUpgradeAndKeepsDefaults) {
     // 升级数据库 brings the file up to date and loads the settings.
     MessageService::ClearShown();
     frame_->OnCommand(cmd::UpgradeDatabase);
-    EXPECT_TRUE(MessageService::LastText().startsWith("数据库升级成功！"))
+    EXPECT_TRUE(MessageService::LastText().startsWith("数据库升级成功！增加了2 个数据表"))
         << MessageService::LastText().toStdString();
+    // In a clerk's words: no table names, and where the backup went.
+    EXPECT_FALSE(MessageService::LastText().contains("misc"));
+    EXPECT_TRUE(MessageService::LastText().contains("升级前的数据库备份在："));
     EXPECT_TRUE(db_->catalog.HasTable("decimal"));
     EXPECT_TRUE(db_->catalog.HasTable("misc"));
     EXPECT_EQ(state_.picturePath, "/srv/pictures/");
     frame_->OnCommand(cmd::UpgradeDatabase);
     EXPECT_EQ(MessageService::LastText(), "数据库已经是最新的结构，不需要升级。");
+    // The status bar's key indicators speak Chinese too.
+    QStringList labels;
+    for (const QLabel* l : frame_->findChildren<QLabel*>()) labels << l->text();
+    for (const char* word : {"大写", "数字", "滚动"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(word))) << word;
 }
 
 // A file of an older layout: 升级数据库 says how long the rewrite takes and rewrites the file
