@@ -111,7 +111,7 @@ TEST(AdminBackup, DashIsStandardOutput) {
 TEST(AdminBackup, ADatabaseThatIsNotThereLeavesNoFolder) {
     TempDir dir;
     const AdminOutcome r = RunAdmin({"backup", "--db", dir.File("nosuch.mdb")}, dir);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);  // cannot open: as for every command
     EXPECT_FALSE(fs::exists(dir.File("nosuch.bak")));
 }
 

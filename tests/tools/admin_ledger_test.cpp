@@ -28,9 +28,9 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
     ASSERT_EQ(demo.status, 0) << demo.output;
     EXPECT_NE(demo.output.find("Created the demo shop"), std::string::npos);
     EXPECT_EQ(RunAdminJoined({"demo", db}, dir).status, 2);  // never over an existing file
-    // An option is not taken for the path of a new shop.
+    // An option is not taken for the path of a new shop: --help shows the help.
     for (const char* option : {"--help", "-h"}) {
-        EXPECT_EQ(RunAdminJoined({"demo", option}, dir).status, 2) << option;
+        EXPECT_EQ(RunAdminJoined({"demo", option}, dir).status, 0) << option;
         const bool made = std::filesystem::exists(option);  // in the working folder
         std::filesystem::remove(option);
         EXPECT_FALSE(made) << option;

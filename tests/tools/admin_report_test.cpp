@@ -148,7 +148,8 @@ TEST_F(AdminReport, BadOptionsAndUnreadableDataHaveTheirExitStatus) {
         {With({"1248", "--db", db, "--location"}, period), 2},
         {With({"flow-category-day", "--db", db}, period), 2},
         {With({"flow-goods-day", "--db", db, "--category", "饮料"}, period), 2},
-        {With({"1248", "--db", dir.File("missing.mdb")}, period), 1},
+        // A database that cannot be opened is a usage error, as for every command.
+        {With({"1248", "--db", dir.File("missing.mdb")}, period), 2},
         // What the query dialogs refuse: an end before the start, a low bound above the high.
         {{"1248", "--db", db, "--from", "2024-03-15", "--to", "2024-01-10"}, 2},
         {{"1259", "--db", db, "--year", "2024", "--first-month", "5", "--last-month", "2"}, 2},

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 
 #include "AdminCommand.h"
@@ -48,6 +49,10 @@ int Backup(const std::vector<std::string>& arguments) {
     }
     if (RefuseServer(dbPath, "backup", kServerBackup))
         return 2;
+    if (std::error_code ec; !std::filesystem::is_regular_file(dbPath, ec)) {
+        std::cerr << "kestrel-admin backup: no database file \"" << dbPath << "\"\n";
+        return 2;
+    }
     if (to == "-") {
         // The checked copy is made in a temporary file, then written to standard output.
         OutputFile output(to);

@@ -185,7 +185,7 @@ int PrintReport(const std::vector<std::string>& arguments) {
     CADODataBase db;
     CADOXCatalog catalog;
     if (!OpenExistingDatabase(parsed.db, command, db, &catalog))
-        return 1;
+        return 2;
     if (!LoadDecimalPlaces(db, parsed.request)) {
         std::cerr << "kestrel-admin print: cannot read the decimal places of \"" << parsed.db
                   << "\"\n";

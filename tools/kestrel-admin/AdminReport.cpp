@@ -44,22 +44,24 @@ std::string RequestList() {
 }
 
 std::string Summary() {
-    return "Writes a report as CSV (standard output or --output FILE) or XLSX (--output FILE).\n"
-           "      Periods: --from --to YYYY-MM-DD; daily sales --year --first-month --first-day\n"
-           "      --last-day; monthly sales --year --first-month --last-month; yearly sales\n"
-           "      --first-year --last-year; partner list --customers or --suppliers; stock\n"
-           "      --category C [--goods G] or --all, with --ignore-zero and --location.\n"
+    return "Writes a report as CSV (standard output or --output FILE) or XLSX\n"
+           "      (--output FILE).\n"
+           "      Periods: --from --to YYYY-MM-DD; daily sales --year --first-month\n"
+           "      --first-day --last-day; monthly sales --year --first-month --last-month;\n"
+           "      yearly sales --first-year --last-year; partner list --customers or\n"
+           "      --suppliers; stock --category C [--goods G] or --all, with --ignore-zero\n"
+           "      and --location.\n"
            "      Stock and stocktaking: --at YYYY-MM-DD gives the stock on that day: the\n"
            "      stock table with the journal lines dated after it taken back (without it:\n"
            "      the stock table, the stock of now).\n"
            "      Conditions (where the report reads them): --partner, --category, --goods.\n"
            "      inquire-range --direction in|out --column price|quantity|amount --low X\n"
-           "      --high Y --from --to; inquire-text --direction in|out --column partner|mode|\n"
-           "      category|goods|operator|person1|approver|remark --text T --from --to;\n"
-           "      seller-summary, seller-detail --person P: --direction in|out --from --to;\n"
-           "      voucher-lookup --direction in|out --voucher N; batch-lookup --direction\n"
-           "      in|out --batch B (an empty --voucher \"\" or --batch \"\" looks up the lines\n"
-           "      without one).\n"
+           "      --high Y --from --to; inquire-text --direction in|out --column\n"
+           "      partner|mode|category|goods|operator|person1|approver|remark --text T\n"
+           "      --from --to; seller-summary, seller-detail --person P: --direction in|out\n"
+           "      --from --to; voucher-lookup --direction in|out --voucher N; batch-lookup\n"
+           "      --direction in|out --batch B (an empty --voucher \"\" or --batch \"\" looks\n"
+           "      up the lines without one).\n"
            "      REQUEST is a number or a name:" +
            RequestList();
 }
@@ -391,7 +393,7 @@ int Report(const std::vector<std::string>& args) {
     CADODataBase db;
     CADOXCatalog catalog;
     if (!OpenExistingDatabase(parsed.db, "report", db, &catalog))
-        return 1;
+        return 2;
     if (!LoadDecimalPlaces(db, request)) {
         std::cerr << kWho << "cannot read the decimal places of \"" << parsed.db << "\"\n";
         return 1;

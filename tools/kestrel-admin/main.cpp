@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include <stdlib.h>
+
 #include "AdminCommand.h"
+#include "AdminCommandLine.h"
 #include "core/app/ServerAddress.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
@@ -115,40 +118,33 @@ bool OpenDatabaseForWriting(const std::string& path, const char* command, CADODa
 
 }  // namespace kestrel::admin
 
-static void PrintHelp(std::ostream& out) {
-    out << "Usage: kestrel-admin COMMAND [ARGUMENTS]\n\nCommands:\n";
-    for (const auto& [name, command] : kestrel::admin::Commands()) {
-        out << "  " << command.usage << "\n      " << command.summary << "\n";
-    }
-    out << "  --help\n      Shows this text.\n";
-    out << "  --version\n      Shows the version.\n";
-    out << "\n--db PATH names a database file, or a server by its connection text\n"
-           "postgresql://USER@HOST:PORT/DBNAME (a Unix socket folder as ?host=/FOLDER). A\n"
-           "server's password comes from libpq's password file (~/.pgpass or PGPASSFILE),\n"
-           "never from the command line.\n";
+namespace {
+
+// Qt's drawing (print, chart) warns on standard error when XDG_RUNTIME_DIR is not set, as under
+// cron or ssh: such a run gets a private one of its own, removed at exit.
+std::string g_runtimeDir;
+
+void RemoveRuntimeDir() {
+    std::error_code ec;
+    if (!g_runtimeDir.empty())
+        std::filesystem::remove_all(g_runtimeDir, ec);
 }
 
+void GiveQtARuntimeDir() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set)
+        return;
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrel-admin-run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return;  // mkdtemp makes it readable by its owner only, as Qt wants
+    g_runtimeDir = pattern;
+    ::setenv("XDG_RUNTIME_DIR", g_runtimeDir.c_str(), 1);
+    std::atexit(RemoveRuntimeDir);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        PrintHelp(std::cerr);
-        return 2;
-    }
-    if (args[0] == "--version") {
-        std::cout << "kestrel-admin " KESTREL_VERSION "\n";
-        return 0;
-    }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintHelp(std::cout);
-        return 0;
-    }
-    auto& commands = kestrel::admin::Commands();
-    auto it = commands.find(args[0]);
-    if (it == commands.end()) {
-        std::cerr << "kestrel-admin: unknown command \"" << args[0]
-                  << "\" (kestrel-admin --help lists the commands)\n";
-        return 2;
-    }
-    args.erase(args.begin());
-    return it->second.run(args);
+    GiveQtARuntimeDir();
+    return kestrel::admin::RunCommandLine(argc, argv);
 }
