@@ -26,6 +26,7 @@ CFlowCompareDlg::CFlowCompareDlg(AppState& state, CDepotView* view, QWidget* par
 
     start_ = MakeTodayPicker(IdStart, this);
     end_ = MakeTodayPicker(IdEnd, this);
+    OpenAtLastPeriod(start_, end_);
     category_ = new QComboBox(this);
     goodsList_ = new QComboBox(this);
     SetControlId(category_, IdCategory);

@@ -58,6 +58,7 @@ CInquireDlg::CInquireDlg(CDepotView* view, QWidget* parent) : QDialog(parent), v
 
     start_ = MakeTodayPicker(IdStart, this);
     end_ = MakeTodayPicker(IdEnd, this);
+    OpenAtLastPeriod(start_, end_);
     stockIn_ = new QRadioButton(QStringLiteral("入库记录"), this);
     stockOut_ = new QRadioButton(QStringLiteral("出库记录"), this);
     SetControlId(stockIn_, IdStockIn);

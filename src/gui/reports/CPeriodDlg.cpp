@@ -1,5 +1,9 @@
 #include "gui/reports/CPeriodDlg.h"
 
+#include <optional>
+
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
@@ -26,6 +30,12 @@ int NumberOf(const QComboBox* list) {
 void SelectValue(QComboBox* list, int value) {
     const int at = list->findText(QString::number(value));
     list->setCurrentIndex(at >= 0 ? at : (list->count() > 0 ? 0 : -1));
+}
+
+// The period last asked with each unit (days, months, years) during this run.
+std::optional<PeriodChoice>& LastChoice(int unit) {
+    static std::optional<PeriodChoice> last[3];
+    return last[std::clamp(unit, 0, 2)];
 }
 
 }  // namespace
@@ -91,6 +101,15 @@ CPeriodDlg::CPeriodDlg(int mode, Receiver receiver, QWidget* parent)
                 [this](int index) { endMonth_->setCurrentIndex(index); });
         endMonth_->setCurrentIndex(startMonth_->currentIndex());
     }
+    // Opens with the period last asked in this unit (the start first: the end follows it).
+    if (const std::optional<PeriodChoice>& last = LastChoice(unit)) {
+        SelectValue(startYear_, last->startYear);
+        SelectValue(startMonth_, last->startMonth);
+        SelectValue(startDay_, last->startDay);
+        SelectValue(endYear_, last->endYear);
+        SelectValue(endMonth_, last->endMonth);
+        SelectValue(endDay_, last->endDay);
+    }
 }
 
 CPeriodDlg::~CPeriodDlg() = default;
@@ -129,6 +148,7 @@ void CPeriodDlg::accept() {
             MessageService::Warn(this, QString::fromStdString(problem));
             return;
         }
+        LastChoice(info_->unit) = choice;
         if (receiver_)
             receiver_(MakePeriodRequest(*info_, choice));
     }

@@ -50,6 +50,19 @@ void Fill(QComboBox* list, const std::vector<std::string>& items) {
         list->setCurrentIndex(0);
 }
 
+// The partner, category and goods chosen last in the dialog during this run.
+struct Choices {
+    QString partner, category, goods;
+};
+Choices& LastChoices() {
+    static Choices choices;
+    return choices;
+}
+void SelectText(QComboBox* list, const QString& text) {
+    if (const int at = list->findText(text); !text.isEmpty() && at >= 0)
+        list->setCurrentIndex(at);
+}
+
 DateTime FromQDate(const QDate& d) {
     return DateTime::Make(d.year(), d.month(), d.day());
 }
@@ -64,6 +77,7 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
 
     start_ = MakeDatePicker(IdStart, this);
     end_ = MakeDatePicker(IdEnd, this);
+    OpenAtLastPeriod(start_, end_);
     partner_ = MakeList(IdPartner, this);
     category_ = MakeList(IdCategory, this);
     goodsList_ = MakeList(IdGoods, this);
@@ -118,6 +132,10 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
         FillGoods();
         connect(category_, &QComboBox::currentIndexChanged, this, [this] { FillGoods(); });
     }
+    // The choices of the last report asked, where this dialog offers them.
+    SelectText(partner_, LastChoices().partner);
+    SelectText(category_, LastChoices().category);
+    SelectText(goodsList_, LastChoices().goods);
 }
 
 CQueryDlg::~CQueryDlg() = default;
@@ -143,6 +161,12 @@ void CQueryDlg::accept() {
         return;
     if (info_ && view_) {
         const ReportRequest request = Request();
+        if (!request.partner.empty())
+            LastChoices().partner = Q(request.partner);
+        if (!request.category.empty()) {
+            LastChoices().category = Q(request.category);
+            LastChoices().goods = Q(request.goods);
+        }
         view_->partnerCondition = Q(request.partner);
         view_->categoryCondition = Q(request.category);
         view_->goodsCondition = Q(request.goods);

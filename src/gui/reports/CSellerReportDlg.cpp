@@ -34,6 +34,7 @@ CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* p
 
     start_ = MakeTodayPicker(IdStart, this);
     end_ = MakeTodayPicker(IdEnd, this);
+    OpenAtLastPeriod(start_, end_);
     person_ = new QComboBox(this);
     SetControlId(person_, IdPerson);
     person_->setMinimumWidth(180);

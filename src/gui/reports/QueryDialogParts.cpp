@@ -35,10 +35,39 @@ DirectionChoice MakeDirectionChoice(const QString& inText, int inId, const QStri
     return c;
 }
 
+namespace {
+
+struct Period {
+    QDate from, to;
+};
+Period& LastPeriod() {
+    static Period period;
+    return period;
+}
+
+}  // namespace
+
+void OpenAtLastPeriod(QDateEdit* start, QDateEdit* end) {
+    const Period& last = LastPeriod();
+    if (!last.from.isValid() || !last.to.isValid())
+        return;
+    start->setDate(last.from);
+    end->setDate(last.to);
+}
+
+void RememberPeriod(const QDateEdit* start, const QDateEdit* end) {
+    LastPeriod() = {start->date(), end->date()};
+}
+
 bool RefusedRequest(QWidget* dialog, const ReportRequest& request, const RequestFields& fields) {
     const RequestProblem problem = CheckDialogRequest(request);
-    if (!problem)
+    if (!problem) {
+        const auto* start = qobject_cast<const QDateEdit*>(fields.start);
+        const auto* end = qobject_cast<const QDateEdit*>(fields.end);
+        if (start && end)
+            RememberPeriod(start, end);
         return false;
+    }
     ui::MessageService::Warn(dialog, QString::fromStdString(problem.message));
     QWidget* field = nullptr;
     switch (problem.field) {

@@ -17,6 +17,12 @@ namespace kestrel {
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent);
 
+// The period last asked in a query dialog during this run: every dialog with dates opens with
+// it, so that a question about last year needs the dates typed once (a new run starts from
+// today). RememberPeriod keeps the dates of a request that was made.
+void OpenAtLastPeriod(QDateEdit* start, QDateEdit* end);
+void RememberPeriod(const QDateEdit* start, const QDateEdit* end);
+
 // The fields of a dialog a refused request points at.
 struct RequestFields {
     QWidget* start = nullptr;
@@ -27,7 +33,7 @@ struct RequestFields {
     QWidget* batch = nullptr;
 };
 // Whether the dialog refuses the request (CheckDialogRequest): then the message has been shown
-// and the field it is about has the focus.
+// and the field it is about has the focus. A request that passes has its period remembered.
 bool RefusedRequest(QWidget* dialog, const ReportRequest& request, const RequestFields& fields);
 
 // The stock-in / stock-out choice at the top of such a dialog: a group box holding the two

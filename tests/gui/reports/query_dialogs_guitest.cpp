@@ -175,6 +175,46 @@ TEST_F(QueryDialogsTest, DialogsRefuseWhatCannotBeMeantWithTheFieldFocused) {
     }
 }
 
+TEST_F(QueryDialogsTest, DialogsReopenWithThePeriodAndChoicesLastUsed) {
+    CDepotView view(state_);
+    {
+        CQueryDlg d(state_, &view, 0);
+        FindControl<QDateEdit>(&d, CQueryDlg::IdStart)->setDate(QDate(2023, 2, 1));
+        FindControl<QDateEdit>(&d, CQueryDlg::IdEnd)->setDate(QDate(2023, 11, 30));
+        test::ClickControl(&d, CQueryDlg::IdOk);
+    }
+    // Another dialog with dates opens at that period.
+    CInquireDlg inquire(&view);
+    EXPECT_EQ(FindControl<QDateEdit>(&inquire, CInquireDlg::IdStart)->date(), QDate(2023, 2, 1));
+    EXPECT_EQ(FindControl<QDateEdit>(&inquire, CInquireDlg::IdEnd)->date(), QDate(2023, 11, 30));
+    {
+        CFlowCompareDlg d(state_, &view);
+        EXPECT_EQ(FindControl<QDateEdit>(&d, CFlowCompareDlg::IdEnd)->date(), QDate(2023, 11, 30));
+    }
+    // A refused period is not remembered.
+    {
+        CQueryDlg d(state_, &view, 0);
+        FindControl<QDateEdit>(&d, CQueryDlg::IdEnd)->setDate(QDate(2022, 1, 1));
+        test::ClickControl(&d, CQueryDlg::IdOk);
+    }
+    CQueryDlg again(state_, &view, 0);
+    EXPECT_EQ(FindControl<QDateEdit>(&again, CQueryDlg::IdStart)->date(), QDate(2023, 2, 1));
+    EXPECT_EQ(FindControl<QDateEdit>(&again, CQueryDlg::IdEnd)->date(), QDate(2023, 11, 30));
+
+    // The period dialog keeps the period of its unit.
+    {
+        CPeriodDlg d(1, [](const ReportRequest&) {});
+        FindControl<QComboBox>(&d, CPeriodDlg::IdStartYear)->setCurrentText("2024");
+        FindControl<QComboBox>(&d, CPeriodDlg::IdStartMonth)->setCurrentText("3");
+        FindControl<QComboBox>(&d, CPeriodDlg::IdEndMonth)->setCurrentText("7");
+        test::ClickControl(&d, CPeriodDlg::IdOk);
+    }
+    CPeriodDlg monthly(1, [](const ReportRequest&) {});
+    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdStartYear)->currentText(), "2024");
+    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdStartMonth)->currentText(), "3");
+    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdEndMonth)->currentText(), "7");
+}
+
 TEST_F(QueryDialogsTest, CommandsNeedTheirRights) {
     state_.rights.fill(false);
     frame_ = std::make_unique<CMainFrame>(state_, ini_);
