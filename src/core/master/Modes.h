@@ -18,8 +18,9 @@ struct ModeResult {
 };
 
 namespace mode_text {
-inline constexpr const char* kNameRequired = "客户名称必须填写！";
-inline constexpr const char* kDuplicate = "客户名称不能重复添加！";
+// The form's own field (出入库方式), not the partner form's 客户名称.
+inline constexpr const char* kNameRequired = "出入库方式必须填写！";
+inline constexpr const char* kDuplicate = "出入库方式不能重复添加！";
 inline constexpr const char* kNoSelection = "您还没有选择一个项目！";
 inline constexpr const char* kAdded = "添加成功！";
 inline constexpr const char* kAddFailed = "添加失败！";

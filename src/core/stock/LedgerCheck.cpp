@@ -71,6 +71,32 @@ double CheckedNumber(CADORecordset& rs, const char* column, const std::string& w
     return d;
 }
 
+// A journal line's date: the ledger writes a real day of its table's month ("input202403":
+// March 2024). A line without one, or with another, is left out of the listings and the stock
+// on a day, so it is a problem here, named by its table and line. (A stored day past its month's
+// end, "2024-03-32", is read as the next month's: another month's date.)
+void CheckDate(CADORecordset& rs, const std::string& table, const std::string& where,
+               std::vector<std::string>& problems) {
+    EngineValue v;
+    if (!rs.ReadValue("date", v) || v.kind == ValueKind::Null || v.kind == ValueKind::Empty) {
+        problems.push_back(where + ": the date is empty");
+        return;
+    }
+    DateTime date;
+    if (!ConvertToDate(v, date) || !date.IsValid()) {
+        std::string shown;
+        rs.ReadField("date", shown);
+        problems.push_back(where + ": the date \"" + shown + "\" is not a date");
+        return;
+    }
+    const std::string digits = table.substr(table.size() >= 6 ? table.size() - 6 : 0);
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d%02d", date.year % 10000, date.month % 100);
+    if (digits != month)
+        problems.push_back(where + ": the date " + date.Format("%Y-%m-%d") +
+                           " is not in the month of its journal");
+}
+
 }  // namespace
 
 LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
@@ -133,6 +159,7 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
                 long no = 0;
                 rs.ReadField("no", no);
                 const std::string where = "journal " + table + " line " + std::to_string(no);
+                CheckDate(rs, table, where, report.problems);
                 const double quantity = CheckedNumber(rs, "amount", where, report.problems);
                 CheckedNumber(rs, "price", where, report.problems);
                 CheckedNumber(rs, "total", where, report.problems);

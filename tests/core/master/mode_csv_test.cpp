@@ -39,6 +39,9 @@ TEST(ModeCsv, AddsEachDirectionsModesAndRefusesWhatTheFormRefuses) {
                   "m.csv:6: " + mode_text::kDuplicate + " (in / 调拨入库)\n" +
                   "m.csv:7: " + mode_text::kNameRequired + " (out / )\n" +
                   "m.csv:8: direction 必须是 in 或 out：\"sideways\" (sideways / 退货)\n");
+    // The modes' own words, not the partner form's.
+    EXPECT_NE(report.str().find("m.csv:5: 出入库方式不能重复添加！"), std::string::npos);
+    EXPECT_NE(report.str().find("m.csv:7: 出入库方式必须填写！"), std::string::npos);
     EXPECT_EQ(ListModes(d.db, ModeTable::StockIn),
               (std::vector<std::string>{"调拨入库", "采购入库", "盘盈, 入库"}));
     EXPECT_EQ(ListModes(d.db, ModeTable::StockOut),

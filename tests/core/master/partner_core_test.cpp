@@ -420,13 +420,13 @@ TEST_F(MasterDataTest, StaffKindsKeepTheirOwnNames) {
 
 // ---- modes -------------------------------------------------------------------------------
 
-TEST_F(MasterDataTest, ModesUseThePartnerTexts) {
-    EXPECT_EQ(AddMode(Db(), ModeTable::StockIn, "", {}).text, "客户名称必须填写！");
+TEST_F(MasterDataTest, ModesUseTheirOwnTexts) {
+    EXPECT_EQ(AddMode(Db(), ModeTable::StockIn, "", {}).text, "出入库方式必须填写！");
     ASSERT_TRUE(AddMode(Db(), ModeTable::StockIn, "采购", {}).ok);
     ASSERT_TRUE(AddMode(Db(), ModeTable::StockIn, "退货", {"采购"}).ok);
     ASSERT_TRUE(AddMode(Db(), ModeTable::StockOut, "销售", {}).ok);
     EXPECT_EQ(AddMode(Db(), ModeTable::StockIn, "采购", {"采购", "退货"}).text,
-              "客户名称不能重复添加！");
+              "出入库方式不能重复添加！");
     EXPECT_EQ(ListModes(Db(), ModeTable::StockIn), (std::vector<std::string>{"采购", "退货"}));
     EXPECT_EQ(ListModes(Db(), ModeTable::StockOut), (std::vector<std::string>{"销售"}));
 

@@ -98,6 +98,16 @@ TEST(LedgerValues, CheckReportsValuesThatAreNotFinite) {
          "amount is not finite"},
         {"infinite cost", "UPDATE output202403 SET intotal = -1e999",
          "UPDATE output202403 SET intotal = '-Infinity'", "intotal is not finite"},
+        // Journal lines the listings and the stock on a day cannot place.
+        {"journal date lost", "UPDATE input202403 SET date = NULL",
+         "UPDATE input202403 SET date = NULL", "journal input202403 line 1: the date is empty"},
+        {"impossible date", "UPDATE output202403 SET date = '2024-03-32 00:00:00'", nullptr,
+         "journal output202403 line 1: the date 2024-04-01 is not in the month of its journal"},
+        {"not a date", "UPDATE output202403 SET date = 'soon'", nullptr,
+         "journal output202403 line 1: the date"},
+        {"date of another month", "UPDATE input202403 SET date = '2024-05-01 00:00:00'",
+         "UPDATE input202403 SET date = '2024-05-01'",
+         "journal input202403 line 1: the date 2024-05-01 is not in the month of its journal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -593,7 +593,7 @@ TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
         EXPECT_EQ(d.StatusText(), QStringLiteral("添加成功！"));
     }
     Click(d, CModeDlg::IDC_ADD);
-    EXPECT_EQ(d.StatusText(), QStringLiteral("客户名称不能重复添加！"));
+    EXPECT_EQ(d.StatusText(), QStringLiteral("出入库方式不能重复添加！"));
     Click(d, CModeDlg::IDC_MODE_OUT);
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_EQ(EditText(d, CModeDlg::IDC_NAME), QString());
@@ -625,7 +625,7 @@ TEST_F(FormTest, ModeFormTablesAndTypedDelete) {
     EXPECT_EQ(list->SelectedRow(), -1);
     EXPECT_EQ(EditText(d, CModeDlg::IDC_NAME), QString());
     Click(d, CModeDlg::IDC_DELETE);
-    EXPECT_EQ(d.StatusText(), QStringLiteral("客户名称必须填写！"));
+    EXPECT_EQ(d.StatusText(), QStringLiteral("出入库方式必须填写！"));
     SetEdit(d, CModeDlg::IDC_NAME, QStringLiteral("退货"));
     Click(d, CModeDlg::IDC_DELETE);
     EXPECT_EQ(d.StatusText(), QStringLiteral("您还没有选择一个项目！"));
