@@ -101,6 +101,24 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
     EXPECT_EQ(RunAdminJoined({"check", "--db", dir.File("none.mdb")}, dir).status, 2);
 }
 
+TEST(AdminLedger, CheckNamesWhatAnOlderDatabaseNeedsFromUpgrade) {
+    TempDir dir;
+    const std::string db = dir.File("old.mdb");
+    MakeOlderDatabase(db, {{"log"}, {{"name", "address"}}});
+    AdminOutcome old = RunAdminJoined({"check", "--db", db}, dir);
+    EXPECT_EQ(old.status, 1) << old.output;
+    EXPECT_NE(old.output.find("NEEDS UPGRADE: missing name.address, log; run kestrel-admin "
+                              "upgrade --db " +
+                              db),
+              std::string::npos)
+        << old.output;
+    ASSERT_EQ(RunAdminJoined({"upgrade", "--db", db, "--no-backup"}, dir).status, 0);
+    AdminOutcome upgraded = RunAdminJoined({"check", "--db", db}, dir);
+    EXPECT_EQ(upgraded.status, 0) << upgraded.output;
+    EXPECT_EQ(upgraded.output.find("NEEDS UPGRADE"), std::string::npos) << upgraded.output;
+    EXPECT_EQ(upgraded.output.rfind("ok: ", 0), 0u) << upgraded.output;
+}
+
 TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
     TempDir dir;
     const std::string db = dir.File("Depot.mdb");

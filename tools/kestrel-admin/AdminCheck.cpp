@@ -9,6 +9,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/DatabaseCheck.h"
+#include "core/data/DatabaseUpgrade.h"
 #include "core/stock/LedgerCheck.h"
 
 namespace kestrel::admin {
@@ -64,11 +65,22 @@ int Check(const std::vector<std::string>& arguments) {
 
     const LedgerCheckReport report = CheckLedger(db, catalog);
     for (const std::string& problem : report.problems) std::cout << problem << "\n";
-    std::cout << (report.Agrees() ? "ok" : "DISAGREES") << ": " << report.journalTables
-              << " journal tables, " << report.journalLines << " journal lines, "
-              << report.stockLines << " stock lines; "
+    // A database of an older shape works only in part until it is upgraded: name what it lacks.
+    const SchemaUpgradeResult pending = PendingSchemaUpgrade(db);
+    const bool needsUpgrade = pending.ok && !pending.added.empty();
+    if (needsUpgrade) {
+        std::cout << "NEEDS UPGRADE: missing ";
+        for (size_t i = 0; i < pending.added.size(); ++i)
+            std::cout << (i ? ", " : "") << pending.added[i];
+        std::cout << "; run kestrel-admin upgrade --db " << dbPath << "\n";
+    }
+    std::cout << (!report.Agrees() ? "DISAGREES"
+                  : needsUpgrade   ? "NEEDS UPGRADE"
+                                   : "ok")
+              << ": " << report.journalTables << " journal tables, " << report.journalLines
+              << " journal lines, " << report.stockLines << " stock lines; "
               << (server ? std::string("server database") : std::string(pragma) + " ok") << "\n";
-    return report.Agrees() ? 0 : 1;
+    return report.Agrees() && !needsUpgrade ? 0 : 1;
 }
 
 const RegisterCommand kCheck("check",
@@ -76,7 +88,8 @@ const RegisterCommand kCheck("check",
                                      "Checks the file with the engine's quick check (--full: "
                                      "the whole integrity check, every index against its "
                                      "table), then that the stock table agrees with the "
-                                     "journals and that every journal has its columns.",
+                                     "journals, that every journal has its columns and that "
+                                     "nothing waits for kestrel-admin upgrade.",
                                      Check});
 
 }  // namespace
