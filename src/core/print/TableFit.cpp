@@ -71,9 +71,9 @@ TableFit FitTable(const std::vector<FitColumn>& columns, double width, const Fit
         for (const bool wrap : {false, true}) {
             if (wrap && !anyWrap)
                 continue;
-            // Two-line rows take twice the paper: a layout on one line at most a point smaller
-            // reads as well, so the texts wrap only where that would not fit either.
-            if (wrap && oneLineFits(s - 1))
+            // Two-line rows take twice the paper, and the listings have thousands of rows: the
+            // texts wrap only where one line would not fit even at the readable size.
+            if (wrap && oneLineFits(std::min(s, kReadableSize)))
                 continue;
             const double headingTop = std::min(limits.headingLargest, s + step);
             const double headingLow = std::max(limits.smallest, s - 1);

@@ -34,9 +34,9 @@ struct TableFit {
 };
 
 // The largest body size (in steps from limits.largest down to limits.smallest) at which every
-// column holds its widest cell: first on one line, then with the text columns on two lines,
-// before the size goes down by more than a point (rows of two lines take twice the paper, so a
-// layout on one line a point smaller comes first). The heading size is the largest from one step
+// column holds its widest cell: on one line down to kReadableSize, and where even that does
+// not fit, with the text columns on two lines before the size goes down further (rows of two
+// lines take twice the paper). The heading size is the largest from one step
 // above the body size (at most limits.headingLargest) down to one point below it at which the
 // headings fit too. The room left over first keeps whole wrapping columns on one line, those that
 // need least first, then goes to every column in proportion. Not fitting even at the smallest size:

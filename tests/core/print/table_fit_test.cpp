@@ -44,14 +44,21 @@ TEST(TableFitTest, TheLargestSizeAtWhichEveryColumnHoldsItsWidestCell) {
         {"the same in landscape", std::vector<FitColumn>(10, Number(11)), 10.5, true, 11, false},
         {"forty columns do not fit at all", std::vector<FitColumn>(40, Number(11)), 7.2, false, 0,
          false},
-        // 0.0139 * 30 * 11 + 0.06 = 4.65 inches on one line at 11 points: on two lines it fits
-        // before the size goes down.
-        {"a long name wraps before the size goes down",
+        // The name and two numbers do not fit 4 inches on one line even at 7 points: on two
+        // lines they do at 10.
+        {"a long name wraps before the size goes below readable",
+         {Text(30), Number(10), Number(10)},
+         4.0,
+         true,
+         10,
+         true},
+        // At 4.5 inches one line fits at 7 points: no wrapping.
+        {"one line at a readable size comes before wrapping",
          {Text(30), Number(10), Number(10)},
          4.5,
          true,
-         11,
-         true},
+         7,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,12 +76,17 @@ TEST(TableFitTest, TheLargestSizeAtWhichEveryColumnHoldsItsWidestCell) {
             EXPECT_GE(fit.widths[i] + 1e-9, body + FitLimits{}.padding) << "column " << i;
             EXPECT_GE(fit.widths[i] + 1e-9, col.heading * fit.headingSize + FitLimits{}.padding);
         }
-        // Half a point larger would not have fitted on one line.
+        // Half a point larger would not have fitted the way it was laid out (on one line, or
+        // with the texts on two).
         if (c.body < FitLimits{}.largest) {
             FitLimits larger;
             larger.largest = c.body + 0.5;
             larger.smallest = c.body + 0.5;
-            EXPECT_FALSE(FitTable(c.columns, c.width, larger).fits);
+            std::vector<FitColumn> same = c.columns;
+            if (!c.twoLines) {
+                for (FitColumn& col : same) col.twoLines = 0;
+            }
+            EXPECT_FALSE(FitTable(same, c.width, larger).fits);
         }
     }
 }
@@ -95,16 +107,17 @@ TEST(TableFitTest, HeadingsAreAStepAboveTheBodyOrSmallerWhenTheyWouldNotFit) {
 }
 
 TEST(TableFitTest, RoomLeftOverKeepsTheShorterTextColumnsOnOneLine) {
-    // At 11 points a name of thirty characters and one of six do not fit on one line beside a
-    // number; on two lines they leave room over, enough to keep the short name on one line.
+    // A name of thirty characters and one of six do not fit on one line beside a number even
+    // at 7 points; on two lines at 11 they leave room over, enough to keep the short name on
+    // one line.
     const std::vector<FitColumn> columns = {Text(30), Text(6), Number(4)};
-    const TableFit fit = FitTable(columns, 4.5);
+    const TableFit fit = FitTable(columns, 3.75);
     ASSERT_TRUE(fit.fits);
     EXPECT_DOUBLE_EQ(fit.bodySize, 11);
     EXPECT_TRUE(fit.twoLineRows);
     EXPECT_EQ(fit.wraps, (std::vector<bool>{true, false, false}));
     EXPECT_GE(fit.widths[1], 0.0139 * 6 * 11 + 0.06);
-    EXPECT_NEAR(Sum(fit.widths), 4.5, 1e-9);
+    EXPECT_NEAR(Sum(fit.widths), 3.75, 1e-9);
 }
 
 TEST(TableFitTest, UnreadablePortraitTablesGoLandscape) {
