@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -299,6 +300,8 @@ void CGoodsDlg::ConnectControls() {
         pictureClickHandled_ = false;
     });
 
+    connect(entryEdit_, &QLineEdit::editingFinished, this, [this] { CheckBarcode(); });
+    connect(entryEdit_, &QLineEdit::textChanged, this, [this] { barcodeWarned_.clear(); });
     // The default button follows the focus: Enter in a search edit runs its search, Enter in
     // a field of the goods line adds it.
     for (QLineEdit* e : {searchCategoryEdit_, searchGoodsEdit_, groupEdit_, nameEdit_, numberEdit_,
@@ -309,6 +312,17 @@ void CGoodsDlg::ConnectControls() {
 }
 
 bool CGoodsDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A scanner ends its code with Enter: in the barcode field that goes on to the next field
+    // instead of adding the goods before the rest is filled in.
+    if (watched == entryEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CheckBarcode();
+            unitEdit_->setFocus();
+            unitEdit_->selectAll();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         QPushButton* target = addButton_;
         if (watched == searchCategoryEdit_)
@@ -318,6 +332,24 @@ bool CGoodsDlg::eventFilter(QObject* watched, QEvent* event) {
         for (QPushButton* b : findChildren<QPushButton*>()) b->setDefault(b == target);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CGoodsDlg::CheckBarcode() {
+    const QString code = entryEdit_->text().trimmed();
+    if (code.isEmpty() || code == barcodeWarned_ || !state_.database)
+        return;
+    std::vector<GoodsRow> users;
+    if (!GoodsCatalog(*state_.database).FindBarcodeUsers(U(code), users))
+        return;
+    // The goods being edited may keep its own code.
+    std::erase_if(users, [&](const GoodsRow& r) {
+        return r.fields.group == U(groupEdit_->text()) && r.fields.name == U(nameEdit_->text());
+    });
+    if (users.empty())
+        return;
+    barcodeWarned_ = code;
+    ui::MessageService::Warn(this, Q(BarcodeInUseText(U(code), users)) +
+                                       QStringLiteral("。扫描这个条码时将要求选择货品。"));
 }
 
 QString CGoodsDlg::PictureRoot() const {

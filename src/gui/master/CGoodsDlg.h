@@ -81,6 +81,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A barcode entered (typed or scanned) that other goods already have: a warning (once until
+    // the field changes), since a scan of it will then ask which goods is meant.
+    void CheckBarcode();
 
 private:
     void BuildControls();
@@ -114,6 +117,7 @@ private:
     QLineEdit* nameEdit_ = nullptr;
     QLineEdit* numberEdit_ = nullptr;
     QLineEdit* entryEdit_ = nullptr;
+    QString barcodeWarned_;  // the code warned of, while the field holds it
     QLineEdit* unitEdit_ = nullptr;
     QLineEdit* limitUpEdit_ = nullptr;
     QLineEdit* limitDownEdit_ = nullptr;

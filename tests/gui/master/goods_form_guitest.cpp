@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -329,6 +330,50 @@ TEST_F(GoodsFormTest, EnterRunsTheSearchOrAddOfTheFocusedEdit) {
     FocusIn(CGoodsDlg::IdRemark);
     EXPECT_TRUE(IsDefault(CGoodsDlg::IdAdd));
     EXPECT_FALSE(IsDefault(CGoodsDlg::IdSearchGoods));
+}
+
+TEST_F(GoodsFormTest, ABarcodeIsScannedInAndOneOfOtherGoodsIsWarnedOf) {
+    Fill("饮料", "可口可乐");
+    Set(CGoodsDlg::IdEntry, "6901");
+    Click(CGoodsDlg::IdAdd);
+    ASSERT_EQ(Status(), "添加成功！");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // A scan into the barcode field: its Enter goes on to the unit, it adds nothing.
+    Fill("饮料", "雪碧");
+    auto* entry = FindControl<QLineEdit>(form.get(), CGoodsDlg::IdEntry);
+    entry->setFocus();
+    entry->clear();
+    MessageService::ClearShown();
+    QTest::keyClicks(entry, QStringLiteral("6902"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), FindControl<QLineEdit>(form.get(), CGoodsDlg::IdUnit));
+    EXPECT_EQ(List()->rowCount(), 1);
+    EXPECT_TRUE(MessageService::Shown().empty());
+    // A code that other goods have is warned of, once; the goods may still keep it.
+    entry->setFocus();
+    entry->setText(QStringLiteral("6901"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_EQ(MessageService::Shown().size(), 1u);
+    EXPECT_EQ(MessageService::Shown()[0].kind, ui::ShownMessage::Warning);
+    EXPECT_EQ(
+        MessageService::LastText(),
+        QStringLiteral("条码 6901 已被货品 饮料 / 可口可乐 使用。扫描这个条码时将要求选择货品。"));
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(MessageService::Shown().size(), 1u);
+    Click(CGoodsDlg::IdAdd);
+    EXPECT_EQ(Status(), "添加成功！");
+    // The goods' own code is no warning.
+    MessageService::ClearShown();
+    Fill("饮料", "可口可乐");
+    Set(CGoodsDlg::IdEntry, "6902");
+    entry->setFocus();
+    entry->setText(QStringLiteral("6901"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(MessageService::Shown().size(), 1u);  // 雪碧 has it now
+    EXPECT_TRUE(MessageService::LastText().contains(QStringLiteral("雪碧")));
 }
 
 TEST_F(GoodsFormTest, BrowseModeHandsTheListToTheReportView) {
