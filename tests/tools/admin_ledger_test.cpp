@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/common/TextSearch.h"
 #include "core/data/CADORecordset.h"
 #include "core/reports/ReportAgreement.h"
+#include "core/stock/VoucherChecks.h"
 #include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
 #include "fixtures/TempDir.h"
@@ -43,6 +45,15 @@ TEST(AdminLedger, DemoShopAgreesAndCheckFindsWhatDisagrees) {
         // Every report of the demo year gives the same sales, cost and profit to the cent.
         OpenDatabase d(db);
         ExpectReportsOfYearAgree(d.db, d.catalog, DateTime::Now().year - 1);
+        // A clerk finds the demo's goods by their pinyin initials, as the stock forms search.
+        const std::vector<GoodsEntry> goods = LoadGoodsList(d.db);
+        std::vector<SearchKeys> keys;
+        for (const GoodsEntry& g : goods)
+            keys.push_back(MakeSearchKeys(g.name, {g.code, g.barcode}));
+        const std::vector<size_t> found = RankedMatches(keys, "kkkl");
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(goods[found.front()].name, "可口可乐");
+        EXPECT_FALSE(goods[found.front()].barcode.empty());
         // The tool prints the same totals: the last lines of the listing and the summary.
         const std::string year = std::to_string(DateTime::Now().year - 1);
         const auto totals = [&](const char* report) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/common/TextSearch.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
@@ -192,7 +193,9 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
     CADORecordset rows(db_);
     bool opened = false;
     const char* column = kind == Search::ByCategory ? "group" : "name";
-    if (kind == Search::All) {
+    // A goods name is also found by its pinyin, code or barcode (core/common/TextSearch.h),
+    // which the engine cannot narrow: every line is read and ranked here.
+    if (kind == Search::All || kind == Search::ByName) {
         opened = rows.OpenQuery(query::kGoodsList);
     } else {
         opened = rows.OpenQuery(query::FillQuery(query::kGoodsSearch, column), 0,
@@ -207,9 +210,11 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
         GoodsRow row = ReadGoodsRow(rows);
         const GoodsFields& f = row.fields;
         // The search word is plain text: wildcard characters in it match only themselves.
-        if (kind != Search::All &&
-            !ContainsPlain(kind == Search::ByCategory ? f.group : f.name, text)) {
+        if (kind == Search::ByCategory && !ContainsPlain(f.group, text))
             continue;
+        if (kind == Search::ByName && !text.empty()) {
+            if (RankMatch(MakeSearchKeys(f.name, {f.number, f.entry}), text) == MatchRank::None)
+                continue;
         }
         result.push_back(std::move(row));
     }
@@ -222,6 +227,20 @@ bool GoodsCatalog::Find(Search kind, const std::string& text, std::vector<GoodsR
             return GbkLess(a.fields.number, b.fields.number);
         return GbkLess(a.fields.name, b.fields.name);
     });
+    // Found by name: the best matches first (an exact code, then a start, then inside).
+    if (kind == Search::ByName && !text.empty()) {
+        std::vector<std::pair<MatchRank, GoodsRow*>> ranked;
+        for (GoodsRow& r : result)
+            ranked.emplace_back(
+                RankMatch(MakeSearchKeys(r.fields.name, {r.fields.number, r.fields.entry}), text),
+                &r);
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<GoodsRow> best;
+        best.reserve(result.size());
+        for (auto& [rank, row] : ranked) best.push_back(std::move(*row));
+        result = std::move(best);
+    }
     return true;
 }
 

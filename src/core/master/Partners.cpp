@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/TextSearch.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
@@ -119,6 +120,18 @@ std::vector<Partner> ListPartners(CADODataBase& db, PartnerType type, bool* ok) 
 
 std::vector<Partner> SearchPartners(CADODataBase& db, PartnerType type, PartnerSearchField field,
                                     const std::string& text) {
+    if (field == PartnerSearchField::Name && !text.empty()) {
+        // A name is also found by its pinyin initials or full pinyin (core/common/TextSearch.h),
+        // which the engine cannot narrow: every partner is read and ranked, best first.
+        bool ok = false;
+        std::vector<Partner> all = ListPartners(db, type, &ok);
+        std::vector<SearchKeys> keys;
+        keys.reserve(all.size());
+        for (const Partner& p : all) keys.push_back(MakeSearchKeys(p.Name()));
+        std::vector<Partner> out;
+        for (const size_t i : RankedMatches(keys, text)) out.push_back(std::move(all[i]));
+        return out;
+    }
     const auto columns = PartnerSearchColumns(field);
     // The engine narrows the rows with LIKE (the search text is a parameter value, never part
     // of the query text); the exact containment is then checked here, so that % and _ in the

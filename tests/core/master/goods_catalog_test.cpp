@@ -442,6 +442,8 @@ TEST_F(GoodsCatalogTest, SearchTextIsPlainText) {
         EXPECT_EQ(names(GoodsCatalog::Search::ByName, c.text), c.found);
         EXPECT_EQ(names(GoodsCatalog::Search::ByCategory, c.text), c.found);
     }
+    // An empty name search lists every goods, as one that every name contains.
+    EXPECT_EQ(names(GoodsCatalog::Search::ByName, "").size(), 8u);
     // An empty category search lists the goods that have a category; show-all lists them all.
     EXPECT_EQ(names(GoodsCatalog::Search::ByCategory, "").size(), 7u);
     EXPECT_EQ(names(GoodsCatalog::Search::All, "").size(), 8u);
@@ -526,6 +528,44 @@ TEST(GoodsPicturesOlderFile, MissingPictureTableIsReported) {
     // Without a catalog the failed query says the same.
     GoodsPictures uncatalogued(open.db, nullptr);
     EXPECT_EQ(uncatalogued.Add(1, "a.png", no), GoodsPictures::AddOutcome::NoTable);
+}
+
+TEST(GoodsCatalogSearch, ANameIsFoundByPinyinCodeOrBarcodeBestFirst) {
+    test::TempDir dir;
+    test::MakeDatabase(dir.File("g.mdb"));
+    test::OpenDatabase open(dir.File("g.mdb"));
+    GoodsCatalog catalog(open.db);
+    const struct {
+        const char* group;
+        const char* name;
+        const char* number;
+        const char* entry;
+    } goods[] = {{"饮料", "零度可乐", "YL2", "6902"},
+                 {"饮料", "可口可乐", "YL1", "6901"},
+                 {"零食", "可比克薯片", "LS1", ""}};
+    for (const auto& g : goods) {
+        GoodsFields f;
+        f.group = g.group;
+        f.name = g.name;
+        f.number = g.number;
+        f.entry = g.entry;
+        ASSERT_TRUE(catalog.Add(f).ok);
+    }
+    auto names = [&](const std::string& text) {
+        std::vector<GoodsRow> rows;
+        EXPECT_TRUE(catalog.Find(GoodsCatalog::Search::ByName, text, rows));
+        std::vector<std::string> out;
+        for (const auto& r : rows) out.push_back(r.fields.name);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names("kkkl"), V{"可口可乐"});
+    EXPECT_EQ(names("kek"), V{"可口可乐"});
+    EXPECT_EQ(names("6902"), V{"零度可乐"});
+    EXPECT_EQ(names("yl1"), V{"可口可乐"});
+    // Starts before insides: 可比克薯片 and 可口可乐 begin with k, 零度可乐 holds it.
+    EXPECT_EQ(names("k"), (V{"可比克薯片", "可口可乐", "零度可乐"}));
+    EXPECT_EQ(names("可乐"), (V{"可口可乐", "零度可乐"}));
 }
 
 }  // namespace

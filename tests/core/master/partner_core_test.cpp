@@ -238,6 +238,25 @@ TEST_F(MasterDataTest, AllSeventeenFieldsAreStoredAndEmptyOnesAsNull) {
 
 // ---- search --------------------------------------------------------------------------------
 
+TEST_F(MasterDataTest, ANameIsFoundByItsPinyinBestFirst) {
+    for (const char* name : {"北方公司", "厦门百货", "百佳超市"})
+        ASSERT_TRUE(Add(PartnerType::Customer, MakePartner(name, "联系人")).ok);
+    const auto byName = PartnerSearchField::Name;
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"bfgs", {"北方公司"}},
+        {"baijia", {"百佳超市"}},
+        {"b", {"百佳超市", "北方公司", "厦门百货"}},  // starts (in list order), then inside
+        {"百", {"百佳超市", "厦门百货"}},
+        {"zz", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(SearchPartners(Db(), PartnerType::Customer, byName, c.text)), c.names)
+            << c.text;
+}
+
 TEST_F(MasterDataTest, SearchTextIsPlainText) {
     ASSERT_TRUE(Add(PartnerType::Supplier, MakePartner("北方公司", "O'Neil [总] \"A\"")).ok);
     ASSERT_TRUE(Add(PartnerType::Supplier, MakePartner("南方公司", "100%_满意")).ok);
