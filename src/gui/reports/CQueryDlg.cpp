@@ -13,6 +13,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/MessageService.h"
 
 namespace kestrel {
 
@@ -141,6 +142,11 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
 CQueryDlg::~CQueryDlg() = default;
 
 void CQueryDlg::FillGoods() {
+    // No category chosen (none at all): no goods, not those without a category.
+    if (category_->currentIndex() < 0) {
+        goodsList_->clear();
+        return;
+    }
     Fill(goodsList_, goods_.NamesOf(category_->currentText().toStdString()));
 }
 
@@ -157,6 +163,12 @@ ReportRequest CQueryDlg::Request() const {
 }
 
 void CQueryDlg::accept() {
+    // A goods report needs its goods: without categories there is none to choose.
+    if (info_ && info_->goods && goodsList_->currentIndex() < 0) {
+        ui::MessageService::Warn(this, QStringLiteral("请先选择一个货品名称！"));
+        category_->setFocus();
+        return;
+    }
     if (info_ && RefusedRequest(this, Request(), {start_, end_}))
         return;
     if (info_ && view_) {

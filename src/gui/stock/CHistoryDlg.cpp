@@ -50,6 +50,14 @@ CHistoryDlg::CHistoryDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     in_->setMinimumSize(150, 220);
     out_->setMinimumSize(150, 220);
 
+    // The row a list shows as current (the focus gives the first row) is the row 删除 takes:
+    // what is highlighted is what is selected.
+    for (QListWidget* list : {in_, out_})
+        connect(list, &QListWidget::currentItemChanged, list,
+                [](QListWidgetItem* current, QListWidgetItem*) {
+                    if (current)
+                        current->setSelected(true);
+                });
     connect(inDelete, &QPushButton::clicked, this, [this] { OnDelete(StockDirection::In); });
     connect(outDelete, &QPushButton::clicked, this, [this] { OnDelete(StockDirection::Out); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

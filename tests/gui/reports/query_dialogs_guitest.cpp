@@ -215,6 +215,31 @@ TEST_F(QueryDialogsTest, DialogsReopenWithThePeriodAndChoicesLastUsed) {
     EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdEndMonth)->currentText(), "7");
 }
 
+TEST_F(QueryDialogsTest, WithoutCategoriesTheGoodsListIsEmptyAndOkSaysSo) {
+    test::TempDir dir;
+    const std::string path = dir.File("empty.mdb");
+    test::MakeDatabase(path);
+    test::OpenDatabase open(path);
+    {
+        CADORecordset rs(open.db);
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("name", "e1");  // a goods without a category
+        ASSERT_TRUE(rs.SaveRow());
+    }
+    AppState state;
+    state.database = &open.db;
+    state.catalog = &open.catalog;
+    CDepotView view(state);
+    CQueryDlg d(state, &view, 3);  // goods purchase detail
+    EXPECT_EQ(FindControl<QComboBox>(&d, CQueryDlg::IdCategory)->count(), 0);
+    EXPECT_EQ(FindControl<QComboBox>(&d, CQueryDlg::IdGoods)->count(), 0);
+    MessageService::BeginScript();
+    test::ClickControl(&d, CQueryDlg::IdOk);
+    EXPECT_EQ(MessageService::LastText(), "请先选择一个货品名称！");
+    EXPECT_EQ(view.ColumnCountShown(), 0);
+}
+
 TEST_F(QueryDialogsTest, CommandsNeedTheirRights) {
     state_.rights.fill(false);
     frame_ = std::make_unique<CMainFrame>(state_, ini_);

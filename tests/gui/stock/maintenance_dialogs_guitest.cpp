@@ -198,6 +198,20 @@ TEST_F(MaintenanceDialogTest, SuperAdminSavesOnlyTheFieldTheUserChanged) {
     EXPECT_EQ(db.Stock("电料", "电线").total, 10);
 }
 
+TEST_F(MaintenanceDialogTest, HistoryTakesTheRowItShowsAsCurrent) {
+    CHistoryDlg d(state);
+    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IDC_IN_MONTHS);
+    ASSERT_EQ(in->count(), 2);
+    // As the focus makes the first row current, without touching the selection.
+    in->setCurrentItem(in->item(0), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(in->item(0)->isSelected());
+    MessageService::ClearShown();
+    MessageService::QueueAnswer(false);
+    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ASSERT_FALSE(MessageService::Shown().empty());
+    EXPECT_EQ(MessageService::Shown()[0].text, "您确定要删除2025年02月的全部入库记录吗？");
+}
+
 TEST_F(MaintenanceDialogTest, HistorySaysThereIsNoLogBeforeAskingAnything) {
     ASSERT_EQ(db.Db().EngineConnection()->Exec("DROP TABLE log"), 0);
     db.Db().EngineConnection()->SchemaChanged();
