@@ -111,6 +111,14 @@ TEST(MiscSettingsTest, SaveAddsMissingRowsWritesEverythingAndKeepsFolderCase) {
     EXPECT_EQ(ini.Get("Settings", "Skin"), "xpsteel.smf");
     EXPECT_EQ(ini.Get("Other", "PicPath"), "untouched");
     EXPECT_NE(ReadFile(f.state.configPath).find("; kept"), std::string::npos);
+    // 扫描即录入 is off until chosen, and kept for this till in setup.ini.
+    EXPECT_FALSE(f.state.scanPosts);
+    EXPECT_EQ(ini.Get("Settings", "ScanPosts"), "0");
+    MiscForm scanning = SampleForm();
+    scanning.scanPosts = true;
+    ASSERT_TRUE(SaveMiscSettings(f.state, scanning).ok);
+    EXPECT_TRUE(f.state.scanPosts);
+    EXPECT_EQ(IniFile(f.state.configPath).Get("Settings", "ScanPosts"), "1");
 }
 
 TEST(MiscSettingsTest, SecondSaveEditsTheSameRowsAndEmptySoundPathIsNull) {

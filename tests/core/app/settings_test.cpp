@@ -240,8 +240,10 @@ TEST_F(MainSettingsTest, CurrentDatabaseLoadsEverySetting) {
     WriteRow("misc", {{"alarmstartup", 1}}, {{"soundpath", "/usr/share/sounds/alarm.wav"}});
     WriteRow("name", {}, {{"name", "星光五金"}, {"phone", "010-1234"}});
     ini_.Set("Settings", "PicPath", "/srv/Pictures/");
+    ini_.Set("Settings", "ScanPosts", "1");
 
     EXPECT_TRUE(UpgradeAndLoadMainSettings(state_, ini_).empty());
+    EXPECT_TRUE(state_.scanPosts);
     EXPECT_EQ(state_.quantityDecimals, 0);
     EXPECT_EQ(state_.priceDecimals, 3);
     EXPECT_TRUE(state_.batchNumbers && state_.userVoucherNumbers && state_.loginIsOperator);
