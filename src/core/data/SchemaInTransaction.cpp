@@ -13,7 +13,15 @@ bool Run(CADODataBase& database, const std::string& sql) {
     if (!connection)
         return false;
     const bool ok = connection->Exec(sql) == SQLITE_OK;
-    connection->SchemaChanged();
+    // The file engine counts every change of the schema in its stamp, this connection's own
+    // (uncommitted) ones too: what was learnt is dropped only when the stamp moved. A change
+    // that found nothing to do (an index "IF NOT EXISTS" that a posting makes sure of) then
+    // keeps the prepared statements, which would otherwise all be prepared again for every line.
+    // (After a failure nothing is read: the engine's reason stays for SchemaFailureReason.)
+    if (ok && connection->Kind() == engine::EngineKind::File)
+        connection->NoteOtherSchemaChanges();
+    else
+        connection->SchemaChanged();
     return ok;
 }
 
