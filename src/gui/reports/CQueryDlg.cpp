@@ -31,6 +31,7 @@ QDateEdit* MakeDatePicker(int id, QWidget* parent) {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(140);
+    SelectPartOnClick(d);
     return d;
 }
 

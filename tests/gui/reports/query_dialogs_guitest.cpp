@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "core/app/CommandTable.h"
 #include "core/app/Settings.h"
@@ -238,6 +239,23 @@ TEST_F(QueryDialogsTest, WithoutCategoriesTheGoodsListIsEmptyAndOkSaysSo) {
     test::ClickControl(&d, CQueryDlg::IdOk);
     EXPECT_EQ(MessageService::LastText(), "请先选择一个货品名称！");
     EXPECT_EQ(view.ColumnCountShown(), 0);
+}
+
+TEST_F(QueryDialogsTest, DigitsTypedAfterAClickIntoADateAreTaken) {
+    CDepotView view(state_);
+    CQueryDlg d(state_, &view, 0);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* start = FindControl<QDateEdit>(&d, CQueryDlg::IdStart);
+    start->setDate(QDate(2024, 5, 6));
+    auto* edit = start->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    // A click on the year, at its end (where the caret lands), then the digits of a year.
+    const int x = edit->fontMetrics().horizontalAdvance(QStringLiteral("202")) + 4;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+    test::RunPosted();
+    QTest::keyClicks(edit, QStringLiteral("2019"));
+    EXPECT_EQ(start->date(), QDate(2019, 5, 6)) << start->text().toStdString();
 }
 
 TEST_F(QueryDialogsTest, CommandsNeedTheirRights) {
