@@ -46,6 +46,33 @@ int OpenFile(const std::string& path, int flags, Db& db, std::string* error) {
     return SQLITE_OK;
 }
 
+// A database left with the journal of a transaction its program did not finish (killed in
+// the middle of a write) can only be read after the engine has rolled that transaction back,
+// which needs the file open for writing: a read-only connection fails with "attempt to write a
+// readonly database". The engine does so at the first read of a connection that may write; when
+// the file cannot be written, the error says what to do.
+int RecoverUnfinishedTransaction(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (fs::file_size(path + "-journal", ec) == 0 || ec)
+        return SQLITE_OK;
+    Db db;
+    int rc = OpenFile(path, SQLITE_OPEN_READWRITE, db, error);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db.handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                          nullptr);
+    // A journal of another program's transaction still going on is not left over: the copy
+    // waits for that program as it always does.
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return SQLITE_OK;
+    if (error)
+        *error = "the database holds the journal of a transaction that was never finished (" +
+                 path +
+                 "-journal), which only a program that may write the file can roll back: "
+                 "open the database once as a user who may write it and its folder (kestrel-admin "
+                 "check does), then make the backup";
+    return rc;
+}
+
 // Steps a backup by pages pages (-1: all), waiting while another program holds a lock.
 int StepWaiting(sqlite3_backup* backup, int pages) {
     int rc = sqlite3_backup_step(backup, pages);
@@ -144,6 +171,10 @@ BackupOutcome BackupDatabaseTo(const std::string& databasePath, const std::strin
     {
         Db from, to;
         std::string error;
+        if (RecoverUnfinishedTransaction(databasePath, &error) != SQLITE_OK) {
+            out.error = "cannot read the database: " + error;
+            return out;
+        }
         if (OpenFile(databasePath, SQLITE_OPEN_READONLY, from, &error) != SQLITE_OK) {
             out.error = "cannot read the database: " + error;
             return out;
