@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/common/ReportFormat.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
@@ -77,7 +78,10 @@ bool VisitJournal(CADODataBase& db, CADOXCatalog& catalog, int year, int month,
         rs.ReadField("date", date);
         rs.ReadField("intotal", cost);
         rs.ReadField("total", sales);
-        visit(date, cost, sales);
+        // Each line as the reports take it, rounded to the cent, so that a chart shows the
+        // figures of its comparison report.
+        visit(date, static_cast<double>(UnitsOf(cost, kMoneyDecimals)) / 100,
+              static_cast<double>(UnitsOf(sales, kMoneyDecimals)) / 100);
     }
     return true;
 }

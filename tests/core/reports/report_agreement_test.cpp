@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/charts/ChartFigures.h"
 #include "core/data/TransactionGuard.h"
 #include "core/reports/ReportAgreement.h"
+#include "core/reports/ReportFixture.h"
 #include "core/stock/LedgerFixture.h"
 
 namespace kestrel::test {
@@ -77,6 +79,29 @@ TEST(ReportAgreement, EveryReportOfAGeneratedShopGivesTheSameTotals) {
     }
     ASSERT_GT(posted, 300);
     ExpectReportsOfYearAgree(db.Db(), db.Catalog(), year);
+}
+
+TEST(ReportAgreement, TheMonthlyChartShowsTheFiguresOfItsReport) {
+    test::ReportShop shop;
+    ChartPeriod period;
+    period.year = 2024;
+    period.firstMonth = 1;
+    period.lastMonth = 5;
+    const ChartFigures figures =
+        GatherChartFigures(shop.Db(), shop.Catalog(), ChartKind::MonthlySales, period);
+    ASSERT_TRUE(figures.ok) << figures.error;
+    ReportRequest r;
+    r.request = 1259;
+    r.year = 2024;
+    r.firstMonth = 1;
+    r.lastMonth = 5;
+    const ReportResult report = RunReport(shop.Db(), shop.Catalog(), r);
+    ASSERT_TRUE(report.ok) << report.error;
+    ASSERT_EQ(figures.sales.size() + 1, report.table.rows.size());
+    for (size_t m = 0; m < figures.sales.size(); ++m) {
+        EXPECT_EQ(UnitsOf(figures.sales[m].sales, 2), UnitsOfText(report.table.rows[m][1], 2)) << m;
+        EXPECT_EQ(UnitsOf(figures.sales[m].cost, 2), UnitsOfText(report.table.rows[m][2], 2)) << m;
+    }
 }
 
 TEST(ReportTitles, TheDailyComparisonNamesTheRealLastDay) {
