@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/common/TextSearch.h"
@@ -170,6 +171,33 @@ TEST(AdminLedger, ImportReportsRefusedLinesAndSaysSoInItsExitStatus) {
     EXPECT_NE(second.output.find("voucher lines posted: 1, refused: 1"), std::string::npos);
     EXPECT_EQ(RunAdminJoined({"check", "--db", db}, dir).status, 0);
     EXPECT_EQ(RunAdminJoined({"import", "vouchers", good}, dir).status, 2);  // no --db
+
+    // The same file again with --rejects: its posted line is skipped, its refused line written
+    // out with its key, and that file goes in once there is stock for it.
+    const std::string rejects = dir.File("rejects.csv");
+    AdminOutcome third =
+        RunAdminJoined({"import", "vouchers", bad, "--db", db, "--rejects", rejects}, dir);
+    EXPECT_EQ(third.status, 1) << third.output;
+    EXPECT_NE(third.output.find("已导入，跳过：1"), std::string::npos) << third.output;
+    std::ifstream written(rejects);
+    const std::string text((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("direction,date,voucher,mode,partner,category,goods,quantity,price,key\n"
+                         "out,2025-01-03,B,销售出库,乙商店,饮料,可乐,30,3,",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(":2\n"), std::string::npos) << text;
+    const std::string more = dir.File("more.csv");
+    std::ofstream(more) << "direction,date,voucher,mode,partner,category,goods,quantity,price\n"
+                           "in,2025-01-02,E,采购入库,甲公司,饮料,可乐,30,2\n";
+    ASSERT_EQ(RunAdminJoined({"import", "vouchers", more, "--db", db}, dir).status, 0);
+    AdminOutcome fixed = RunAdminJoined({"import", "vouchers", rejects, "--db", db}, dir);
+    EXPECT_EQ(fixed.status, 0) << fixed.output;
+    EXPECT_NE(fixed.output.find("voucher lines posted: 1, refused: 0"), std::string::npos);
+    EXPECT_NE(
+        RunAdminJoined({"import", "vouchers", bad, "--db", db}, dir).output.find("已导入，跳过：2"),
+        std::string::npos);
 
     // Lines ended by CR alone are lines; a record that is not the format makes the status 1.
     const std::string cr = dir.File("cr.csv"), shifted = dir.File("shifted.csv");

@@ -1,4 +1,4 @@
-// kestrel-admin import vouchers FILE.csv --db PATH
+// kestrel-admin import vouchers FILE.csv --db PATH [--rejects FILE]
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,8 +40,9 @@ std::vector<std::string> TablesWritten(std::istream& in, bool file) {
 int ImportVouchers(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const std::string dbPath = TakeOption(args, "--db");
+    const std::string rejectsPath = TakeOption(args, "--rejects");
     if (args.size() != 1 || dbPath.empty()) {
-        std::cerr << "usage: kestrel-admin import vouchers FILE.csv --db PATH\n";
+        std::cerr << "usage: kestrel-admin import vouchers FILE.csv --db PATH [--rejects FILE]\n";
         return 2;
     }
     std::ifstream file;
@@ -64,14 +65,26 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
               << "\n";
     if (summary.skipped > 0)
         std::cout << "已导入，跳过：" << summary.skipped << "\n";
+    if (!rejectsPath.empty()) {
+        // The refused lines with their keys: imported again after a fix, they go in once.
+        std::ofstream rejects(rejectsPath, std::ios::binary | std::ios::trunc);
+        WriteRefusedLines(rejects, summary);
+        rejects.flush();
+        if (!rejects) {
+            std::cerr << "kestrel-admin import vouchers: cannot write \"" << rejectsPath << "\"\n";
+            return 2;
+        }
+    }
     return summary.refused > 0 || summary.malformed || summary.stopped ? 1 : 0;
 }
 
 const RegisterSubcommand kImportVouchers(
     "import", "vouchers",
-    Command{"import vouchers FILE.csv --db PATH",
+    Command{"import vouchers FILE.csv --db PATH [--rejects FILE]",
             "Posts voucher lines through the stock forms' checks and the stock ledger, in file "
-            "order; reports each refused line with its line number.",
+            "order; reports each refused line with its line number. Lines posted before (by "
+            "their key) are skipped; --rejects writes the refused lines as a file to import "
+            "again after a fix.",
             ImportVouchers});
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/stock/VoucherImport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -133,6 +134,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
     }
     if (summary.malformed)
         return summary;
+    summary.header = csv.Header();
 
     // The forms read their lists when they open; the import reads, once a file, the one entry
     // of each category and name that its lines name (through the goods' index: the time a line
@@ -146,10 +148,15 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
     // Voucher numbers allocated for the file's vouchers, by direction and the file's number.
     std::map<std::pair<bool, std::string>, std::string> allocated;
 
-    auto refuse = [&](long lineNumber, const std::string& text) {
+    auto refuseRecord = [&](long lineNumber, const std::string& text,
+                            const std::vector<std::string>& record, const std::string& key) {
         ++summary.refused;
-        summary.refusals.push_back({lineNumber, text});
+        summary.refusals.push_back({lineNumber, text, record, key});
         report << fileName << ":" << lineNumber << ": " << text << "\n";
+    };
+    std::string currentKey;  // the key of the record being read
+    auto refuse = [&](long lineNumber, const std::string& text) {
+        refuseRecord(lineNumber, text, csv.Record(), currentKey);
     };
 
     // The lines of one voucher (consecutive lines of one direction and voucher number) commit
@@ -160,6 +167,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         long lineNumber = 0;
         DateTime date;
         std::string key;
+        std::vector<std::string> record;
     };
     struct OpenVoucher {
         bool open = false;
@@ -194,7 +202,8 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
                                     first.date, first.key)
                     .presence;
             if (presence == KeyPresence::Saved) {
-                report << fileName << ":" << first.lineNumber
+                // Not a refusal, so not written as one ("FILE:LINE: TEXT").
+                report << fileName << ": line " << first.lineNumber
                        << ": the answer to the voucher's commit was lost; asked again, its "
                        << voucher.posted.size() << " lines are saved\n";
                 return;
@@ -210,7 +219,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         // are not the file's any more.
         for (const PostedInVoucher& posted : voucher.posted) {
             --summary.posted;
-            refuse(posted.lineNumber, why);
+            refuseRecord(posted.lineNumber, why, posted.record, posted.key);
         }
         if (!voucher.number.empty()) {
             if (voucher.numberBefore)
@@ -251,6 +260,10 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
             stopHere();
             break;
         }
+        {
+            const std::string fileKey = TrimBlanks(csv.Field("key"));
+            currentKey = fileKey.empty() ? ImportLineKey(contentHash, lineNumber) : fileKey;
+        }
         if (status == CsvReader::Status::Refused) {
             refuse(lineNumber, csv.Error());
             summary.malformed = summary.malformed || csv.Stopped();
@@ -282,8 +295,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         line.approver = csv.Field("approver");
         line.remark = csv.Field("remark");
         const std::string fileVoucher = csv.Field("voucher");
-        const std::string fileKey = TrimBlanks(csv.Field("key"));
-        line.key = fileKey.empty() ? ImportLineKey(contentHash, lineNumber) : fileKey;
+        line.key = currentKey;
 
         bool numbersOk = true;
         double price = 0, quantity = 0, amount = 0;
@@ -431,7 +443,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         }
         ++summary.posted;
         if (voucher.open)
-            voucher.posted.push_back({lineNumber, line.date, line.key});
+            voucher.posted.push_back({lineNumber, line.date, line.key, csv.Record()});
     }
     endVoucher();
     if (!stopReason.empty() && !summary.stopped) {
@@ -440,6 +452,22 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
         summary.stopped = true;
     }
     return summary;
+}
+
+void WriteRefusedLines(std::ostream& out, const VoucherImportSummary& summary) {
+    std::vector<std::string> header = summary.header;
+    size_t keyAt = std::find(header.begin(), header.end(), "key") - header.begin();
+    if (keyAt == header.size())
+        header.push_back("key");
+    WriteCsvRecord(out, header);
+    for (const VoucherImportRefusal& r : summary.refusals) {
+        if (r.record.empty())
+            continue;  // a record the reader could not take apart has no fields to write
+        std::vector<std::string> record = r.record;
+        record.resize(header.size());
+        record[keyAt] = r.key;
+        WriteCsvRecord(out, record);
+    }
 }
 
 }  // namespace kestrel

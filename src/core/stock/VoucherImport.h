@@ -30,6 +30,10 @@ StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& ca
 struct VoucherImportRefusal {
     long line = 0;     // line of the file on which the record starts
     std::string text;  // the form's text, or what is wrong with the record
+    // The record as the file holds it (its fields in the order of the header) and its posting
+    // key, for a file of the refused lines that can be imported again after a fix.
+    std::vector<std::string> record;
+    std::string key;
 };
 
 struct VoucherImportSummary {
@@ -44,7 +48,13 @@ struct VoucherImportSummary {
     // lost): the import said why and stopped; the lines after it were not imported.
     bool stopped = false;
     std::vector<VoucherImportRefusal> refusals;
+    std::vector<std::string> header;  // the file's header row
 };
+
+// The refused lines as a voucher file (the header, with a key column added where it has none,
+// and each refused record with its posting key), to be imported again after a fix: a line of
+// it that was posted meanwhile is skipped.
+void WriteRefusedLines(std::ostream& out, const VoucherImportSummary& summary);
 
 // The columns a voucher file may hold, with the most characters each may have (those of the
 // journal column it is posted to).

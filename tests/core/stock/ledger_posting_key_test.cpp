@@ -203,6 +203,41 @@ TEST(PostingKey, SkippedLinesOfAVoucherLendTheirNumberToItsRemainingLines) {
     EXPECT_EQ(papers, (std::vector<std::string>{"1", "2", "1"}));
 }
 
+TEST(PostingKey, TheRefusedLinesFileCanBeImportedAgainAfterAFixAndNeverDoublesALine) {
+    LedgerDatabase d;
+    d.AddGoods("饮料", "可乐", 2, 3, "个");
+    d.AddVoucherChoices();
+    const std::string file =
+        "direction,date,voucher,mode,partner,category,goods,quantity,price,remark\n"
+        "in,2024-03-02,A,采购入库,甲公司,饮料,可乐,10,2.5,\"a, \"\"first\"\"\"\n"
+        "in,2024-03-02,B,采购入库,甲公司,零食,薯片,5,4,b\n"
+        "out,2024-03-03,C,销售出库,乙商店,零食,薯片,2,6,c\n";
+    std::string report;
+    const VoucherImportSummary first = Import(d, file, &report);
+    EXPECT_EQ(first.posted, 1);
+    ASSERT_EQ(first.refused, 2) << report;
+    std::ostringstream rejects;
+    WriteRefusedLines(rejects, first);
+    const std::string hash = ContentHash(file);
+    EXPECT_EQ(rejects.str(),
+              "direction,date,voucher,mode,partner,category,goods,quantity,price,remark,key\n"
+              "in,2024-03-02,B,采购入库,甲公司,零食,薯片,5,4,b," +
+                  hash + ":3\n" + "out,2024-03-03,C,销售出库,乙商店,零食,薯片,2,6,c," + hash +
+                  ":4\n");
+
+    // After the fix (the goods added) the refused lines go in, once.
+    d.AddGoods("零食", "薯片", 4, 6, "个");
+    EXPECT_EQ(Import(d, rejects.str(), &report).posted, 2) << report;
+    const VoucherImportSummary again = Import(d, rejects.str(), &report);
+    EXPECT_EQ(again.posted, 0);
+    EXPECT_EQ(again.skipped, 2);
+    // The original file again: its first line was posted, and its other two by their keys.
+    const VoucherImportSummary original = Import(d, file, &report);
+    EXPECT_EQ(original.posted, 0) << report;
+    EXPECT_EQ(original.skipped, 3);
+    EXPECT_DOUBLE_EQ(d.Stock("零食", "薯片").amount, 3);
+}
+
 TEST(PostingKey, AFormKeepsTheKeyWhileTheSameLineIsSentAgain) {
     const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     EXPECT_TRUE(std::regex_match(NewPostingKey(), uuid));
