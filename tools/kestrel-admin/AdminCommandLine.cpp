@@ -67,8 +67,14 @@ std::vector<CommandLine> MakeCommandLines() {
                      {{"--from", "", "FILE", "the database file"},
                       {"--to", "", "SERVER", "postgresql://USER@HOST:PORT/DB, empty"}},
                      ""});
-    for (const char* object : {"goods", "partners", "modes", "vouchers"})
+    for (const char* object : {"goods", "partners", "modes"})
         lines.push_back({"import", object, {"FILE"}, {kDb}, "FILE - reads standard input."});
+    lines.push_back(
+        {"import",
+         "vouchers",
+         {"FILE"},
+         {kDb, {"--rejects", "", "FILE", "the refused lines, to import again after a fix"}},
+         "FILE - reads standard input. Lines posted before are skipped."});
     for (const char* object : {"goods", "partners"})
         lines.push_back({"export", object, {"FILE"}, {kDb}, "FILE - writes standard output."});
     lines.push_back({"check",
