@@ -108,19 +108,19 @@ void CClientDlg::BuildControls() {
     typeLayout->setSpacing(12);
     supplier_ = new QRadioButton(QStringLiteral("供应商"), typeBox);
     customer_ = new QRadioButton(QStringLiteral("客户"), typeBox);
-    SetControlId(supplier_, IDC_SUPPLIER);
-    SetControlId(customer_, IDC_CUSTOMER);
+    SetControlId(supplier_, IdSupplier);
+    SetControlId(customer_, IdCustomer);
     supplier_->setChecked(true);
     typeLayout->addWidget(supplier_);
     typeLayout->addWidget(customer_);
 
     auto* searchLabel = new QLabel(QStringLiteral("查找项目："), this);
     searchField_ = new QComboBox(this);
-    SetControlId(searchField_, IDC_SEARCH_FIELD);
+    SetControlId(searchField_, IdSearchField);
     for (const char* f : kSearchFields) searchField_->addItem(QString::fromUtf8(f));
     searchText_ = new QLineEdit(this);
-    SetControlId(searchText_, IDC_SEARCH_TEXT);
-    searchButton_ = MakeButton("查找", IDC_SEARCH, this);
+    SetControlId(searchText_, IdSearchText);
+    searchButton_ = MakeButton("查找", IdSearch, this);
     searchField_->installEventFilter(this);
     searchText_->installEventFilter(this);
 
@@ -133,7 +133,7 @@ void CClientDlg::BuildControls() {
     top->addWidget(searchButton_);
 
     // The list.
-    list_ = new CReportList(IDC_LIST, this);
+    list_ = new CReportList(IdList, this);
     list_->SetIconsShown(true);
     for (const auto& c : kListColumns)
         list_->AddColumn(QString::fromUtf8(c.heading), c.align, c.width);
@@ -157,12 +157,12 @@ void CClientDlg::BuildControls() {
     for (int c = 0; c < 4; ++c) editGrid->setColumnStretch(c * 2 + 1, 1);
 
     status_ = new QLineEdit(this);
-    SetControlId(status_, IDC_STATUS);
+    SetControlId(status_, IdStatus);
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::ClickFocus);
     status_->setStyleSheet(QStringLiteral("QLineEdit { color: #1a3d8f; }"));
     hint_ = new QPlainTextEdit(this);
-    SetControlId(hint_, IDC_HINT);
+    SetControlId(hint_, IdHint);
     hint_->setReadOnly(true);
     hint_->setFocusPolicy(Qt::NoFocus);
     hint_->setFixedHeight(hint_->fontMetrics().lineSpacing() * 2 + 14);
@@ -172,13 +172,13 @@ void CClientDlg::BuildControls() {
     editBoxLayout->addLayout(editGrid);
 
     // The buttons, at the right of the edits.
-    auto* add = MakeButton("添加", IDC_ADD, this);
-    auto* change = MakeButton("修改", IDC_CHANGE, this);
-    auto* del = MakeButton("删除", IDC_DELETE, this);
-    auto* print = MakeButton("打印", IDC_PRINT, this);
-    auto* preview = MakeButton("打印预览", IDC_PREVIEW, this);
-    auto* browse = MakeButton("浏览模式", IDC_BROWSE, this);
-    auto* close = MakeButton("关闭", IDC_CLOSE, this);
+    auto* add = MakeButton("添加", IdAdd, this);
+    auto* change = MakeButton("修改", IdChange, this);
+    auto* del = MakeButton("删除", IdDelete, this);
+    auto* print = MakeButton("打印", IdPrint, this);
+    auto* preview = MakeButton("打印预览", IdPreview, this);
+    auto* browse = MakeButton("浏览模式", IdBrowse, this);
+    auto* close = MakeButton("关闭", IdClose, this);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     for (auto* b : {add, change, del}) buttons->addWidget(b);

@@ -28,10 +28,10 @@ CCompanyDlg::CCompanyDlg(AppState& state, QWidget* parent) : QDialog(parent), st
         e->setMinimumWidth(320);
         return e;
     };
-    name_ = makeEdit(IDC_COMPANY);
-    address_ = makeEdit(IDC_ADDRESS);
-    zip_ = makeEdit(IDC_ZIP);
-    phone_ = makeEdit(IDC_PHONE);
+    name_ = makeEdit(IdCompany);
+    address_ = makeEdit(IdAddress);
+    zip_ = makeEdit(IdZip);
+    phone_ = makeEdit(IdPhone);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -43,8 +43,8 @@ CCompanyDlg::CCompanyDlg(AppState& state, QWidget* parent) : QDialog(parent), st
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    SetControlId(ok, IDC_OK);
-    SetControlId(cancel, IDC_CANCEL);
+    SetControlId(ok, IdOk);
+    SetControlId(cancel, IdCancel);
     ok->setDefault(true);
     auto* box = new QDialogButtonBox(this);
     box->addButton(ok, QDialogButtonBox::AcceptRole);

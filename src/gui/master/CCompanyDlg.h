@@ -15,12 +15,12 @@ class CCompanyDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        IDC_COMPANY = 1000,
-        IDC_ADDRESS = 1200,
-        IDC_ZIP = 1201,
-        IDC_PHONE = 1202,
-        IDC_OK = 1,
-        IDC_CANCEL = 2,
+        IdCompany = 1000,
+        IdAddress = 1200,
+        IdZip = 1201,
+        IdPhone = 1202,
+        IdOk = 1,
+        IdCancel = 2,
     };
 
     explicit CCompanyDlg(AppState& state, QWidget* parent = nullptr);

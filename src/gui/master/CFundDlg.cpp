@@ -64,15 +64,15 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     sideLayout->setSpacing(12);
     supplier_ = new QRadioButton(QStringLiteral("供应商"), sideBox);
     customer_ = new QRadioButton(QStringLiteral("客户"), sideBox);
-    SetControlId(supplier_, IDC_SUPPLIER);
-    SetControlId(customer_, IDC_CUSTOMER);
+    SetControlId(supplier_, IdSupplier);
+    SetControlId(customer_, IdCustomer);
     supplier_->setChecked(true);
     sideLayout->addWidget(supplier_);
     sideLayout->addWidget(customer_);
 
-    start_ = MakeDatePicker(IDC_START, this);
-    end_ = MakeDatePicker(IDC_END, this);
-    auto* query = MakeButton("查询", IDC_QUERY, this);
+    start_ = MakeDatePicker(IdStart, this);
+    end_ = MakeDatePicker(IdEnd, this);
+    auto* query = MakeButton("查询", IdQuery, this);
     query->setEnabled(false);
     query->hide();
     auto* top = new QHBoxLayout;
@@ -85,14 +85,14 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     top->addWidget(query);
 
     // The two lists.
-    partners_ = new CReportList(IDC_PARTNERS, this);
+    partners_ = new CReportList(IdPartners, this);
     partners_->SetIconsShown(true);
     partners_->AddColumn(QStringLiteral("客户名称"), Qt::AlignLeft, 160);
     partners_->AddColumn(QStringLiteral("联系人"), Qt::AlignHCenter, 80);
     partners_->AddColumn(QStringLiteral("职务"), Qt::AlignHCenter, 80);
     partners_->AddColumn(QStringLiteral("id"), Qt::AlignHCenter, 0);
     partners_->setMinimumSize(340, 260);
-    entries_ = new CReportList(IDC_ENTRIES, this);
+    entries_ = new CReportList(IdEntries, this);
     entries_->SetIconsShown(true);
     // 120 pixels, or what a date with the row icon needs in the font in use.
     const int dateWidth = std::max(
@@ -107,12 +107,12 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     lists->addWidget(entries_, 5);
 
     // The entry edits and buttons.
-    date_ = MakeDatePicker(IDC_DATE, this);
+    date_ = MakeDatePicker(IdDate, this);
     amount_ = new QLineEdit(this);
-    SetControlId(amount_, IDC_AMOUNT);
+    SetControlId(amount_, IdAmount);
     amount_->setAlignment(Qt::AlignRight);
     remark_ = new QLineEdit(this);
-    SetControlId(remark_, IDC_REMARK);
+    SetControlId(remark_, IdRemark);
     remark_->setMaxLength(255);
     auto* entryBox = new QGroupBox(QStringLiteral("往来记录"), this);
     auto* grid = new QGridLayout(entryBox);
@@ -131,11 +131,11 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    auto* add = MakeButton("添加", IDC_ADD, this);
+    auto* add = MakeButton("添加", IdAdd, this);
     add->setDefault(true);
-    auto* change = MakeButton("修改", IDC_CHANGE, this);
-    auto* del = MakeButton("删除", IDC_DELETE, this);
-    auto* close = MakeButton("关闭", IDC_CLOSE, this);
+    auto* change = MakeButton("修改", IdChange, this);
+    auto* del = MakeButton("删除", IdDelete, this);
+    auto* close = MakeButton("关闭", IdClose, this);
     auto* buttons = new QGridLayout;
     buttons->addWidget(add, 0, 0);
     buttons->addWidget(change, 0, 1);
@@ -146,7 +146,7 @@ CFundDlg::CFundDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     bottom->addLayout(buttons);
 
     status_ = new QLineEdit(this);
-    SetControlId(status_, IDC_STATUS);
+    SetControlId(status_, IdStatus);
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::ClickFocus);
     status_->setStyleSheet(QStringLiteral("QLineEdit { color: #1a3d8f; }"));

@@ -20,21 +20,21 @@ class CFundDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        IDC_SUPPLIER = 1321,
-        IDC_CUSTOMER = 1322,
-        IDC_PARTNERS = 1323,
-        IDC_ENTRIES = 1324,
-        IDC_DATE = 1325,
-        IDC_AMOUNT = 1326,
-        IDC_REMARK = 1327,
-        IDC_CHANGE = 1328,
-        IDC_DELETE = 1329,
-        IDC_STATUS = 1330,
-        IDC_START = 1331,
-        IDC_END = 1332,
-        IDC_QUERY = 1333,
-        IDC_ADD = 1,
-        IDC_CLOSE = 2,
+        IdSupplier = 1321,
+        IdCustomer = 1322,
+        IdPartners = 1323,
+        IdEntries = 1324,
+        IdDate = 1325,
+        IdAmount = 1326,
+        IdRemark = 1327,
+        IdChange = 1328,
+        IdDelete = 1329,
+        IdStatus = 1330,
+        IdStart = 1331,
+        IdEnd = 1332,
+        IdQuery = 1333,
+        IdAdd = 1,
+        IdClose = 2,
     };
 
     explicit CFundDlg(AppState& state, QWidget* parent = nullptr);

@@ -37,38 +37,38 @@ CModeDlg::CModeDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     kindLayout->setSpacing(12);
     in_ = new QRadioButton(QStringLiteral("入库方式"), kindBox);
     out_ = new QRadioButton(QStringLiteral("出库方式"), kindBox);
-    SetControlId(in_, IDC_MODE_IN);
-    SetControlId(out_, IDC_MODE_OUT);
+    SetControlId(in_, IdModeIn);
+    SetControlId(out_, IdModeOut);
     in_->setChecked(true);
     kindLayout->addWidget(in_);
     kindLayout->addWidget(out_);
     kindLayout->addStretch(1);
 
-    list_ = new CReportList(IDC_LIST, this);
+    list_ = new CReportList(IdList, this);
     list_->AddColumn(QStringLiteral("出入库方式"), Qt::AlignLeft, 280);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setMinimumSize(300, 240);
 
     auto* label = new QLabel(QStringLiteral("出入库方式："), this);
     name_ = new QLineEdit(this);
-    SetControlId(name_, IDC_NAME);
+    SetControlId(name_, IdName);
     name_->setMaxLength(255);
     label->setBuddy(name_);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(label);
     nameRow->addWidget(name_, 1);
 
-    auto* add = MakeButton("添加", IDC_ADD, this);
-    auto* change = MakeButton("修改", IDC_CHANGE, this);
-    auto* del = MakeButton("删除", IDC_DELETE, this);
-    auto* close = MakeButton("关闭", IDC_CLOSE, this);
+    auto* add = MakeButton("添加", IdAdd, this);
+    auto* change = MakeButton("修改", IdChange, this);
+    auto* del = MakeButton("删除", IdDelete, this);
+    auto* close = MakeButton("关闭", IdClose, this);
     auto* buttons = new QVBoxLayout;
     for (auto* b : {add, change, del}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
 
     status_ = new QLineEdit(this);
-    SetControlId(status_, IDC_STATUS);
+    SetControlId(status_, IdStatus);
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::ClickFocus);
     status_->setStyleSheet(QStringLiteral("QLineEdit { color: #1a3d8f; }"));

@@ -16,15 +16,15 @@ class CModeDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        IDC_MODE_IN = 1081,
-        IDC_MODE_OUT = 1082,
-        IDC_LIST = 1083,
-        IDC_NAME = 1084,
-        IDC_ADD = 1085,
-        IDC_CHANGE = 1086,
-        IDC_DELETE = 1087,
-        IDC_STATUS = 1088,
-        IDC_CLOSE = 1,
+        IdModeIn = 1081,
+        IdModeOut = 1082,
+        IdList = 1083,
+        IdName = 1084,
+        IdAdd = 1085,
+        IdChange = 1086,
+        IdDelete = 1087,
+        IdStatus = 1088,
+        IdClose = 1,
     };
 
     explicit CModeDlg(AppState& state, QWidget* parent = nullptr);

@@ -50,7 +50,7 @@ CPersonDlg::CPersonDlg(AppState& state, QWidget* parent) : QDialog(parent), stat
     const char* kindNames[] = {"审批人", "销售员", "采购员"};
     for (int k = 0; k < 3; ++k) {
         kinds_[k] = new QRadioButton(QString::fromUtf8(kindNames[k]), kindBox);
-        SetControlId(kinds_[k], IDC_APPROVER + k);
+        SetControlId(kinds_[k], IdApprover + k);
         kindLayout->addWidget(kinds_[k]);
         connect(kinds_[k], &QRadioButton::clicked, this,
                 [this, k] { ShowKind(static_cast<StaffKind>(k)); });
@@ -58,7 +58,7 @@ CPersonDlg::CPersonDlg(AppState& state, QWidget* parent) : QDialog(parent), stat
     kindLayout->addStretch(1);
     kinds_[0]->setChecked(true);
 
-    list_ = new CReportList(IDC_LIST, this);
+    list_ = new CReportList(IdList, this);
     for (const auto& c : kColumns)
         list_->AddColumn(QString::fromUtf8(c.heading), Qt::AlignLeft, c.width);
     list_->setMinimumSize(620, 220);
@@ -71,7 +71,7 @@ CPersonDlg::CPersonDlg(AppState& state, QWidget* parent) : QDialog(parent), stat
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edits_[i] = new QLineEdit(this);
         edits_[i]->setMaxLength(255);
-        SetControlId(edits_[i], IDC_NAME + i);
+        SetControlId(edits_[i], IdName + i);
         label->setBuddy(edits_[i]);
         const int row = i / 2, col = (i % 2) * 2;
         if (i == kStaffFieldCount - 1) {  // the remark takes the whole last row
@@ -87,17 +87,17 @@ CPersonDlg::CPersonDlg(AppState& state, QWidget* parent) : QDialog(parent), stat
     auto* editBox = new QGroupBox(QStringLiteral("人员信息"), this);
     editBox->setLayout(grid);
 
-    auto* add = MakeButton("添加", IDC_ADD, this);
-    auto* change = MakeButton("修改", IDC_CHANGE, this);
-    auto* del = MakeButton("删除", IDC_DELETE, this);
-    auto* close = MakeButton("关闭", IDC_CLOSE, this);
+    auto* add = MakeButton("添加", IdAdd, this);
+    auto* change = MakeButton("修改", IdChange, this);
+    auto* del = MakeButton("删除", IdDelete, this);
+    auto* close = MakeButton("关闭", IdClose, this);
     auto* buttons = new QVBoxLayout;
     for (auto* b : {add, change, del}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
 
     status_ = new QLineEdit(this);
-    SetControlId(status_, IDC_STATUS);
+    SetControlId(status_, IdStatus);
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::ClickFocus);
     status_->setStyleSheet(QStringLiteral("QLineEdit { color: #1a3d8f; }"));

@@ -17,22 +17,22 @@ class CPersonDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        IDC_APPROVER = 1298,
-        IDC_SELLER = 1299,
-        IDC_PURCHASER = 1300,
-        IDC_LIST = 1187,
-        IDC_NAME = 1188,  // 1188 to 1194: name, position, mobile, office, home, e-mail, remark
-        IDC_POSITION = 1189,
-        IDC_MOBILE = 1190,
-        IDC_OFFICE_PHONE = 1191,
-        IDC_HOME_PHONE = 1192,
-        IDC_EMAIL = 1193,
-        IDC_REMARK = 1194,
-        IDC_ADD = 1195,
-        IDC_CHANGE = 1196,
-        IDC_DELETE = 1197,
-        IDC_STATUS = 1198,
-        IDC_CLOSE = 1,
+        IdApprover = 1298,
+        IdSeller = 1299,
+        IdPurchaser = 1300,
+        IdList = 1187,
+        IdName = 1188,  // 1188 to 1194: name, position, mobile, office, home, e-mail, remark
+        IdPosition = 1189,
+        IdMobile = 1190,
+        IdOfficePhone = 1191,
+        IdHomePhone = 1192,
+        IdEmail = 1193,
+        IdRemark = 1194,
+        IdAdd = 1195,
+        IdChange = 1196,
+        IdDelete = 1197,
+        IdStatus = 1198,
+        IdClose = 1,
     };
 
     explicit CPersonDlg(AppState& state, QWidget* parent = nullptr);

@@ -28,14 +28,14 @@ CHistoryDlg::CHistoryDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     auto* caption = new QLabel(QString::fromUtf8(maintext::kMonthCaption), this);
     in_ = new QListWidget(this);
     out_ = new QListWidget(this);
-    SetControlId(in_, IDC_IN_MONTHS);
-    SetControlId(out_, IDC_OUT_MONTHS);
+    SetControlId(in_, IdInMonths);
+    SetControlId(out_, IdOutMonths);
     auto* inDelete = new QPushButton(QStringLiteral("删除"), this);
     auto* outDelete = new QPushButton(QStringLiteral("删除"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    SetControlId(inDelete, IDC_IN_DELETE);
-    SetControlId(outDelete, IDC_OUT_DELETE);
-    SetControlId(close, IDC_CLOSE);
+    SetControlId(inDelete, IdInDelete);
+    SetControlId(outDelete, IdOutDelete);
+    SetControlId(close, IdClose);
     for (auto* b : {inDelete, outDelete, close}) b->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);

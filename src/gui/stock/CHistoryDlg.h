@@ -14,11 +14,11 @@ class CHistoryDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        IDC_IN_MONTHS = 1165,
-        IDC_OUT_MONTHS = 1166,
-        IDC_IN_DELETE = 1167,
-        IDC_OUT_DELETE = 1168,
-        IDC_CLOSE = 1,
+        IdInMonths = 1165,
+        IdOutMonths = 1166,
+        IdInDelete = 1167,
+        IdOutDelete = 1168,
+        IdClose = 1,
     };
 
     explicit CHistoryDlg(AppState& state, QWidget* parent = nullptr);

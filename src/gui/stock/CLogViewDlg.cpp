@@ -26,13 +26,13 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     setWindowTitle(QStringLiteral("超级管理操作日志记录"));
     setProperty("dialogResource", 175);
     allTime_ = new QCheckBox(QStringLiteral("全部时间"), this);
-    SetControlId(allTime_, IDC_ALL_TIME);
+    SetControlId(allTime_, IdAllTime);
     allTime_->setChecked(true);
     const QDate today = QDate::currentDate();
     from_ = new QDateEdit(today.addMonths(-1), this);
     to_ = new QDateEdit(today, this);
-    SetControlId(from_, IDC_FROM);
-    SetControlId(to_, IDC_TO);
+    SetControlId(from_, IdFrom);
+    SetControlId(to_, IdTo);
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -43,21 +43,21 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     auto* exportButton = new QPushButton(QStringLiteral("导出"), this);
     auto* print = new QPushButton(QStringLiteral("打印"), this);
     auto* preview = new QPushButton(QStringLiteral("打印预览"), this);
-    SetControlId(print, IDC_PRINT);
-    SetControlId(preview, IDC_PREVIEW);
+    SetControlId(print, IdPrint);
+    SetControlId(preview, IdPreview);
     print->setAutoDefault(false);
     preview->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    SetControlId(search, IDC_SEARCH);
-    SetControlId(exportButton, IDC_EXPORT);
-    SetControlId(close, IDC_CLOSE);
+    SetControlId(search, IdSearch);
+    SetControlId(exportButton, IdExport);
+    SetControlId(close, IdClose);
     search->setDefault(true);
     exportButton->setAutoDefault(false);
     close->setAutoDefault(false);
 
     model_ = new ReportModel(this);
     view_ = new QTableView(this);
-    SetControlId(view_, IDC_LIST);
+    SetControlId(view_, IdList);
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -17,15 +17,15 @@ class CLogViewDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        IDC_ALL_TIME = 1301,
-        IDC_FROM = 1302,
-        IDC_TO = 1303,
-        IDC_SEARCH = 1304,
-        IDC_LIST = 1305,
-        IDC_EXPORT = 1306,
-        IDC_PRINT = 1307,
-        IDC_PREVIEW = 1308,
-        IDC_CLOSE = 1,
+        IdAllTime = 1301,
+        IdFrom = 1302,
+        IdTo = 1303,
+        IdSearch = 1304,
+        IdList = 1305,
+        IdExport = 1306,
+        IdPrint = 1307,
+        IdPreview = 1308,
+        IdClose = 1,
     };
 
     explicit CLogViewDlg(AppState& state, QWidget* parent = nullptr);

@@ -60,17 +60,17 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
     auto* journalBox = new QGroupBox(QStringLiteral("出入库记录"), this);
     in_ = new QRadioButton(QStringLiteral("入库记录"), journalBox);
     out_ = new QRadioButton(QStringLiteral("出库记录"), journalBox);
-    SetControlId(in_, IDC_IN);
-    SetControlId(out_, IDC_OUT);
+    SetControlId(in_, IdIn);
+    SetControlId(out_, IdOut);
     in_->setChecked(true);
     date_ = new QDateEdit(QDate::currentDate(), journalBox);
-    SetControlId(date_, IDC_DATE);
+    SetControlId(date_, IdDate);
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setMinimumWidth(date_->sizeHint().width() + 16);
-    goodsText_ = Edit(IDC_GOODS_TEXT, journalBox);
-    auto* journalSearch = Button("查询", IDC_JOURNAL_SEARCH, journalBox);
-    journal_ = new CReportList(IDC_JOURNAL_LIST, journalBox);
+    goodsText_ = Edit(IdGoodsText, journalBox);
+    auto* journalSearch = Button("查询", IdJournalSearch, journalBox);
+    journal_ = new CReportList(IdJournalList, journalBox);
     const std::pair<const char*, int> journalColumns[] = {
         {"日期", 110}, {"单号", 70},      {"分类", 80}, {"货品名称", 110}, {"编号", 70},
         {"批号", 70},  {"方式", 70},      {"单价", 70}, {"数量", 70},      {"金额", 80},
@@ -83,7 +83,7 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
         ++column;
     }
     journal_->setMinimumHeight(170);
-    auto* journalDelete = Button("删除", IDC_JOURNAL_DELETE, journalBox);
+    auto* journalDelete = Button("删除", IdJournalDelete, journalBox);
     auto* journalRow = new QHBoxLayout;
     journalRow->addWidget(in_);
     journalRow->addWidget(out_);
@@ -101,12 +101,12 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
 
     // Stock search and the stock line editor.
     auto* stockBox = new QGroupBox(QStringLiteral("库存"), this);
-    categoryText_ = Edit(IDC_CATEGORY_TEXT, stockBox);
-    stockGoodsText_ = Edit(IDC_STOCK_GOODS_TEXT, stockBox);
-    auto* categorySearch = Button("查询", IDC_CATEGORY_SEARCH, stockBox);
-    auto* goodsSearch = Button("查询", IDC_GOODS_SEARCH, stockBox);
-    auto* all = Button("查询全部", IDC_ALL, stockBox);
-    stock_ = new CReportList(IDC_STOCK_LIST, stockBox);
+    categoryText_ = Edit(IdCategoryText, stockBox);
+    stockGoodsText_ = Edit(IdStockGoodsText, stockBox);
+    auto* categorySearch = Button("查询", IdCategorySearch, stockBox);
+    auto* goodsSearch = Button("查询", IdGoodsSearch, stockBox);
+    auto* all = Button("查询全部", IdAll, stockBox);
+    stock_ = new CReportList(IdStockList, stockBox);
     const std::pair<const char*, int> stockColumns[] = {
         {"分类", 100},  {"货品名称", 140}, {"批号", 80}, {"数量", 80},
         {"总价值", 90}, {"单位", 50},      {"行号", 50}};
@@ -118,13 +118,13 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
         ++column;
     }
     stock_->setMinimumHeight(170);
-    category_ = Edit(IDC_CATEGORY, stockBox, true);
-    goods_ = Edit(IDC_GOODS, stockBox, true);
-    batch_ = Edit(IDC_BATCH, stockBox, true);
-    quantity_ = Edit(IDC_QUANTITY, stockBox);
-    value_ = Edit(IDC_VALUE, stockBox);
-    auto* change = Button("修改", IDC_CHANGE, stockBox);
-    auto* del = Button("删除", IDC_DELETE, stockBox);
+    category_ = Edit(IdCategory, stockBox, true);
+    goods_ = Edit(IdGoods, stockBox, true);
+    batch_ = Edit(IdBatch, stockBox, true);
+    quantity_ = Edit(IdQuantity, stockBox);
+    value_ = Edit(IdValue, stockBox);
+    auto* change = Button("修改", IdChange, stockBox);
+    auto* del = Button("删除", IdDelete, stockBox);
 
     auto* searchGrid = new QGridLayout;
     searchGrid->addWidget(new QLabel(QStringLiteral("按分类查询："), stockBox), 0, 0);
@@ -159,8 +159,8 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
     stockLayout->addWidget(stock_, 1);
     stockLayout->addLayout(side);
 
-    auto* log = Button("操作日志", IDC_LOG, this);
-    auto* close = Button("关闭", IDC_CLOSE, this);
+    auto* log = Button("操作日志", IdLog, this);
+    auto* close = Button("关闭", IdClose, this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(log);
     bottom->addStretch(1);

@@ -215,11 +215,11 @@ TEST_F(EndToEndTest, FirstDayOfAShopThroughTheMainWindow) {
 
     // ---- company profile (企业名称, modal) ----------------------------------------------------
     WithModalForm<CCompanyDlg>(cmd::Company, [](CCompanyDlg* d) {
-        SetText(d, CCompanyDlg::IDC_COMPANY, QStringLiteral("鹰隼文具商行"));
-        SetText(d, CCompanyDlg::IDC_ADDRESS, QStringLiteral("江城路18号"));
-        SetText(d, CCompanyDlg::IDC_ZIP, QStringLiteral("430000"));
-        SetText(d, CCompanyDlg::IDC_PHONE, QStringLiteral("027-8888"));
-        Press(d, CCompanyDlg::IDC_OK);
+        SetText(d, CCompanyDlg::IdCompany, QStringLiteral("鹰隼文具商行"));
+        SetText(d, CCompanyDlg::IdAddress, QStringLiteral("江城路18号"));
+        SetText(d, CCompanyDlg::IdZip, QStringLiteral("430000"));
+        SetText(d, CCompanyDlg::IdPhone, QStringLiteral("027-8888"));
+        Press(d, CCompanyDlg::IdOk);
     });
     EXPECT_EQ(state_.company.name, "鹰隼文具商行");
     EXPECT_EQ(state_.company.phone, "027-8888");
@@ -228,29 +228,29 @@ TEST_F(EndToEndTest, FirstDayOfAShopThroughTheMainWindow) {
     WithModalForm<CModeDlg>(cmd::Modes, [](CModeDlg* d) {
         EXPECT_EQ(d->Table(), ModeTable::StockIn);
         for (const char* name : {"采购入库", "赠品入库"}) {
-            SetText(d, CModeDlg::IDC_NAME, QString::fromUtf8(name));
-            Press(d, CModeDlg::IDC_ADD);
+            SetText(d, CModeDlg::IdName, QString::fromUtf8(name));
+            Press(d, CModeDlg::IdAdd);
             EXPECT_EQ(d->StatusText(), QStringLiteral("添加成功！")) << name;
         }
-        Press(d, CModeDlg::IDC_MODE_OUT);
-        SetText(d, CModeDlg::IDC_NAME, QStringLiteral("销售出库"));
-        Press(d, CModeDlg::IDC_ADD);
+        Press(d, CModeDlg::IdModeOut);
+        SetText(d, CModeDlg::IdName, QStringLiteral("销售出库"));
+        Press(d, CModeDlg::IdAdd);
         EXPECT_EQ(d->StatusText(), QStringLiteral("添加成功！"));
-        Press(d, CModeDlg::IDC_CLOSE);
+        Press(d, CModeDlg::IdClose);
     });
 
     // ---- staff: an approver, a seller, a purchaser (人员资料, modal) ---------------------------
     WithModalForm<CPersonDlg>(cmd::Staff, [](CPersonDlg* d) {
-        const std::pair<int, const char*> people[] = {{CPersonDlg::IDC_APPROVER, "王审批"},
-                                                      {CPersonDlg::IDC_SELLER, "李销售"},
-                                                      {CPersonDlg::IDC_PURCHASER, "赵采购"}};
+        const std::pair<int, const char*> people[] = {{CPersonDlg::IdApprover, "王审批"},
+                                                      {CPersonDlg::IdSeller, "李销售"},
+                                                      {CPersonDlg::IdPurchaser, "赵采购"}};
         for (const auto& [kind, name] : people) {
             Press(d, kind);
-            SetText(d, CPersonDlg::IDC_NAME, QString::fromUtf8(name));
-            Press(d, CPersonDlg::IDC_ADD);
+            SetText(d, CPersonDlg::IdName, QString::fromUtf8(name));
+            Press(d, CPersonDlg::IdAdd);
             EXPECT_EQ(d->StatusText(), QStringLiteral("添加成功！")) << name;
         }
-        Press(d, CPersonDlg::IDC_CLOSE);
+        Press(d, CPersonDlg::IdClose);
     });
 
     // ---- two goods of one category, a picture for the first (货品资料, modeless) ---------------
@@ -320,21 +320,21 @@ TEST_F(EndToEndTest, FirstDayOfAShopThroughTheMainWindow) {
         QPointer<CClientDlg> partners = OpenModeless<CClientDlg>(cmd::Partners);
         ASSERT_TRUE(partners);
         EXPECT_EQ(partners->Type(), PartnerType::Supplier);
-        SetText(partners, CClientDlg::IDC_NAME, QStringLiteral("华北文具厂"));
-        SetText(partners, CClientDlg::IDC_CONTACT, QStringLiteral("刘经理"));
-        SetText(partners, CClientDlg::IDC_PHONE1, QStringLiteral("010-6666"));
-        SetText(partners, CClientDlg::IDC_PHONE2, QStringLiteral("010-7777"));
-        SetText(partners, CClientDlg::IDC_ADDRESS, QStringLiteral("北京市朝阳路1号"));
-        Click(partners, CClientDlg::IDC_ADD);
+        SetText(partners, CClientDlg::IdName, QStringLiteral("华北文具厂"));
+        SetText(partners, CClientDlg::IdContact, QStringLiteral("刘经理"));
+        SetText(partners, CClientDlg::IdPhone1, QStringLiteral("010-6666"));
+        SetText(partners, CClientDlg::IdPhone2, QStringLiteral("010-7777"));
+        SetText(partners, CClientDlg::IdAddress, QStringLiteral("北京市朝阳路1号"));
+        Click(partners, CClientDlg::IdAdd);
         EXPECT_EQ(partners->StatusText(), QStringLiteral("添加成功！"));
-        Press(partners, CClientDlg::IDC_CUSTOMER);
+        Press(partners, CClientDlg::IdCustomer);
         EXPECT_EQ(partners->Type(), PartnerType::Customer);
-        SetText(partners, CClientDlg::IDC_NAME, QStringLiteral("城南书店"));
-        SetText(partners, CClientDlg::IDC_PHONE1, QStringLiteral("027-5555"));
-        SetText(partners, CClientDlg::IDC_ADDRESS, QStringLiteral("武汉市中山路2号"));
-        Click(partners, CClientDlg::IDC_ADD);
+        SetText(partners, CClientDlg::IdName, QStringLiteral("城南书店"));
+        SetText(partners, CClientDlg::IdPhone1, QStringLiteral("027-5555"));
+        SetText(partners, CClientDlg::IdAddress, QStringLiteral("武汉市中山路2号"));
+        Click(partners, CClientDlg::IdAdd);
         EXPECT_EQ(partners->StatusText(), QStringLiteral("添加成功！"));
-        Click(partners, CClientDlg::IDC_CLOSE);
+        Click(partners, CClientDlg::IdClose);
         RunPosted();
         EXPECT_TRUE(partners.isNull() || !partners->isVisible());
     }

@@ -390,8 +390,8 @@ TEST_F(DemoShopTest, AFormOpenedBeforeAPaneSwitchReachesTheReportView) {
     EXPECT_FALSE(now->isVisible());
     EXPECT_EQ(frame_->Context().view, now);
 
-    test::ClickControl(form, CClientDlg::IDC_CUSTOMER);
-    test::ClickControl(form, CClientDlg::IDC_BROWSE);
+    test::ClickControl(form, CClientDlg::IdCustomer);
+    test::ClickControl(form, CClientDlg::IdBrowse);
     test::RunPosted();
     ASSERT_EQ(frame_->ReportView(), now);
     EXPECT_GE(now->RowCountShown(), 20);  // the demo's customers

@@ -60,18 +60,18 @@ protected:
 
 TEST_F(MaintenanceDialogTest, HistoryDropsAMonthAfterTwoQuestions) {
     CHistoryDlg d(state);
-    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IDC_IN_MONTHS);
+    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IdInMonths);
     ASSERT_EQ(in->count(), 2);
     EXPECT_EQ(in->item(0)->text(), "202502");  // newest first
     EXPECT_EQ(in->item(1)->text(), "202501");
 
-    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ClickControl(&d, CHistoryDlg::IdInDelete);
     EXPECT_EQ(LastMessage(), maintext::kSelectFirst);
 
     in->setCurrentRow(1);
     MessageService::QueueAnswer(true);
     MessageService::QueueAnswer(false);  // the second question: No changes nothing
-    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ClickControl(&d, CHistoryDlg::IdInDelete);
     EXPECT_EQ(in->count(), 2);
     EXPECT_EQ(db.Rows("input202501"), 1);
     const auto& shown = MessageService::Shown();
@@ -81,7 +81,7 @@ TEST_F(MaintenanceDialogTest, HistoryDropsAMonthAfterTwoQuestions) {
 
     MessageService::QueueAnswer(true);
     MessageService::QueueAnswer(true);
-    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ClickControl(&d, CHistoryDlg::IdInDelete);
     EXPECT_EQ(in->count(), 1);
     EXPECT_EQ(db.Rows("input202501"), -1);
     EXPECT_TRUE(test::SaveScreenshot(&d, "history_dialog"));
@@ -90,18 +90,18 @@ TEST_F(MaintenanceDialogTest, HistoryDropsAMonthAfterTwoQuestions) {
 TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     CSuperAdminDlg d(state);
     d.show();
-    auto* date = FindControl<QDateEdit>(&d, CSuperAdminDlg::IDC_DATE);
+    auto* date = FindControl<QDateEdit>(&d, CSuperAdminDlg::IdDate);
     date->setDate(QDate(2025, 3, 1));
-    ClickControl(&d, CSuperAdminDlg::IDC_JOURNAL_SEARCH);
+    ClickControl(&d, CSuperAdminDlg::IdJournalSearch);
     EXPECT_EQ(LastMessage(), maintext::kNoPeriod);
 
     date->setDate(QDate(2025, 2, 7));
     // Enter in the goods text runs the journal search.
-    auto* goods = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_GOODS_TEXT);
+    auto* goods = FindControl<QLineEdit>(&d, CSuperAdminDlg::IdGoodsText);
     goods->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(FindControl<QPushButton>(&d, CSuperAdminDlg::IDC_JOURNAL_SEARCH)->isDefault());
-    auto* journal = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_JOURNAL_LIST);
+    EXPECT_TRUE(FindControl<QPushButton>(&d, CSuperAdminDlg::IdJournalSearch)->isDefault());
+    auto* journal = FindControl<QTableWidget>(&d, CSuperAdminDlg::IdJournalList);
     QTest::keyClick(goods, Qt::Key_Return);
     ASSERT_EQ(journal->rowCount(), 1);
     EXPECT_EQ(journal->item(0, 0)->text(), "2025年02月07日");  // as every view writes dates
@@ -109,25 +109,25 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
 
     journal->selectRow(0);
     MessageService::QueueAnswer(true);
-    ClickControl(&d, CSuperAdminDlg::IDC_JOURNAL_DELETE);
+    ClickControl(&d, CSuperAdminDlg::IdJournalDelete);
     EXPECT_EQ(journal->rowCount(), 0);
     EXPECT_EQ(db.Rows("input202502"), 0);
     EXPECT_EQ(db.Stock("电料", "电线").amount, 40);  // the stock is left as it was
 
     // Stock: Enter in the quantity runs 修改.
-    ClickControl(&d, CSuperAdminDlg::IDC_ALL);
-    auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_STOCK_LIST);
+    ClickControl(&d, CSuperAdminDlg::IdAll);
+    auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IdStockList);
     ASSERT_EQ(stock->rowCount(), 2);
     const int wire = stock->item(0, 0)->text() == "电料" ? 0 : 1;
     stock->selectRow(wire);
     d.OnStockRowChosen(wire);
-    EXPECT_EQ(FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_CATEGORY)->text(), "电料");
-    auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_QUANTITY);
+    EXPECT_EQ(FindControl<QLineEdit>(&d, CSuperAdminDlg::IdCategory)->text(), "电料");
+    auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IdQuantity);
     quantity->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(FindControl<QPushButton>(&d, CSuperAdminDlg::IDC_CHANGE)->isDefault());
+    EXPECT_TRUE(FindControl<QPushButton>(&d, CSuperAdminDlg::IdChange)->isDefault());
     quantity->setText("0");
-    FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_VALUE)->setText("0");
+    FindControl<QLineEdit>(&d, CSuperAdminDlg::IdValue)->setText("0");
     MessageService::QueueAnswer(true);
     QTest::keyClick(quantity, Qt::Key_Return);
     EXPECT_EQ(db.Stock("电料", "电线").rows, 1);
@@ -136,7 +136,7 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
 
     // Bad numbers change nothing.
     quantity->setText("abc");
-    ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
+    ClickControl(&d, CSuperAdminDlg::IdChange);
     EXPECT_EQ(LastMessage(), "请输入一个数字。");
     ExpectNoCutTexts(&d);
     EXPECT_TRUE(test::SaveScreenshot(&d, "super_admin_dialog"));
@@ -165,11 +165,11 @@ TEST_F(MaintenanceDialogTest, SuperAdminSavesOnlyTheFieldTheUserChanged) {
     state.quantityDecimals = 0;
 
     CSuperAdminDlg d(state);
-    auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IDC_STOCK_LIST);
-    auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_QUANTITY);
-    auto* value = FindControl<QLineEdit>(&d, CSuperAdminDlg::IDC_VALUE);
+    auto* stock = FindControl<QTableWidget>(&d, CSuperAdminDlg::IdStockList);
+    auto* quantity = FindControl<QLineEdit>(&d, CSuperAdminDlg::IdQuantity);
+    auto* value = FindControl<QLineEdit>(&d, CSuperAdminDlg::IdValue);
     const auto choose = [&] {
-        ClickControl(&d, CSuperAdminDlg::IDC_ALL);
+        ClickControl(&d, CSuperAdminDlg::IdAll);
         for (int r = 0; r < stock->rowCount(); ++r)
             if (stock->item(r, 1)->text() == "电线") {
                 stock->selectRow(r);
@@ -182,7 +182,7 @@ TEST_F(MaintenanceDialogTest, SuperAdminSavesOnlyTheFieldTheUserChanged) {
     EXPECT_EQ(value->text(), "390.45");
     quantity->setText("89");
     MessageService::QueueAnswer(true);
-    ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
+    ClickControl(&d, CSuperAdminDlg::IdChange);
     EXPECT_EQ(db.Stock("电料", "电线").amount, 89);
     EXPECT_EQ(db.Stock("电料", "电线").total, 390.452173913044);
 
@@ -193,21 +193,21 @@ TEST_F(MaintenanceDialogTest, SuperAdminSavesOnlyTheFieldTheUserChanged) {
     EXPECT_EQ(quantity->text(), "2");
     value->setText("10");
     MessageService::QueueAnswer(true);
-    ClickControl(&d, CSuperAdminDlg::IDC_CHANGE);
+    ClickControl(&d, CSuperAdminDlg::IdChange);
     EXPECT_EQ(db.Stock("电料", "电线").amount, 2.5);
     EXPECT_EQ(db.Stock("电料", "电线").total, 10);
 }
 
 TEST_F(MaintenanceDialogTest, HistoryTakesTheRowItShowsAsCurrent) {
     CHistoryDlg d(state);
-    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IDC_IN_MONTHS);
+    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IdInMonths);
     ASSERT_EQ(in->count(), 2);
     // As the focus makes the first row current, without touching the selection.
     in->setCurrentItem(in->item(0), QItemSelectionModel::NoUpdate);
     EXPECT_TRUE(in->item(0)->isSelected());
     MessageService::ClearShown();
     MessageService::QueueAnswer(false);
-    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ClickControl(&d, CHistoryDlg::IdInDelete);
     ASSERT_FALSE(MessageService::Shown().empty());
     EXPECT_EQ(MessageService::Shown()[0].text, "您确定要删除2025年02月的全部入库记录吗？");
 }
@@ -216,11 +216,11 @@ TEST_F(MaintenanceDialogTest, HistorySaysThereIsNoLogBeforeAskingAnything) {
     ASSERT_EQ(db.Db().EngineConnection()->Exec("DROP TABLE log"), 0);
     db.Db().EngineConnection()->SchemaChanged();
     CHistoryDlg d(state);
-    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IDC_IN_MONTHS);
+    auto* in = FindControl<QListWidget>(&d, CHistoryDlg::IdInMonths);
     ASSERT_GT(in->count(), 0);
     in->setCurrentRow(0);
     MessageService::ClearShown();
-    ClickControl(&d, CHistoryDlg::IDC_IN_DELETE);
+    ClickControl(&d, CHistoryDlg::IdInDelete);
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(LastMessage(), maintext::kNoLogTable);
     EXPECT_EQ(in->count(), 2);
@@ -229,12 +229,12 @@ TEST_F(MaintenanceDialogTest, HistorySaysThereIsNoLogBeforeAskingAnything) {
 TEST_F(MaintenanceDialogTest, ThePrintedLogNamesItsPeriodAndMonthDrops) {
     ASSERT_TRUE(DropJournalMonth(db.Db(), StockDirection::In, "202501", 0).ok);
     CLogViewDlg log(state);
-    auto* all = FindControl<QCheckBox>(&log, CLogViewDlg::IDC_ALL_TIME);
+    auto* all = FindControl<QCheckBox>(&log, CLogViewDlg::IdAllTime);
     all->setChecked(false);
-    FindControl<QDateEdit>(&log, CLogViewDlg::IDC_FROM)->setDate(QDate(2024, 12, 1));
+    FindControl<QDateEdit>(&log, CLogViewDlg::IdFrom)->setDate(QDate(2024, 12, 1));
     const QDate today = QDate::currentDate();
-    FindControl<QDateEdit>(&log, CLogViewDlg::IDC_TO)->setDate(today);
-    ClickControl(&log, CLogViewDlg::IDC_SEARCH);
+    FindControl<QDateEdit>(&log, CLogViewDlg::IdTo)->setDate(today);
+    ClickControl(&log, CLogViewDlg::IdSearch);
     const PrintJob job = log.PrintJobOfLog();
     EXPECT_EQ(job.table.title, "超级管理操作日志记录（2024年12月01日——" +
                                    today.toString("yyyy年MM月dd日").toStdString() + "）");
