@@ -1,5 +1,7 @@
 #include "core/data/Csv.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -333,6 +335,28 @@ void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields) {
         out << '"';
     }
     out << '\n';
+}
+
+bool ParseDecimalField(std::string_view text, double& out) {
+    out = 0;
+    if (text.empty())
+        return true;
+    size_t at = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digits)
+        return false;
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && stop == end && std::isfinite(out);
 }
 
 }  // namespace kestrel

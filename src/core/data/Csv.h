@@ -91,6 +91,11 @@ void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields);
 
 // Whether the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+
+// A number field of an import file, as a clerk writes it: an optional sign, digits and at most one
+// decimal point; the empty text is 0. False for anything else (a hexadecimal "0x10", an exponent
+// "1e3", "inf", a comma), so a file never gets a number the forms would not take.
+bool ParseDecimalField(std::string_view text, double& out);
 // Characters (code points) of a valid UTF-8 text.
 size_t Utf8Length(std::string_view text);
 // The text as a message may quote it: at most 40 characters, with NUL and other control bytes

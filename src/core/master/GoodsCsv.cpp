@@ -15,26 +15,19 @@ namespace kestrel {
 
 namespace {
 
-// The shortest text that reads back as the same double.
+// The shortest text without an exponent that reads back as the same double: the import takes
+// plain decimals only, so an export never writes "1e+06".
 std::string NumberText(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[512];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (ec != std::errc())
         return "0";
     return std::string(buffer, end);
 }
 
-// An empty field is 0; anything but a whole finite number is refused.
+// An empty field is 0; anything but a plain decimal number is refused (ParseDecimalField).
 bool ParseField(const std::string& text, double& value) {
-    value = 0;
-    if (text.empty())
-        return true;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (*begin == '+')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end && std::isfinite(value);
+    return ParseDecimalField(text, value);
 }
 
 }  // namespace

@@ -37,26 +37,7 @@ bool ReadFlag(CADORecordset& rs, const char* column, bool fallback) {
 // A decimal number as the forms' number edits take it: an optional sign, digits and at most one
 // decimal point; empty is 0. False for anything else (a hexadecimal "0x10", an exponent, "inf").
 bool ParseNumber(const std::string& text, double& out) {
-    std::string t = TrimBlanks(text);
-    out = 0;
-    if (t.empty())
-        return true;
-    size_t at = t[0] == '+' || t[0] == '-' ? 1 : 0;
-    bool digits = false, point = false;
-    for (size_t i = at; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9')
-            digits = true;
-        else if (t[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (!digits)
-        return false;
-    if (t[0] == '+')
-        t.erase(0, 1);
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
-    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(out);
+    return ParseDecimalField(TrimBlanks(text), out);
 }
 
 // The amount edit holds the line amount written with "%.02lf".

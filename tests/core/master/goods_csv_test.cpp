@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/data/CADODataBase.h"
+#include "core/data/Csv.h"
 #include "core/data/SqliteConnection.h"
 #include "core/master/GoodsCatalog.h"
 #include "core/master/GoodsCsv.h"
@@ -28,7 +29,7 @@ const char* const kTrickyCatalogue =
     "\"文具, 办公\",\"铅笔 2B\",P-1,6901234567890,支,100,5,A-1,\"first line\nsecond line\","
     "0.1,1.25\n"
     "文具,钢笔,P-2,,支,0,0,,\"says \"\"hello\"\"\",12.5,20\n"
-    "食品,\"饼干,大包\",,,,1e6,-3,\"B,2\",,,\n";
+    "食品,\"饼干,大包\",,,,1000000,-3,\"B,2\",,,\n";
 
 std::string Export(CADODataBase& db) {
     std::ostringstream out;
@@ -110,6 +111,49 @@ TEST(GoodsCsv, RefusedLinesAreReportedAndLaterLinesGoOn) {
     ASSERT_NE(stapler, rows.end());
     EXPECT_EQ(stapler->goodsId, 3);
     EXPECT_DOUBLE_EQ(stapler->fields.inprice, 9.5);
+}
+
+// Number fields are plain decimals, as the form's edits take them; an export writes them so,
+// whatever their size, so that it imports again.
+TEST(GoodsCsv, NumbersArePlainDecimalsBothWays) {
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"12.5", true, 12.5},   {"-3", true, -3},  {"+7", true, 7},    {".5", true, 0.5},
+        {"1000000", true, 1e6}, {"", true, 0},     {"0x10", false, 0}, {"1e3", false, 0},
+        {"inf", false, 0},      {"nan", false, 0}, {"1,5", false, 0},  {"1.2.3", false, 0},
+        {"-", false, 0},        {" 5", false, 0},  {"５", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(ParseDecimalField(c.text, value), c.taken);
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+
+    TempDir dir;
+    test::MakeDatabase(dir.File("a.mdb"));
+    OpenDatabase open(dir.File("a.mdb"));
+    std::istringstream in(
+        "category,name,inprice,outprice\n"
+        "文具,尺子,0x10,1\n"  // line 2: hexadecimal
+        "文具,圆规,2,1e3\n"   // line 3: an exponent
+        "文具,胶水,1,2000000\n");
+    std::ostringstream report;
+    const GoodsImportSummary s = ImportGoodsCsv(open.db, in, "n.csv", report);
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.refused, 2);
+    EXPECT_NE(report.str().find("n.csv:2: 入库价必须是数字：\"0x10\""), std::string::npos)
+        << report.str();
+    EXPECT_NE(report.str().find("n.csv:3: "), std::string::npos) << report.str();
+    // Two million is exported as written, not as 2e+06.
+    const std::string exported = Export(open.db);
+    EXPECT_NE(exported.find(",2000000"), std::string::npos) << exported;
+    EXPECT_EQ(exported.find("e+"), std::string::npos) << exported;
 }
 
 TEST(GoodsCsv, ABarcodeIsRefusedTwiceInAFileOrWhenGoodsHaveIt) {
