@@ -17,6 +17,7 @@
 #include "core/master/MasterCommon.h"
 #include "gui/master/CReportList.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -41,6 +42,7 @@ QDateEdit* MakeDatePicker(int id, QWidget* parent) {
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumDate(QDate(1900, 1, 1));
     d->setMaximumDate(QDate(9999, 12, 31));
+    ui::SelectPartOnClick(d);
     return d;
 }
 

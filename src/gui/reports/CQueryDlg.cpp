@@ -13,6 +13,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -31,7 +32,7 @@ QDateEdit* MakeDatePicker(int id, QWidget* parent) {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(140);
-    SelectPartOnClick(d);
+    ui::SelectPartOnClick(d);
     return d;
 }
 

@@ -13,6 +13,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -64,6 +65,7 @@ CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* paren
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setMinimumWidth(140);
+    ui::SelectPartOnClick(date_);
     date_->setEnabled(false);
     connect(atDate_, &QCheckBox::toggled, date_, &QWidget::setEnabled);
 

@@ -3,41 +3,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QTimer>
 
 #include "gui/ui/ControlId.h"
+#include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
-
-namespace {
-
-class PartOnClick : public QObject {
-public:
-    explicit PartOnClick(QDateEdit* picker) : QObject(picker), picker_(picker) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            // After the line edit has placed the caret: select the part it is in.
-            QDateEdit* picker = picker_;
-            QTimer::singleShot(0, picker,
-                               [picker] { picker->setSelectedSection(picker->currentSection()); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QDateEdit* picker_;
-};
-
-}  // namespace
-
-void SelectPartOnClick(QDateEdit* picker) {
-    if (QLineEdit* edit = picker->findChild<QLineEdit*>())
-        edit->installEventFilter(new PartOnClick(picker));
-}
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);
@@ -45,7 +16,7 @@ QDateEdit* MakeTodayPicker(int id, QWidget* parent) {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(130);
-    SelectPartOnClick(d);
+    ui::SelectPartOnClick(d);
     return d;
 }
 

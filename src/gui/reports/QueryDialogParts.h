@@ -16,9 +16,6 @@
 namespace kestrel {
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent);
-// A click into a date field selects the part (year, month, day) under the caret, so that digits
-// typed next replace it, as they do after Tab.
-void SelectPartOnClick(QDateEdit* picker);
 
 // The period last asked in a query dialog during this run: every dialog with dates opens with
 // it, so that a question about last year needs the dates typed once (a new run starts from

@@ -15,6 +15,7 @@
 #include "gui/print/PrintJob.h"
 #include "gui/reports/ReportModel.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -38,6 +39,7 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setEnabled(false);
         d->setMinimumWidth(d->sizeHint().width() + 16);
+        ui::SelectPartOnClick(d);
     }
     auto* search = new QPushButton(QStringLiteral("查询"), this);
     auto* exportButton = new QPushButton(QStringLiteral("导出"), this);

@@ -22,6 +22,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/stock/VoucherTableModel.h"
 #include "gui/ui/ControlId.h"
+#include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -113,6 +114,7 @@ void StockVoucherForm::BuildControls() {
     date_ = new VoucherDateEdit(QDate::currentDate());
     date_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     date_->setCalendarPopup(true);
+    ui::SelectPartOnClick(date_);
     SetControlId(date_, ids_.date);
 
     mode_ = new QComboBox;

@@ -4,12 +4,15 @@
 // look at.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -52,6 +55,18 @@ inline void ClickControl(QWidget* parent, int id) {
 // Runs the posted events (queued commands and requests).
 inline void RunPosted() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Clicks into a date field just after the shown text `before` (where the caret lands), then
+// types digits, as a person does.
+inline void ClickIntoDateAndType(QDateEdit* field, const QString& before, const QString& digits) {
+    QLineEdit* edit = field->findChild<QLineEdit*>();
+    if (!edit)
+        return;
+    const int x = edit->fontMetrics().horizontalAdvance(before) + 4;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+    RunPosted();
+    QTest::keyClicks(edit, digits);
 }
 
 // The folder of the screenshots a person looks at: BINARY_DIR/screenshots under CTest,

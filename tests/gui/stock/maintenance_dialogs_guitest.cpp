@@ -87,6 +87,25 @@ TEST_F(MaintenanceDialogTest, HistoryDropsAMonthAfterTwoQuestions) {
     EXPECT_TRUE(test::SaveScreenshot(&d, "history_dialog"));
 }
 
+TEST_F(MaintenanceDialogTest, DigitsTypedAfterAClickIntoADateAreTaken) {
+    CSuperAdminDlg admin(state);
+    CLogViewDlg log(state);
+    FindControl<QCheckBox>(&log, CLogViewDlg::IdAllTime)->setChecked(false);
+    const std::pair<QWidget*, int> fields[] = {
+        {&admin, CSuperAdminDlg::IdDate}, {&log, CLogViewDlg::IdFrom}, {&log, CLogViewDlg::IdTo}};
+    for (const auto& [dialog, id] : fields) {
+        SCOPED_TRACE(id);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto* date = FindControl<QDateEdit>(dialog, id);
+        ASSERT_NE(date, nullptr);
+        ASSERT_TRUE(date->isEnabled());
+        date->setDate(QDate(2024, 5, 6));
+        ClickIntoDateAndType(date, QStringLiteral("202"), QStringLiteral("2019"));
+        EXPECT_EQ(date->date(), QDate(2019, 5, 6)) << date->text().toStdString();
+    }
+}
+
 TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     CSuperAdminDlg d(state);
     d.show();

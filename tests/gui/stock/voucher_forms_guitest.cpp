@@ -59,6 +59,17 @@ protected:
 using BothForms = ::testing::Types<CStockInDlg, CStockOutDlg>;
 TYPED_TEST_SUITE(VoucherFormTest, BothForms);
 
+TYPED_TEST(VoucherFormTest, DigitsTypedAfterAClickIntoTheDateAreTaken) {
+    auto f = this->Open();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    auto* date = ui::FindControl<QDateEdit>(f.get(), TypeParam::IdDate);
+    ASSERT_NE(date, nullptr);
+    date->setDate(QDate(2024, 5, 6));
+    ClickIntoDateAndType(date, QStringLiteral("2024年5月"), QStringLiteral("17"));
+    EXPECT_EQ(date->date(), QDate(2024, 5, 17)) << date->text().toStdString();
+}
+
 TYPED_TEST(VoucherFormTest, TheRightToPostIsCheckedAtTheMomentOfPosting) {
     using Direction = typename TestFixture::Direction;
     this->ReceiveFirst();
