@@ -196,6 +196,8 @@ int PrintReport(const std::vector<std::string>& arguments) {
         std::cerr << "kestrel-admin print: " << result.error << "\n";
         return 1;
     }
+    if (!result.warning.empty())
+        std::cerr << "kestrel-admin print: " << result.warning << "\n";
     PrintJob job;
     job.mode = result.table.printMode;
     job.heading.company = LoadCompany(db);

@@ -403,6 +403,8 @@ int Report(const std::vector<std::string>& args) {
         std::cerr << kWho << result.error << "\n";
         return 1;
     }
+    if (!result.warning.empty())
+        std::cerr << kWho << result.warning << "\n";
     if (output.empty()) {
         WriteReportCsv(std::cout, result.table, false);
         std::cout.flush();

@@ -136,6 +136,10 @@ inline constexpr QueryText kQueryTexts[] = {
      "columns+journal from to"},
     {"report.until", "SELECT %s FROM %s WHERE [date] <= %s", "columns+journal to"},
     {"report.after", "SELECT %s FROM %s WHERE [date] > %s", "columns+journal to"},
+    // The lines of a journal whose date is not a day of its month (empty, not a date, another
+    // month's): the period texts above cannot see them.
+    {"report.undated", "SELECT [no] FROM %s WHERE [date] IS NULL OR [date] < %s OR [date] > %s",
+     "journal from to"},
     {"report.value", " AND [%s] = ?", "column", "report.period"},
     {"report.empty", " AND ([%s] IS NULL OR [%s] = '')", "column2", "report.period"},
     {"report.partner", " AND [client] = ?", "", "report.period"},
@@ -249,6 +253,7 @@ inline constexpr const char* kReportMonth = Named("report.month");
 inline constexpr const char* kReportPeriod = Named("report.period");
 inline constexpr const char* kReportUntil = Named("report.until");
 inline constexpr const char* kReportAfter = Named("report.after");
+inline constexpr const char* kReportUndated = Named("report.undated");
 inline constexpr const char* kReportValue = Named("report.value");
 inline constexpr const char* kReportEmpty = Named("report.empty");
 inline constexpr const char* kReportPartner = Named("report.partner");

@@ -65,7 +65,7 @@ ReportResult Daily(const ReportContext& context) {
     reader.Need(F::Date);
     reader.Need(F::InTotal);
     reader.Need(F::Total);
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     const auto month = MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.firstMonth);
     if (!journals.ReadMonth(month[0], MonthQueryText(reader), {}, reader,
                             [&](const JournalRecord& record) {
@@ -112,7 +112,7 @@ ReportResult Monthly(const ReportContext& context) {
     ReportResult result;
     ReportTable& table = result.table;
     AddColumns(table, "月份");
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     Sums total;
     for (const auto& month : MonthsOfYear(StockDirection::Out, r.year, r.firstMonth, r.lastMonth)) {
         Sums sums;
@@ -135,7 +135,7 @@ ReportResult Yearly(const ReportContext& context) {
     ReportResult result;
     ReportTable& table = result.table;
     AddColumns(table, "年份");
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     Sums total;
     for (int y = r.firstYear; y <= r.lastYear; ++y) {
         Sums sums;

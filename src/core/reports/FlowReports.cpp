@@ -78,7 +78,7 @@ ReportResult InOutDetail(const ReportContext& context) {
     fields.Need(F::Goods);
     std::vector<std::string> parameters;
     const std::string query = PeriodQuery(fields, r, true, true, query::kOrderVoucher, parameters);
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     size_t firstOut = 0;
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const char* mark = direction == StockDirection::In ? "入库" : "出库";
@@ -229,7 +229,7 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
     const std::string query =
         PeriodQuery(fields, r, member.keep != Keep::All, member.keep == Keep::Goods,
                     member.byMonth ? "" : query::kOrderDateGroup, parameters);
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     // Month by month, the stock-in table and then the stock-out table, each read when it
     // exists (a month may have either without the other).
     const auto inMonths = MonthsOfPeriod(StockDirection::In, r.from, r.to);

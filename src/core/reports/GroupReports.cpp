@@ -296,7 +296,7 @@ ReportResult RunGroupReport(const ReportContext& context) {
     std::unordered_map<std::string, size_t> index;
     index.reserve(1024);
     std::string key;
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     const bool read =
         journals.Read(MonthsOfPeriod(member.journal, request.from, request.to), query, {}, reader,
                       [&](const JournalRecord& record) {

@@ -8,6 +8,7 @@
 #include "core/data/JournalTables.h"
 #include "core/data/QueryTexts.h"
 #include "core/reports/JournalFields.h"
+#include "core/reports/UndatedLines.h"
 
 namespace kestrel {
 
@@ -111,6 +112,9 @@ bool JournalReader::ReadTable(const std::string& table, const std::string& query
         error_ = "无法读取 " + table + "：" + ErrorReason(reader.LastErrorText());
         return false;
     }
+    // A whole month's query reads its undated lines too; one with a date condition drops them.
+    if (undated_ && queryFormat.find("WHERE [date]") != std::string::npos)
+        return FindUndatedLines(db_, table, *undated_, error_);
     return true;
 }
 

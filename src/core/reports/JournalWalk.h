@@ -17,6 +17,7 @@ class CADODataBase;
 class CADOXCatalog;
 class JournalFieldReader;
 struct JournalRecord;
+struct UndatedLines;
 
 struct JournalMonth {
     int year = 0;
@@ -50,6 +51,10 @@ std::string MonthQueryText(const JournalFieldReader& fields);
 class JournalReader {
 public:
     JournalReader(CADODataBase& db, CADOXCatalog& catalog) : db_(db), catalog_(catalog) {}
+    // With undated: each journal a query with a date condition reads is also looked at for
+    // lines without a date of its month, which that condition leaves out (UndatedLines).
+    JournalReader(CADODataBase& db, CADOXCatalog& catalog, UndatedLines* undated)
+        : db_(db), catalog_(catalog), undated_(undated) {}
 
     // Whether the month's table exists (the catalog's table test).
     bool Exists(const JournalMonth& month);
@@ -78,6 +83,7 @@ public:
 private:
     CADODataBase& db_;
     CADOXCatalog& catalog_;
+    UndatedLines* undated_ = nullptr;
     std::string error_;
 };
 

@@ -336,7 +336,7 @@ ReportResult RunLineReport(const ReportContext& context) {
     std::vector<int> decimals;
     for (const auto& c : table.columns) decimals.push_back(c.decimals);
 
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     const bool read = journals.Read(
         MonthsOfPeriod(member.journal, request.from, request.to), query, parameters, reader,
         [&](const JournalRecord& record) {

@@ -160,7 +160,7 @@ ReportResult Inquire(const ReportContext& context) {
     }
     query += query::kOrderVoucherLines;
 
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     const bool read = journals.Read(
         MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, parameters, reader,
         [&](const JournalRecord& record) {
@@ -235,7 +235,7 @@ ReportResult SellerDetail(const ReportContext& context) {
     AddColumns(columns, r, table, reader, summed);
     const std::string query =
         PeriodQueryText(reader, r.from, r.to) + query::kReportPerson + kSellerOrder;
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     const bool read = journals.Read(MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, {r.person},
                                     reader, [&](const JournalRecord& record) {
                                         if (record.Text(F::Person1) != r.person)
@@ -270,7 +270,7 @@ ReportResult SellerSummary(const ReportContext& context) {
     // Groups in the order their person is first met.
     std::vector<std::pair<std::string, int64_t>> groups;  // cents of the rounded lines
     std::unordered_map<std::string, size_t> index;
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     const bool read = journals.Read(MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, {}, reader,
                                     [&](const JournalRecord& record) {
                                         const std::string person(record.Text(F::Person1));
@@ -337,7 +337,7 @@ ReportResult Lookup(const ReportContext& context) {
     if (!value.empty())
         parameters.push_back(value);
 
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     for (const std::string& name : JournalTables(context.catalog, DirectionOf(r))) {
         const bool read =
             journals.ReadTable(name, query, parameters, reader, [&](const JournalRecord& record) {

@@ -9,11 +9,13 @@ namespace kestrel {
 
 class CADODataBase;
 class CADOXCatalog;
+struct UndatedLines;
 
 struct ReportContext {
     CADODataBase& db;
     CADOXCatalog& catalog;
     const ReportRequest& request;
+    UndatedLines* undated;  // the journal lines the report's queries could not place
 };
 
 // Journal lines listed one per row: the detail reports, the journal listings and the gross

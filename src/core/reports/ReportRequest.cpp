@@ -7,6 +7,7 @@
 #include "core/data/ReadSnapshot.h"
 #include "core/master/Partners.h"
 #include "core/reports/ReportGenerators.h"
+#include "core/reports/UndatedLines.h"
 
 namespace kestrel {
 
@@ -197,7 +198,8 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
         result.error = "数据库无法读取：" + db.LastErrorDescription();
         return result;
     }
-    const ReportContext context{db, catalog, request};
+    UndatedLines undated;
+    const ReportContext context{db, catalog, request, &undated};
     if (kind->request == 1234) {
         result = PartnerList(db, request);
     } else if (IsLineReport(kind->request)) {
@@ -211,14 +213,18 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
     } else if (IsFlowReport(kind->request)) {
         result = RunFlowReport(context);
     } else if (IsQueryReport(kind->request)) {
-        // These note their own conditions.
-        return RunQueryReport(context);
+        result = RunQueryReport(context);  // these note their own conditions
     } else {
         result.error = "没有编号为 " + std::to_string(request.request) + " 的报表。";
         return result;
     }
-    if (result.ok)
+    if (result.ok && !IsQueryReport(kind->request))
         NoteConditions(*kind, request, result.table);
+    if (result.ok && undated.Any()) {
+        // Said with the conditions, so that the view, the print and the export show it too.
+        result.warning = undated.SkippedText();
+        result.table.conditions.emplace_back("注意", result.warning);
+    }
     return result;
 }
 

@@ -78,6 +78,9 @@ inline constexpr const char* kTextColumns[] = {"对方单位", "出入库方式"
 struct ReportResult {
     bool ok = false;
     std::string error;  // why the report could not be made (a month whose query failed, ...)
+    // What the report left out, also in its conditions ("注意"): journal lines without a date
+    // of their month. Empty when it holds every line of its scope.
+    std::string warning;
     ReportTable table;
 };
 

@@ -11,6 +11,7 @@
 #include "core/data/QueryTexts.h"
 #include "core/data/SchemaInTransaction.h"
 #include "core/reports/JournalWalk.h"
+#include "core/reports/UndatedLines.h"
 #include "core/stock/StockLedger.h"
 
 namespace kestrel {
@@ -209,14 +210,23 @@ bool ReadStockOnDate(CADODataBase& db, CADOXCatalog& catalog, const DateTime& da
     if (!ReadStockTable(db, all, error))
         return false;
     const std::vector<std::string> inTables = JournalTables(catalog, StockDirection::In);
+    UndatedLines undated;
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;
         for (const std::string& table : in ? inTables : JournalTables(catalog, direction)) {
             if (MonthOfTable(table, direction) < firstMonth)
                 continue;
-            if (!TakeBackJournal(db, table, in, after, all, error))
+            if (!TakeBackJournal(db, table, in, after, all, error) ||
+                !FindUndatedLines(db, table, undated, error))
                 return false;
         }
+    }
+    // A line of the day's month or later without its date may have come before the day or
+    // after it: any figure would be a guess (a stock-out left in gave -12 on hand), so none.
+    if (undated.Any()) {
+        error = "无法算出该日的库存：" + std::to_string(undated.count) + " 行记录的日期无效（" +
+                undated.Where() + "），请先运行 check";
+        return false;
     }
     if (!FindUnitsOfTheDay(db, inTables, firstMonth, after, all, error))
         return false;

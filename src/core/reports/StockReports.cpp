@@ -301,7 +301,7 @@ ReportResult Stocktaking(const ReportContext& context) {
         PeriodQueryText(fields, request.from, request.to) + query::kOrderByDate;
     const int decimals =
         DecimalsOf(ColumnKind::Quantity, request.quantityDecimals, request.priceDecimals);
-    JournalReader journals(context.db, context.catalog);
+    JournalReader journals(context.db, context.catalog, context.undated);
     for (StockDirection direction : {StockDirection::In, StockDirection::Out}) {
         const bool in = direction == StockDirection::In;
         if (!journals.Read(
