@@ -227,14 +227,6 @@ std::string DateText(const DateTime& date) {
     return out;
 }
 
-std::string ShortDateText(const DateTime& date) {
-    if (date.isNull)
-        return {};
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%d年%d月%d日", date.year, date.month, date.day);
-    return buffer;
-}
-
 std::string PeriodText(const DateTime& from, const DateTime& to) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "（%04d年%02d月%02d日——%04d年%02d月%02d日）", from.year,

@@ -37,9 +37,9 @@ int64_t UnitsOfText(std::string_view text, int decimals);
 // The number a cell text starts with (leading white space skipped); 0 when it starts with none.
 double LeadingNumber(std::string_view text);
 
-// "%04d年%02d月%02d日" and "%d年%d月%d日" of a date's year, month and day; empty for a null date.
+// "%04d年%02d月%02d日" of a date's year, month and day, the one date format of every view;
+// empty for a null date.
 std::string DateText(const DateTime& date);
-std::string ShortDateText(const DateTime& date);
 void AppendDateText(std::string& out, const DateTime& date);
 
 // "（%04d年%02d月%02d日——%04d年%02d月%02d日）" of the start and the end date.

@@ -22,7 +22,6 @@ using F = JournalField;
 enum class Cell {
     Field,             // the field as text (texts) or in its kind's format (numbers)
     LongDate,          // "%04d年%02d月%02d日"
-    ShortDate,         // "%d年%d月%d日"
     Profit,            // rounded total − rounded intotal, money format
     PartnerCondition,  // the partner condition of the request
 };
@@ -66,9 +65,6 @@ LineColumn Number(const char* h, int w, F f, bool summed) {
 }
 LineColumn Date(const char* h, Align a, int w) {
     return {h, a, w, Cell::LongDate};
-}
-LineColumn ShortDate(const char* h, int w) {
-    return {h, Align::Left, w, Cell::ShortDate};
 }
 LineColumn Profit(const char* h, int w) {
     return {h, Align::Right, w, Cell::Profit, F::Count, true};
@@ -200,7 +196,7 @@ const std::vector<LineMember>& Members() {
          Keep::Partner,
          false,
          kFullOrder,
-         {ShortDate("日期", 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
+         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
           Text("货品名称", L, 200, F::Goods), Text("批次号", L, 100, F::Spec),
           Number("销售金额", 80, F::Total, true), Number("销售成本", 80, F::InTotal, true),
           Profit("销售毛利", 80)},
@@ -212,7 +208,7 @@ const std::vector<LineMember>& Members() {
          Keep::CategoryGoods,
          false,
          query::kOrderVoucher,
-         {ShortDate("日期", 150), Text("单号", C, 60, F::Paper), Text("批次号", L, 100, F::Spec),
+         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("批次号", L, 100, F::Spec),
           Text("客户", L, 200, F::Client), Text("单位", C, 50, F::Unit),
           Number("数量", 80, F::Amount, true), Number("销售金额", 80, F::Total, true),
           Number("销售成本", 80, F::InTotal, true), Profit("销售毛利", 80)},
@@ -250,7 +246,6 @@ const LineMember* Find(int request) {
 ColumnKind KindOf(const LineColumn& c) {
     switch (c.cell) {
         case Cell::LongDate:
-        case Cell::ShortDate:
             return ColumnKind::Date;
         case Cell::Profit:
             return ColumnKind::Money;
@@ -294,7 +289,7 @@ ReportResult RunLineReport(const ReportContext& context) {
             summed.push_back(table.columns.size() - 1);
         if (c.cell == Cell::Field)
             reader.Need(c.field);
-        if (c.cell == Cell::LongDate || c.cell == Cell::ShortDate)
+        if (c.cell == Cell::LongDate)
             reader.Need(F::Date);
         if (c.cell == Cell::Profit) {
             reader.Need(F::Total);
@@ -354,9 +349,6 @@ ReportResult RunLineReport(const ReportContext& context) {
                 switch (c.cell) {
                     case Cell::LongDate:
                         AppendDateText(cell, record.date);
-                        break;
-                    case Cell::ShortDate:
-                        cell = ShortDateText(record.date);
                         break;
                     case Cell::Profit:
                         // The rounded sales less the rounded cost, as the two cells show them.

@@ -145,12 +145,15 @@ std::string WorksheetText(const std::string& text, bool* cut) {
     return out;
 }
 
-// A report date ("2024年01月05日", "2024年1月5日", "2024-01-05", "2024-01-05 10:30:00") as the
-// worksheet's date and time; false for any other text.
+// A report date ("2024年01月05日", "2024年01月05日 10:30:00", "2024年1月5日", "2024-01-05",
+// "2024-01-05 10:30:00") as the worksheet's date and time; false for any other text.
 bool ParseReportDate(const std::string& text, lxw_datetime& out) {
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, used = 0;
     if (std::sscanf(text.c_str(), "%d年%d月%d日%n", &y, &m, &d, &used) == 3 &&
         used == int(text.size())) {
+    } else if (std::sscanf(text.c_str(), "%d年%d月%d日 %2d:%2d:%2d%n", &y, &m, &d, &hh, &mm, &ss,
+                           &used) == 6 &&
+               used == int(text.size())) {
     } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &m, &d, &hh, &mm, &ss,
                            &used) == 6 &&
                used == int(text.size())) {

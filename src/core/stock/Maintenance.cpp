@@ -400,7 +400,7 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
     ReportTable& t = out.table;
     t.title = "超级管理操作日志记录";
     t.columns = {
-        {"操作时间", Align::Left, 150, ColumnKind::Date},
+        {"操作时间", Align::Left, 170, ColumnKind::Date},
         {"操作", Align::Left, 110},
         {"记录日期", Align::Left, 110, ColumnKind::Date},
         {"分类", Align::Left, 140},  // wide enough for "月份表：input202601"
@@ -455,9 +455,9 @@ LogReport OperationLogReport(CADODataBase& db, const DateTime& from, const DateT
         const bool monthDrop =
             operate == maintext::kOpDropInMonth || operate == maintext::kOpDropOutMonth;
         r.cells = {
-            hasWhen ? when.Format("%Y-%m-%d %H:%M:%S") : std::string(),
+            hasWhen ? when.Format("%Y年%m月%d日 %H:%M:%S") : std::string(),
             operate,
-            rs.ReadField("date1", lineDate) && !lineDate.isNull ? lineDate.Format("%Y-%m-%d")
+            rs.ReadField("date1", lineDate) && !lineDate.isNull ? lineDate.Format("%Y年%m月%d日")
                                                                 : std::string(),
             monthDrop ? "月份表：" + Read(rs, "group") : Read(rs, "group"),
             Read(rs, "goods"),

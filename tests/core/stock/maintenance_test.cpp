@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "core/data/Backup.h"
@@ -267,6 +268,10 @@ TEST_F(MaintenanceTest, TheLogNamesItsPeriodAndAMonthDropInItsOwnWords) {
     ASSERT_EQ(all.table.rows.size(), 1u);
     const auto& row = all.table.rows[0];
     EXPECT_EQ(row[1], maintext::kOpDropInMonth);
+    // The time of the change in the dates of every view, the time after it.
+    EXPECT_TRUE(
+        std::regex_match(row[0], std::regex("\\d{4}年\\d{2}月\\d{2}日 \\d{2}:\\d{2}:\\d{2}")))
+        << row[0];
     EXPECT_EQ(row[3], "月份表：input202501");
     EXPECT_EQ(row[6], "行数：2");
     EXPECT_EQ(row[7], "65.00");

@@ -165,6 +165,7 @@ TEST_F(MaintenanceDialogTest, SuperAdminDeletesALineAndChangesAStockLine) {
     ASSERT_EQ(log.Model().rowCount(), 2);
     EXPECT_EQ(log.Model().Table().rows[0][1], maintext::kOpChangeStock);
     EXPECT_EQ(log.Model().Table().rows[1][1], maintext::kOpDeleteIn);
+    EXPECT_EQ(log.Model().Table().rows[1][2], "2025年02月07日");  // the deleted line's date
     EXPECT_TRUE(test::SaveScreenshot(&log, "operation_log_dialog"));
     // The log prints as a report list: its pages hold its rows.
     const PrintJob job = log.PrintJobOfLog();
