@@ -24,6 +24,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
+#include "core/data/Engine.h"
 #include "core/data/FileSync.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
@@ -205,6 +206,11 @@ int Demo(const std::vector<std::string>& arguments) {
         std::cerr << "kestrel-admin demo: cannot open \"" << path << "\"\n";
         return 1;
     }
+    // The file under its temporary name is nobody's shop yet: it is synced once, whole, before
+    // it gets its name (below), so its thousand commits need not each wait for the disk. That
+    // takes a demo on a disk from 15-40 s to under a second.
+    if (!server && db.EngineConnection())
+        db.EngineConnection()->Exec("PRAGMA synchronous=OFF");
     auto failed = [&](const char* what) {
         std::cerr << "kestrel-admin demo: could not write " << what << "\n";
         return 1;
