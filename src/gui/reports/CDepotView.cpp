@@ -257,6 +257,9 @@ bool CDepotView::RunReportRequest(ReportRequest request) {
         return false;
     }
     ShowReport(std::move(result.table));
+    // The report is shown, and what it could not count is said over it.
+    if (!result.warning.empty())
+        ui::MessageService::Warn(this, Q(result.warning));
     return true;
 }
 

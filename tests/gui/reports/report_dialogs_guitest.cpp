@@ -2,6 +2,7 @@
 // and their messages, a report command of the main window through CQueryDlg into the report
 // view, a report that cannot be made, and the export of the report shown.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -265,6 +266,31 @@ TEST_F(ReportDialogsTest, AReportThatCannotBeMadeSaysWhyAndShowsNoTable) {
     EXPECT_EQ(view.RowCountShown(), 0);
     EXPECT_EQ(view.ColumnCountShown(), 0);
     EXPECT_EQ(view.PrintMode(), 100);
+}
+
+// A line without a date, as another program left it: the listing is shown without it and the
+// view says so, rather than showing a total that looks whole.
+TEST_F(ReportDialogsTest, AReportThatCouldNotCountALineShowsItAndSaysSo) {
+    AddMasterData();
+    PostIn(DateTime::Make(2024, 1, 5), "安达公司", "螺丝", 1, 10);
+    PostIn(DateTime::Make(2024, 1, 6), "安达公司", "螺丝", 1, 12);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "UPDATE input202401 SET date = NULL WHERE no = 2", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(raw);
+    CDepotView view(state_);
+    ReportRequest request;
+    request.request = 1257;
+    request.from = DateTime::Make(2024, 1, 1);
+    request.to = DateTime::Make(2024, 1, 31);
+    ASSERT_TRUE(view.RunReportRequest(request)) << MessageService::LastText().toStdString();
+    EXPECT_EQ(view.RowCountShown(), 2);  // the dated line and the totals
+    ASSERT_EQ(MessageService::Shown().size(), 1u);
+    EXPECT_EQ(MessageService::LastText(),
+              QStringLiteral("1 行记录的日期无效（input202401 第 2 行），报表未能按日期计入，"
+                             "请先运行 check"));
 }
 
 // The cells of the first sheet of an XLSX file, read back from its XML parts.
