@@ -3,8 +3,8 @@
 // initials or full pinyin, or a code. The keys of each record are made once, when its list is
 // read; a search then ranks the records, best first: an exact code, then the start of the name,
 // initials, full pinyin or code, then those texts containing what was typed. Latin letters match
-// without regard to case. Used by the stock forms' goods fields and the master-data forms'
-// searches.
+// without regard to case. Used by the stock forms' goods fields, the master-data forms'
+// searches and the query dialogs' goods and partner lists.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -65,7 +65,8 @@ inline constexpr QueryText kQueryTexts[] = {
     {"key.no-category", "SELECT * FROM %s WHERE [%s] IS NULL AND [%s] = ?", "key"},
     {"key.no-name", "SELECT * FROM %s WHERE [%s] = ? AND [%s] IS NULL", "key"},
     {"key.neither", "SELECT * FROM %s WHERE [%s] IS NULL AND [%s] IS NULL", "key"},
-    {"goods.choices", "SELECT [group], [name] FROM goods ORDER BY [group], [name]"},
+    {"goods.choices",
+     "SELECT [group], [name], [number], [entry] FROM goods ORDER BY [group], [name]"},
     {"goods.records", "SELECT [group], [name], [number], [unit], [limitdown], [limitup], "
                       "[location] FROM goods ORDER BY group, number, name"},
     {"pictures.of", "SELECT * FROM goodsimage WHERE [id] = %ld", "number"},

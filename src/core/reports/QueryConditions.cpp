@@ -83,6 +83,8 @@ GoodsChoices ReadGoodsChoices(CADODataBase& db) {
         GoodsChoices::Record record;
         rs.ReadField("group", record.category);
         rs.ReadField("name", record.name);
+        rs.ReadField("number", record.code);
+        rs.ReadField("entry", record.barcode);
         // A category is listed once, when it first differs from the row before; the
         // comparison starts from the empty text, so goods without a category add none.
         if (record.category != previous)
@@ -94,13 +96,20 @@ GoodsChoices ReadGoodsChoices(CADODataBase& db) {
     return choices;
 }
 
-std::vector<std::string> GoodsChoices::NamesOf(const std::string& category) const {
-    std::vector<std::string> names;
+std::vector<GoodsChoices::Record> GoodsChoices::RecordsOf(const std::string& category) const {
+    std::vector<Record> of;
     for (const Record& r : records) {
         if (r.category == category)
-            names.push_back(r.name);
+            of.push_back(r);
     }
-    SortGbk(names);
+    std::stable_sort(of.begin(), of.end(),
+                     [](const Record& a, const Record& b) { return GbkLess(a.name, b.name); });
+    return of;
+}
+
+std::vector<std::string> GoodsChoices::NamesOf(const std::string& category) const {
+    std::vector<std::string> names;
+    for (Record& r : RecordsOf(category)) names.push_back(std::move(r.name));
     return names;
 }
 

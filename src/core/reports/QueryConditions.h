@@ -34,11 +34,14 @@ std::vector<std::string> ReadPartnerChoices(CADODataBase& db, PartnerChoice whic
 struct GoodsChoices {
     struct Record {
         std::string category, name;
+        std::string code, barcode;  // what a clerk may type to find the goods
     };
     std::vector<Record> records;          // in the table's category, name order
     std::vector<std::string> categories;  // each once, GBK order; goods without one add none
     // The names of the goods of that category (byte-for-byte match), GBK order.
     std::vector<std::string> NamesOf(const std::string& category) const;
+    // The goods of that category themselves, in the same order as NamesOf.
+    std::vector<Record> RecordsOf(const std::string& category) const;
 };
 GoodsChoices ReadGoodsChoices(CADODataBase& db);
 

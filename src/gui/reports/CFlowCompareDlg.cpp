@@ -13,6 +13,7 @@
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/SearchableChoice.h"
 
 namespace kestrel {
 
@@ -33,6 +34,7 @@ CFlowCompareDlg::CFlowCompareDlg(AppState& state, CDepotView* view, QWidget* par
     SetControlId(goodsList_, IdGoods);
     category_->setMinimumWidth(180);
     goodsList_->setMinimumWidth(180);
+    goodsSearch_ = new ui::SearchableChoice(goodsList_);
 
     auto button = [this](int id, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
@@ -82,11 +84,7 @@ CFlowCompareDlg::CFlowCompareDlg(AppState& state, CDepotView* view, QWidget* par
 }
 
 void CFlowCompareDlg::FillGoods() {
-    goodsList_->clear();
-    for (const std::string& n : goods_.NamesOf(category_->currentText().toStdString()))
-        goodsList_->addItem(QString::fromStdString(n));
-    if (goodsList_->count() > 0)
-        goodsList_->setCurrentIndex(0);
+    FillGoodsChoice(*goodsSearch_, goods_, category_->currentText().toStdString());
 }
 
 ReportRequest CFlowCompareDlg::Request(int button) const {
@@ -97,7 +95,7 @@ ReportRequest CFlowCompareDlg::Request(int button) const {
     if (button <= IdGoodsByMonth)
         r.category = category_->currentText().toStdString();
     if (button == IdGoodsByDay || button == IdGoodsByMonth)
-        r.goods = goodsList_->currentText().toStdString();
+        r.goods = goodsSearch_->Chosen().toStdString();
     return r;
 }
 

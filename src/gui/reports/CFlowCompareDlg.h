@@ -9,6 +9,10 @@
 class QComboBox;
 class QDateEdit;
 
+namespace kestrel::ui {
+class SearchableChoice;
+}
+
 namespace kestrel {
 
 struct AppState;
@@ -47,6 +51,7 @@ private:
     QDateEdit* end_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* goodsList_ = nullptr;
+    ui::SearchableChoice* goodsSearch_ = nullptr;  // typed into: by name, pinyin or code
 };
 
 }  // namespace kestrel

@@ -15,6 +15,7 @@
 #include "gui/ui/ControlId.h"
 #include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/SearchableChoice.h"
 
 namespace kestrel {
 
@@ -84,6 +85,9 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
     partner_ = MakeList(IdPartner, this);
     category_ = MakeList(IdCategory, this);
     goodsList_ = MakeList(IdGoods, this);
+    // Typed into, the partner and goods lists find by pinyin and code as the stock forms do.
+    partnerSearch_ = new ui::SearchableChoice(partner_);
+    goodsSearch_ = new ui::SearchableChoice(goodsList_);
     auto* ok = new QPushButton(QStringLiteral("开始统计"), this);
     SetControlId(ok, IdOk);
     ok->setDefault(true);
@@ -128,7 +132,7 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
     category_->setEnabled(info_->goods);
     goodsList_->setEnabled(info_->goods);
     if (database && info_->partners != PartnerChoice::None)
-        Fill(partner_, ReadPartnerChoices(*state_.database, info_->partners));
+        partnerSearch_->Fill(ReadPartnerChoices(*state_.database, info_->partners));
     if (database && info_->goods) {
         goods_ = ReadGoodsChoices(*state_.database);
         Fill(category_, goods_.categories);
@@ -149,7 +153,7 @@ void CQueryDlg::FillGoods() {
         goodsList_->clear();
         return;
     }
-    Fill(goodsList_, goods_.NamesOf(category_->currentText().toStdString()));
+    FillGoodsChoice(*goodsSearch_, goods_, category_->currentText().toStdString());
 }
 
 ReportRequest CQueryDlg::Request() const {
@@ -157,8 +161,8 @@ ReportRequest CQueryDlg::Request() const {
         return {};
     ReportRequest request = MakeQueryRequest(
         *info_, FromQDate(start_->date()), FromQDate(end_->date()),
-        partner_->currentText().toStdString(), category_->currentText().toStdString(),
-        goodsList_->currentText().toStdString());
+        partnerSearch_->Chosen().toStdString(), category_->currentText().toStdString(),
+        goodsSearch_->Chosen().toStdString());
     if (info_->request == 1229 && stockAtEnd_->isChecked())
         request.stockAt = request.to;
     return request;

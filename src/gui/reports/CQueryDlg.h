@@ -11,6 +11,10 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 
+namespace kestrel::ui {
+class SearchableChoice;
+}
+
 namespace kestrel {
 
 struct AppState;
@@ -53,6 +57,8 @@ private:
     QComboBox* partner_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* goodsList_ = nullptr;
+    ui::SearchableChoice* partnerSearch_ = nullptr;
+    ui::SearchableChoice* goodsSearch_ = nullptr;
     QCheckBox* stockAtEnd_ = nullptr;
 };
 

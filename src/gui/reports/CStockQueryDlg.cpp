@@ -15,6 +15,7 @@
 #include "gui/ui/ControlId.h"
 #include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/SearchableChoice.h"
 
 namespace kestrel {
 
@@ -32,12 +33,8 @@ CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* paren
     category_->setMinimumWidth(200);
     goodsBox_ = new QComboBox(this);
     SetControlId(goodsBox_, IdGoods);
-    goodsBox_->setEditable(true);
-    goodsBox_->setInsertPolicy(QComboBox::NoInsert);
     goodsBox_->setMinimumWidth(200);
-    typeAhead_.SubclassControl(goodsBox_);
-    typeAhead_.SetupDropList();
-    typeAhead_.SetSortedList(true);
+    goodsSearch_ = new ui::SearchableChoice(goodsBox_);
 
     auto* byCategory = new QPushButton(QStringLiteral("按分类查询"), this);
     auto* byGoods = new QPushButton(QStringLiteral("按货品查询"), this);
@@ -116,14 +113,7 @@ CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* paren
 }
 
 void CStockQueryDlg::FillGoods() {
-    typeAhead_.ResetContent();
-    typeAhead_.ClearCandidates();
-    for (const std::string& name : goods_.NamesOf(category_->currentText().toStdString())) {
-        typeAhead_.AddString(QString::fromStdString(name));
-        typeAhead_.AddCandidate(QString::fromStdString(name));
-    }
-    if (typeAhead_.GetCount() > 0)
-        typeAhead_.SetCurSel(0);
+    FillGoodsChoice(*goodsSearch_, goods_, category_->currentText().toStdString());
 }
 
 ReportRequest CStockQueryDlg::Request(Scope scope) const {
@@ -133,7 +123,7 @@ ReportRequest CStockQueryDlg::Request(Scope scope) const {
     if (scope != Scope::All)
         r.category = category_->currentText().toStdString();
     if (scope == Scope::Goods)
-        r.goods = goodsBox_->currentText().toStdString();
+        r.goods = goodsSearch_->Chosen().toStdString();
     r.ignoreZeroStock = ignoreZero_->isChecked();
     r.showLocation = location_->isChecked();
     if (atDate_->isChecked()) {

@@ -7,11 +7,14 @@
 
 #include "core/reports/QueryConditions.h"
 #include "core/reports/ReportRequest.h"
-#include "gui/ui/CAutoCombo.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+
+namespace kestrel::ui {
+class SearchableChoice;
+}
 
 namespace kestrel {
 
@@ -49,7 +52,7 @@ private:
     GoodsChoices goods_;
     QComboBox* category_ = nullptr;
     QComboBox* goodsBox_ = nullptr;
-    ui::CAutoCombo typeAhead_;
+    ui::SearchableChoice* goodsSearch_ = nullptr;  // typed into: by name, pinyin or code
     QCheckBox* ignoreZero_ = nullptr;
     QCheckBox* location_ = nullptr;
     QCheckBox* closeAfter_ = nullptr;

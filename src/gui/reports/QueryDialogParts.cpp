@@ -7,8 +7,20 @@
 #include "gui/ui/ControlId.h"
 #include "gui/ui/DateFieldClick.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/SearchableChoice.h"
 
 namespace kestrel {
+
+void FillGoodsChoice(ui::SearchableChoice& list, const GoodsChoices& goods,
+                     const std::string& category) {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> codes;
+    for (GoodsChoices::Record& g : goods.RecordsOf(category)) {
+        names.push_back(std::move(g.name));
+        codes.push_back({std::move(g.code), std::move(g.barcode)});
+    }
+    list.Fill(names, codes);
+}
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);

@@ -11,9 +11,18 @@
 #include <vector>
 
 #include "core/data/DateTime.h"
+#include "core/reports/QueryConditions.h"
 #include "core/reports/RequestChecks.h"
 
 namespace kestrel {
+
+namespace ui {
+class SearchableChoice;
+}
+
+// The goods of a category into a goods list typed into by name, pinyin, code or barcode.
+void FillGoodsChoice(ui::SearchableChoice& list, const GoodsChoices& goods,
+                     const std::string& category);
 
 QDateEdit* MakeTodayPicker(int id, QWidget* parent);
 

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "gui/reports/CSellerReportDlg.h"
 #include "gui/reports/CStockQueryDlg.h"
 #include "gui/reports/CVoucherQueryDlg.h"
+#include "gui/ui/CAutoCombo.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
 
@@ -520,6 +522,136 @@ TEST_F(QueryDialogsTest, FlowCompareChecksItsListsAndCloses) {
 
 // Runs the report of whichever query dialog a command opened, on the shop's months, and closes
 // the dialog when its report leaves it open.
+// The drop list that belongs to a list of the dialog.
+ui::CAutoComboList* DropListOf(QWidget* d, QComboBox* list) {
+    for (auto* drop : d->findChildren<ui::CAutoComboList*>())
+        if (drop->Owner() && drop->Owner()->Control() == list)
+            return drop;
+    return nullptr;
+}
+
+TEST_F(QueryDialogsTest, GoodsAndPartnerListsFindByPinyinAndCode) {
+    {
+        CADORecordset rs(shop_.Db());
+        ASSERT_TRUE(rs.OpenQuery("SELECT * FROM goods"));
+        ASSERT_TRUE(rs.BeginAppend());
+        rs.WriteField("group", "饮料");
+        rs.WriteField("name", "可口可乐");
+        rs.WriteField("number", "YL01");
+        rs.WriteField("entry", "6901000000011");
+        ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+        for (const char* name : {"红星商店", "华联超市"}) {
+            CADORecordset p(shop_.Db());
+            ASSERT_TRUE(p.OpenQuery("SELECT * FROM clientin"));
+            ASSERT_TRUE(p.BeginAppend());
+            p.WriteField("name", name);
+            ASSERT_TRUE(p.SaveRow()) << p.LastErrorText();
+        }
+    }
+    CDepotView view(state_);
+    CQueryDlg d(state_, &view, 18);  // supplier and goods purchase detail
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    auto* category = FindControl<QComboBox>(&d, CQueryDlg::IdCategory);
+    auto* goods = FindControl<QComboBox>(&d, CQueryDlg::IdGoods);
+    auto* partner = FindControl<QComboBox>(&d, CQueryDlg::IdPartner);
+    category->setCurrentIndex(category->findText(QStringLiteral("饮料")));
+    ASSERT_EQ(goods->currentText(), QStringLiteral("可口可乐"));  // GBK order: ke before kuang
+    goods->setCurrentIndex(goods->findText(QStringLiteral("雪碧")));
+
+    const struct {
+        int id;
+        const char* typed;
+        const char* found;  // the best match, taken by Enter
+    } cases[] = {
+        {CQueryDlg::IdGoods, "kkkl", "可口可乐"},
+        {CQueryDlg::IdGoods, "xb", "雪碧"},
+        {CQueryDlg::IdGoods, "kekou", "可口可乐"},
+        {CQueryDlg::IdGoods, "kuangquan", "矿泉水"},
+        {CQueryDlg::IdGoods, "yl01", "可口可乐"},           // its code
+        {CQueryDlg::IdGoods, "6901000000011", "可口可乐"},  // its barcode
+        {CQueryDlg::IdPartner, "hxsd", "红星商店"},
+        {CQueryDlg::IdPartner, "hualian", "华联超市"},
+        {CQueryDlg::IdPartner, "hl", "华联超市"},
+    };
+    for (const auto& c : cases) {
+        auto* list = FindControl<QComboBox>(&d, c.id);
+        ui::CAutoComboList* drop = DropListOf(&d, list);
+        ASSERT_NE(drop, nullptr);
+        list->setFocus();
+        list->lineEdit()->clear();
+        QTest::keyClicks(list, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(drop->isVisible()) << c.typed;
+        EXPECT_EQ(drop->Matches().value(0), QString::fromUtf8(c.found)) << c.typed;
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_FALSE(drop->isVisible()) << c.typed;
+        EXPECT_EQ(list->currentText(), QString::fromUtf8(c.found)) << c.typed;
+        const ReportRequest r = d.Request();
+        EXPECT_EQ(c.id == CQueryDlg::IdGoods ? r.goods : r.partner, c.found) << c.typed;
+    }
+    // A text that finds nothing is not a choice: the request keeps the goods chosen, and leaving
+    // the field shows it again.
+    goods->setFocus();
+    goods->lineEdit()->clear();
+    QTest::keyClicks(goods, QStringLiteral("zzz"));
+    EXPECT_FALSE(DropListOf(&d, goods)->isVisible());
+    EXPECT_EQ(d.Request().goods, "可口可乐");
+    category->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(goods->currentText(), QStringLiteral("可口可乐"));
+    test::ClickControl(&d, CQueryDlg::IdOk);
+    EXPECT_EQ(view.goodsCondition, QStringLiteral("可口可乐"));
+    EXPECT_EQ(view.partnerCondition, partner->currentText());
+
+    // The stock query's and the flow comparison's goods lists search the same way.
+    CStockQueryDlg stock(state_, &view);
+    CFlowCompareDlg flow(state_, &view);
+    for (QDialog* other : {static_cast<QDialog*>(&stock), static_cast<QDialog*>(&flow)}) {
+        other->show();
+        other->activateWindow();
+        QApplication::processEvents();
+        const int categoryId =
+            other == &stock ? int(CStockQueryDlg::IdCategory) : int(CFlowCompareDlg::IdCategory);
+        const int goodsId =
+            other == &stock ? int(CStockQueryDlg::IdGoods) : int(CFlowCompareDlg::IdGoods);
+        auto* c = FindControl<QComboBox>(other, categoryId);
+        c->setCurrentIndex(c->findText(QStringLiteral("饮料")));
+        auto* g = FindControl<QComboBox>(other, goodsId);
+        g->setFocus();
+        g->lineEdit()->clear();
+        QTest::keyClicks(g, QStringLiteral("kkkl"));
+        QTest::keyClick(g, Qt::Key_Return);
+        EXPECT_EQ(g->currentText(), QStringLiteral("可口可乐"));
+    }
+    EXPECT_EQ(stock.Request(ReportRequest::StockScope::Goods).goods, "可口可乐");
+    EXPECT_EQ(flow.Request(CFlowCompareDlg::IdGoodsByDay).goods, "可口可乐");
+}
+
+TEST_F(QueryDialogsTest, GoodsListSearchScreenshot) {
+    CDepotView view(state_);
+    CQueryDlg d(state_, &view, 18);
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    auto* category = FindControl<QComboBox>(&d, CQueryDlg::IdCategory);
+    category->setCurrentIndex(category->findText(QStringLiteral("饮料")));
+    auto* goods = FindControl<QComboBox>(&d, CQueryDlg::IdGoods);
+    goods->setFocus();
+    goods->lineEdit()->clear();
+    QTest::keyClicks(goods, QStringLiteral("k"));
+    ui::CAutoComboList* drop = DropListOf(&d, goods);
+    ASSERT_TRUE(drop && drop->isVisible());
+    EXPECT_EQ(drop->Matches().value(0), QStringLiteral("可乐"));
+    // The dialog with the drop list drawn where it shows on the screen.
+    QPixmap shot = d.grab();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(d.mapFromGlobal(drop->geometry().topLeft()), drop->grab());
+    }
+    EXPECT_TRUE(test::SaveScreenshot(shot, QStringLiteral("query_goods_search.png")));
+}
+
 void RunTheReportOf(QDialog* d) {
     const QDate from(2024, 1, 1), to(2024, 7, 31);
     auto dates = [&](int start, int end) {
