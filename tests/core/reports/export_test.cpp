@@ -205,6 +205,7 @@ TEST(ReportXlsx, LongAndBrokenTextsDatesAndVoucherNumbers) {
     t.rows = {{"2024年01月05日", "123", longRemark},
               {"2024-02-03 10:30:00", "R2", "bad \xFF\xFE bytes \xE4\xB8"},
               {"2024年1月5日", "007", std::string(40000, 'x')},
+              {"2024年01月05日 12:00:00", "8", "中午"},
               {"", "", "正常"}};
     t.AddTotalRow({"合计", "", ""});
     test::TempDir dir;
@@ -214,12 +215,13 @@ TEST(ReportXlsx, LongAndBrokenTextsDatesAndVoucherNumbers) {
     const auto sheet = test::ReadXlsx(dir.File("r.xlsx"));
     ASSERT_TRUE(sheet);
     // Dates are dates with a date format; 单号 is a number where it is a plain whole number.
-    for (int row : {2, 3, 4}) {
+    for (int row : {2, 3, 4, 5}) {
         ASSERT_TRUE(sheet->At(row, 0)) << row;
         EXPECT_TRUE(sheet->At(row, 0)->number) << row;
         EXPECT_EQ(sheet->At(row, 0)->numberFormat, "yyyy-mm-dd") << row;
     }
-    EXPECT_EQ(sheet->At(2, 0)->text, "45296");  // 2024-01-05 as the spreadsheet counts days
+    EXPECT_EQ(sheet->At(2, 0)->text, "45296");    // 2024-01-05 as the spreadsheet counts days
+    EXPECT_EQ(sheet->At(5, 0)->text, "45296.5");  // the log's time of day kept
     EXPECT_TRUE(sheet->At(2, 1)->number);
     EXPECT_EQ(sheet->At(2, 1)->text, "123");
     EXPECT_FALSE(sheet->At(3, 1)->number);  // "R2"
@@ -231,7 +233,7 @@ TEST(ReportXlsx, LongAndBrokenTextsDatesAndVoucherNumbers) {
     EXPECT_EQ(sheet->At(2, 2)->text, cut);
     EXPECT_EQ(sheet->At(4, 2)->text, std::string(32767, 'x'));
     EXPECT_EQ(sheet->At(3, 2)->text, "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes \xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(sheet->At(5, 2)->text, "正常");
+    EXPECT_EQ(sheet->At(6, 2)->text, "正常");
 
     // Nothing to cut: no notice.
     notice.clear();
