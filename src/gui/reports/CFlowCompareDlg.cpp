@@ -19,6 +19,20 @@ namespace kestrel {
 
 using ui::SetControlId;
 
+namespace {
+
+// The category and goods of the last comparison made, during this run: the dialog reopens
+// with them.
+struct Choices {
+    QString category, goods;
+};
+Choices& LastChoices() {
+    static Choices choices;
+    return choices;
+}
+
+}  // namespace
+
 CFlowCompareDlg::CFlowCompareDlg(AppState& state, CDepotView* view, QWidget* parent)
     : QDialog(parent), view_(view) {
     setWindowTitle(QStringLiteral("流水帐对比"));
@@ -78,8 +92,10 @@ CFlowCompareDlg::CFlowCompareDlg(AppState& state, CDepotView* view, QWidget* par
             category_->addItem(QString::fromStdString(c));
         if (category_->count() > 0)
             category_->setCurrentIndex(0);
+        SelectText(category_, LastChoices().category);
     }
     FillGoods();
+    SelectText(goodsList_, LastChoices().goods);
     connect(category_, &QComboBox::currentIndexChanged, this, [this] { FillGoods(); });
 }
 
@@ -113,6 +129,11 @@ void CFlowCompareDlg::Run(int button) {
     }
     if (RefusedRequest(this, request, {start_, end_}))
         return;
+    // A comparison of all records or of a category keeps the goods chosen before.
+    if (!request.category.empty())
+        LastChoices().category = QString::fromStdString(request.category);
+    if (!request.goods.empty())
+        LastChoices().goods = QString::fromStdString(request.goods);
     if (view_ && view_->RunReportRequest(request))
         accept();
 }

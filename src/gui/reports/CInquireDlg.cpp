@@ -49,6 +49,18 @@ std::optional<double> BoundOf(const QLineEdit* edit) {
     return v;
 }
 
+// What the last query that was made asked, during this run: the dialog reopens with it.
+struct Choices {
+    bool asked = false;
+    bool stockOut = false;
+    int rangeColumn = 0, textColumn = 0;
+    QString low, high, text;
+};
+Choices& LastChoices() {
+    static Choices choices;
+    return choices;
+}
+
 }  // namespace
 
 CInquireDlg::CInquireDlg(CDepotView* view, QWidget* parent) : QDialog(parent), view_(view) {
@@ -130,6 +142,15 @@ CInquireDlg::CInquireDlg(CDepotView* view, QWidget* parent) : QDialog(parent), v
     });
     connect(textQuery, &QPushButton::clicked, this, [this] { Run(TextRequest()); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (const Choices& last = LastChoices(); last.asked) {
+        (last.stockOut ? stockOut_ : stockIn_)->setChecked(true);
+        rangeColumn_->setCurrentIndex(last.rangeColumn);
+        low_->setText(last.low);
+        high_->setText(last.high);
+        textColumn_->setCurrentIndex(last.textColumn);
+        text_->setText(last.text);
+    }
 }
 
 ReportRequest CInquireDlg::Common() const {
@@ -168,6 +189,13 @@ ReportRequest CInquireDlg::TextRequest() const {
 void CInquireDlg::Run(const ReportRequest& request) {
     if (RefusedRequest(this, request, {start_, end_, low_, high_}))
         return;
+    LastChoices() = {true,
+                     stockOut_->isChecked(),
+                     rangeColumn_->currentIndex(),
+                     textColumn_->currentIndex(),
+                     low_->text(),
+                     high_->text(),
+                     text_->text()};
     if (!view_)
         return;
     if (view_->RunReportRequest(request) && closeAfter_->isChecked())

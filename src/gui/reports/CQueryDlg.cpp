@@ -62,10 +62,6 @@ Choices& LastChoices() {
     static Choices choices;
     return choices;
 }
-void SelectText(QComboBox* list, const QString& text) {
-    if (const int at = list->findText(text); !text.isEmpty() && at >= 0)
-        list->setCurrentIndex(at);
-}
 
 DateTime FromQDate(const QDate& d) {
     return DateTime::Make(d.year(), d.month(), d.day());

@@ -21,6 +21,21 @@ namespace kestrel {
 
 using ui::SetControlId;
 
+namespace {
+
+// The direction and person of the last report made, during this run: the dialog reopens with
+// them (the person only when the direction's list still holds that name).
+struct Choices {
+    bool stockOut = false;
+    QString person;
+};
+Choices& LastChoices() {
+    static Choices choices;
+    return choices;
+}
+
+}  // namespace
+
 CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* parent)
     : QDialog(parent), state_(state), view_(view) {
     setWindowTitle(QStringLiteral("采购员/销售员业务查询与统计"));
@@ -72,11 +87,14 @@ CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* p
     connect(summary, &QPushButton::clicked, this, [this] {
         if (RefusedRequest(this, SummaryRequest(), {start_, end_}))
             return;
+        LastChoices().stockOut = stockOut_->isChecked();
         if (view_)
             view_->RunReportRequest(SummaryRequest());
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    (LastChoices().stockOut ? stockOut_ : stockIn_)->setChecked(true);
     FillPersons();
+    SelectText(person_, LastChoices().person);
 }
 
 void CSellerReportDlg::FillPersons() {
@@ -118,6 +136,7 @@ void CSellerReportDlg::Detail() {
     }
     if (RefusedRequest(this, request, {start_, end_}))
         return;
+    LastChoices() = {request.stockOut, QString::fromStdString(request.person)};
     if (view_)
         view_->RunReportRequest(request);
 }

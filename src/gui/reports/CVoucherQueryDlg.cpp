@@ -16,6 +16,21 @@ namespace kestrel {
 
 using ui::SetControlId;
 
+namespace {
+
+// The direction and numbers of the last lookup made, during this run: the dialog reopens with
+// them.
+struct Choices {
+    bool stockOut = false;
+    QString voucher, batch;
+};
+Choices& LastChoices() {
+    static Choices choices;
+    return choices;
+}
+
+}  // namespace
+
 CVoucherQueryDlg::CVoucherQueryDlg(CDepotView* view, QWidget* parent)
     : QDialog(parent), view_(view) {
     setWindowTitle(QStringLiteral("查询单据或批次"));
@@ -62,7 +77,12 @@ CVoucherQueryDlg::CVoucherQueryDlg(CDepotView* view, QWidget* parent)
     connect(voucherLookup, &QPushButton::clicked, this, [this] { Run(VoucherRequest()); });
     connect(batchLookup, &QPushButton::clicked, this, [this] { Run(BatchRequest()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    const Choices& last = LastChoices();
+    (last.stockOut ? stockOut_ : stockIn_)->setChecked(true);
+    voucher_->setText(last.voucher);
+    batch_->setText(last.batch);
     voucher_->setFocus();
+    voucher_->selectAll();
 }
 
 ReportRequest CVoucherQueryDlg::VoucherRequest() const {
@@ -85,6 +105,7 @@ void CVoucherQueryDlg::Run(const ReportRequest& request) {
     // A lookup that cannot be made says why (the view's message) and leaves the dialog open.
     if (RefusedRequest(this, request, {.voucher = voucher_, .batch = batch_}))
         return;
+    LastChoices() = {request.stockOut, voucher_->text(), batch_->text()};
     if (view_ && view_->RunReportRequest(request))
         accept();
 }

@@ -73,6 +73,11 @@ void RememberPeriod(const QDateEdit* start, const QDateEdit* end) {
     LastPeriod() = {start->date(), end->date()};
 }
 
+void SelectText(QComboBox* list, const QString& text) {
+    if (const int at = list->findText(text); !text.isEmpty() && at >= 0)
+        list->setCurrentIndex(at);
+}
+
 bool RefusedRequest(QWidget* dialog, const ReportRequest& request, const RequestFields& fields) {
     const RequestProblem problem = CheckDialogRequest(request);
     if (!problem) {

@@ -2,6 +2,7 @@
 // Pieces shared by the dialogs that build their reports themselves (the comprehensive query,
 // the purchaser/seller reports, the voucher and batch lookup): date pickers that start at today,
 // and the default button that follows the row being edited.
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -31,6 +32,9 @@ QDateEdit* MakeTodayPicker(int id, QWidget* parent);
 // today). RememberPeriod keeps the dates of a request that was made.
 void OpenAtLastPeriod(QDateEdit* start, QDateEdit* end);
 void RememberPeriod(const QDateEdit* start, const QDateEdit* end);
+// Chooses the item of that text, as a dialog reopens with its last choice; a list that no
+// longer holds it (or an empty text) keeps its own first choice.
+void SelectText(QComboBox* list, const QString& text);
 
 // The fields of a dialog a refused request points at.
 struct RequestFields {

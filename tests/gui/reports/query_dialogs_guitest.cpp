@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,10 +157,12 @@ TEST_F(QueryDialogsTest, DialogsRefuseWhatCannotBeMeantWithTheFieldFocused) {
              FindControl<QLineEdit>(d, CInquireDlg::IdHigh)->setText("2");
          },
          CInquireDlg::IdRangeQuery, CInquireDlg::IdHigh, kLowAboveHighText},
-        {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0, nothing,
-         CVoucherQueryDlg::IdVoucherLookup, CVoucherQueryDlg::IdVoucher, kNoVoucherText},
-        {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0, nothing,
-         CVoucherQueryDlg::IdBatchLookup, CVoucherQueryDlg::IdBatch, kNoBatchText},
+        {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0,
+         text(CVoucherQueryDlg::IdVoucher, ""), CVoucherQueryDlg::IdVoucherLookup,
+         CVoucherQueryDlg::IdVoucher, kNoVoucherText},
+        {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0,
+         text(CVoucherQueryDlg::IdBatch, ""), CVoucherQueryDlg::IdBatchLookup,
+         CVoucherQueryDlg::IdBatch, kNoBatchText},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QDialog> d = c.make();
@@ -176,46 +180,6 @@ TEST_F(QueryDialogsTest, DialogsRefuseWhatCannotBeMeantWithTheFieldFocused) {
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(view.ColumnCountShown(), 0);  // no report was made
     }
-}
-
-TEST_F(QueryDialogsTest, DialogsReopenWithThePeriodAndChoicesLastUsed) {
-    CDepotView view(state_);
-    {
-        CQueryDlg d(state_, &view, 0);
-        FindControl<QDateEdit>(&d, CQueryDlg::IdStart)->setDate(QDate(2023, 2, 1));
-        FindControl<QDateEdit>(&d, CQueryDlg::IdEnd)->setDate(QDate(2023, 11, 30));
-        test::ClickControl(&d, CQueryDlg::IdOk);
-    }
-    // Another dialog with dates opens at that period.
-    CInquireDlg inquire(&view);
-    EXPECT_EQ(FindControl<QDateEdit>(&inquire, CInquireDlg::IdStart)->date(), QDate(2023, 2, 1));
-    EXPECT_EQ(FindControl<QDateEdit>(&inquire, CInquireDlg::IdEnd)->date(), QDate(2023, 11, 30));
-    {
-        CFlowCompareDlg d(state_, &view);
-        EXPECT_EQ(FindControl<QDateEdit>(&d, CFlowCompareDlg::IdEnd)->date(), QDate(2023, 11, 30));
-    }
-    // A refused period is not remembered.
-    {
-        CQueryDlg d(state_, &view, 0);
-        FindControl<QDateEdit>(&d, CQueryDlg::IdEnd)->setDate(QDate(2022, 1, 1));
-        test::ClickControl(&d, CQueryDlg::IdOk);
-    }
-    CQueryDlg again(state_, &view, 0);
-    EXPECT_EQ(FindControl<QDateEdit>(&again, CQueryDlg::IdStart)->date(), QDate(2023, 2, 1));
-    EXPECT_EQ(FindControl<QDateEdit>(&again, CQueryDlg::IdEnd)->date(), QDate(2023, 11, 30));
-
-    // The period dialog keeps the period of its unit.
-    {
-        CPeriodDlg d(1, [](const ReportRequest&) {});
-        FindControl<QComboBox>(&d, CPeriodDlg::IdStartYear)->setCurrentText("2024");
-        FindControl<QComboBox>(&d, CPeriodDlg::IdStartMonth)->setCurrentText("3");
-        FindControl<QComboBox>(&d, CPeriodDlg::IdEndMonth)->setCurrentText("7");
-        test::ClickControl(&d, CPeriodDlg::IdOk);
-    }
-    CPeriodDlg monthly(1, [](const ReportRequest&) {});
-    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdStartYear)->currentText(), "2024");
-    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdStartMonth)->currentText(), "3");
-    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdEndMonth)->currentText(), "7");
 }
 
 TEST_F(QueryDialogsTest, WithoutCategoriesTheGoodsListIsEmptyAndOkSaysSo) {
@@ -786,6 +750,47 @@ TEST_F(QueryDialogsTest, DialogsScreenshot) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         EXPECT_TRUE(test::SaveScreenshot(dialog, name));
     }
+}
+
+// Last of the tests: the choices it leaves are kept for the rest of the run, as in the program.
+TEST_F(QueryDialogsTest, DialogsReopenWithThePeriodAndChoicesLastUsed) {
+    CDepotView view(state_);
+    {
+        CQueryDlg d(state_, &view, 0);
+        FindControl<QDateEdit>(&d, CQueryDlg::IdStart)->setDate(QDate(2023, 2, 1));
+        FindControl<QDateEdit>(&d, CQueryDlg::IdEnd)->setDate(QDate(2023, 11, 30));
+        test::ClickControl(&d, CQueryDlg::IdOk);
+    }
+    // Another dialog with dates opens at that period.
+    CInquireDlg inquire(&view);
+    EXPECT_EQ(FindControl<QDateEdit>(&inquire, CInquireDlg::IdStart)->date(), QDate(2023, 2, 1));
+    EXPECT_EQ(FindControl<QDateEdit>(&inquire, CInquireDlg::IdEnd)->date(), QDate(2023, 11, 30));
+    {
+        CFlowCompareDlg d(state_, &view);
+        EXPECT_EQ(FindControl<QDateEdit>(&d, CFlowCompareDlg::IdEnd)->date(), QDate(2023, 11, 30));
+    }
+    // A refused period is not remembered.
+    {
+        CQueryDlg d(state_, &view, 0);
+        FindControl<QDateEdit>(&d, CQueryDlg::IdEnd)->setDate(QDate(2022, 1, 1));
+        test::ClickControl(&d, CQueryDlg::IdOk);
+    }
+    CQueryDlg again(state_, &view, 0);
+    EXPECT_EQ(FindControl<QDateEdit>(&again, CQueryDlg::IdStart)->date(), QDate(2023, 2, 1));
+    EXPECT_EQ(FindControl<QDateEdit>(&again, CQueryDlg::IdEnd)->date(), QDate(2023, 11, 30));
+
+    // The period dialog keeps the period of its unit.
+    {
+        CPeriodDlg d(1, [](const ReportRequest&) {});
+        FindControl<QComboBox>(&d, CPeriodDlg::IdStartYear)->setCurrentText("2024");
+        FindControl<QComboBox>(&d, CPeriodDlg::IdStartMonth)->setCurrentText("3");
+        FindControl<QComboBox>(&d, CPeriodDlg::IdEndMonth)->setCurrentText("7");
+        test::ClickControl(&d, CPeriodDlg::IdOk);
+    }
+    CPeriodDlg monthly(1, [](const ReportRequest&) {});
+    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdStartYear)->currentText(), "2024");
+    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdStartMonth)->currentText(), "3");
+    EXPECT_EQ(FindControl<QComboBox>(&monthly, CPeriodDlg::IdEndMonth)->currentText(), "7");
 }
 
 }  // namespace
