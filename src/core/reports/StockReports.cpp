@@ -28,7 +28,8 @@ struct GoodsRecord {
     std::string category, name, code, unit, location;
     double lower = 0, upper = 0;
     int64_t in = 0, out = 0;  // the stocktaking's sums of rounded journal lines, in units
-    double stock = 0;
+    int64_t stockUnits = 0;   // the stocktaking's sum of rounded stock lines, in units
+    double stock = 0;         // the sum of the stock lines as they are, for the limits
 };
 
 std::string Key(std::string_view category, std::string_view name) {
@@ -84,8 +85,9 @@ private:
     std::string key_;
 };
 
-// Adds each stock line's quantity to its goods record.
-bool AddStockLines(CADODataBase& db, GoodsRecords& goods, std::string& error) {
+// Calls add(record, quantity) with each stock line's quantity and its goods record.
+template <class Add>
+bool ForEachStockLine(CADODataBase& db, GoodsRecords& goods, std::string& error, Add add) {
     CADOForwardReader r(db);
     if (!r.Open(query::kStockAmounts)) {
         error = "无法读取库存：" + ErrorReason(r.LastErrorText());
@@ -93,7 +95,7 @@ bool AddStockLines(CADODataBase& db, GoodsRecords& goods, std::string& error) {
     }
     while (r.Next())
         if (GoodsRecord* g = goods.Find(r.Text(0), r.Text(1)))
-            g->stock += r.Number(2);
+            add(*g, r.Number(2));
     if (r.Failed()) {
         error = "无法读取库存：" + ErrorReason(r.LastErrorText());
         return false;
@@ -105,7 +107,9 @@ ReportResult OverLimit(const ReportContext& context) {
     const ReportRequest& request = context.request;
     ReportResult result;
     GoodsRecords goods;
-    if (!goods.Load(context.db, result.error) || !AddStockLines(context.db, goods, result.error))
+    if (!goods.Load(context.db, result.error) ||
+        !ForEachStockLine(context.db, goods, result.error,
+                          [](GoodsRecord& g, double quantity) { g.stock += quantity; }))
         return result;
     ReportTable& t = result.table;
     const int q = request.quantityDecimals, p = request.priceDecimals;
@@ -314,6 +318,11 @@ ReportResult Stocktaking(const ReportContext& context) {
             return result;
         }
     }
+    // Each stock line counts as the stock report shows it, rounded, so that a goods's stock is
+    // the sum of its lines there and the totals row the sum of the goods above it.
+    const auto addStock = [&](GoodsRecord& g, double quantity) {
+        g.stockUnits += UnitsOf(quantity, decimals);
+    };
     if (request.stockAt) {
         // The stock on the day, from the journals.
         std::vector<DatedStockLine> lines;
@@ -321,8 +330,8 @@ ReportResult Stocktaking(const ReportContext& context) {
             return result;
         for (const DatedStockLine& l : lines)
             if (GoodsRecord* g = goods.Find(l.category, l.goods))
-                g->stock += l.quantity;
-    } else if (!AddStockLines(context.db, goods, result.error)) {
+                addStock(*g, l.quantity);
+    } else if (!ForEachStockLine(context.db, goods, result.error, addStock)) {
         return result;
     }
     ReportTable& t = result.table;
@@ -340,7 +349,7 @@ ReportResult Stocktaking(const ReportContext& context) {
     for (const GoodsRecord& g : goods.All()) {
         t.rows.push_back({std::to_string(++k), g.category, g.name, g.code, g.unit,
                           UnitsText(g.in, decimals), UnitsText(g.out, decimals),
-                          FormatFixed(g.stock, decimals)});
+                          UnitsText(g.stockUnits, decimals)});
     }
     AppendTotalsFromCells(t, {5, 6, 7}, 2);
     t.title = "库存盘点表" + PeriodText(request.from, request.to);

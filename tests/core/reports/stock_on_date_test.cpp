@@ -238,6 +238,34 @@ TEST(StockOnDate, AnEarlierDayGivesTheStockOfThatDay) {
     EXPECT_EQ(taking.table.rows.back()[7], "23.00");
 }
 
+// A goods of several batches: the stocktaking counts each stock line as the stock report shows
+// it (0.005 is shown 0.01), so three lines of 0.005 are 0.03, not their sum 0.015 rounded; the
+// stock on a day counts its lines in the same way.
+TEST(StockOnDate, TheStocktakingAddsTheStockLinesAsShown) {
+    LedgerShop s;
+    for (const char* batch : {"A", "B", "C"})
+        s.In("2024-01-05", "饮料", "可乐", batch, "瓶", 2.0, 0.005);
+    const std::optional<DateTime> days[] = {std::nullopt, Today()};
+    for (const std::optional<DateTime>& day : days) {
+        SCOPED_TRACE(day ? "on a day" : "now");
+        const ReportResult stock = s.Run(1228, Scope::All, "", "", false, day);
+        ASSERT_TRUE(stock.ok) << stock.error;
+        ASSERT_EQ(stock.table.rows.size(), 4u);
+        EXPECT_EQ(stock.table.rows.back()[7], "0.03");
+        const ReportResult taking = s.Run(1229, Scope::All, "", "", false, day);
+        ASSERT_TRUE(taking.ok) << taking.error;
+        const Rows expected = {
+            {"", "胶带", "0.00", "0.00", "0.00"},     {"文具", "铅笔", "0.00", "0.00", "0.00"},
+            {"饮料", "可乐", "0.03", "0.00", "0.03"}, {"饮料", "雪碧", "0.00", "0.00", "0.00"},
+            {"", "合计", "0.03", "0.00", "0.03"},
+        };
+        Rows got;
+        for (const auto& row : taking.table.rows)
+            got.push_back({row[1], row[2], row[5], row[6], row[7]});
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(StockOnDate, ReadsOnlyJournalsNamedSo) {
     LedgerShop s;
     s.In("2024-01-05", "饮料", "可乐", "A", "瓶", 2.0, 10);
