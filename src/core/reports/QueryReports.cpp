@@ -301,7 +301,9 @@ ReportResult Lookup(const ReportContext& context) {
     const std::string& value = voucher ? r.voucher : r.batch;
     const F key = voucher ? F::Paper : F::Spec;
     const char* date = r.stockOut ? "出库时间" : "入库时间";
-    std::vector<Column> columns = {{date, L, 100, F::Date}};
+    std::vector<Column> columns;
+    columns.reserve(14);  // room for every column at once (g++ 12 misreads the growth otherwise)
+    columns.push_back({date, L, 100, F::Date});
     if (voucher) {
         columns.insert(columns.end(), {{"所属分类", C, 100, F::Group},
                                        {"货品名称", L, 200, F::Goods},
