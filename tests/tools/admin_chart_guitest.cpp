@@ -60,7 +60,7 @@ TEST(AdminChart, WritesThePictureAndRefusesWhatItCannotDraw) {
     std::ifstream svgIn(svg);
     std::stringstream svgText;
     svgText << svgIn.rdbuf();
-    EXPECT_NE(svgText.str().find("2025年3月1日——9日 日销售对比图"), std::string::npos);
+    EXPECT_NE(svgText.str().find("2025年03月01日——09日 日销售对比图"), std::string::npos);
 
     struct Refused {
         std::vector<std::string> args;

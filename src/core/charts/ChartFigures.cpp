@@ -148,10 +148,10 @@ std::string ChartTitleFor(ChartKind kind, const ChartPeriod& p) {
         case ChartKind::StockValue:
             return "库存货品价值";
         case ChartKind::DailySales:
-            return Printf("%d年%d月%d日——%d日 日销售对比图", p.year, p.firstMonth, p.firstDay,
+            return Printf("%d年%02d月%02d日——%02d日 日销售对比图", p.year, p.firstMonth, p.firstDay,
                           std::min(p.lastDay, DateTime::DaysInMonth(p.year, p.firstMonth)));
         case ChartKind::MonthlySales:
-            return Printf("%d年%d月——%d月 月销售对比图", p.year, p.firstMonth, p.lastMonth);
+            return Printf("%d年%02d月——%02d月 月销售对比图", p.year, p.firstMonth, p.lastMonth);
         case ChartKind::YearlySales:
             return Printf("%d年——%d年 年销售对比图", p.firstYear, p.lastYear);
         case ChartKind::None:

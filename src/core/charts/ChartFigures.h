@@ -57,7 +57,7 @@ struct ChartFigures {
     std::string error;  // why
 };
 
-// "库存货品数量", "%d年%d月%d日——%d日 日销售对比图", ...
+// "库存货品数量", "%d年%02d月%02d日——%02d日 日销售对比图", ...
 std::string ChartTitleFor(ChartKind kind, const ChartPeriod& period);
 
 // Reads the figures of one chart. Stock lines below 0.000001 count as 0; a sales month

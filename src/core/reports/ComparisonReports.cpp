@@ -93,7 +93,7 @@ ReportResult Daily(const ReportContext& context) {
     // The real last day of the month: February has no 31st.
     const int lastDay = std::min(r.lastDay, DateTime::DaysInMonth(r.year, r.firstMonth));
     table.title =
-        Printf("%d年%d月%d日——%d日 日销售对比表", r.year, r.firstMonth, r.firstDay, lastDay);
+        Printf("%d年%02d月%02d日——%02d日 日销售对比表", r.year, r.firstMonth, r.firstDay, lastDay);
     result.ok = true;
     return result;
 }
@@ -125,7 +125,7 @@ ReportResult Monthly(const ReportContext& context) {
         total += sums;
     }
     table.AddTotalRow(Row("合计", total));
-    table.title = Printf("%d年%d月——%d月 月销售对比表", r.year, r.firstMonth, r.lastMonth);
+    table.title = Printf("%d年%02d月——%02d月 月销售对比表", r.year, r.firstMonth, r.lastMonth);
     result.ok = true;
     return result;
 }

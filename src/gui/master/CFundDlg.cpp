@@ -17,7 +17,7 @@
 #include "core/master/MasterCommon.h"
 #include "gui/master/CReportList.h"
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -39,10 +39,9 @@ QDateEdit* MakeDatePicker(int id, QWidget* parent) {
     auto* d = new QDateEdit(parent);
     SetControlId(d, id);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumDate(QDate(1900, 1, 1));
     d->setMaximumDate(QDate(9999, 12, 31));
-    ui::SelectPartOnClick(d);
+    ui::SetUpDateField(d);
     return d;
 }
 

@@ -27,7 +27,7 @@ std::string PageNumberText(int pageNumber, int pageCount) {
 
 std::string PrintDateText(const PrintDate& d) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "打印日期：%d年%d月%d日            ", d.year, d.month,
+    std::snprintf(buffer, sizeof buffer, "打印日期：%d年%02d月%02d日            ", d.year, d.month,
                   d.day);
     return buffer;
 }

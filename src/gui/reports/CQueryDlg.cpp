@@ -13,7 +13,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 #include "gui/ui/SearchableChoice.h"
 
@@ -31,9 +31,8 @@ QDateEdit* MakeDatePicker(int id, QWidget* parent) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);
     SetControlId(d, id);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(140);
-    ui::SelectPartOnClick(d);
+    ui::SetUpDateField(d);
     return d;
 }
 

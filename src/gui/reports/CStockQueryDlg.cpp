@@ -13,7 +13,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 #include "gui/ui/SearchableChoice.h"
 
@@ -60,9 +60,8 @@ CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* paren
     SetControlId(atDate_, IdAtDate);
     SetControlId(date_, IdDate);
     date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setMinimumWidth(140);
-    ui::SelectPartOnClick(date_);
+    ui::SetUpDateField(date_);
     date_->setEnabled(false);
     connect(atDate_, &QCheckBox::toggled, date_, &QWidget::setEnabled);
 

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 #include "gui/ui/SearchableChoice.h"
 
@@ -26,9 +26,8 @@ QDateEdit* MakeTodayPicker(int id, QWidget* parent) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);
     ui::SetControlId(d, id);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumWidth(130);
-    ui::SelectPartOnClick(d);
+    ui::SetUpDateField(d);
     return d;
 }
 

@@ -15,7 +15,7 @@
 #include "gui/print/PrintJob.h"
 #include "gui/reports/ReportModel.h"
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -36,10 +36,9 @@ CLogViewDlg::CLogViewDlg(AppState& state, QWidget* parent) : QDialog(parent), st
     SetControlId(to_, IdTo);
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setEnabled(false);
+        ui::SetUpDateField(d);
         d->setMinimumWidth(d->sizeHint().width() + 16);
-        ui::SelectPartOnClick(d);
     }
     auto* search = new QPushButton(QStringLiteral("查询"), this);
     auto* exportButton = new QPushButton(QStringLiteral("导出"), this);

@@ -19,7 +19,7 @@
 #include "gui/master/CReportList.h"
 #include "gui/stock/CLogViewDlg.h"
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -67,9 +67,8 @@ CSuperAdminDlg::CSuperAdminDlg(AppState& state, QWidget* parent) : QDialog(paren
     date_ = new QDateEdit(QDate::currentDate(), journalBox);
     SetControlId(date_, IdDate);
     date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::SetUpDateField(date_);
     date_->setMinimumWidth(date_->sizeHint().width() + 16);
-    ui::SelectPartOnClick(date_);
     goodsText_ = Edit(IdGoodsText, journalBox);
     auto* journalSearch = Button("查询", IdJournalSearch, journalBox);
     journal_ = new CReportList(IdJournalList, journalBox);

@@ -22,7 +22,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/stock/VoucherTableModel.h"
 #include "gui/ui/ControlId.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
 
 namespace kestrel {
@@ -112,9 +112,8 @@ void StockVoucherForm::BuildControls() {
     SetControlId(hint_, ids_.hint);
 
     date_ = new VoucherDateEdit(QDate::currentDate());
-    date_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     date_->setCalendarPopup(true);
-    ui::SelectPartOnClick(date_);
+    ui::SetUpDateField(date_);
     SetControlId(date_, ids_.date);
 
     mode_ = new QComboBox;

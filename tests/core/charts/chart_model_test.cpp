@@ -185,7 +185,7 @@ TEST_F(ChartFiguresTest, DailySalesRunFromTheFirstToTheLastDay) {
     p.firstDay = 4;
     p.lastDay = 6;
     const ChartFigures f = Gather(ChartKind::DailySales, p);
-    EXPECT_EQ(f.title, "2025年3月4日——6日 日销售对比图");
+    EXPECT_EQ(f.title, "2025年03月04日——06日 日销售对比图");
     ASSERT_EQ(f.sales.size(), 3u);
     EXPECT_EQ(f.sales[0].period, 4);
     EXPECT_DOUBLE_EQ(f.sales[0].sales, 0);
@@ -217,7 +217,7 @@ TEST_F(ChartFiguresTest, MonthlyAndYearlySalesCountMissingJournalsAsZero) {
     p.firstMonth = 1;
     p.lastMonth = 5;
     const ChartFigures f = Gather(ChartKind::MonthlySales, p);
-    EXPECT_EQ(f.title, "2025年1月——5月 月销售对比图");
+    EXPECT_EQ(f.title, "2025年01月——05月 月销售对比图");
     ASSERT_EQ(f.sales.size(), 5u);
     EXPECT_DOUBLE_EQ(f.sales[2].sales, 0);  // March has no journal
     const std::unique_ptr<CChart> chart = BuildChart(f, CChart::StackedBars);

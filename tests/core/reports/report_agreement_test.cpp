@@ -114,7 +114,7 @@ TEST(ReportTitles, TheDailyComparisonNamesTheRealLastDay) {
     r.lastDay = 31;
     const ReportResult result = RunReport(db.Db(), db.Catalog(), r);
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.table.title, "2026年2月1日——28日 日销售对比表");
+    EXPECT_EQ(result.table.title, "2026年02月01日——28日 日销售对比表");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ const QColor kOutside(255, 0, 255);
 // below cost.
 std::unique_ptr<CChart> SalesChart(int type, int months = 4, bool loss = true) {
     auto chart = std::make_unique<CChart>(type);
-    chart->SetTitle("2025年1月——4月 月销售对比图");
+    chart->SetTitle("2025年01月——04月 月销售对比图");
     chart->SetXAxisTitle("月份");
     chart->SetYAxisTitle("金额");
     for (int m = 1; m <= months; ++m) {

@@ -96,7 +96,7 @@ TEST_F(ChartViewTest, RequestsBuildChartsAndAnEmptyPeriodKeepsThePreviousOne) {
     march.firstDay = 1;
     march.lastDay = 10;
     ASSERT_TRUE(view.RequestSales(CGraphView::RequestDaySales, march));
-    EXPECT_EQ(view.ChartTitle(), "2025年3月1日——10日 日销售对比图");
+    EXPECT_EQ(view.ChartTitle(), "2025年03月01日——10日 日销售对比图");
     EXPECT_EQ(view.Chart()->SeriesCount(), 10);
     EXPECT_EQ(view.Chart()->Type(), CChart::Bars);
 
@@ -105,7 +105,7 @@ TEST_F(ChartViewTest, RequestsBuildChartsAndAnEmptyPeriodKeepsThePreviousOne) {
     MessageService::ClearShown();
     EXPECT_FALSE(view.RequestSales(CGraphView::RequestDaySales, march));
     EXPECT_EQ(MessageService::LastText(), "没有符合的记录！");
-    EXPECT_EQ(view.ChartTitle(), "2025年4月1日——10日 日销售对比图");
+    EXPECT_EQ(view.ChartTitle(), "2025年04月01日——10日 日销售对比图");
     EXPECT_TRUE(view.ChartBuilt());
     EXPECT_EQ(view.Chart()->SeriesCount(), 10);
     EXPECT_EQ(CGraphView::LastChartKind(), 2);
@@ -320,13 +320,13 @@ TEST_F(DemoShopTest, SalesChartCommandsAskForThePeriod) {
           {CPeriodDlg::IdStartMonth, "3"},
           {CPeriodDlg::IdStartDay, "1"},
           {CPeriodDlg::IdEndDay, "31"}},
-         Y() + "年3月1日——31日 日销售对比图",
+         Y() + "年03月01日——31日 日销售对比图",
          31},
         {cmd::MonthSalesChart,
          {{CPeriodDlg::IdStartYear, Y()},
           {CPeriodDlg::IdStartMonth, "1"},
           {CPeriodDlg::IdEndMonth, "12"}},
-         Y() + "年1月——12月 月销售对比图",
+         Y() + "年01月——12月 月销售对比图",
          12},
         {cmd::YearSalesChart,
          {{CPeriodDlg::IdStartYear, Y(-1)}, {CPeriodDlg::IdEndYear, Y()}},
@@ -366,7 +366,7 @@ TEST_F(DemoShopTest, EveryChartTypeScreenshot) {
     year.firstMonth = 1;
     year.lastMonth = 12;
     ASSERT_TRUE(view->RequestSales(CGraphView::RequestMonthSales, year));
-    EXPECT_EQ(frame_->InfoBar()->Text(), Y() + "年1月——12月 月销售对比图");
+    EXPECT_EQ(frame_->InfoBar()->Text(), Y() + "年01月——12月 月销售对比图");
     for (int command : kTypeCommands) {
         frame_->OnCommand(command);
         test::RunPosted();

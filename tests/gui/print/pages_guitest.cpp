@@ -101,7 +101,7 @@ TEST(PagesTest, AFortyLineVoucherPrintsOnTwoPagesWithItsHeadersRepeated) {
             EXPECT_EQ(p.device->CountText(QStringLiteral("货品名称"), page), 1);
             EXPECT_TRUE(text.contains(QStringLiteral("对方单位")));
             EXPECT_TRUE(text.contains(QStringLiteral("No：88")));
-            EXPECT_TRUE(text.contains(QStringLiteral("打印日期：2026年3月9日")));
+            EXPECT_TRUE(text.contains(QStringLiteral("打印日期：2026年03月09日")));
             EXPECT_TRUE(text.contains(QStringLiteral("操作员：小刘")));
         }
         // Every line once, on its page; the totals row last on the last page.

@@ -66,7 +66,7 @@ TYPED_TEST(VoucherFormTest, DigitsTypedAfterAClickIntoTheDateAreTaken) {
     auto* date = ui::FindControl<QDateEdit>(f.get(), TypeParam::IdDate);
     ASSERT_NE(date, nullptr);
     date->setDate(QDate(2024, 5, 6));
-    ClickIntoDateAndType(date, QStringLiteral("2024年5月"), QStringLiteral("17"));
+    ClickIntoDateAndType(date, QStringLiteral("2024年05月"), QStringLiteral("17"));
     EXPECT_EQ(date->date(), QDate(2024, 5, 17)) << date->text().toStdString();
 }
 

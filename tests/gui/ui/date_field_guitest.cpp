@@ -1,38 +1,33 @@
-// A click into a date field selects the year, month or day under the caret, so that the digits
-// typed next replace it: in both of the program's date formats, for each part.
+// Every date field shows the date as the views write one, and a click into it selects the year,
+// month or day under the caret, so that the digits typed next replace it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateEdit>
 
 #include "gui/app/ShellTestHelpers.h"
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 
 namespace kestrel {
 namespace {
 
-TEST(DateField, DigitsTypedAfterAClickReplaceThePartClicked) {
+TEST(DateField, ShowsTheViewsDateFormatAndDigitsTypedAfterAClickReplaceThePartClicked) {
     struct Case {
-        const char* format;
         const char* before;  // the shown text left of the click
         const char* digits;
         QDate expected;
     };
-    // The field shows 2024-05-06 (2024年5月6日).
     const Case cases[] = {
-        {"yyyy-MM-dd", "202", "2019", QDate(2019, 5, 6)},
-        {"yyyy-MM-dd", "2024-0", "11", QDate(2024, 11, 6)},
-        {"yyyy-MM-dd", "2024-05-0", "28", QDate(2024, 5, 28)},
-        {"yyyy年M月d日", "20", "2031", QDate(2031, 5, 6)},
-        {"yyyy年M月d日", "2024年", "9", QDate(2024, 9, 6)},
-        {"yyyy年M月d日", "2024年5月", "17", QDate(2024, 5, 17)},
+        {"20", "2031", QDate(2031, 5, 6)},         {"2024年", "11", QDate(2024, 11, 6)},
+        {"2024年0", "9", QDate(2024, 9, 6)},       {"2024年05月", "17", QDate(2024, 5, 17)},
+        {"2024年05月0", "28", QDate(2024, 5, 28)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.format) + " after '" + c.before + "'");
+        SCOPED_TRACE(std::string("after '") + c.before + "'");
         QDateEdit field(QDate(2024, 5, 6));
-        field.setDisplayFormat(QString::fromUtf8(c.format));
+        ui::SetUpDateField(&field);
+        EXPECT_EQ(field.text(), QStringLiteral("2024年05月06日"));
         field.setMinimumWidth(200);
-        ui::SelectPartOnClick(&field);
         field.show();
         QApplication::setActiveWindow(&field);
         test::ClickIntoDateAndType(&field, QString::fromUtf8(c.before),

@@ -1,4 +1,4 @@
-#include "gui/ui/DateFieldClick.h"
+#include "gui/ui/DateField.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -28,11 +28,16 @@ private:
     QDateEdit* field_;
 };
 
-}  // namespace
-
 void SelectPartOnClick(QDateEdit* field) {
     if (QLineEdit* edit = field->findChild<QLineEdit*>())
         edit->installEventFilter(new PartOnClick(field));
+}
+
+}  // namespace
+
+void SetUpDateField(QDateEdit* field) {
+    field->setDisplayFormat(QString::fromUtf8(kDateFieldFormat));
+    SelectPartOnClick(field);
 }
 
 }  // namespace kestrel::ui
