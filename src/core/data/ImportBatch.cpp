@@ -10,11 +10,11 @@ bool StopsImport(TransactionFailure failure) {
 }
 
 // The engine's reason for the batch's failure, in the words of kestrel-admin's reports.
-std::string ImportBatch::ReasonNow() const {
-    return "the import stopped: " +
-           EngineReasonLogText(static_cast<int>(database_.LastErrorCode()),
-                               database_.LastErrorDescription(), ReasonOriginOf(database_)) +
-           "; the rows from this one on were not imported";
+void ImportBatch::RecordReason() {
+    failure_ = LastEngineFailure(database_);
+    reason_ = EngineReasonLogText(static_cast<int>(database_.LastErrorCode()),
+                                  database_.LastErrorDescription(), ReasonOriginOf(database_));
+    stopText_ = "the import stopped: " + reason_ + "; the rows from this one on were not imported";
 }
 
 ImportBatch::ImportBatch(CADODataBase& database, size_t rows)
@@ -35,40 +35,47 @@ void ImportBatch::BeforeRow() {
 }
 
 void ImportBatch::Added(long line, std::string label) {
-    if (open_)
-        pending_.push_back({line, std::move(label)});
+    Added(Row{line, std::move(label), {}, {}});
 }
 
-void ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) {
+void ImportBatch::Added(Row row) {
+    if (open_)
+        pending_.push_back(std::move(row));
+}
+
+bool ImportBatch::AfterRow(bool last, std::vector<Row>& lost, std::string& why) {
     if (!open_)
-        return;
+        return true;
     ++tried_;
     // The rows after a lost one would only be refused: the batch ends here.
     const bool lostWork = database_.WorkLost();
     if (!last && tried_ < rows_ && !lostWork)
-        return;
+        return true;
     open_ = false;
     tried_ = 0;
     failure_ = TransactionFailure::None;
     stopText_.clear();
+    reason_.clear();
     std::string stepWhy;
+    bool saved = true;
     if (lostWork) {
-        failure_ = LastEngineFailure(database_);
-        stopText_ = ReasonNow();
+        RecordReason();
         why = database_.LastErrorDescription();
         database_.RollbackWork();
-        for (Row& r : pending_) lost.push_back(std::move(r));
+        saved = false;
     } else if (beforeCommit_ && !beforeCommit_(stepWhy)) {
         database_.RollbackWork();
         why = stepWhy;
-        for (Row& r : pending_) lost.push_back(std::move(r));
+        saved = false;
     } else if (!database_.CommitWork()) {
-        failure_ = LastEngineFailure(database_);
-        stopText_ = ReasonNow();
+        RecordReason();
         why = database_.LastErrorDescription();
-        for (Row& r : pending_) lost.push_back(std::move(r));
+        saved = false;
     }
+    if (!saved)
+        for (Row& r : pending_) lost.push_back(std::move(r));
     pending_.clear();
+    return saved;
 }
 
 }  // namespace kestrel

@@ -33,6 +33,10 @@ public:
     struct Row {
         long line = 0;
         std::string label;
+        // The row as the file holds it and its posting key, where the import keeps them (a file
+        // of refused rows is written from them).
+        std::vector<std::string> record;
+        std::string key;
     };
     // A step run in the batch's transaction just before each commit (writing what the batch's
     // rows counted in memory). When it fails the batch is rolled back: its rows are handed back
@@ -47,10 +51,11 @@ public:
     void BeforeRow();
     // A row added in the open batch (or committed alone).
     void Added(long line, std::string label);
+    void Added(Row row);
     // Commits when the batch has had its rows (added or refused), or always when last is set; a
     // lost batch ends at once. The rows a failed commit lost are appended to lost, and why says
-    // why.
-    void AfterRow(bool last, std::vector<Row>& lost, std::string& why);
+    // why. False when a batch ended and nothing of it was saved.
+    bool AfterRow(bool last, std::vector<Row>& lost, std::string& why);
     // Why the last batch that ended failed in the engine (None when it committed or failed in
     // its own step before the commit). An import stops there: every row after it would fail
     // the same way (StopText).
@@ -58,9 +63,11 @@ public:
     // What an import reports when it stops at a row after a failed batch: the engine's reason,
     // and that the rows from that one on were not imported.
     std::string StopText() const { return stopText_; }
+    // The engine's reason alone, in the words of kestrel-admin's reports (empty as StopText is).
+    const std::string& Reason() const { return reason_; }
 
 private:
-    std::string ReasonNow() const;
+    void RecordReason();
     CADODataBase& database_;
     size_t rows_;
     bool open_ = false;
@@ -68,6 +75,7 @@ private:
     std::vector<Row> pending_;
     TransactionFailure failure_ = TransactionFailure::None;
     std::string stopText_;
+    std::string reason_;
     std::function<bool(std::string& why)> beforeCommit_;
 };
 

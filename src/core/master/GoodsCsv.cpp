@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "core/data/Csv.h"
-#include "core/data/ImportBatch.h"
+#include "core/data/CsvImport.h"
 #include "core/data/Schema.h"
 #include "core/master/GoodsCatalog.h"
 
@@ -61,53 +61,19 @@ std::vector<CsvColumn> GoodsCsvReaderColumns() {
 
 }  // namespace
 
-GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
-                                  const std::string& fileName, std::ostream& report) {
-    GoodsImportSummary summary;
-    CsvReader reader(in, GoodsCsvReaderColumns());
-    if (!reader.ReadHeader()) {
-        report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
-        summary.malformed = true;
-        return summary;
-    }
-    GoodsCatalog catalog(database);
-    GoodsIdRun ids;
-    ImportBatch batch(database);
-    batch.SetBeforeCommit([&](std::string& why) { return catalog.FinishIdRun(ids, why); });
-    std::map<std::string, long> barcodeLines;  // the file's barcodes and the line giving each
-    std::vector<ImportBatch::Row> lost;
-    std::string lostWhy;
-    // Rows of a batch that could not be committed are not in the file.
-    auto reportLost = [&] {
-        for (const ImportBatch::Row& row : lost) {
-            --summary.added;
-            ++summary.refused;
-            report << fileName << ":" << row.line << ": " << goodstext::kAddFailed << " " << lostWhy
-                   << row.label << "\n";
-        }
-        lost.clear();
-    };
-    while (true) {
-        const CsvReader::Status status = reader.Next();
-        if (status == CsvReader::Status::End)
-            break;
-        // A batch the engine could not save because the database cannot be written stops the
-        // import: every row after it would fail the same way.
-        if (StopsImport(batch.Failure())) {
-            report << fileName << ":" << reader.LineNumber() << ": " << batch.StopText() << "\n";
-            summary.stopped = true;
-            break;
-        }
-        if (status == CsvReader::Status::Refused) {
-            ++summary.refused;
-            summary.malformed = summary.malformed || reader.Stopped();
-            report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
-            continue;
-        }
-        bool blank = true;
-        for (const std::string& field : reader.Record()) blank = blank && field.empty();
-        if (blank)
-            continue;
+namespace {
+
+// A goods line: added through the goods form's own checks and write, in batches of rows that
+// count their ids on in memory and write the counter once before each commit.
+class GoodsImportKind final : public CsvImportKind {
+public:
+    explicit GoodsImportKind(CADODataBase& database) : catalog_(database) {}
+
+    std::vector<std::string> Begin(const CsvReader&) override { return {}; }
+
+    CsvRowResult Row(const CsvReader& reader, CsvImport& import) override {
+        if (RecordIsBlank(reader))
+            return CsvRowResult::Blank();
         GoodsFields f;
         f.group = reader.Field("category");
         f.name = reader.Field("name");
@@ -116,7 +82,7 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
         f.unit = reader.Field("unit");
         f.location = reader.Field("location");
         f.remark = reader.Field("remark");
-        std::string text;
+        std::string label = " (" + f.group + " / " + f.name + ")";
         const struct {
             const char* column;
             const char* label;
@@ -126,51 +92,56 @@ GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
                        {"inprice", "入库价", &f.inprice},
                        {"outprice", "出库价", &f.outprice}};
         for (const auto& n : numbers) {
-            if (text.empty() && !ParseField(reader.Field(n.column), *n.value)) {
-                text = std::string(n.label) + "必须是数字：\"" + reader.Field(n.column) + "\"";
-            }
+            if (!ParseField(reader.Field(n.column), *n.value))
+                return CsvRowResult::Refused(
+                    std::string(n.label) + "必须是数字：\"" + reader.Field(n.column) + "\"",
+                    std::move(label));
         }
-        bool ok = false;
-        const std::string label = " (" + f.group + " / " + f.name + ")";
         // A barcode finds one goods at the counter: the file may not give it twice, nor give
         // one that goods already have (a form may share one knowingly; an import would do it
         // by mistake).
-        if (text.empty() && !f.entry.empty()) {
-            const auto earlier = barcodeLines.find(f.entry);
+        if (!f.entry.empty()) {
+            const auto earlier = barcodeLines_.find(f.entry);
             std::vector<GoodsRow> users;
-            if (earlier != barcodeLines.end()) {
+            std::string text;
+            if (earlier != barcodeLines_.end()) {
                 text = "条码 " + f.entry + " 已在第 " + std::to_string(earlier->second) + " 行给出";
-            } else if (!catalog.FindBarcodeUsers(f.entry, users)) {
+            } else if (!catalog_.FindBarcodeUsers(f.entry, users)) {
                 text = std::string(goodstext::kAddFailed) + " 无法读取货品资料";
             } else if (!users.empty()) {
                 text = BarcodeInUseText(f.entry, users);
             }
-            barcodeLines.emplace(f.entry, reader.LineNumber());
+            barcodeLines_.emplace(f.entry, import.Line());
+            if (!text.empty())
+                return CsvRowResult::Refused(std::move(text), std::move(label));
         }
-        if (text.empty()) {
-            batch.BeforeRow();
-            GoodsResult result = catalog.Add(f, batch.Open() ? &ids : nullptr);
-            ok = result.ok;
-            text = result.text;
-            if (ok)
-                batch.Added(reader.LineNumber(), label);
-        }
-        if (ok) {
-            ++summary.added;
-        } else {
-            ++summary.refused;
-            report << fileName << ":" << reader.LineNumber() << ": " << text << label << "\n";
-        }
-        batch.AfterRow(false, lost, lostWhy);
-        // A batch that ended committed its ids or lost them with its rows: the next one counts
-        // from the counter again.
-        if (!batch.Open())
-            ids = {};
-        reportLost();
+        import.JoinUnit();
+        GoodsResult result = catalog_.Add(f, import.UnitOpen() ? &ids_ : nullptr);
+        if (!result.ok)
+            return CsvRowResult::Refused(std::move(result.text), std::move(label));
+        return CsvRowResult::Added(std::move(label));
     }
-    batch.AfterRow(true, lost, lostWhy);
-    reportLost();
-    return summary;
+
+    bool BeforeCommit(std::string& why) override { return catalog_.FinishIdRun(ids_, why); }
+    // A batch that ended committed its ids or lost them with its rows: the next one counts
+    // from the counter again.
+    void UnitClosed() override { ids_ = {}; }
+    LostUnit UnitLost(const std::vector<ImportBatch::Row>&, const std::string& why) override {
+        return {false, std::string(goodstext::kAddFailed) + " " + why};
+    }
+
+private:
+    GoodsCatalog catalog_;
+    GoodsIdRun ids_;
+    std::map<std::string, long> barcodeLines_;  // the file's barcodes and the line giving each
+};
+
+}  // namespace
+
+GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,
+                                  const std::string& fileName, std::ostream& report) {
+    GoodsImportKind kind(database);
+    return CsvImport(database, in, GoodsCsvReaderColumns(), fileName, report, kind).Run();
 }
 
 bool ExportGoodsCsv(CADODataBase& database, std::ostream& out, long* written) {

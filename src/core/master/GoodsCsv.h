@@ -9,22 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/data/CsvImport.h"
+
 namespace kestrel {
 
 class CADODataBase;
 
 const std::vector<std::string>& GoodsCsvColumns();
 
-struct GoodsImportSummary {
-    long added = 0;
-    long refused = 0;
-    // The file could not be read as a whole: no header, an unknown or repeated column, or
-    // reading stopped early (a quote left open, an over-long record).
-    bool malformed = false;
-    // A batch of rows could not be saved (a full disk, a read-only file): the import said why
-    // at the row after it and stopped.
-    bool stopped = false;
-};
+using GoodsImportSummary = CsvImportSummary;
 
 // Messages go to report, one line each: "NAME:LINE: TEXT (category / goods)".
 GoodsImportSummary ImportGoodsCsv(CADODataBase& database, std::istream& in,

@@ -7,17 +7,13 @@
 #include <iosfwd>
 #include <string>
 
+#include "core/data/CsvImport.h"
+
 namespace kestrel {
 
 class CADODataBase;
 
-struct ModeImportSummary {
-    long added = 0;
-    long refused = 0;
-    // The file could not be read as a whole: no header, an unknown or repeated column, a
-    // missing direction or name column, or reading stopped early.
-    bool malformed = false;
-};
+using ModeImportSummary = CsvImportSummary;
 
 // Messages go to report, one line each: "NAME:LINE: TEXT (direction / mode name)".
 ModeImportSummary ImportModesCsv(CADODataBase& database, std::istream& in,

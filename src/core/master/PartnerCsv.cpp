@@ -5,7 +5,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/Csv.h"
-#include "core/data/ImportBatch.h"
+#include "core/data/CsvImport.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
 #include "core/master/Partners.h"
@@ -41,100 +41,75 @@ std::vector<CsvColumn> PartnerCsvReaderColumns() {
 
 }  // namespace
 
-PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPresent,
-                                       std::istream& in, const std::string& fileName,
-                                       std::ostream& report) {
-    PartnerImportSummary summary;
-    CsvReader reader(in, PartnerCsvReaderColumns());
-    if (!reader.ReadHeader()) {
-        report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
-        summary.malformed = true;
-        return summary;
-    }
+namespace {
+
+// A partner line: added through the partner form's own checks and write, in batches of rows
+// that count their ids on in memory and write the counter once before each commit.
+class PartnerImportKind final : public CsvImportKind {
+public:
+    PartnerImportKind(CADODataBase& database, bool fundTablesPresent)
+        : database_(database), fundTablesPresent_(fundTablesPresent) {}
+
     // Where each file column is in the file and goes in a partner, found once for the file.
-    std::vector<int> fieldOf(PartnerCsvColumns().size(), -1);
-    std::vector<size_t> placeOf(PartnerCsvColumns().size(), CsvReader::kNoColumn);
-    {
+    std::vector<std::string> Begin(const CsvReader& reader) override {
+        const std::vector<std::string>& columns = PartnerCsvColumns();
+        fieldOf_.assign(columns.size(), -1);
+        placeOf_.assign(columns.size(), CsvReader::kNoColumn);
         Partner probe;
-        for (size_t i = 1; i < PartnerCsvColumns().size(); ++i) {
-            fieldOf[i] = static_cast<int>(probe.Field(TableColumn(PartnerCsvColumns()[i])) -
-                                          probe.fields.data());
-            placeOf[i] = reader.ColumnIndex(PartnerCsvColumns()[i]);
+        for (size_t i = 1; i < columns.size(); ++i) {
+            fieldOf_[i] =
+                static_cast<int>(probe.Field(TableColumn(columns[i])) - probe.fields.data());
+            placeOf_[i] = reader.ColumnIndex(columns[i]);
         }
+        return {};
     }
-    PartnerIdRun ids;
-    ImportBatch batch(database);
-    batch.SetBeforeCommit([&](std::string& why) { return FinishPartnerIdRun(database, ids, why); });
-    std::vector<ImportBatch::Row> lost;
-    std::string lostWhy;
-    // Rows of a batch that could not be committed are not in the file.
-    auto reportLost = [&] {
-        for (const ImportBatch::Row& row : lost) {
-            --summary.added;
-            ++summary.refused;
-            report << fileName << ":" << row.line << ": " << partner_text::kAddFailed << " "
-                   << lostWhy << row.label << "\n";
-        }
-        lost.clear();
-    };
-    while (true) {
-        const CsvReader::Status status = reader.Next();
-        if (status == CsvReader::Status::End)
-            break;
-        // A batch the engine could not save because the database cannot be written stops the
-        // import: every row after it would fail the same way.
-        if (StopsImport(batch.Failure())) {
-            report << fileName << ":" << reader.LineNumber() << ": " << batch.StopText() << "\n";
-            summary.stopped = true;
-            break;
-        }
-        if (status == CsvReader::Status::Refused) {
-            ++summary.refused;
-            summary.malformed = summary.malformed || reader.Stopped();
-            report << fileName << ":" << reader.LineNumber() << ": " << reader.Error() << "\n";
-            continue;
-        }
-        bool blank = true;
-        for (const std::string& field : reader.Record()) blank = blank && field.empty();
-        if (blank)
-            continue;
+
+    CsvRowResult Row(const CsvReader& reader, CsvImport& import) override {
+        if (RecordIsBlank(reader))
+            return CsvRowResult::Blank();
         const std::string type = reader.Field("type");
         Partner p;
         for (size_t i = 1; i < PartnerCsvColumns().size(); ++i)
-            p.fields[fieldOf[i]] = reader.FieldAt(placeOf[i]);
-        std::string text;
-        bool ok = false;
-        if (type != "supplier" && type != "customer") {
-            text = "type 必须是 supplier 或 customer：\"" + type + "\"";
-        } else {
-            const PartnerType t =
-                type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
-            // No rows are shown here: the whole table is what the name is checked against.
-            batch.BeforeRow();
-            const PartnerResult r =
-                AddPartner(database, fundTablesPresent, t, p, {}, batch.Open() ? &ids : nullptr);
-            ok = r.ok;
-            text = r.text;
-            if (ok)
-                batch.Added(reader.LineNumber(), " (" + type + " / " + p.Name() + ")");
-        }
-        if (ok) {
-            ++summary.added;
-        } else {
-            ++summary.refused;
-            report << fileName << ":" << reader.LineNumber() << ": " << text << " (" << type
-                   << " / " << p.Name() << ")\n";
-        }
-        batch.AfterRow(false, lost, lostWhy);
-        // A batch that ended committed its ids or lost them with its rows: the next one counts
-        // from the counter again.
-        if (!batch.Open())
-            ids = {};
-        reportLost();
+            p.fields[fieldOf_[i]] = reader.FieldAt(placeOf_[i]);
+        std::string label = " (" + type + " / " + p.Name() + ")";
+        if (type != "supplier" && type != "customer")
+            return CsvRowResult::Refused("type 必须是 supplier 或 customer：\"" + type + "\"",
+                                         std::move(label));
+        const PartnerType t = type == "customer" ? PartnerType::Customer : PartnerType::Supplier;
+        // No rows are shown here: the whole table is what the name is checked against.
+        import.JoinUnit();
+        PartnerResult r = AddPartner(database_, fundTablesPresent_, t, p, {},
+                                     import.UnitOpen() ? &ids_ : nullptr);
+        if (!r.ok)
+            return CsvRowResult::Refused(std::move(r.text), std::move(label));
+        return CsvRowResult::Added(std::move(label));
     }
-    batch.AfterRow(true, lost, lostWhy);
-    reportLost();
-    return summary;
+
+    bool BeforeCommit(std::string& why) override {
+        return FinishPartnerIdRun(database_, ids_, why);
+    }
+    // A batch that ended committed its ids or lost them with its rows: the next one counts
+    // from the counter again.
+    void UnitClosed() override { ids_ = {}; }
+    LostUnit UnitLost(const std::vector<ImportBatch::Row>&, const std::string& why) override {
+        return {false, std::string(partner_text::kAddFailed) + " " + why};
+    }
+
+private:
+    CADODataBase& database_;
+    bool fundTablesPresent_;
+    std::vector<int> fieldOf_;
+    std::vector<size_t> placeOf_;
+    PartnerIdRun ids_;
+};
+
+}  // namespace
+
+PartnerImportSummary ImportPartnersCsv(CADODataBase& database, bool fundTablesPresent,
+                                       std::istream& in, const std::string& fileName,
+                                       std::ostream& report) {
+    PartnerImportKind kind(database, fundTablesPresent);
+    return CsvImport(database, in, PartnerCsvReaderColumns(), fileName, report, kind).Run();
 }
 
 bool ExportPartnersCsv(CADODataBase& database, std::ostream& out, long* written) {
