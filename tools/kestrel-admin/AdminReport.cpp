@@ -398,31 +398,48 @@ int Report(const std::vector<std::string>& args) {
         std::cerr << kWho << "cannot read the decimal places of \"" << parsed.db << "\"\n";
         return 1;
     }
-    const ReportResult result = RunReport(db, catalog, request);
-    if (!result.ok) {
-        std::cerr << kWho << result.error << "\n";
-        return 1;
-    }
-    if (!result.warning.empty())
-        std::cerr << kWho << result.warning << "\n";
+    // The rows go to the output as the report makes them: a year's listing never stands in
+    // memory whole.
+    ReportResult result;
     if (output.empty()) {
-        WriteReportCsv(std::cout, result.table, false);
+        CsvReportWriter writer(std::cout, false);
+        result = RunReport(db, catalog, request, writer);
+        if (!result.ok && writer.Ok()) {
+            std::cerr << kWho << result.error << "\n";
+            return 1;
+        }
         std::cout.flush();
-        if (!std::cout) {
+        if (!std::cout || !writer.Ok()) {
             std::cerr << kWho << "cannot write to standard output\n";
             return 1;
         }
+        if (!result.warning.empty())
+            std::cerr << kWho << result.warning << "\n";
         return 0;
     }
+    bool reportFailed = false;
     std::string error, notice;
-    const bool written =
-        format == ExportFormat::Xlsx
-            ? ExportReportXlsx(result.table, output, &error, &notice)
-            : ExportReportCsv(result.table, output, /*byteOrderMark=*/true, &error);
+    const bool written = ExportReportStream(
+        output, format, /*byteOrderMark=*/true,
+        [&](ReportSink& sink, std::string* why) {
+            result = RunReport(db, catalog, request, sink);
+            if (!result.ok) {
+                reportFailed = sink.Ok();
+                *why = result.error;
+            }
+            return result.ok;
+        },
+        &error, &notice);
+    if (reportFailed) {
+        std::cerr << kWho << result.error << "\n";
+        return 1;
+    }
     if (!written) {
         std::cerr << kWho << "cannot write \"" << output << "\": " << error << "\n";
         return 1;
     }
+    if (!result.warning.empty())
+        std::cerr << kWho << result.warning << "\n";
     if (!notice.empty())
         std::cerr << kWho << notice << "\n";
     return 0;

@@ -255,29 +255,41 @@ ReportColumn MakeColumn(const char* heading, Align align, int width, ColumnKind 
                         DecimalsOf(kind, quantityDecimals, priceDecimals)};
 }
 
+RunningTotals::RunningTotals(const std::vector<ReportColumn>& columns,
+                             const std::vector<size_t>& summedColumns, size_t labelColumn,
+                             const char* label)
+    : width_(columns.size()), labelColumn_(labelColumn), label_(label) {
+    for (size_t column : summedColumns) {
+        if (column >= width_)
+            continue;
+        columns_.push_back(column);
+        const int d = columns[column].decimals;
+        decimals_.push_back(d < 0 ? kMoneyDecimals : d);
+    }
+    sums_.assign(columns_.size(), 0);
+}
+
+void RunningTotals::Add(const std::vector<std::string>& row) {
+    // Each summed column of the row in turn, exactly.
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i] < row.size())
+            sums_[i] += UnitsOfText(row[columns_[i]], decimals_[i]);
+}
+
+std::vector<std::string> RunningTotals::Cells() const {
+    std::vector<std::string> cells(width_);
+    if (labelColumn_ < cells.size())
+        cells[labelColumn_] = label_;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        cells[columns_[i]] = UnitsText(sums_[i], decimals_[i]);
+    return cells;
+}
+
 void AppendTotalsFromCells(ReportTable& table, const std::vector<size_t>& summedColumns,
                            size_t labelColumn, const char* label) {
-    std::vector<std::string> cells(table.columns.size());
-    if (labelColumn < cells.size())
-        cells[labelColumn] = label;
-    std::vector<size_t> columns;
-    for (size_t column : summedColumns)
-        if (column < cells.size())
-            columns.push_back(column);
-    std::vector<int> decimals;
-    for (size_t column : columns) {
-        const int d = table.columns[column].decimals;
-        decimals.push_back(d < 0 ? kMoneyDecimals : d);
-    }
-    // One pass over the rows, adding up every summed column of each row in turn, exactly.
-    std::vector<int64_t> sums(columns.size(), 0);
-    for (const auto& row : table.rows) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] < row.size())
-                sums[i] += UnitsOfText(row[columns[i]], decimals[i]);
-    }
-    for (size_t i = 0; i < columns.size(); ++i) cells[columns[i]] = UnitsText(sums[i], decimals[i]);
-    table.AddTotalRow(std::move(cells));
+    RunningTotals totals(table.columns, summedColumns, labelColumn, label);
+    for (const auto& row : table.rows) totals.Add(row);
+    table.AddTotalRow(totals.Cells());
 }
 
 std::string FillTitle(std::string_view format, const std::vector<std::string>& args) {

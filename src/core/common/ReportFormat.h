@@ -58,6 +58,25 @@ ReportColumn MakeColumn(const char* heading, Align align, int width, ColumnKind 
 void AppendTotalsFromCells(ReportTable& table, const std::vector<size_t>& summedColumns,
                            size_t labelColumn = 0, const char* label = "合计");
 
+// The same totals row summed on the way, for a report whose rows are handed on as they are
+// made: Add each row as it goes, then Cells is the totals row AppendTotalsFromCells appends.
+class RunningTotals {
+public:
+    RunningTotals(const std::vector<ReportColumn>& columns,
+                  const std::vector<size_t>& summedColumns, size_t labelColumn = 0,
+                  const char* label = "合计");
+    void Add(const std::vector<std::string>& row);
+    std::vector<std::string> Cells() const;
+
+private:
+    size_t width_;
+    size_t labelColumn_;
+    const char* label_;
+    std::vector<size_t> columns_;
+    std::vector<int> decimals_;
+    std::vector<int64_t> sums_;
+};
+
 // Replaces each "%s" of format, in order, by the next of args (no other conversions).
 std::string FillTitle(std::string_view format, const std::vector<std::string>& args);
 

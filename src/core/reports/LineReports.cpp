@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/ReportFormat.h"
+#include "core/common/ReportSink.h"
 #include "core/data/QueryTexts.h"
 #include "core/reports/JournalFields.h"
 #include "core/reports/JournalWalk.h"
@@ -274,11 +275,11 @@ bool IsLineReport(int request) {
     return Find(request) != nullptr;
 }
 
-ReportResult RunLineReport(const ReportContext& context) {
+ReportResult RunLineReport(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& request = context.request;
     const LineMember& member = *Find(request.request);
     ReportResult result;
-    ReportTable& table = result.table;
+    ReportTable& table = result.table;  // the layout: the rows go to the sink
 
     std::vector<size_t> summed;
     JournalFieldReader reader;
@@ -302,6 +303,16 @@ ReportResult RunLineReport(const ReportContext& context) {
         reader.Need(F::Group);
         reader.Need(F::Goods);
     }
+    std::vector<std::string> args;
+    if (member.titleArgs == TitleArgs::Partner)
+        args = {request.partner};
+    if (member.titleArgs == TitleArgs::CategoryGoods)
+        args = {request.category, request.goods};
+    if (member.titleArgs == TitleArgs::PartnerCategoryGoods)
+        args = {request.partner.empty() ? std::string() : request.partner + " ", request.category,
+                request.goods};
+    table.title = FillTitle(member.title, args) + PeriodText(request.from, request.to);
+    table.printMode = member.printMode;
 
     std::string query = PeriodQueryText(reader, request.from, request.to);
     std::vector<std::string> parameters;
@@ -331,6 +342,10 @@ ReportResult RunLineReport(const ReportContext& context) {
     std::vector<int> decimals;
     for (const auto& c : table.columns) decimals.push_back(c.decimals);
 
+    sink.Begin(table);
+    RunningTotals totals(table.columns, summed);
+    // One row's cells, reused from row to row: the sink copies what it keeps.
+    std::vector<std::string> cells(member.columns.size());
     JournalReader journals(context.db, context.catalog, context.undated);
     const bool read = journals.Read(
         MonthsOfPeriod(member.journal, request.from, request.to), query, parameters, reader,
@@ -340,12 +355,10 @@ ReportResult RunLineReport(const ReportContext& context) {
             if (member.keep == Keep::CategoryGoods && (record.Text(F::Group) != request.category ||
                                                        record.Text(F::Goods) != request.goods))
                 return;
-            if (table.rows.size() == table.rows.capacity())
-                table.rows.reserve(table.rows.size() * 2 + 1024);
-            std::vector<std::string> cells(member.columns.size());
             for (size_t i = 0; i < member.columns.size(); ++i) {
                 const LineColumn& c = member.columns[i];
                 std::string& cell = cells[i];
+                cell.clear();
                 switch (c.cell) {
                     case Cell::LongDate:
                         AppendDateText(cell, record.date);
@@ -369,25 +382,15 @@ ReportResult RunLineReport(const ReportContext& context) {
                         break;
                 }
             }
-            table.rows.push_back(std::move(cells));
+            totals.Add(cells);
+            sink.Row(cells, false);
         });
     if (!read) {
         result.error = journals.error();
         table = ReportTable{};
         return result;
     }
-
-    AppendTotalsFromCells(table, summed);
-    std::vector<std::string> args;
-    if (member.titleArgs == TitleArgs::Partner)
-        args = {request.partner};
-    if (member.titleArgs == TitleArgs::CategoryGoods)
-        args = {request.category, request.goods};
-    if (member.titleArgs == TitleArgs::PartnerCategoryGoods)
-        args = {request.partner.empty() ? std::string() : request.partner + " ", request.category,
-                request.goods};
-    table.title = FillTitle(member.title, args) + PeriodText(request.from, request.to);
-    table.printMode = member.printMode;
+    sink.Row(totals.Cells(), true);
     result.ok = true;
     return result;
 }

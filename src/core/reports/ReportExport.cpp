@@ -175,37 +175,80 @@ bool IsVoucherNumber(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* error,
-               std::string* notice) {
-    constexpr size_t kMaxRows = 1048576;
-    if (table.rows.size() + 2 > kMaxRows) {
-        if (error)
-            *error = "报表的行数超过了 Excel 工作表能容纳的行数。";
-        return false;
-    }
+}  // namespace
+
+CsvReportWriter::CsvReportWriter(std::ostream& out, bool byteOrderMark)
+    : out_(out), byteOrderMark_(byteOrderMark) {}
+
+void CsvReportWriter::Begin(const ReportTable& layout) {
+    if (byteOrderMark_)
+        out_ << "\xEF\xBB\xBF";
+    WriteCsvLine(out_, {layout.title}, 1);
+    std::vector<std::string> headings;
+    for (const auto& c : layout.columns) headings.push_back(c.heading);
+    width_ = std::max<size_t>(headings.size(), 1);
+    WriteCsvLine(out_, headings, width_);
+}
+
+void CsvReportWriter::Row(const std::vector<std::string>& cells, bool) {
+    WriteCsvLine(out_, cells, width_);
+    if (!out_)
+        Fail("CSV 文件写入失败。");
+}
+
+void WriteReportCsv(std::ostream& out, const ReportTable& table, bool byteOrderMark) {
+    CsvReportWriter writer(out, byteOrderMark);
+    SendReport(table, writer);
+}
+
+struct XlsxReportWriter::Formats {
+    lxw_format* heading;
+    lxw_format* cell;
+    lxw_format* total;
+    bool number;
+    bool date;     // dates are written as dates
+    bool voucher;  // 单号: whole numbers as numbers
+    lxw_format* dateCell;
+    lxw_format* dateTotal;
+};
+
+XlsxReportWriter::XlsxReportWriter(std::string file) : file_(std::move(file)) {}
+
+XlsxReportWriter::~XlsxReportWriter() {
+    if (book_)
+        workbook_close(book_);
+}
+
+std::string XlsxReportWriter::Text(const std::string& text) {
+    bool cut = false;
+    std::string out = WorksheetText(text, &cut);
+    cutCells_ += cut ? 1 : 0;
+    return out;
+}
+
+void XlsxReportWriter::Check(int rc) {
+    if (rc != LXW_NO_ERROR)
+        Fail(std::string("Excel 文件写入失败：") + lxw_strerror(static_cast<lxw_error>(rc)));
+}
+
+void XlsxReportWriter::Begin(const ReportTable& layout) {
+    // The rows go to the sheet's file as they come (the library's constant-memory mode), and
+    // the sheet is deflated into the workbook from that file when it is closed.
+    // Its temporary files are kept beside the workbook's, on the disk it is written to.
+    std::string folder = std::filesystem::path(file_).parent_path().string();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
-    if (!book) {
-        if (error)
-            *error = "无法建立 Excel 文件。";
-        return false;
+    options.tmpdir = folder.empty() ? nullptr : folder.data();
+    book_ = workbook_new_opt(file_.c_str(), &options);
+    if (!book_) {
+        Fail("无法建立 Excel 文件。");
+        return;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* titleFormat = workbook_add_format(book);
+    sheet_ = workbook_add_worksheet(book_, nullptr);
+    lxw_format* titleFormat = workbook_add_format(book_);
     format_set_bold(titleFormat);
     format_set_font_size(titleFormat, 14);
 
-    struct ColumnFormats {
-        lxw_format* heading;
-        lxw_format* cell;
-        lxw_format* total;
-        bool number;
-        bool date;     // dates are written as dates
-        bool voucher;  // 单号: whole numbers as numbers
-        lxw_format* dateCell;
-        lxw_format* dateTotal;
-    };
     // One format for each distinct look. The library keeps the index of a format only when it
     // is the first of its look; a second, equal format is looked up by hashing the whole format
     // at every cell written with it.
@@ -213,7 +256,7 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
     auto formatOf = [&](bool bold, uint8_t align, const std::string& numberFormat) {
         lxw_format*& f = looks[{bold, align, numberFormat}];
         if (!f) {
-            f = workbook_add_format(book);
+            f = workbook_add_format(book_);
             if (bold)
                 format_set_bold(f);
             format_set_align(f, align);
@@ -222,101 +265,115 @@ bool WriteXlsx(const ReportTable& table, const std::string& file, std::string* e
         }
         return f;
     };
-    std::vector<ColumnFormats> formats;
-    for (const auto& c : table.columns) {
+    for (const auto& c : layout.columns) {
         const bool number = IsNumberKind(c.kind);
         const std::string numberFormat =
             number && c.decimals >= 0 ? NumberFormat(c.decimals) : std::string();
         const uint8_t align = XlsxAlign(c.align);
-        formats.push_back({formatOf(true, align, ""), formatOf(false, align, numberFormat),
-                           formatOf(true, align, numberFormat), number, c.kind == ColumnKind::Date,
-                           c.heading == "单号", formatOf(false, align, "yyyy-mm-dd"),
-                           formatOf(true, align, "yyyy-mm-dd")});
+        formats_.push_back({formatOf(true, align, ""), formatOf(false, align, numberFormat),
+                            formatOf(true, align, numberFormat), number, c.kind == ColumnKind::Date,
+                            c.heading == "单号", formatOf(false, align, "yyyy-mm-dd"),
+                            formatOf(true, align, "yyyy-mm-dd")});
     }
-    for (size_t i = 0; i < table.columns.size(); ++i) {
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
         // The report's widths are pixels; a spreadsheet column is measured in characters of
         // about 7 pixels.
-        const double chars = std::max(1.0, (table.columns[i].width - 5) / 7.0);
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), chars,
+        const double chars = std::max(1.0, (layout.columns[i].width - 5) / 7.0);
+        worksheet_set_column(sheet_, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), chars,
                              nullptr);
     }
+    Check(worksheet_write_string(sheet_, 0, 0, Text(layout.title).c_str(), titleFormat));
+    for (size_t i = 0; Ok() && i < layout.columns.size(); ++i)
+        Check(worksheet_write_string(sheet_, 1, static_cast<lxw_col_t>(i),
+                                     Text(layout.columns[i].heading).c_str(), formats_[i].heading));
+}
 
-    size_t cutCells = 0;
-    const auto text = [&](const std::string& t) {
-        bool cut = false;
-        std::string out = WorksheetText(t, &cut);
-        cutCells += cut ? 1 : 0;
-        return out;
-    };
-    lxw_error rc = worksheet_write_string(sheet, 0, 0, text(table.title).c_str(), titleFormat);
-    for (size_t i = 0; rc == LXW_NO_ERROR && i < table.columns.size(); ++i)
-        rc = worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(i),
-                                    text(table.columns[i].heading).c_str(), formats[i].heading);
+void XlsxReportWriter::Row(const std::vector<std::string>& row, bool total) {
+    constexpr size_t kMaxRows = 1048576;
+    if (!Ok() || !book_)
+        return;
+    // The title and the headings take the first two rows of the sheet.
+    if (rows_ + 3 > kMaxRows) {
+        Fail("报表的行数超过了 Excel 工作表能容纳的行数。");
+        return;
+    }
+    const lxw_row_t at = static_cast<lxw_row_t>(rows_ + 2);
+    ++rows_;
     double value = 0;
     lxw_datetime date{};
-    for (size_t r = 0; rc == LXW_NO_ERROR && r < table.rows.size(); ++r) {
-        const auto& row = table.rows[r];
-        const bool total = table.IsTotalRow(r);
-        const lxw_row_t at = static_cast<lxw_row_t>(r + 2);
-        for (size_t i = 0; rc == LXW_NO_ERROR && i < row.size() && i < formats.size(); ++i) {
-            const std::string& cell = row[i];
-            lxw_format* format = total ? formats[i].total : formats[i].cell;
-            const auto column = static_cast<lxw_col_t>(i);
-            if (formats[i].number && ParseWholeNumber(cell, value)) {
-                rc = worksheet_write_number(sheet, at, column, value, format);
-            } else if (formats[i].date && ParseReportDate(cell, date)) {
-                rc = worksheet_write_datetime(sheet, at, column, &date,
-                                              total ? formats[i].dateTotal : formats[i].dateCell);
-            } else if (formats[i].voucher && IsVoucherNumber(cell)) {
-                rc = worksheet_write_number(sheet, at, column, std::stod(cell), format);
-            } else if (!cell.empty()) {
-                rc = worksheet_write_string(sheet, at, column, text(cell).c_str(), format);
-            } else if (total) {
-                rc = worksheet_write_blank(sheet, at, static_cast<lxw_col_t>(i), format);
-            }
+    for (size_t i = 0; Ok() && i < row.size() && i < formats_.size(); ++i) {
+        const std::string& cell = row[i];
+        const Formats& f = formats_[i];
+        lxw_format* format = total ? f.total : f.cell;
+        const auto column = static_cast<lxw_col_t>(i);
+        if (f.number && ParseWholeNumber(cell, value)) {
+            Check(worksheet_write_number(sheet_, at, column, value, format));
+        } else if (f.date && ParseReportDate(cell, date)) {
+            Check(worksheet_write_datetime(sheet_, at, column, &date,
+                                           total ? f.dateTotal : f.dateCell));
+        } else if (f.voucher && IsVoucherNumber(cell)) {
+            Check(worksheet_write_number(sheet_, at, column, std::stod(cell), format));
+        } else if (!cell.empty()) {
+            Check(worksheet_write_string(sheet_, at, column, Text(cell).c_str(), format));
+        } else if (total) {
+            Check(worksheet_write_blank(sheet_, at, column, format));
         }
     }
-    const lxw_error closed = workbook_close(book);
-    if (rc != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+}
+
+bool XlsxReportWriter::Close(std::string* error, std::string* notice) {
+    if (book_) {
+        const lxw_error closed = workbook_close(book_);
+        book_ = nullptr;
+        if (Ok())
+            Check(closed);
+    } else if (Ok()) {
+        Fail("无法建立 Excel 文件。");
+    }
+    if (!Ok()) {
         if (error)
-            *error = std::string("Excel 文件写入失败：") +
-                     lxw_strerror(rc != LXW_NO_ERROR ? rc : closed);
+            *error = Error();
         return false;
     }
-    if (notice && cutCells > 0)
-        *notice = std::to_string(cutCells) +
+    if (notice && cutCells_ > 0)
+        *notice = std::to_string(cutCells_) +
                   " 个单元格的文字超过 Excel 单元格能容纳的 32767 "
                   "个字符，已截断。";
     return true;
 }
 
-}  // namespace
-
-void WriteReportCsv(std::ostream& out, const ReportTable& table, bool byteOrderMark) {
-    if (byteOrderMark)
-        out << "\xEF\xBB\xBF";
-    WriteCsvLine(out, {table.title}, 1);
-    std::vector<std::string> headings;
-    for (const auto& c : table.columns) headings.push_back(c.heading);
-    const size_t width = std::max<size_t>(headings.size(), 1);
-    WriteCsvLine(out, headings, width);
-    for (const auto& row : table.rows) WriteCsvLine(out, row, width);
-}
-
-bool ExportReportCsv(const ReportTable& table, const std::string& path, bool byteOrderMark,
-                     std::string* error) {
+bool ExportReportStream(const std::string& path, ExportFormat format, bool byteOrderMark,
+                        const std::function<bool(ReportSink&, std::string*)>& produce,
+                        std::string* error, std::string* notice) {
     return WriteReplacing(path, error, [&](const std::string& file, std::string* why) {
+        if (format == ExportFormat::Xlsx) {
+            XlsxReportWriter writer(file);
+            std::string reason;
+            const bool made = produce(writer, &reason);
+            std::string written;
+            if (!writer.Close(&written, notice) || !made) {
+                if (why)
+                    *why = !made && !reason.empty() ? reason : written;
+                return false;
+            }
+            return true;
+        }
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (out)
-            WriteReportCsv(out, table, byteOrderMark);
+        std::string reason;
+        bool made = false;
+        if (out) {
+            CsvReportWriter writer(out, byteOrderMark);
+            made = produce(writer, &reason);
+        }
         out.flush();
-        if (!out) {
+        if (out)
+            out.close();
+        if (!made && !reason.empty()) {
             if (why)
-                *why = "CSV 文件写入失败。";
+                *why = reason;
             return false;
         }
-        out.close();
-        if (out.fail()) {
+        if (!made || out.fail()) {
             if (why)
                 *why = "CSV 文件写入失败。";
             return false;
@@ -325,11 +382,26 @@ bool ExportReportCsv(const ReportTable& table, const std::string& path, bool byt
     });
 }
 
+bool ExportReportCsv(const ReportTable& table, const std::string& path, bool byteOrderMark,
+                     std::string* error) {
+    return ExportReportStream(
+        path, ExportFormat::Csv, byteOrderMark,
+        [&](ReportSink& sink, std::string*) {
+            SendReport(table, sink);
+            return sink.Ok();
+        },
+        error, nullptr);
+}
+
 bool ExportReportXlsx(const ReportTable& table, const std::string& path, std::string* error,
                       std::string* notice) {
-    return WriteReplacing(path, error, [&](const std::string& file, std::string* why) {
-        return WriteXlsx(table, file, why, notice);
-    });
+    return ExportReportStream(
+        path, ExportFormat::Xlsx, false,
+        [&](ReportSink& sink, std::string*) {
+            SendReport(table, sink);
+            return sink.Ok();
+        },
+        error, notice);
 }
 
 ExportFormat ExportFormatOfPath(const std::string& path) {

@@ -3,10 +3,16 @@
 // quotes or line breaks quoted, quotes doubled, CRLF line ends) and XLSX. Both lay the report
 // out the same way: the title, the headings, then every row as the view shows it, totals rows
 // included. The GUI's export and kestrel-admin report use these.
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/common/ReportSink.h"
 #include "core/common/ReportTable.h"
+
+struct lxw_workbook;
+struct lxw_worksheet;
 
 namespace kestrel {
 
@@ -32,6 +38,54 @@ bool ExportReportCsv(const ReportTable& table, const std::string& path, bool byt
 // characters; notice then says, once, how many cells were cut.
 bool ExportReportXlsx(const ReportTable& table, const std::string& path, std::string* error,
                       std::string* notice = nullptr);
+
+// The CSV above written row by row, as the report is made.
+class CsvReportWriter : public ReportSink {
+public:
+    CsvReportWriter(std::ostream& out, bool byteOrderMark);
+    void Begin(const ReportTable& layout) override;
+    void Row(const std::vector<std::string>& cells, bool total) override;
+
+private:
+    std::ostream& out_;
+    bool byteOrderMark_;
+    size_t width_ = 1;
+};
+
+// The XLSX workbook above written row by row into file, as the report is made: the sheet's rows
+// go to a temporary file as they come, so that memory stays flat whatever the number of rows.
+// A report of more rows than a sheet holds fails at the first row too many.
+class XlsxReportWriter : public ReportSink {
+public:
+    explicit XlsxReportWriter(std::string file);
+    ~XlsxReportWriter() override;
+    XlsxReportWriter(const XlsxReportWriter&) = delete;
+    XlsxReportWriter& operator=(const XlsxReportWriter&) = delete;
+    void Begin(const ReportTable& layout) override;
+    void Row(const std::vector<std::string>& cells, bool total) override;
+    // Completes the workbook; false with the reason (the writer's first failure, or the
+    // workbook's). notice: how many texts were cut, as ExportReportXlsx says it.
+    bool Close(std::string* error, std::string* notice);
+
+private:
+    struct Formats;
+    std::string Text(const std::string& text);
+    void Check(int rc);
+    std::string file_;
+    lxw_workbook* book_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    std::vector<Formats> formats_;
+    size_t rows_ = 0;
+    size_t cutCells_ = 0;
+};
+
+// Writes a report to path as it is made, in the format, through the same temporary file and
+// renaming as the two exports above: produce hands the report to the sink it is given and
+// returns false, with the reason in its string, when the report could not be made (nothing is
+// then left at path).
+bool ExportReportStream(const std::string& path, ExportFormat format, bool byteOrderMark,
+                        const std::function<bool(ReportSink&, std::string*)>& produce,
+                        std::string* error, std::string* notice);
 
 // The format a file name asks for by its extension (".xlsx", any case, is XLSX; else CSV).
 ExportFormat ExportFormatOfPath(const std::string& path);

@@ -10,6 +10,7 @@ namespace kestrel {
 class CADODataBase;
 class CADOXCatalog;
 struct UndatedLines;
+class ReportSink;
 
 struct ReportContext {
     CADODataBase& db;
@@ -19,9 +20,10 @@ struct ReportContext {
 };
 
 // Journal lines listed one per row: the detail reports, the journal listings and the gross
-// profit details. Empty optional: not a request of the family.
+// profit details. They hand each row to the sink as it is read; the result's table is the
+// report without its rows.
 bool IsLineReport(int request);
-ReportResult RunLineReport(const ReportContext& context);
+ReportResult RunLineReport(const ReportContext& context, ReportSink& sink);
 
 // Journal lines grouped by partner, goods or both: the purchase and sales summaries and the
 // gross profit summaries.

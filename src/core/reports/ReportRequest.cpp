@@ -1,5 +1,6 @@
 #include "core/reports/ReportRequest.h"
 
+#include "core/common/ReportSink.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
@@ -178,7 +179,8 @@ ReportTable StartReport() {
     return table;
 }
 
-ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request) {
+ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request,
+                       ReportSink& sink) {
     ReportResult result;
     const ReportKind* kind = FindReportKind(request.request);
     if (!kind) {
@@ -200,10 +202,12 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
     }
     UndatedLines undated;
     const ReportContext context{db, catalog, request, &undated};
+    // The families that hand on their rows as they are made; the others build their table.
+    const bool streams = IsLineReport(kind->request);
     if (kind->request == 1234) {
         result = PartnerList(db, request);
     } else if (IsLineReport(kind->request)) {
-        result = RunLineReport(context);
+        result = RunLineReport(context, sink);
     } else if (IsGroupReport(kind->request)) {
         result = RunGroupReport(context);
     } else if (IsComparisonReport(kind->request)) {
@@ -225,6 +229,29 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
         result.warning = undated.SkippedText();
         result.table.conditions.emplace_back("注意", result.warning);
     }
+    if (result.ok) {
+        if (streams) {
+            sink.End(result.table);
+        } else {
+            ReportTable layout = LayoutOf(result.table);
+            sink.Whole(std::move(result.table));
+            result.table = std::move(layout);
+        }
+        if (!sink.Ok()) {
+            result.ok = false;
+            result.error = sink.Error();
+        }
+    }
+    if (!result.ok)
+        result.table = ReportTable{};
+    return result;
+}
+
+ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request) {
+    ReportTableSink sink;
+    ReportResult result = RunReport(db, catalog, request, sink);
+    if (result.ok)
+        result.table = std::move(sink.Table());
     return result;
 }
 

@@ -13,6 +13,7 @@ namespace kestrel {
 
 class CADODataBase;
 class CADOXCatalog;
+class ReportSink;
 
 struct ReportRequest {
     int request = 0;  // the report view's request number (1227 ... 1320), or a dialog report's
@@ -88,6 +89,11 @@ struct ReportResult {
 // The first form opens a schema catalog of its own on the database's connection text.
 ReportResult RunReport(CADODataBase& db, const ReportRequest& request);
 ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request);
+// The same, handing the report to sink as it is made: Begin, the rows, End (a report that fails
+// stops where it is, without End; a sink that fails fails the report). The result's table is
+// then the report without its rows.
+ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request,
+                       ReportSink& sink);
 
 // The view's start page (ResetToStart): no columns, no rows, title "信息提示栏", print mode 100.
 ReportTable StartReport();

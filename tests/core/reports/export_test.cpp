@@ -269,6 +269,53 @@ TEST(ReportExport, AFailureSaysSoAndLeavesNoFile) {
     EXPECT_EQ(Read(dir.File("old.csv")), "T\r\n\r\n");
 }
 
+// Written as the report is made: a report that fails part way, or a sheet that runs out of rows,
+// leaves the file that was there as it was and no other file.
+TEST(ReportExport, AStreamThatFailsPartWayLeavesTheOldFile) {
+    test::TempDir dir;
+    const ReportTable layout = LayoutOf(SmallReport());
+    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Xlsx}) {
+        const std::string name = format == ExportFormat::Csv ? "r.csv" : "r.xlsx";
+        { std::ofstream(dir.File(name)) << "old"; }
+        std::string error;
+        EXPECT_FALSE(ExportReportStream(
+            dir.File(name), format, true,
+            [&](ReportSink& sink, std::string* why) {
+                sink.Begin(layout);
+                sink.Row({"饮料", "1.500", "2.00"}, false);
+                *why = "某月的出库表无法读取。";
+                return false;
+            },
+            &error, nullptr));
+        EXPECT_EQ(error, "某月的出库表无法读取。");
+        EXPECT_EQ(Read(dir.File(name)), "old");
+        EXPECT_TRUE(Leftovers(dir.Path(), name).empty());
+        fs::remove(dir.File(name));
+    }
+    // The sheet holds 1,048,576 rows, the title and the headings two of them.
+    ReportTable one;
+    one.title = "T";
+    one.columns = {{"数量", Align::Right, 80, ColumnKind::Quantity, 0}};
+    const auto fill = [&](size_t rows) {
+        std::string error;
+        const bool written = ExportReportStream(
+            dir.File("big.xlsx"), ExportFormat::Xlsx, false,
+            [&](ReportSink& sink, std::string*) {
+                sink.Begin(one);
+                const std::vector<std::string> row = {"1"};
+                for (size_t r = 0; r < rows && sink.Ok(); ++r) sink.Row(row, false);
+                return sink.Ok();
+            },
+            &error, nullptr);
+        return written ? std::string() : error;
+    };
+    EXPECT_EQ(fill(1048576 - 2), "");
+    EXPECT_TRUE(fs::exists(dir.File("big.xlsx")));
+    fs::remove(dir.File("big.xlsx"));
+    EXPECT_EQ(fill(1048576 - 1), "报表的行数超过了 Excel 工作表能容纳的行数。");
+    EXPECT_FALSE(fs::exists(dir.File("big.xlsx")));
+}
+
 TEST(ReportExport, FormatChosenByExtension) {
     EXPECT_EQ(ExportFormatOfPath("/tmp/a.xlsx"), ExportFormat::Xlsx);
     EXPECT_EQ(ExportFormatOfPath("/tmp/a.XLSX"), ExportFormat::Xlsx);

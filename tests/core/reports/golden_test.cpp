@@ -182,6 +182,16 @@ TEST_P(Golden, ReportMatchesItsExpectedCsv) {
     WriteReportCsv(csv, result.table, false);
 
     test::ExpectGolden(csv.str(), c.file);
+
+    // Written row by row as the report is made (as kestrel-admin report writes it), the same
+    // bytes, the same conditions.
+    std::ostringstream streamed;
+    CsvReportWriter writer(streamed, false);
+    const ReportResult direct = RunReport(shop_->Db(), shop_->Catalog(), r, writer);
+    ASSERT_TRUE(direct.ok) << direct.error;
+    EXPECT_EQ(streamed.str(), csv.str());
+    EXPECT_TRUE(direct.table.rows.empty());
+    EXPECT_EQ(direct.table.conditions, result.table.conditions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, Golden, ::testing::ValuesIn(kCases), [](const auto& info) {
