@@ -2,13 +2,14 @@
 // ledger (one durable transaction per line, as the forms post them) on a server database
 // holding 1,500 stock lines and 200,000 journal lines, against raw libpq making the same insert
 // and update per transaction (under the same write lock) on a copy of the same database, on
-// the same server in the same run.
+// the same server in the same run. A third copy without the audit trail, posted to through the
+// ledger in the same blocks, gives what the trail's trigger costs a posted line.
 //
 // Usage: bench_posting_server [URI-OF-AN-EMPTY-SERVER] [LINES]
 // Without a URI a throwaway cluster is made (initdb, a Unix socket in a temporary folder, the
 // server's default durable settings) and removed at the end; as root it runs as user postgres.
-// With one, the databases kestrel_bench_ledger and kestrel_bench_raw are made on that server
-// (and dropped first if they exist).
+// With one, the databases kestrel_bench_ledger, kestrel_bench_raw and kestrel_bench_unaudited
+// are made on that server (and dropped first if they exist).
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -68,6 +69,8 @@ void Populate(const std::string& uri) {
         }
     }
     PGconn* c = Connect(uri);
+    // The scene is history, not changes: the audit trail's triggers are left out while it is set.
+    Exec(c, "SET session_replication_role = replica");
     Exec(c, "BEGIN");
     // Keys as KeyOf makes them.
     const std::string key =
@@ -203,17 +206,23 @@ int main(int argc, char** argv) {
     }
     const std::string ledgerUri = WithDatabase(base, "kestrel_bench_ledger");
     const std::string rawUri = WithDatabase(base, "kestrel_bench_raw");
+    const std::string unauditedUri = WithDatabase(base, "kestrel_bench_unaudited");
     auto t0 = Clock::now();
     {
         PGconn* admin = Connect(WithDatabase(base, "postgres"));
         Exec(admin, "DROP DATABASE IF EXISTS kestrel_bench_ledger");
         Exec(admin, "DROP DATABASE IF EXISTS kestrel_bench_raw");
+        Exec(admin, "DROP DATABASE IF EXISTS kestrel_bench_unaudited");
         Exec(admin, "CREATE DATABASE kestrel_bench_ledger");
         PQfinish(admin);
         Populate(ledgerUri);
         admin = Connect(WithDatabase(base, "postgres"));
         Exec(admin, "CREATE DATABASE kestrel_bench_raw TEMPLATE kestrel_bench_ledger");
+        Exec(admin, "CREATE DATABASE kestrel_bench_unaudited TEMPLATE kestrel_bench_ledger");
         PQfinish(admin);
+        PGconn* unaudited = Connect(unauditedUri);
+        Exec(unaudited, "DROP FUNCTION kestrel_audit_row() CASCADE");
+        PQfinish(unaudited);
     }
     std::printf(
         "server database: %d stock lines, %d journal lines in 24 monthly journals (set up in "
@@ -226,18 +235,26 @@ int main(int argc, char** argv) {
     if (!db.Connect(text) || !catalog.OpenCatalog(text))
         Die("cannot open " + ledgerUri + ": " + db.LastErrorText());
     StockLedger ledger(db, catalog);
+    CADODataBase plainDb;
+    CADOXCatalog plainCatalog;
+    const std::string plainText = MakeConnectionText(unauditedUri, "");
+    if (!plainDb.Connect(plainText) || !plainCatalog.OpenCatalog(plainText))
+        Die("cannot open " + unauditedUri + ": " + plainDb.LastErrorText());
+    StockLedger unaudited(plainDb, plainCatalog);
     PGconn* raw = Connect(rawUri);
     PrepareRaw(raw);
 
     // Alternating blocks, so that both sides see the same server conditions.
     const int block = 250;
-    double ledgerSeconds = 0, rawSeconds = 0;
+    double ledgerSeconds = 0, rawSeconds = 0, unauditedSeconds = 0;
     int done = 0;
     LedgerBlock(ledger, 0, 20);  // warm-up (not counted)
+    LedgerBlock(unaudited, 0, 20);
     RawBlock(raw, 0, 20);
     while (done < lines) {
         int n = std::min(block, lines - done);
         ledgerSeconds += LedgerBlock(ledger, 20 + done, n);
+        unauditedSeconds += LedgerBlock(unaudited, 20 + done, n);
         rawSeconds += RawBlock(raw, 20 + done, n);
         done += n;
     }
@@ -252,6 +269,11 @@ int main(int argc, char** argv) {
         "raw libpq insert + update per transaction: %d lines in %.2f s = %.0f lines/s (%.2f ms "
         "a line)\n",
         lines, rawSeconds, rawRate, 1000 * rawSeconds / lines);
+    std::printf(
+        "the same ledger lines without the audit trail: %.2f ms a line; the trail's trigger "
+        "costs %.3f ms a posted line (%+.0f%%)\n",
+        1000 * unauditedSeconds / lines, 1000 * (ledgerSeconds - unauditedSeconds) / lines,
+        100 * (ledgerSeconds / unauditedSeconds - 1));
     std::printf("ledger / raw = %.2f (goal: at least 0.5) %s\n", ledgerRate / rawRate,
                 ledgerRate / rawRate >= 0.5 ? "MET" : "NOT MET");
     return 0;

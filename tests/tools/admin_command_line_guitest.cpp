@@ -34,6 +34,7 @@ const std::vector<std::vector<std::string>>& EveryCommand() {
                                                                    {"export", "goods"},
                                                                    {"export", "partners"},
                                                                    {"check"},
+                                                                   {"audit"},
                                                                    {"compact"},
                                                                    {"report"},
                                                                    {"print"},

@@ -80,8 +80,18 @@ std::vector<CommandLine> MakeCommandLines() {
     lines.push_back({"check",
                      "",
                      {},
-                     {kDb, {"--full", "", "", "the whole integrity check, indexes too"}},
+                     {kDb,
+                      {"--full", "", "", "the whole integrity check, indexes too"},
+                      {"--audit-from", "", "YYYY-MM-DD", "a server's audit trail from that day"}},
                      "Exits 1 when something is wrong, 2 when it cannot check."});
+    lines.push_back({"audit",
+                     "",
+                     {},
+                     {kDb,
+                      {"--from", "", "YYYY-MM-DD", "first day"},
+                      {"--to", "", "YYYY-MM-DD", "last day"},
+                      {"--table", "", "NAME", "only the changes of this table"}},
+                     "A server's database only: a database file keeps no audit trail."});
     lines.push_back(
         {"compact", "", {}, {kDb, {"--keep", "", "N", "backups kept (default 10)"}}, ""});
     {
@@ -148,6 +158,7 @@ std::vector<CommandLine> MakeCommandLines() {
         {"import", "adds the records of a CSV file"},
         {"export", "writes every record as a CSV file"},
         {"check", "checks the file, and the stock against the journals"},
+        {"audit", "who changed journals, stock or users, on a server"},
         {"compact", "gives every free page of the file back"},
         {"report", "a report as CSV or XLSX"},
         {"print", "the printed pages of a report as a PDF file"},

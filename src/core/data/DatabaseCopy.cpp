@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/data/AuditTrail.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Engine.h"
@@ -274,6 +275,15 @@ DatabaseCopyResult CopyDatabaseToServer(const std::string& fileConnectionText,
         result.tables.emplace_back(plan.name, rows);
         result.rows += rows;
     }
+    // The audit trail starts with the copy made: the copied rows are the shop's history, no
+    // change of it.
+    std::vector<std::string> names;
+    for (const TableDef& t : DatabaseTables()) names.push_back(t.name);
+    for (const TablePlan& plan : plans)
+        if (plan.journal)
+            names.push_back(plan.name);
+    if (target->Exec(AuditTrailSql(names), &why) != SQLITE_OK)
+        return fail("cannot make the audit trail on the server: " + why);
     if (!tx.Commit())
         return fail("the server did not commit the copy: " + server.LastErrorDescription());
     // The server plans its queries over statistics it gathers only now and then: without them

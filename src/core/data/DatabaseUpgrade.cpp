@@ -1,5 +1,6 @@
 #include "core/data/DatabaseUpgrade.h"
 
+#include "core/data/AuditTrail.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Engine.h"
@@ -123,6 +124,13 @@ bool Plan(engine::Connection& connection, std::vector<Step>& steps,
         steps.push_back(
             {"index " + ix.name, CreateIndexSql(ix.table, ix.name, ix.columns, dialect)});
     }
+    // A server's database gets the audit trail, over the tables made above too.
+    std::vector<std::string> audited = tables;
+    audited.insert(audited.end(), created.begin(), created.end());
+    std::vector<AuditTrailStep> trail;
+    if (!PlanAuditTrail(connection, audited, trail))
+        return false;
+    for (AuditTrailStep& step : trail) steps.push_back({step.label, std::move(step.sql)});
     return true;
 }
 

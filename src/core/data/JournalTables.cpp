@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/data/AuditTrail.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/ColumnType.h"
 #include "core/data/Schema.h"
@@ -104,7 +105,10 @@ bool EnsureJournalTableOver(CADODataBase& database, CADOXCatalog& catalog, Stock
     // The next voucher number looks for the highest number in every journal of the direction.
     CreatePlainNumberIndexOver(database, name, "paper");
     // The posting keys' index is no help but a rule: a key is stored once.
-    return CreateUniqueIndexOver(database, name, PostingKeyIndexName(name), kPostingKeyColumn);
+    if (!CreateUniqueIndexOver(database, name, PostingKeyIndexName(name), kPostingKeyColumn))
+        return false;
+    // A new month's journal is audited as every other from its first line.
+    return AuditNewTableOver(database, name);
 }
 
 }  // namespace kestrel

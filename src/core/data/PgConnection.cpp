@@ -730,10 +730,11 @@ PGresult* Connection::Query(const std::string& sql, const std::vector<std::strin
 }
 
 namespace {
-// Tables of the database: those of its public schema.
+// Tables of the database: those of its public schema but the engine's own (the schema's stamp
+// and the audit trail, AuditTrail.h), which are no tables of the shop.
 constexpr const char* kTables =
     "FROM pg_catalog.pg_class c WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN "
-    "('r', 'p') AND c.relname <> 'kestrel_schema'";
+    "('r', 'p') AND c.relname NOT IN ('kestrel_schema', 'kestrel_audit')";
 }  // namespace
 
 std::string Connection::TableName(const std::string& table) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/data/AuditTrail.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Engine.h"
@@ -458,6 +459,10 @@ bool CreateServerDatabase(const std::string& connectionText, const std::vector<T
         else if (t.name == kShopTable)
             sql += ShopIdentityRowSql() + ";";
     }
+    // The audit trail from the first change on (the rows above are the new database's own).
+    std::vector<std::string> names;
+    for (const auto& t : tables) names.push_back(t.name);
+    sql += AuditTrailSql(names);
     if (connection->Begin(&why) != SQLITE_OK)
         return fail(why);
     if (connection->Exec(sql, &why) != SQLITE_OK) {

@@ -207,10 +207,12 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         // Within the zero tolerance; sums of many lines may differ in their last bits, so the
         // allowance grows with the quantities summed.
         const double allowance = kZeroTolerance * std::max(1.0, b.magnitude);
-        if (!(std::fabs(b.stock - net) <= allowance))  // also when a sum is not finite
+        if (!(std::fabs(b.stock - net) <= allowance)) {  // also when a sum is not finite
+            report.disagreeing.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key)});
             report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) + ", journals " +
                                       Number(net) + " (in " + Number(b.in) + ", out " +
                                       Number(b.out) + ")");
+        }
     }
     return report;
 }

@@ -2,6 +2,7 @@
 // Whether the stock table agrees with the journals: for every (category, goods, batch) the stock
 // quantity equals the stock-in quantity minus the stock-out quantity over all monthly journals
 // (a missing stock line counts as 0), and every journal table has the columns of its direction.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct LedgerCheckReport {
     long journalLines = 0;
     long stockLines = 0;
     std::vector<std::string> problems;  // one line each, ready to print
+    // The stock lines (category, goods, batch) whose quantity disagrees with the journals'.
+    std::vector<std::array<std::string, 3>> disagreeing;
     bool Agrees() const { return readable && problems.empty(); }
 };
 

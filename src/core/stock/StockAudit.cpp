@@ -1,0 +1,152 @@
+#include "core/stock/StockAudit.h"
+
+#include <cstdio>
+
+#include "core/data/AuditTrail.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/Engine.h"
+#include "core/stock/StockLedger.h"
+
+namespace kestrel {
+
+namespace {
+
+// Every row's quantity before (counted down) and after (counted up), summed per transaction and
+// stock line, the stock table's apart from the journals'. The journals' quantities within the
+// ledger's zero tolerance of the stock's, growing with the quantities summed, are equal. A row
+// of the log for the same line in the same transaction is the maintenance that explains it.
+constexpr const char* kUnbalancedSql = R"SQL(
+WITH moves AS (
+    SELECT a.id, a.tx, lower(a.tablename) AS t,
+           coalesce(s.r->>'group', '') AS g, coalesce(s.r->>'goods', '') AS gd,
+           coalesce(s.r->>'spec', '') AS sp,
+           s.sign * CASE WHEN jsonb_typeof(s.r->'amount') = 'number'
+                         THEN (s.r->>'amount')::float8 ELSE 0 END AS q
+    FROM public.kestrel_audit a
+    CROSS JOIN LATERAL (VALUES (-1, a.oldrow), (1, a.newrow)) AS s(sign, r)
+    WHERE s.r IS NOT NULL AND a.at >= ?::date
+      AND lower(a.tablename) ~ '^(warehouse|(input|output)[0-9]{6})$')
+SELECT m.tx, m.g, m.gd, m.sp,
+       sum(CASE WHEN m.t = 'warehouse' THEN m.q ELSE 0 END),
+       sum(CASE WHEN m.t LIKE 'input%' THEN m.q WHEN m.t LIKE 'output%' THEN -m.q ELSE 0 END)
+FROM moves m
+GROUP BY m.tx, m.g, m.gd, m.sp
+HAVING NOT abs(sum(CASE WHEN m.t = 'warehouse' THEN m.q ELSE 0 END) -
+               sum(CASE WHEN m.t LIKE 'input%' THEN m.q WHEN m.t LIKE 'output%' THEN -m.q
+                        ELSE 0 END)) <= ?::float8 * greatest(1, sum(abs(m.q)))
+   AND NOT EXISTS (SELECT 1 FROM public.kestrel_audit l
+                   WHERE l.tx = m.tx AND lower(l.tablename) = 'log' AND l.operation = 'INSERT'
+                     AND coalesce(l.newrow->>'group', '') = m.g
+                     AND coalesce(l.newrow->>'goods', '') = m.gd
+                     AND coalesce(l.newrow->>'spec', '') = m.sp)
+ORDER BY min(m.id))SQL";
+
+constexpr const char* kEmptiedSql = R"SQL(
+SELECT a.tx, a.tablename FROM public.kestrel_audit a
+WHERE a.operation = 'TRUNCATE' AND a.at >= ?::date
+  AND lower(a.tablename) ~ '^(warehouse|(input|output)[0-9]{6})$'
+ORDER BY a.id)SQL";
+
+// The first day of the trail when none is given.
+constexpr const char* kWholeTrail = "0001-01-01";
+
+std::string Number(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.12g", v);
+    return buffer;
+}
+
+}  // namespace
+
+std::string UnexplainedChange::Describe() const {
+    const std::string where = " in transaction " + std::to_string(transaction);
+    if (!emptiedTable.empty())
+        return "table " + emptiedTable + " was emptied" + where;
+    return "the stock of category \"" + group + "\", goods \"" + goods + "\", batch \"" + spec +
+           "\" moved by " + Number(stockChange) + where + ", its journal lines by " +
+           Number(journalChange);
+}
+
+StockAuditReport FindUnexplainedStockChanges(CADODataBase& database, const std::string& fromDay) {
+    StockAuditReport report;
+    const auto connection = database.EngineConnection();
+    if (!connection || connection->Kind() != engine::EngineKind::Server) {
+        report.reason = "a database file keeps no audit trail";
+        return report;
+    }
+    if (!HasAuditTrail(*connection)) {
+        report.readFailed = connection->TransactionFailed();
+        report.reason =
+            report.readFailed ? connection->ErrorMessage() : "the database has no audit trail yet";
+        return report;
+    }
+    const std::string from = fromDay.empty() ? kWholeTrail : fromDay;
+    auto failed = [&] {
+        report.readFailed = true;
+        report.reason = "cannot read the audit trail: " + connection->ErrorMessage();
+        report.changes.clear();
+        return report;
+    };
+
+    int rc = 0;
+    auto unbalanced = connection->PrepareUncached(kUnbalancedSql, &rc);
+    if (!unbalanced)
+        return failed();
+    unbalanced->BindText(1, from);
+    unbalanced->BindDouble(2, kZeroTolerance);
+    while ((rc = unbalanced->Step()) == SQLITE_ROW) {
+        UnexplainedChange change;
+        change.transaction = unbalanced->ColumnInt64(0);
+        change.group = std::string(unbalanced->ColumnText(1));
+        change.goods = std::string(unbalanced->ColumnText(2));
+        change.spec = std::string(unbalanced->ColumnText(3));
+        change.stockChange = unbalanced->ColumnDouble(4);
+        change.journalChange = unbalanced->ColumnDouble(5);
+        report.changes.push_back(std::move(change));
+    }
+    if (rc != SQLITE_DONE)
+        return failed();
+
+    auto emptied = connection->PrepareUncached(kEmptiedSql, &rc);
+    if (!emptied)
+        return failed();
+    emptied->BindText(1, from);
+    std::vector<std::pair<int64_t, std::string>> emptiedTables;
+    while ((rc = emptied->Step()) == SQLITE_ROW)
+        emptiedTables.emplace_back(emptied->ColumnInt64(0), std::string(emptied->ColumnText(1)));
+    if (rc != SQLITE_DONE)
+        return failed();
+
+    std::string why;
+    for (UnexplainedChange& change : report.changes) {
+        AuditFilter filter;
+        filter.transactions = {change.transaction};
+        filter.hasKey = true;
+        filter.group = change.group;
+        filter.goods = change.goods;
+        filter.spec = change.spec;
+        auto rows = ReadAuditRows(database, filter, &why);
+        if (!rows)
+            return failed();
+        change.rows = std::move(*rows);
+    }
+    for (const auto& [transaction, table] : emptiedTables) {
+        UnexplainedChange change;
+        change.transaction = transaction;
+        change.emptiedTable = table;
+        AuditFilter filter;
+        filter.transactions = {transaction};
+        filter.table = table;
+        auto rows = ReadAuditRows(database, filter, &why);
+        if (!rows)
+            return failed();
+        for (AuditRow& row : *rows)
+            if (row.operation == "TRUNCATE")
+                change.rows.push_back(std::move(row));
+        report.changes.push_back(std::move(change));
+    }
+    report.available = true;
+    return report;
+}
+
+}  // namespace kestrel
