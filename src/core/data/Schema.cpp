@@ -1,5 +1,7 @@
 #include "core/data/Schema.h"
 
+#include "core/data/JournalColumn.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -220,20 +222,10 @@ const std::vector<IndexDef>& DatabaseIndexes() {
 }
 
 std::vector<ColumnDef> JournalColumns(bool stockOut) {
-    std::vector<ColumnDef> cols = {{"date", T::Date},   {"group", T::Text}, {"goods", T::Text},
-                                   {"number", T::Text}, {"spec", T::Text},  {"mode", T::Text},
-                                   {"unit", T::Text}};
-    if (stockOut) {
-        cols.push_back({"inprice", T::Double});
-        cols.push_back({"intotal", T::Double});
-    }
-    for (const char* n : {"price", "amount", "total"}) cols.push_back({n, T::Double});
-    for (const char* n : {"client", "person", "person1", "taster"}) cols.push_back({n, T::Text});
-    cols.push_back({"remark", T::Memo});
-    cols.push_back({"paper", T::Text});
-    cols.push_back({"no", T::AutoNumber});
-    // Last, where an upgrade's added column goes, so new and upgraded journals agree.
-    cols.push_back({kPostingKeyColumn, T::Text});
+    std::vector<ColumnDef> cols;
+    for (const JournalColumnDef& d : JournalColumnDefs())
+        if (stockOut || !d.stockOutOnly)
+            cols.push_back({d.name, d.type});
     return cols;
 }
 

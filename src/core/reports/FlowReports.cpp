@@ -93,7 +93,7 @@ ReportResult InOutDetail(const ReportContext& context) {
                         const F f = columns[i].field;
                         if (f == F::Date)
                             AppendDateText(row[i], line.date);
-                        else if (IsNumberField(f))
+                        else if (IsJournalFigure(f))
                             AppendUnits(row[i], UnitsOf(line.Number(f), t.columns[i].decimals),
                                         t.columns[i].decimals);
                         else

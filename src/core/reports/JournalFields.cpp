@@ -6,54 +6,23 @@
 
 namespace kestrel {
 
-const char* JournalColumnName(JournalField field) {
-    switch (field) {
-        case JournalField::Date:
-            return "date";
-        case JournalField::Paper:
-            return "paper";
-        case JournalField::Client:
-            return "client";
-        case JournalField::Mode:
-            return "mode";
-        case JournalField::Group:
-            return "group";
-        case JournalField::Goods:
-            return "goods";
-        case JournalField::Number:
-            return "number";
-        case JournalField::Spec:
-            return "spec";
-        case JournalField::Unit:
-            return "unit";
-        case JournalField::Price:
-            return "price";
-        case JournalField::Amount:
-            return "amount";
-        case JournalField::Total:
-            return "total";
-        case JournalField::Person:
-            return "person";
-        case JournalField::Person1:
-            return "person1";
-        case JournalField::Taster:
-            return "taster";
-        case JournalField::Remark:
-            return "remark";
-        case JournalField::InPrice:
-            return "inprice";
-        case JournalField::InTotal:
-            return "intotal";
-        case JournalField::Count:
+ColumnKind KindOfField(JournalField field) {
+    if (field == JournalField::Count)
+        return ColumnKind::Text;
+    switch (JournalColumnDefOf(field).value) {
+        case JournalValue::Date:
+            return ColumnKind::Date;
+        case JournalValue::Quantity:
+            return ColumnKind::Quantity;
+        case JournalValue::Price:
+            return ColumnKind::Price;
+        case JournalValue::Money:
+            return ColumnKind::Money;
+        case JournalValue::Text:
+        case JournalValue::LineNumber:
             break;
     }
-    return "";
-}
-
-bool IsNumberField(JournalField field) {
-    return field == JournalField::Price || field == JournalField::Amount ||
-           field == JournalField::Total || field == JournalField::InPrice ||
-           field == JournalField::InTotal;
+    return ColumnKind::Text;
 }
 
 void JournalFieldReader::Need(JournalField field) {
@@ -92,7 +61,7 @@ void JournalFieldReader::Read(const CADOForwardReader& reader, JournalRecord& re
         const size_t k = static_cast<size_t>(f);
         if (f == JournalField::Date)
             record.date = reader.Date(columns_[i]);
-        else if (IsNumberField(f))
+        else if (IsJournalFigure(f))
             record.number[k] = reader.Number(columns_[i]);
         else
             record.text[k] = reader.Text(columns_[i]);

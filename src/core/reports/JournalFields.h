@@ -6,37 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/ReportTable.h"
 #include "core/data/DateTime.h"
+#include "core/data/JournalColumn.h"
 
 namespace kestrel {
 
 class CADOForwardReader;
 
-enum class JournalField {
-    Date,
-    Paper,
-    Client,
-    Mode,
-    Group,
-    Goods,
-    Number,
-    Spec,
-    Unit,
-    Price,
-    Amount,
-    Total,
-    Person,
-    Person1,
-    Taster,
-    Remark,
-    InPrice,
-    InTotal,
-    Count
-};
+// A report names the journal's columns as the journal writes them (JournalColumn.h).
+using JournalField = JournalColumn;
 
-// The journal column name of a field ("date", "paper", ...).
-const char* JournalColumnName(JournalField field);
-bool IsNumberField(JournalField field);
+// The kind of a report column that shows the field: its decimals are those of what it holds.
+ColumnKind KindOfField(JournalField field);
 
 // One journal line as read; only the fields of the reader are set. The texts point into the
 // engine's row and are valid until the next row is read.

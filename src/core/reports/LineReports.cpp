@@ -255,18 +255,7 @@ ColumnKind KindOf(const LineColumn& c) {
         case Cell::Field:
             break;
     }
-    switch (c.field) {
-        case F::Amount:
-            return ColumnKind::Quantity;
-        case F::Price:
-        case F::InPrice:
-            return ColumnKind::Price;
-        case F::Total:
-        case F::InTotal:
-            return ColumnKind::Money;
-        default:
-            return ColumnKind::Text;
-    }
+    return KindOfField(c.field);
 }
 
 }  // namespace
@@ -374,7 +363,7 @@ ReportResult RunLineReport(const ReportContext& context, ReportSink& sink) {
                         cell = request.partner;
                         break;
                     case Cell::Field:
-                        if (IsNumberField(c.field))
+                        if (IsJournalFigure(c.field))
                             AppendUnits(cell, UnitsOf(record.Number(c.field), decimals[i]),
                                         decimals[i]);
                         else

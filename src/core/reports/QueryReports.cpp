@@ -35,26 +35,11 @@ struct Column {
     bool summed = false;
 };
 
-ColumnKind KindOf(F field) {
-    switch (field) {
-        case F::Date:
-            return ColumnKind::Date;
-        case F::Amount:
-            return ColumnKind::Quantity;
-        case F::Price:
-            return ColumnKind::Price;
-        case F::Total:
-            return ColumnKind::Money;
-        default:
-            return ColumnKind::Text;
-    }
-}
-
 // Sets up the columns of the table and the fields the rows read.
 void AddColumns(const std::vector<Column>& columns, const ReportRequest& request,
                 ReportTable& table, JournalFieldReader& reader, std::vector<size_t>& summed) {
     for (const Column& c : columns) {
-        table.columns.push_back(MakeColumn(c.heading, c.align, c.width, KindOf(c.field),
+        table.columns.push_back(MakeColumn(c.heading, c.align, c.width, KindOfField(c.field),
                                            request.quantityDecimals, request.priceDecimals));
         if (c.summed)
             summed.push_back(table.columns.size() - 1);
@@ -69,7 +54,7 @@ std::vector<std::string> Cells(const std::vector<Column>& columns, const ReportT
         const F f = columns[i].field;
         if (f == F::Date)
             AppendDateText(cells[i], record.date);
-        else if (IsNumberField(f))
+        else if (IsJournalFigure(f))
             AppendUnits(cells[i], UnitsOf(record.Number(f), table.columns[i].decimals),
                         table.columns[i].decimals);
         else

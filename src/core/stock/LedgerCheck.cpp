@@ -13,6 +13,7 @@
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Engine.h"
 #include "core/data/EngineValue.h"
+#include "core/data/JournalColumn.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/ReadSnapshot.h"
 #include "core/data/Schema.h"
@@ -153,19 +154,21 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
             rs.ToFirst();
             for (long i = 0; i < count; ++i, rs.ToNext()) {
                 Key k;
-                rs.ReadField("group", std::get<0>(k));
-                rs.ReadField("goods", std::get<1>(k));
-                rs.ReadField("spec", std::get<2>(k));
+                rs.ReadField(JournalColumnName(JournalColumn::Group), std::get<0>(k));
+                rs.ReadField(JournalColumnName(JournalColumn::Goods), std::get<1>(k));
+                rs.ReadField(JournalColumnName(JournalColumn::Spec), std::get<2>(k));
                 long no = 0;
-                rs.ReadField("no", no);
+                rs.ReadField(JournalColumnName(JournalColumn::No), no);
                 const std::string where = "journal " + table + " line " + std::to_string(no);
                 CheckDate(rs, table, where, report.problems);
-                const double quantity = CheckedNumber(rs, "amount", where, report.problems);
-                CheckedNumber(rs, "price", where, report.problems);
-                CheckedNumber(rs, "total", where, report.problems);
-                if (stockOut) {
-                    CheckedNumber(rs, "inprice", where, report.problems);
-                    CheckedNumber(rs, "intotal", where, report.problems);
+                // Every figure the journal holds must be a finite number.
+                double quantity = 0;
+                for (const JournalColumnDef& d : JournalColumnDefs()) {
+                    if (!IsJournalFigure(d.column) || (d.stockOutOnly && !stockOut))
+                        continue;
+                    const double v = CheckedNumber(rs, d.name, where, report.problems);
+                    if (d.column == JournalColumn::Amount)
+                        quantity = v;
                 }
                 Balance& b = balances[k];
                 (stockOut ? b.out : b.in) += quantity;

@@ -18,6 +18,7 @@
 #include "core/data/Schema.h"
 #include "core/data/SchemaInTransaction.h"
 #include "core/data/TransactionGuard.h"
+#include "core/stock/JournalLineColumns.h"
 
 namespace kestrel {
 
@@ -630,7 +631,6 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         }
     }
 
-    DateTime date = DateTime::Make(line.date.year, line.date.month, line.date.day);
     std::string allocated;          // a number taken in this attempt
     bool savedDespiteLoss = false;  // the commit's answer was lost, and the key found stored
 
@@ -770,30 +770,16 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
                                : "出库操作失败！无法保存出库记录。");
         if (!journal.BeginAppend())
             return rollback("增加记录失败！");
-        if (!journal.WriteField("date", date)) {
+        if (!WriteJournalLine(journal, line)) {
             journal.CancelRow();
             return rollback("无法增加段内容！");
         }
-        journal.WriteField("group", line.category);
-        journal.WriteField("goods", line.goods);
-        journal.WriteField("number", line.code);
-        journal.WriteField("spec", line.batch);
-        journal.WriteField("mode", line.mode);
-        journal.WriteField("unit", line.unit);
-        journal.WriteField("price", line.price);
-        journal.WriteField("amount", line.quantity);
-        journal.WriteField("total", line.amount);
-        journal.WriteField("client", line.partner);
-        journal.WriteField("person", line.operatorName);
-        journal.WriteField("person1", line.person1);
-        journal.WriteField("taster", line.approver);
-        journal.WriteField("remark", line.remark);
-        journal.WriteField("paper", result.voucher);
+        journal.WriteField(JournalColumnName(JournalColumn::Paper), result.voucher);
         if (!line.key.empty())
-            journal.WriteField(kPostingKeyColumn, line.key);
+            journal.WriteField(JournalColumnName(JournalColumn::PostKey), line.key);
         if (!in) {
-            journal.WriteField("inprice", result.costPrice);
-            journal.WriteField("intotal", result.costTotal);
+            journal.WriteField(JournalColumnName(JournalColumn::InPrice), result.costPrice);
+            journal.WriteField(JournalColumnName(JournalColumn::InTotal), result.costTotal);
         }
         if (keepValueChange)
             journal.WriteField(kStockValueColumn, valueChange);
@@ -909,16 +895,14 @@ UndoResult StockLedger::Undo(StockDirection direction, const UndoRow& row,
         return fail("没有找到要删除的记录！");
     journal.ToFirst();
 
-    std::string category, goods, batch, unit;
-    double quantity = 0, amount = 0, costTotal = 0;
-    journal.ReadField("group", category);
-    journal.ReadField("goods", goods);
-    journal.ReadField("spec", batch);
-    journal.ReadField("unit", unit);
-    journal.ReadField("amount", quantity);
-    journal.ReadField("total", amount);
+    JournalLine posted;
+    ReadJournalLine(journal, posted);
+    const std::string &category = posted.category, &goods = posted.goods, &batch = posted.batch,
+                      &unit = posted.unit;
+    const double quantity = posted.quantity, amount = posted.amount;
+    double costTotal = 0;
     if (!in)
-        journal.ReadField("intotal", costTotal);
+        journal.ReadField(JournalColumnName(JournalColumn::InTotal), costTotal);
     // The value the receipt put into stock: its amount, or the change it kept.
     double valueChange = amount;
     if (in && TableHasColumn(db_, table, kStockValueColumn)) {

@@ -16,6 +16,7 @@
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Csv.h"
 #include "core/data/CsvImport.h"
+#include "core/data/JournalColumn.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/Schema.h"
 #include "core/stock/PostingKey.h"
@@ -66,22 +67,21 @@ StockFormSettings LoadStockFormSettings(CADODataBase& database, CADOXCatalog& ca
 
 const std::vector<CsvColumn>& VoucherCsvColumns() {
     static const std::vector<CsvColumn> columns = [] {
-        // The journal column each file column is posted to; the others hold numbers, a date and
-        // the direction, none longer than a text column.
-        const std::pair<const char*, const char*> names[] = {
-            {"direction", ""},      {"date", ""},           {"voucher", "paper"},
-            {"mode", "mode"},       {"partner", "client"},  {"category", "group"},
-            {"goods", "goods"},     {"code", "number"},     {"batch", "spec"},
-            {"unit", "unit"},       {"price", ""},          {"quantity", ""},
-            {"amount", ""},         {"operator", "person"}, {"person1", "person1"},
-            {"approver", "taster"}, {"remark", "remark"},   {"key", "postkey"}};
-        const std::vector<ColumnDef> journal = JournalColumns(true);
+        // The journal column each file column is posted to (Count: none); the others hold
+        // numbers, a date and the direction, none longer than a text column.
+        using J = JournalColumn;
+        const std::pair<const char*, J> names[] = {
+            {"direction", J::Count}, {"date", J::Count},      {"voucher", J::Paper},
+            {"mode", J::Mode},       {"partner", J::Client},  {"category", J::Group},
+            {"goods", J::Goods},     {"code", J::Number},     {"batch", J::Spec},
+            {"unit", J::Unit},       {"price", J::Count},     {"quantity", J::Count},
+            {"amount", J::Count},    {"operator", J::Person}, {"person1", J::Person1},
+            {"approver", J::Taster}, {"remark", J::Remark},   {"key", J::PostKey}};
         std::vector<CsvColumn> out;
-        for (const auto& [file, table] : names) {
+        for (const auto& [file, journal] : names) {
             CsvColumn c{file};
-            for (const ColumnDef& d : journal)
-                if (d.name == table)
-                    c.maxChars = ColumnCharLimit(d.type);
+            if (journal != J::Count)
+                c.maxChars = ColumnCharLimit(JournalColumnDefOf(journal).type);
             out.push_back(c);
         }
         return out;

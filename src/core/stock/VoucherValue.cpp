@@ -6,6 +6,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/QueryTexts.h"
+#include "core/stock/JournalLineColumns.h"
 
 namespace kestrel {
 
@@ -109,25 +110,11 @@ VoucherValue LoadVoucher(CADODataBase& database, CADOXCatalog& catalog, StockDir
             VoucherLine l;
             l.journalTable = table;
             JournalLine& line = l.values;
-            rs.ReadField("date", line.date);
-            rs.ReadField("group", line.category);
-            rs.ReadField("goods", line.goods);
-            rs.ReadField("number", line.code);
-            rs.ReadField("spec", line.batch);
-            rs.ReadField("mode", line.mode);
-            rs.ReadField("unit", line.unit);
-            rs.ReadField("price", line.price);
-            rs.ReadField("amount", line.quantity);
-            rs.ReadField("total", line.amount);
-            rs.ReadField("client", line.partner);
-            rs.ReadField("person", line.operatorName);
-            rs.ReadField("person1", line.person1);
-            rs.ReadField("taster", line.approver);
-            rs.ReadField("remark", line.remark);
+            ReadJournalLine(rs, line);
             line.voucher = number;
-            rs.ReadField("no", l.lineNumber);
+            rs.ReadField(JournalColumnName(JournalColumn::No), l.lineNumber);
             if (direction == StockDirection::Out)
-                rs.ReadField("intotal", l.costTotal);
+                rs.ReadField(JournalColumnName(JournalColumn::InTotal), l.costTotal);
             voucher.Append(std::move(l), partners);
         }
         rs.CloseQuery();
