@@ -181,16 +181,18 @@ TEST_F(AuditTrailTest, TheLedgersWorkIsOnTheTrailAndATamperingShowsInAuditAndChe
     o = Admin({"check"});
     EXPECT_EQ(o.status, 1) << o.out;
     EXPECT_NE(o.out.find("UNEXPLAINED: the stock of category \"饮料\", goods \"雪碧\", batch \"\" "
-                         "moved by 0 in transaction "),
+                         "moved by 0 (value 0) in transaction "),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find(", its journal lines by 3\n  "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("; its journal lines there account for 3 (value 6)\n  "),
+              std::string::npos)
+        << o.out;
     EXPECT_NE(o.out.find("tamperer  output202405  DELETE  line " + std::to_string(sale.lineNumber) +
                          ", category \"饮料\""),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("moved by 3 in transaction "), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("its journal lines by 0\n  "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("moved by 3 (value 6) in transaction "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("account for 0 (value 0)\n  "), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("UNEXPLAINED: 2 journal tables, 1 journal lines, 1 stock lines; server "
                          "database; 2 stock changes that no journal line explains\n"),
               std::string::npos)
@@ -207,10 +209,81 @@ TEST_F(AuditTrailTest, AStockChangeAloneDisagreesAndNamesItsAuditRow) {
     const AdminOutcome o = Admin({"check"});
     EXPECT_EQ(o.status, 1) << o.out;
     EXPECT_NE(o.out.find("stock 2, journals 7"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("moved by -5 in transaction"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("moved by -5 (value 0) in transaction"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("thief  warehouse  UPDATE"), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find("no row of the audit trail"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("no unexplained change"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.rfind("DISAGREES: "), o.out.find("DISAGREES: ")) << o.out;
+}
+
+// The value of a stock line is the journals' too: raising it alone is a change no line explains.
+TEST_F(AuditTrailTest, AValueChangeAloneIsUnexplained) {
+    PostThroughTheLedger();
+    ASSERT_EQ(RunOver(Clerk("valuer"), "UPDATE warehouse SET total = total + 100"), "");
+    const AdminOutcome o = Admin({"check"});
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_NE(o.out.find("moved by 0 (value 100) in transaction"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("valuer  warehouse  UPDATE  category \"饮料\", goods \"雪碧\", batch "
+                         "\"\": total 14 → 114\n"),
+              std::string::npos)
+        << o.out;
+}
+
+// What the ledger does to stock lines in every case balances with its journal lines, to the
+// value: a stock-out from no stock (negative stock allowed, at the goods' default price), a
+// receipt onto a negative line (valued at its own price), fractional quantities and prices, a
+// stock-out that uses a line up (the line goes), undos of both directions, several goods and
+// batches.
+TEST_F(AuditTrailTest, EveryKindOfPostingAndUndoBalances) {
+    OpenDatabase program(uri_);
+    LedgerSettings settings;
+    settings.negativeStock = true;
+    StockLedger ledger(program.db, program.catalog, settings);
+    struct Posting {
+        bool out;
+        const char* goods;
+        const char* batch;
+        double quantity, price;
+        bool undo;
+    };
+    const Posting postings[] = {
+        {true, "雪碧", "", 2, 4, false},         {false, "雪碧", "", 5, 3, false},
+        {true, "雪碧", "", 1.5, 4, false},       {false, "可乐", "B1", 0.1, 1.0 / 3, false},
+        {false, "可乐", "B1", 0.1, 0.37, false}, {true, "可乐", "B1", 0.2, 2, false},
+        {false, "可乐", "B2", 7, 1.15, true},    {true, "雪碧", "", 0.7, 4.4, true},
+        {false, "雪碧", "", 3.3, 2.71, false},   {true, "雪碧", "", 1, 4, false},
+    };
+    int day = 1;
+    for (const Posting& p : postings) {
+        SCOPED_TRACE(std::string(p.goods) + " " + std::to_string(p.quantity));
+        JournalLine line = Line(p.quantity, p.price);
+        line.goods = p.goods;
+        line.batch = p.batch;
+        line.date = DateTime(2024, 6, day++);
+        line.defaultInPrice = 1.25;
+        if (p.out) {
+            line.partner = "客0";
+            line.mode = "销售出库";
+        }
+        const PostResult r = p.out ? ledger.PostStockOutLine(line) : ledger.PostStockInLine(line);
+        ASSERT_TRUE(r.ok) << r.text;
+        if (!p.undo)
+            continue;
+        UndoRow row;
+        row.journalTable = r.journalTable;
+        row.lineNumber = r.lineNumber;
+        row.dateText = line.date.Format("%Y年%m月%d日");
+        row.category = line.category;
+        row.goods = line.goods;
+        row.batch = line.batch;
+        row.quantityText = std::to_string(p.quantity);
+        row.lineNumberText = std::to_string(r.lineNumber);
+        row.costTotalText = std::to_string(r.costTotal);
+        const UndoResult u = p.out ? ledger.UndoStockOutLine(row) : ledger.UndoStockInLine(row);
+        ASSERT_TRUE(u.ok) << u.text;
+    }
+    const AdminOutcome o = Admin({"check"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("UNEXPLAINED"), std::string::npos) << o.out;
 }
 
 // 超级管理 changes the stock alone on purpose, with its log row: the journals disagree, but the

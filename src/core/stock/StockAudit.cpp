@@ -11,35 +11,49 @@ namespace kestrel {
 
 namespace {
 
-// Every row's quantity before (counted down) and after (counted up), summed per transaction and
-// stock line, the stock table's apart from the journals'. The journals' quantities within the
-// ledger's zero tolerance of the stock's, growing with the quantities summed, are equal. A row
-// of the log for the same line in the same transaction is the maintenance that explains it.
+// Every row's quantity and value before (counted down) and after (counted up), summed per
+// transaction and stock line, the stock table's apart from the journals'. A journal line's value
+// is what its posting did to its stock line's: a stock-in's stockvalue where it has one, else its
+// amount; a stock-out's cost total, taken out. The journals' sums within the ledger's zero
+// tolerance of the stock's, growing with the figures summed, are equal. A row of the log for the
+// same line in the same transaction is the maintenance that explains it.
 constexpr const char* kUnbalancedSql = R"SQL(
-WITH moves AS (
-    SELECT a.id, a.tx, lower(a.tablename) AS t,
-           coalesce(s.r->>'group', '') AS g, coalesce(s.r->>'goods', '') AS gd,
-           coalesce(s.r->>'spec', '') AS sp,
-           s.sign * CASE WHEN jsonb_typeof(s.r->'amount') = 'number'
-                         THEN (s.r->>'amount')::float8 ELSE 0 END AS q
+WITH sides AS (
+    SELECT a.id, a.tx, lower(a.tablename) AS t, s.sign, s.r
     FROM public.kestrel_audit a
     CROSS JOIN LATERAL (VALUES (-1, a.oldrow), (1, a.newrow)) AS s(sign, r)
     WHERE s.r IS NOT NULL AND a.at >= ?::date
-      AND lower(a.tablename) ~ '^(warehouse|(input|output)[0-9]{6})$')
-SELECT m.tx, m.g, m.gd, m.sp,
-       sum(CASE WHEN m.t = 'warehouse' THEN m.q ELSE 0 END),
-       sum(CASE WHEN m.t LIKE 'input%' THEN m.q WHEN m.t LIKE 'output%' THEN -m.q ELSE 0 END)
-FROM moves m
-GROUP BY m.tx, m.g, m.gd, m.sp
-HAVING NOT abs(sum(CASE WHEN m.t = 'warehouse' THEN m.q ELSE 0 END) -
-               sum(CASE WHEN m.t LIKE 'input%' THEN m.q WHEN m.t LIKE 'output%' THEN -m.q
-                        ELSE 0 END)) <= ?::float8 * greatest(1, sum(abs(m.q)))
-   AND NOT EXISTS (SELECT 1 FROM public.kestrel_audit l
-                   WHERE l.tx = m.tx AND lower(l.tablename) = 'log' AND l.operation = 'INSERT'
-                     AND coalesce(l.newrow->>'group', '') = m.g
-                     AND coalesce(l.newrow->>'goods', '') = m.gd
-                     AND coalesce(l.newrow->>'spec', '') = m.sp)
-ORDER BY min(m.id))SQL";
+      AND lower(a.tablename) ~ '^(warehouse|(input|output)[0-9]{6})$'),
+moves AS (
+    SELECT id, tx, coalesce(r->>'group', '') AS g, coalesce(r->>'goods', '') AS gd,
+           coalesce(r->>'spec', '') AS sp,
+           CASE WHEN t = 'warehouse' THEN 0 WHEN t LIKE 'input%' THEN sign ELSE -sign END AS js,
+           CASE WHEN t = 'warehouse' THEN sign ELSE 0 END AS ss,
+           CASE WHEN jsonb_typeof(r->'amount') = 'number' THEN (r->>'amount')::float8
+                ELSE 0 END AS q,
+           CASE WHEN t = 'warehouse' OR (t LIKE 'input%' AND
+                                        jsonb_typeof(r->'stockvalue') IS DISTINCT FROM 'number')
+                THEN CASE WHEN jsonb_typeof(r->'total') = 'number' THEN (r->>'total')::float8
+                          ELSE 0 END
+                WHEN t LIKE 'input%' THEN (r->>'stockvalue')::float8
+                WHEN jsonb_typeof(r->'intotal') = 'number' THEN (r->>'intotal')::float8
+                ELSE 0 END AS v
+    FROM sides),
+sums AS (
+    SELECT tx, g, gd, sp, min(id) AS first,
+           sum(ss * q) AS stock, sum(js * q) AS journal, sum(abs(q)) AS qsize,
+           sum(ss * v) AS stockvalue, sum(js * v) AS journalvalue, sum(abs(v)) AS vsize
+    FROM moves GROUP BY tx, g, gd, sp)
+SELECT m.tx, m.g, m.gd, m.sp, m.stock, m.journal, m.stockvalue, m.journalvalue
+FROM sums m
+WHERE NOT (abs(m.stock - m.journal) <= ?::float8 * greatest(1, m.qsize) AND
+           abs(m.stockvalue - m.journalvalue) <= ?::float8 * greatest(1, m.vsize))
+  AND NOT EXISTS (SELECT 1 FROM public.kestrel_audit l
+                  WHERE l.tx = m.tx AND lower(l.tablename) = 'log' AND l.operation = 'INSERT'
+                    AND coalesce(l.newrow->>'group', '') = m.g
+                    AND coalesce(l.newrow->>'goods', '') = m.gd
+                    AND coalesce(l.newrow->>'spec', '') = m.sp)
+ORDER BY m.first)SQL";
 
 constexpr const char* kEmptiedSql = R"SQL(
 SELECT a.tx, a.tablename FROM public.kestrel_audit a
@@ -63,8 +77,9 @@ std::string UnexplainedChange::Describe() const {
     if (!emptiedTable.empty())
         return "table " + emptiedTable + " was emptied" + where;
     return "the stock of category \"" + group + "\", goods \"" + goods + "\", batch \"" + spec +
-           "\" moved by " + Number(stockChange) + where + ", its journal lines by " +
-           Number(journalChange);
+           "\" moved by " + Number(stockChange) + " (value " + Number(stockValueChange) + ")" +
+           where + "; its journal lines there account for " + Number(journalChange) + " (value " +
+           Number(journalValueChange) + ")";
 }
 
 StockAuditReport FindUnexplainedStockChanges(CADODataBase& database, const std::string& fromDay) {
@@ -94,6 +109,7 @@ StockAuditReport FindUnexplainedStockChanges(CADODataBase& database, const std::
         return failed();
     unbalanced->BindText(1, from);
     unbalanced->BindDouble(2, kZeroTolerance);
+    unbalanced->BindDouble(3, kZeroTolerance);
     while ((rc = unbalanced->Step()) == SQLITE_ROW) {
         UnexplainedChange change;
         change.transaction = unbalanced->ColumnInt64(0);
@@ -102,6 +118,8 @@ StockAuditReport FindUnexplainedStockChanges(CADODataBase& database, const std::
         change.spec = std::string(unbalanced->ColumnText(3));
         change.stockChange = unbalanced->ColumnDouble(4);
         change.journalChange = unbalanced->ColumnDouble(5);
+        change.stockValueChange = unbalanced->ColumnDouble(6);
+        change.journalValueChange = unbalanced->ColumnDouble(7);
         report.changes.push_back(std::move(change));
     }
     if (rc != SQLITE_DONE)

@@ -5,11 +5,12 @@
 // lines of that change: a posting adds its line and moves the stock by its quantity, an undo
 // deletes its line and moves the stock back. So, within every transaction of the trail and for
 // every stock line (category, goods, batch), the quantities the stock table gained must equal those
-// the journal lines added (stock-in lines counting up, stock-out lines down, deletions reversed).
-// Where they do not, something changed the stock, or a journal line, outside the ledger: a direct
-// change through another connection. The administrator's maintenance (超级管理) changes one side
-// alone on purpose and writes a row of table log for the same line in the same transaction; such a
-// change is explained by that row. Emptying the stock table or a journal is never explained.
+// the journal lines added (stock-in lines counting up, stock-out lines down, deletions reversed),
+// and so must its value (a stock-in's value change, a stock-out's cost total). Where they do not,
+// something changed the stock, or a journal line, outside the ledger: a direct change through
+// another connection. The administrator's maintenance (超级管理) changes one side alone on purpose
+// and writes a row of table log for the same line in the same transaction; such a change is
+// explained by that row. Emptying the stock table or a journal is never explained.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,9 +27,12 @@ struct UnexplainedChange {
     std::string emptiedTable;        // or the table that was emptied
     double stockChange = 0;          // what the stock table's quantity moved by
     double journalChange = 0;        // what the journal lines account for
-    std::vector<AuditRow> rows;      // the trail's rows of that transaction for that line
-    // One line for people: "the stock of category "x", goods "y", batch "" moved by 5 in
-    // transaction 1234, its journal lines by 0", or the emptied table.
+    double stockValueChange = 0;     // the same for the stock's value
+    double journalValueChange = 0;
+    std::vector<AuditRow> rows;  // the trail's rows of that transaction for that line
+    // One line for people: "the stock of category "x", goods "y", batch "" moved by 5 (value
+    // 10) in transaction 1234; its journal lines there account for 0 (value 0)", or the emptied
+    // table.
     std::string Describe() const;
 };
 
