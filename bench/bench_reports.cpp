@@ -580,7 +580,7 @@ int main(int argc, char** argv) {
         const double ratio = sql > 0 ? ours / sql : 0;
         worst = std::max(worst, ratio);
         std::printf("%-32s %9zu %11.1f %11.1f %7.2f",
-                    c.label ? c.label : FindReportKind(c.request)->name, rows, ours, sql, ratio);
+                    c.label ? c.label : FindReport(c.request)->name, rows, ours, sql, ratio);
         if (onServer)
             std::printf(" %11.1f  %s", serverMs, same ? "yes" : "NO");
         std::printf("\n");

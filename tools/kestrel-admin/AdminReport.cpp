@@ -33,11 +33,10 @@ const std::set<std::string>& ValueOptions() {
 }
 const std::set<std::string> kFlags = {"--customers", "--suppliers", "--all", "--ignore-zero",
                                       "--location"};
-constexpr int kPartnerList = 1234, kStock = 1228;
 
 std::string RequestList() {
     std::string list;
-    for (const auto& k : ReportKinds()) {
+    for (const auto& k : ReportCatalogue()) {
         list += "\n        " + std::to_string(k.request) + "  " + k.name + "  (" + k.caption + ")";
     }
     return list;
@@ -113,11 +112,11 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
     if (args.empty())
         return Fail("which report? (kestrel-admin report --help lists them)");
 
-    const ReportKind* kind = nullptr;
+    const ReportInfo* kind = nullptr;
     if (auto number = ParseInt(args[0])) {
-        kind = FindReportKind(*number);
+        kind = FindReport(*number);
     } else {
-        kind = FindReportKind(args[0]);
+        kind = FindReport(args[0]);
     }
     if (!kind)
         return Fail("unknown report \"" + args[0] + "\" (kestrel-admin report --help lists them)");
@@ -161,7 +160,7 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
             break;
     }
     const int req = kind->request;
-    const bool dialogReport = req >= kInquireRange && req <= kBatchLookup;
+    const bool dialogReport = kind->family == ReportFamily::Query;
     if (dialogReport)
         allowed.insert("--direction");
     if (req == kInquireRange)
@@ -174,33 +173,35 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
         allowed.insert("--voucher");
     if (req == kBatchLookup)
         allowed.insert("--batch");
-    if (ReadsStockAt(req))
+    if (kind->stockOnDay)
         allowed.insert("--at");
-    if (kind->partner)
+    if (kind->conditions.partner != PartnerChoice::None)
         allowed.insert("--partner");
-    if (kind->category)
+    if (kind->conditions.category)
         allowed.insert("--category");
-    if (kind->goods)
+    if (kind->conditions.goods)
         allowed.insert("--goods");
     for (const auto& [option, value] : values)
         if (!allowed.count(option))
             return Fail(option + " is not an option of " + kind->name);
     const std::set<std::string> allowedFlags =
-        kind->request == kPartnerList ? std::set<std::string>{"--customers", "--suppliers"}
-        : kind->request == kStock ? std::set<std::string>{"--all", "--ignore-zero", "--location"}
-                                  : std::set<std::string>{};
+        kind->id == ReportId::PartnerList ? std::set<std::string>{"--customers", "--suppliers"}
+        : kind->id == ReportId::Stock
+            ? std::set<std::string>{"--all", "--ignore-zero", "--location"}
+            : std::set<std::string>{};
     for (const auto& flag : flags)
         if (!allowedFlags.count(flag))
             return Fail(flag + " is not an option of " + kind->name);
     // The reports that need their category (and goods) to be named.
-    const bool needsCategory = kind->request == 1315 || kind->request == 1316 ||
-                               kind->request == 1317 || kind->request == 1318;
-    const bool needsGoods = kind->request == 1317 || kind->request == 1318;
+    using R = ReportId;
+    const bool needsGoods = kind->id == R::FlowGoodsByDay || kind->id == R::FlowGoodsByMonth;
+    const bool needsCategory =
+        needsGoods || kind->id == R::FlowCategoryByDay || kind->id == R::FlowCategoryByMonth;
     if (needsCategory && (!has("--category") || values["--category"].empty()))
         return Fail(std::string(kind->name) + " needs --category");
     if (needsGoods && (!has("--goods") || values["--goods"].empty()))
         return Fail(std::string(kind->name) + " needs --goods");
-    if (kind->request == kStock) {
+    if (kind->id == ReportId::Stock) {
         if (flags.count("--all") && (has("--category") || has("--goods")))
             return Fail("stock takes --all or --category, not both");
         if (!flags.count("--all") && !has("--category"))
@@ -211,7 +212,7 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
 
     ReportRequest request;
     request.request = kind->request;
-    if (kind->request == kStock) {
+    if (kind->id == ReportId::Stock) {
         request.stockScope = flags.count("--all") ? ReportRequest::StockScope::All
                              : has("--goods")     ? ReportRequest::StockScope::Goods
                                                   : ReportRequest::StockScope::Category;
@@ -342,7 +343,7 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
                 return 2;
             break;
         case ReportPeriod::None:
-            if (kind->request == kPartnerList) {
+            if (kind->id == ReportId::PartnerList) {
                 if (flags.size() != 1)
                     return Fail(std::string(kind->name) +
                                 " needs one of --customers and --suppliers");

@@ -10,7 +10,7 @@
 namespace kestrel::admin {
 
 struct ReportArguments {
-    const ReportKind* kind = nullptr;
+    const ReportInfo* kind = nullptr;
     ReportRequest request;
     std::string db;
     std::string output, format;  // --output and --format, when asked for

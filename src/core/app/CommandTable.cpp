@@ -15,11 +15,20 @@ CommandInfo Free(int id, const char* text, Pane pane = Pane::Keep) {
 CommandInfo Form(int id, const char* text, Right right) {
     return CommandInfo{id, text, Access::Right, right, Pane::Keep, 0, -1};
 }
-CommandInfo Report(int id, const char* text, Right right, int kind = -1, int request = 0) {
-    return CommandInfo{id, text, Access::Right, right, Pane::Report, request, kind};
+// A command that asks for one report: its text, right, request and dialog are the catalogue's.
+CommandInfo Report(int id, ReportId report) {
+    const ReportInfo& r = ReportOf(report);
+    const int kind = r.queryKind >= 0 ? r.queryKind : r.periodMode;
+    return CommandInfo{id, MenuText(r), Access::Right, r.right, Pane::Report, r.request, kind,
+                       {}, &r};
 }
-CommandInfo Chart(int id, const char* text, Right right, int mode = -1, int request = 0) {
-    return CommandInfo{id, text, Access::Right, right, Pane::Chart, request, mode};
+// A command whose dialog offers several reports.
+CommandInfo ReportDialog(int id, const char* text, Right right) {
+    return CommandInfo{id, text, Access::Right, right, Pane::Report, 0, -1};
+}
+CommandInfo Chart(int id, const char* text, Right right, int mode = -1, int request = 0,
+                  const char* label = "") {
+    return CommandInfo{id, text, Access::Right, right, Pane::Chart, request, mode, label};
 }
 CommandInfo Admin(int id, const char* text) {
     return CommandInfo{id, text, Access::Administrator, RightInput, Pane::Keep, 0, -1};
@@ -54,42 +63,40 @@ const std::vector<CommandInfo>& Commands() {
         Admin(cmd::SuperAdmin, "超级管理"),
         Admin(cmd::UpgradeDatabase, "升级数据库"),
         // 报表
-        Report(cmd::StockReport, "库存报表", RightStocks, -1, 1228),
-        Report(cmd::OverLimitReport, "超限报表", RightAlarm, -1, 1227),
-        Report(cmd::Inquire, "综合查询", RightInquire),
-        Report(cmd::Stocktaking, "盘    点", RightGather, 14),
-        Report(cmd::VoucherQuery, "单据查询", RightPaper),
-        Report(cmd::FlowCompare, "货品流水帐对比表", RightWasteaccount),
-        Report(cmd::GoodsFlowDetail, "货品出入库明细表", RightGoodsFlowDetail, 21),
-        Report(cmd::SellerReport, "采购员/销售员业务报表", RightSeller),
-        Report(cmd::SupplierSupplySummary, "供应商供货汇总表", RightInclientgather, 0),
-        Report(cmd::SupplierSupplyDetail, "供应商供货明细表", RightInclientdetail, 1),
-        Report(cmd::GoodsPurchaseSummary, "货品采购汇总表", RightIngoodsgather, 2),
-        Report(cmd::GoodsPurchaseDetail, "货品采购明细表", RightIngoodsdetail, 3),
-        Report(cmd::SupplierGoodsSummary, "供应商货品汇总表", RightInclientgoodsgather, 16),
-        Report(cmd::SupplierGoodsDetail, "供应商货品明细表", RightInclientgoodsdetail, 18),
-        Report(cmd::StockInJournal, "入库流水帐", RightIndetail, 11),
-        Report(cmd::CustomerSalesSummary, "客户销售汇总表", RightOutclientgather, 4),
-        Report(cmd::CustomerSalesDetail, "客户销售明细表", RightOutclientdetail, 5),
-        Report(cmd::GoodsSalesSummary, "货品销售汇总表", RightOutgoodsgather, 6),
-        Report(cmd::GoodsSalesDetail, "货品销售明细表", RightOutgoodsdetail, 7),
-        Report(cmd::CustomerGoodsSummary, "客户货品汇总表", RightOutclientgoodsgather, 15),
-        Report(cmd::CustomerGoodsDetail, "客户货品明细表", RightOutclientgoodsdetail, 17),
-        Report(cmd::StockOutJournal, "出库流水帐", RightOutdetail, 10),
-        Report(cmd::CustomerGainSummary, "客户销售毛利汇总表", RightGainclientgather, 8),
-        Report(cmd::CustomerGainDetail, "客户销售毛利明细表", RightGainclientdetail, 12),
-        Report(cmd::GoodsGainSummary, "货品销售毛利汇总表", RightGaingoodsgather, 9),
-        Report(cmd::GoodsGainDetail, "货品销售毛利明细表", RightGaingoodsdetail, 13),
-        Report(cmd::CustomerGoodsGainSummary, "客户货品销售毛利汇总表", RightGainclientgoodsgather,
-               19),
-        Report(cmd::CustomerGoodsGainDetail, "客户货品销售毛利明细表", RightGainclientgoodsdetail,
-               20),
-        Report(cmd::DaySales, "日销售对比表", RightGainday, 0),
-        Report(cmd::MonthSales, "月销售对比表", RightGainmonth, 1),
-        Report(cmd::YearSales, "年销售对比表", RightGainyear, 2),
+        Report(cmd::StockReport, ReportId::Stock),
+        Report(cmd::OverLimitReport, ReportId::OverLimit),
+        ReportDialog(cmd::Inquire, "综合查询", RightInquire),
+        Report(cmd::Stocktaking, ReportId::Stocktaking),
+        ReportDialog(cmd::VoucherQuery, "单据查询", RightPaper),
+        ReportDialog(cmd::FlowCompare, "货品流水帐对比表", RightWasteaccount),
+        Report(cmd::GoodsFlowDetail, ReportId::InOutDetail),
+        ReportDialog(cmd::SellerReport, "采购员/销售员业务报表", RightSeller),
+        Report(cmd::SupplierSupplySummary, ReportId::SupplierSupplySummary),
+        Report(cmd::SupplierSupplyDetail, ReportId::SupplierSupplyDetail),
+        Report(cmd::GoodsPurchaseSummary, ReportId::GoodsPurchaseSummary),
+        Report(cmd::GoodsPurchaseDetail, ReportId::GoodsPurchaseDetail),
+        Report(cmd::SupplierGoodsSummary, ReportId::SupplierGoodsSummary),
+        Report(cmd::SupplierGoodsDetail, ReportId::SupplierGoodsDetail),
+        Report(cmd::StockInJournal, ReportId::StockInJournal),
+        Report(cmd::CustomerSalesSummary, ReportId::CustomerSalesSummary),
+        Report(cmd::CustomerSalesDetail, ReportId::CustomerSalesDetail),
+        Report(cmd::GoodsSalesSummary, ReportId::GoodsSalesSummary),
+        Report(cmd::GoodsSalesDetail, ReportId::GoodsSalesDetail),
+        Report(cmd::CustomerGoodsSummary, ReportId::CustomerGoodsSummary),
+        Report(cmd::CustomerGoodsDetail, ReportId::CustomerGoodsDetail),
+        Report(cmd::StockOutJournal, ReportId::StockOutJournal),
+        Report(cmd::CustomerGainSummary, ReportId::CustomerProfitSummary),
+        Report(cmd::CustomerGainDetail, ReportId::CustomerProfitDetail),
+        Report(cmd::GoodsGainSummary, ReportId::GoodsProfitSummary),
+        Report(cmd::GoodsGainDetail, ReportId::GoodsProfitDetail),
+        Report(cmd::CustomerGoodsGainSummary, ReportId::CustomerGoodsProfitSummary),
+        Report(cmd::CustomerGoodsGainDetail, ReportId::CustomerGoodsProfitDetail),
+        Report(cmd::DaySales, ReportId::DailySales),
+        Report(cmd::MonthSales, ReportId::MonthlySales),
+        Report(cmd::YearSales, ReportId::YearlySales),
         // 图表
-        Chart(cmd::StockQuantityChart, "库存货品数量", RightStocksnum, -1, 1424),
-        Chart(cmd::StockValueChart, "库存货品价值", RightStocksvalue, -1, 1425),
+        Chart(cmd::StockQuantityChart, "库存货品数量", RightStocksnum, -1, 1424, "库存货品数量图"),
+        Chart(cmd::StockValueChart, "库存货品价值", RightStocksvalue, -1, 1425, "库存货品价值图"),
         Chart(cmd::DaySalesChart, "日销售对比图", RightGraphday, 10),
         Chart(cmd::MonthSalesChart, "月销售对比图", RightGraphmonth, 11),
         Chart(cmd::YearSalesChart, "年销售对比图", RightGraphyear, 12),
@@ -119,6 +126,16 @@ const CommandInfo* FindCommand(int id) {
     auto it = std::find_if(commands.begin(), commands.end(),
                            [id](const CommandInfo& c) { return c.id == id; });
     return it == commands.end() ? nullptr : &*it;
+}
+
+std::string CommandLabel(const CommandInfo& command) {
+    if (!command.label.empty())
+        return command.label;
+    std::string text = command.text;
+    if (const size_t accelerator = text.find("(&"); accelerator != std::string::npos)
+        text.erase(accelerator);
+    std::erase(text, ' ');
+    return text;
 }
 
 bool CommandAllowed(const CommandInfo& command, const AppState& state) {
@@ -186,70 +203,44 @@ const std::vector<int>& ToolbarCommands() {
 }
 
 const std::vector<NavFolder>& NavigationFolders() {
+    // An item named as its command, or as given.
+    auto Nav = [](int commandId, int image, const char* caption = nullptr) {
+        return NavItem{caption ? caption : CommandLabel(*FindCommand(commandId)), image, commandId};
+    };
     static const std::vector<NavFolder> folders = {
         {"操作",
-         {{"入库", 0, cmd::StockIn},
-          {"出库", 11, cmd::StockOut},
-          {"库存报表", 4, cmd::StockReport},
-          {"导出到Excel", 12, cmd::ExportExcel},
-          {"修改密码", 1, cmd::ChangePassword},
-          {"切换操作员", 2, cmd::SwitchOperator}}},
+         {Nav(cmd::StockIn, 0), Nav(cmd::StockOut, 11), Nav(cmd::StockReport, 4),
+          Nav(cmd::ExportExcel, 12), Nav(cmd::ChangePassword, 1), Nav(cmd::SwitchOperator, 2)}},
         {"管理",
-         {{"企业名称", 3, cmd::Company},
-          {"往来客户", 3, cmd::Partners},
-          {"货品资料", 3, cmd::Goods},
-          {"人员资料", 3, cmd::Staff},
-          {"往来账管理", 3, cmd::Fund},
-          {"出入库方式", 3, cmd::Modes},
-          {"打印格式", 3, cmd::PrintFormat},
-          {"权限分配", 3, cmd::Power},
-          {"杂项设置", 3, cmd::Misc}}},
+         {Nav(cmd::Company, 3), Nav(cmd::Partners, 3), Nav(cmd::Goods, 3), Nav(cmd::Staff, 3),
+          Nav(cmd::Fund, 3), Nav(cmd::Modes, 3), Nav(cmd::PrintFormat, 3), Nav(cmd::Power, 3),
+          Nav(cmd::Misc, 3)}},
         {"入库报表",
-         {{"供应商供货汇总表", 4, cmd::SupplierSupplySummary},
-          {"供应商供货明细表", 4, cmd::SupplierSupplyDetail},
-          {"货品采购汇总表", 4, cmd::GoodsPurchaseSummary},
-          {"货品采购明细表", 4, cmd::GoodsPurchaseDetail},
-          {"供应商货品汇总表", 4, cmd::SupplierGoodsSummary},
-          {"供应商货品明细表", 4, cmd::SupplierGoodsDetail},
-          {"入库流水帐", 4, cmd::StockInJournal}}},
+         {Nav(cmd::SupplierSupplySummary, 4), Nav(cmd::SupplierSupplyDetail, 4),
+          Nav(cmd::GoodsPurchaseSummary, 4), Nav(cmd::GoodsPurchaseDetail, 4),
+          Nav(cmd::SupplierGoodsSummary, 4), Nav(cmd::SupplierGoodsDetail, 4),
+          Nav(cmd::StockInJournal, 4)}},
         {"出库报表",
-         {{"客户销售汇总表", 4, cmd::CustomerSalesSummary},
-          {"客户销售明细表", 4, cmd::CustomerSalesDetail},
-          {"货品销售汇总表", 4, cmd::GoodsSalesSummary},
-          {"货品销售明细表", 4, cmd::GoodsSalesDetail},
-          {"客户货品汇总表", 4, cmd::CustomerGoodsSummary},
-          {"客户货品明细表", 4, cmd::CustomerGoodsDetail},
-          {"出库流水帐", 4, cmd::StockOutJournal}}},
+         {Nav(cmd::CustomerSalesSummary, 4), Nav(cmd::CustomerSalesDetail, 4),
+          Nav(cmd::GoodsSalesSummary, 4), Nav(cmd::GoodsSalesDetail, 4),
+          Nav(cmd::CustomerGoodsSummary, 4), Nav(cmd::CustomerGoodsDetail, 4),
+          Nav(cmd::StockOutJournal, 4)}},
         {"毛利报表",
-         {{"客户销售毛利汇总表", 4, cmd::CustomerGainSummary},
-          {"客户销售毛利明细表", 4, cmd::CustomerGainDetail},
-          {"货品销售毛利汇总表", 4, cmd::GoodsGainSummary},
-          {"货品销售毛利明细表", 4, cmd::GoodsGainDetail},
-          {"客户货品销售毛利汇总表", 4, cmd::CustomerGoodsGainSummary},
-          {"客户货品销售毛利明细表", 4, cmd::CustomerGoodsGainDetail}}},
-        {"销售对比表",
-         {{"日销售对比表", 4, cmd::DaySales},
-          {"月销售对比表", 4, cmd::MonthSales},
-          {"年销售对比表", 4, cmd::YearSales}}},
+         {Nav(cmd::CustomerGainSummary, 4), Nav(cmd::CustomerGainDetail, 4),
+          Nav(cmd::GoodsGainSummary, 4), Nav(cmd::GoodsGainDetail, 4),
+          Nav(cmd::CustomerGoodsGainSummary, 4), Nav(cmd::CustomerGoodsGainDetail, 4)}},
+        {"销售对比表", {Nav(cmd::DaySales, 4), Nav(cmd::MonthSales, 4), Nav(cmd::YearSales, 4)}},
         {"其它报表",
-         {{"超限报表", 4, cmd::OverLimitReport},
-          {"综合查询", 4, cmd::Inquire},
-          {"盘点", 4, cmd::Stocktaking},
-          {"单据查询", 4, cmd::VoucherQuery},
-          {"货品流水帐对比表", 4, cmd::FlowCompare},
-          {"货品出入库明细表", 4, cmd::GoodsFlowDetail},
-          {"采购员/销售员业务报表", 4, cmd::SellerReport}}},
+         {Nav(cmd::OverLimitReport, 4), Nav(cmd::Inquire, 4), Nav(cmd::Stocktaking, 4),
+          Nav(cmd::VoucherQuery, 4), Nav(cmd::FlowCompare, 4), Nav(cmd::GoodsFlowDetail, 4),
+          Nav(cmd::SellerReport, 4)}},
         {"图表",
-         {{"库存货品数量图", 10, cmd::StockQuantityChart},
-          {"库存货品价值图", 10, cmd::StockValueChart},
-          {"日销售对比图", 10, cmd::DaySalesChart},
-          {"月销售对比图", 10, cmd::MonthSalesChart},
-          {"年销售对比图", 10, cmd::YearSalesChart}}},
+         {Nav(cmd::StockQuantityChart, 10), Nav(cmd::StockValueChart, 10),
+          Nav(cmd::DaySalesChart, 10), Nav(cmd::MonthSalesChart, 10),
+          Nav(cmd::YearSalesChart, 10)}},
         {"帮助",
-         {{"关于", 5, cmd::About},
-          {"访问站点", 7, cmd::WebPage},
-          {"给我来信", 8, cmd::Mail},
-          {"帮助", 9, cmd::Help}}},
+         {Nav(cmd::About, 5, "关于"), Nav(cmd::WebPage, 7, "访问站点"), Nav(cmd::Mail, 8),
+          Nav(cmd::Help, 9)}},
     };
     return folders;
 }

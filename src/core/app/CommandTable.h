@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/Rights.h"
+#include "core/reports/ReportCatalogue.h"
 
 namespace kestrel {
 
@@ -111,11 +112,17 @@ struct CommandInfo {
     Pane pane = Pane::Keep;
     int request = 0;  // report or chart request the command sends, 0 for none
     int kind = -1;    // query kind or period mode handed to the query dialog, -1 for none
+    // The navigation bar's and the rights dialog's text; empty: the menu text without its
+    // accelerator and padding (CommandLabel).
+    std::string label;
+    const ReportInfo* report = nullptr;  // the one report the command asks for, if any
 };
 
 // Every command, in menu order.
 const std::vector<CommandInfo>& Commands();
 const CommandInfo* FindCommand(int id);
+// The command's name where no menu shows it: "入库" for "入库(&I)", "盘点" for "盘    点".
+std::string CommandLabel(const CommandInfo& command);
 
 // The rights check of every command: false when the login user may not run it.
 bool CommandAllowed(const CommandInfo& command, const AppState& state);
@@ -138,8 +145,9 @@ const std::vector<MenuDef>& MainMenu();
 // Toolbar 142 in order; 0 is a separator.
 const std::vector<int>& ToolbarCommands();
 
-// The navigation bar: nine folders of items, each item with its caption, its image index in
-// the bar's image list and the command it runs.
+// The navigation bar: nine folders of items, each item with its caption (the command's label
+// unless it has one of its own), its image index in the bar's image list and the command it
+// runs.
 struct NavItem {
     std::string caption;
     int image = 0;

@@ -1,7 +1,10 @@
 #include "core/app/UserAdmin.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
+#include "core/app/CommandTable.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/PasswordHash.h"
@@ -52,58 +55,43 @@ void ReadRights(CADORecordset& rs, RightFlags& flags) {
 }  // namespace
 
 const std::array<const char*, kRightColumnCount>& RightLabels() {
-    static const std::array<const char*, kRightColumnCount> labels = {
-        "入库",
-        "出库",
-        "企业名称",
-        "往来客户",
-        "货品资料",
-        "人员资料",
-        "往来账管理",
-        "出入库方式",
-        "打印格式",
-        "权限分配",
-        "杂项设置",
-        "库存报表",
-        "超限报表",
-        "综合查询",
-        "盘点",
-        "单据查询",
-        "入库流水帐",
-        "出库流水帐",
-        "供应商供货汇总表",
-        "供应商供货明细表",
-        "货品采购汇总表",
-        "货品采购明细表",
-        "供应商货品汇总表",
-        "供应商货品明细表",
-        "客户销售汇总表",
-        "客户销售明细表",
-        "货品销售汇总表",
-        "货品销售明细表",
-        "客户货品汇总表",
-        "客户货品明细表",
-        "客户销售毛利汇总表",
-        "客户销售毛利明细表",
-        "货品销售毛利汇总表",
-        "货品销售毛利明细表",
-        "客户货品销售毛利汇总表",
-        "客户货品销售毛利明细表",
-        "日销售汇总表",
-        "月销售汇总表",
-        "年销售汇总表",
-        "库存货品数量图",
-        "库存货品价值图",
-        "日销售汇总图",
-        "月销售汇总图",
-        "年销售汇总图",
-        "入库单据导入后具备撤消功能",
-        "出库单据导入后具备撤消功能",
-        "出库窗口中显示库存均价",
-        "出库窗口中显示库存数量",
-        "采购员/销售员业务报表",
-        "货品流水帐对比表",
+    // A right is named as the command it allows (the reports' names are the catalogue's),
+    // except these: the four rights of features inside the stock forms, and the sales
+    // comparisons, which the rights dialog has always called 汇总.
+    static const std::map<Right, const char*> ownLabels = {
+        {RightGainday, "日销售汇总表"},
+        {RightGainmonth, "月销售汇总表"},
+        {RightGainyear, "年销售汇总表"},
+        {RightGraphday, "日销售汇总图"},
+        {RightGraphmonth, "月销售汇总图"},
+        {RightGraphyear, "年销售汇总图"},
+        {RightInputundo, "入库单据导入后具备撤消功能"},
+        {RightOutputundo, "出库单据导入后具备撤消功能"},
+        {RightStockprice, "出库窗口中显示库存均价"},
+        {RightStockamount, "出库窗口中显示库存数量"},
     };
+    static const std::array<std::string, kRightColumnCount> texts = [] {
+        std::array<std::string, kRightColumnCount> t;
+        for (int i = 0; i < kRightColumnCount; ++i) {
+            const Right right = static_cast<Right>(i);
+            if (auto own = ownLabels.find(right); own != ownLabels.end()) {
+                t[i] = own->second;
+                continue;
+            }
+            for (const CommandInfo& c : Commands()) {
+                if (c.access == Access::Right && c.right == right) {
+                    t[i] = CommandLabel(c);
+                    break;
+                }
+            }
+        }
+        return t;
+    }();
+    static const std::array<const char*, kRightColumnCount> labels = [] {
+        std::array<const char*, kRightColumnCount> l;
+        for (int i = 0; i < kRightColumnCount; ++i) l[i] = texts[i].c_str();
+        return l;
+    }();
     return labels;
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 using F = JournalField;
 
-constexpr int kPrintMode = 18;
-
 void AddColumns(ReportTable& table, const char* first) {
     table.columns.push_back(MakeColumn(first, Align::Left, 150, ColumnKind::Text, 0, 0));
     for (const char* h : {"销售金额", "销售成本", "销售毛利"})
@@ -92,8 +90,8 @@ ReportResult Daily(const ReportContext& context) {
     table.AddTotalRow(Row("合计", total));
     // The real last day of the month: February has no 31st.
     const int lastDay = std::min(r.lastDay, DateTime::DaysInMonth(r.year, r.firstMonth));
-    table.title =
-        Printf("%d年%02d月%02d日——%02d日 日销售对比表", r.year, r.firstMonth, r.firstDay, lastDay);
+    table.title = Printf("%d年%02d月%02d日——%02d日 ", r.year, r.firstMonth, r.firstDay, lastDay) +
+                  TitleText(context.report);
     result.ok = true;
     return result;
 }
@@ -125,7 +123,8 @@ ReportResult Monthly(const ReportContext& context) {
         total += sums;
     }
     table.AddTotalRow(Row("合计", total));
-    table.title = Printf("%d年%02d月——%02d月 月销售对比表", r.year, r.firstMonth, r.lastMonth);
+    table.title = Printf("%d年%02d月——%02d月 ", r.year, r.firstMonth, r.lastMonth) +
+                  TitleText(context.report);
     result.ok = true;
     return result;
 }
@@ -150,24 +149,20 @@ ReportResult Yearly(const ReportContext& context) {
         total += sums;
     }
     table.AddTotalRow(Row("合计", total));
-    table.title = Printf("%d年——%d年 年销售对比表", r.firstYear, r.lastYear);
+    table.title = Printf("%d年——%d年 ", r.firstYear, r.lastYear) + TitleText(context.report);
     result.ok = true;
     return result;
 }
 
 }  // namespace
 
-bool IsComparisonReport(int request) {
-    return request == 1258 || request == 1259 || request == 1260;
-}
-
 ReportResult RunComparisonReport(const ReportContext& context) {
     ReportResult result;
-    switch (context.request.request) {
-        case 1258:
+    switch (context.report.period) {
+        case ReportPeriod::DaysOfMonth:
             result = Daily(context);
             break;
-        case 1259:
+        case ReportPeriod::MonthsOfYear:
             result = Monthly(context);
             break;
         default:
@@ -175,7 +170,7 @@ ReportResult RunComparisonReport(const ReportContext& context) {
             break;
     }
     if (result.ok)
-        result.table.printMode = kPrintMode;
+        result.table.printMode = context.report.printMode;
     return result;
 }
 

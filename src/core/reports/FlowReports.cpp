@@ -21,8 +21,6 @@ namespace {
 
 using F = JournalField;
 
-constexpr int kInOutDetail = 1230;
-
 // The period part of a query, with the lines narrowed to the category and goods (each
 // non-empty condition a parameter value, an empty one matching the lines without a value).
 std::string PeriodQuery(const JournalFieldReader& fields, const ReportRequest& r, bool category,
@@ -125,9 +123,9 @@ ReportResult InOutDetail(const ReportContext& context) {
     };
     totals(0, firstOut, "合计", "入库");
     totals(firstOut, lines, "", "出库");
-    t.title = FillTitle("%s 分类中 %s 出入库明细对比表", {r.category, r.goods}) +
-              PeriodText(r.from, r.to);
-    t.printMode = 39;
+    t.title =
+        FillTitle(TitleText(context.report), {r.category, r.goods}) + PeriodText(r.from, r.to);
+    t.printMode = context.report.printMode;
     result.ok = true;
     return result;
 }
@@ -136,31 +134,40 @@ enum class Keep { Category, Goods, All };
 enum class Lead { Period, Category, Goods };
 
 struct FlowMember {
-    int id;  // the dialog's button
+    ReportId report;
     bool byMonth;
     Keep keep;
     std::vector<Lead> lead;  // the columns before the six numbers
-    const char* title;       // before the period
-    int printMode;
 };
 
 const std::vector<FlowMember>& FlowMembers() {
     static const std::vector<FlowMember> members = {
-        {1315, false, Keep::Category, {Lead::Period, Lead::Category}, "分类 %s 流水帐", 33},
-        {1316, true, Keep::Category, {Lead::Period, Lead::Category}, "分类 %s 流水帐", 34},
-        {1317, false, Keep::Goods, {Lead::Period, Lead::Category, Lead::Goods}, "%s 流水帐", 35},
-        {1318, true, Keep::Goods, {Lead::Period, Lead::Category, Lead::Goods}, "%s 流水帐", 36},
-        {1319, false, Keep::All, {Lead::Period}, "流水帐", 37},
-        {1320, true, Keep::All, {Lead::Period}, "流水帐", 38},
+        {.report = ReportId::FlowCategoryByDay,
+         .byMonth = false,
+         .keep = Keep::Category,
+         .lead = {Lead::Period, Lead::Category}},
+        {.report = ReportId::FlowCategoryByMonth,
+         .byMonth = true,
+         .keep = Keep::Category,
+         .lead = {Lead::Period, Lead::Category}},
+        {.report = ReportId::FlowGoodsByDay,
+         .byMonth = false,
+         .keep = Keep::Goods,
+         .lead = {Lead::Period, Lead::Category, Lead::Goods}},
+        {.report = ReportId::FlowGoodsByMonth,
+         .byMonth = true,
+         .keep = Keep::Goods,
+         .lead = {Lead::Period, Lead::Category, Lead::Goods}},
+        {.report = ReportId::FlowAllByDay,
+         .byMonth = false,
+         .keep = Keep::All,
+         .lead = {Lead::Period}},
+        {.report = ReportId::FlowAllByMonth,
+         .byMonth = true,
+         .keep = Keep::All,
+         .lead = {Lead::Period}},
     };
     return members;
-}
-
-const FlowMember* FindFlow(int id) {
-    for (const auto& m : FlowMembers())
-        if (m.id == id)
-            return &m;
-    return nullptr;
 }
 
 ReportResult Flow(const ReportContext& context, const FlowMember& member) {
@@ -327,23 +334,20 @@ ReportResult Flow(const ReportContext& context, const FlowMember& member) {
     if (member.byMonth)
         std::snprintf(period, sizeof period, "（%04d年%02d月——%04d年%02d月）", r.from.year,
                       r.from.month, r.to.year, r.to.month);
-    t.title = FillTitle(member.title, args) +
+    t.title = FillTitle(TitleText(context.report), args) +
               (member.byMonth ? std::string(period) : PeriodText(r.from, r.to));
-    t.printMode = member.printMode;
+    t.printMode = context.report.printMode;
     result.ok = true;
     return result;
 }
 
 }  // namespace
 
-bool IsFlowReport(int request) {
-    return request == kInOutDetail || FindFlow(request) != nullptr;
-}
-
 ReportResult RunFlowReport(const ReportContext& context) {
-    if (context.request.request == kInOutDetail)
+    if (context.report.id == ReportId::InOutDetail)
         return InOutDetail(context);
-    return Flow(context, *FindFlow(context.request.request));
+    const FlowMember* member = MemberOf(FlowMembers(), context.report.id);
+    return member ? Flow(context, *member) : NoGenerator(context.report);
 }
 
 }  // namespace kestrel

@@ -1,8 +1,9 @@
 // Reports that group the journal lines of a period: by partner, by goods (category, goods name,
 // batch number) or by both, with the sums of each group; the purchase and sales summaries and
 // the gross profit summaries. One generator; each member says which journal it reads, its key,
-// its query (and whether the period is in it), its columns, whether its rows are sorted by the
-// category, its title and print mode. Groups keep the order in which their key is first met.
+// its query (and whether the period is in it), its columns and whether its rows are sorted by
+// the category; its title and print mode are the catalogue's. Groups keep the order in which their
+// key is first met.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +46,7 @@ struct GroupColumn {
 };
 
 struct GroupMember {
-    int request;
+    ReportId report;
     StockDirection journal;
     std::vector<F> key;
     // The query's ORDER BY; the period is in the query unless periodInQuery is false, when lines
@@ -54,8 +55,6 @@ struct GroupMember {
     bool periodInQuery;
     std::vector<GroupColumn> columns;
     bool sortedByColumn0;
-    const char* title;
-    int printMode;
 };
 
 constexpr Align L = Align::Left, R = Align::Right, C = Align::Center;
@@ -64,133 +63,108 @@ constexpr auto Out = StockDirection::Out;
 
 const std::vector<GroupMember>& Members() {
     static const std::vector<GroupMember> members = {
-        {1244,
-         In,
-         {F::Client},
-         query::kOrderDateClient,
-         false,
-         {{"供应商", L, 200, Show::Key0}, {"采购金额", R, 100, Show::Sales}},
-         false,
-         "供应商供货汇总表",
-         4},
-        {1248,
-         Out,
-         {F::Client},
-         query::kOrderClient,
-         true,
-         {{"客户", L, 200, Show::Key0}, {"销售金额", R, 100, Show::Sales}},
-         false,
-         "客户销售汇总表",
-         8},
-        {1246,
-         In,
-         {F::Group, F::Goods, F::Spec},
-         query::kOrderGoods,
-         true,
-         {{"所属分类", L, 150, Show::Key0},
-          {"货品名称", L, 200, Show::Key1},
-          {"批次号", L, 100, Show::Key2},
-          {"单位", C, 50, Show::Unit},
-          {"数量", R, 80, Show::Quantity},
-          {"金额", R, 80, Show::Sales}},
-         true,
-         "货品采购汇总表",
-         6},
-        {1250,
-         Out,
-         {F::Group, F::Goods, F::Spec},
-         query::kOrderGoods,
-         true,
-         {{"所属分类", L, 150, Show::Key0},
-          {"货品名称", L, 200, Show::Key1},
-          {"批次号", L, 100, Show::Key2},
-          {"单位", R, 50, Show::Unit},
-          {"数量", R, 80, Show::Quantity},
-          {"金额", R, 80, Show::Sales}},
-         true,
-         "货品销售汇总表",
-         10},
-        {1275,
-         In,
-         {F::Client, F::Group, F::Goods, F::Spec},
-         query::kOrderClientGoods,
-         true,
-         {{"供应商", L, 200, Show::Key0},
-          {"所属分类", L, 150, Show::Key1},
-          {"货品名称", L, 200, Show::Key2},
-          {"批次号", L, 100, Show::Key3},
-          {"总数量", R, 80, Show::Quantity},
-          {"总金额", R, 80, Show::Sales}},
-         false,
-         "供应商货品汇总表",
-         26},
-        {1274,
-         Out,
-         {F::Client, F::Group, F::Goods, F::Spec},
-         query::kOrderClientGoods,
-         true,
-         {{"客户", L, 200, Show::Key0},
-          {"所属分类", L, 150, Show::Key1},
-          {"货品名称", L, 200, Show::Key2},
-          {"批次号", L, 100, Show::Key3},
-          {"总数量", R, 80, Show::Quantity},
-          {"总金额", R, 80, Show::Sales}},
-         false,
-         "客户货品汇总表",
-         25},
-        {1252,
-         Out,
-         {F::Client},
-         query::kOrderClient,
-         true,
-         {{"客户", L, 200, Show::Key0},
-          {"销售金额", R, 100, Show::Sales},
-          {"销售成本", R, 100, Show::Cost},
-          {"销售毛利", R, 100, Show::Profit}},
-         false,
-         "客户销售毛利汇总表",
-         12},
-        {1254,
-         Out,
-         {F::Group, F::Goods, F::Spec},
-         query::kOrderDateGoods,
-         true,
-         {{"所属分类", L, 150, Show::Key0},
-          {"货品名称", L, 200, Show::Key1},
-          {"批次号", L, 100, Show::Key2},
-          {"单位", C, 50, Show::Unit},
-          {"数量", R, 80, Show::Quantity},
-          {"销售金额", R, 80, Show::Sales},
-          {"销售成本", R, 80, Show::Cost},
-          {"销售毛利", R, 80, Show::Profit}},
-         true,
-         "货品销售毛利汇总表",
-         13},
-        {1278,
-         Out,
-         {F::Client, F::Group, F::Goods, F::Spec},
-         query::kOrderClientGoods,
-         true,
-         {{"客户", L, 200, Show::Key0},
-          {"所属分类", L, 150, Show::Key1},
-          {"货品名称", L, 200, Show::Key2},
-          {"批次号", L, 100, Show::Key3},
-          {"总数量", R, 80, Show::Quantity},
-          {"总成本", R, 80, Show::Cost},
-          {"总金额", R, 80, Show::Sales},
-          {"总毛利", R, 80, Show::Profit}},
-         false,
-         "客户货品销售毛利汇总表",
-         29},
+        {.report = ReportId::SupplierSupplySummary,
+         .journal = In,
+         .key = {F::Client},
+         .order = query::kOrderDateClient,
+         .periodInQuery = false,
+         .columns = {{"供应商", L, 200, Show::Key0}, {"采购金额", R, 100, Show::Sales}},
+         .sortedByColumn0 = false},
+        {.report = ReportId::CustomerSalesSummary,
+         .journal = Out,
+         .key = {F::Client},
+         .order = query::kOrderClient,
+         .periodInQuery = true,
+         .columns = {{"客户", L, 200, Show::Key0}, {"销售金额", R, 100, Show::Sales}},
+         .sortedByColumn0 = false},
+        {.report = ReportId::GoodsPurchaseSummary,
+         .journal = In,
+         .key = {F::Group, F::Goods, F::Spec},
+         .order = query::kOrderGoods,
+         .periodInQuery = true,
+         .columns = {{"所属分类", L, 150, Show::Key0},
+                     {"货品名称", L, 200, Show::Key1},
+                     {"批次号", L, 100, Show::Key2},
+                     {"单位", C, 50, Show::Unit},
+                     {"数量", R, 80, Show::Quantity},
+                     {"金额", R, 80, Show::Sales}},
+         .sortedByColumn0 = true},
+        {.report = ReportId::GoodsSalesSummary,
+         .journal = Out,
+         .key = {F::Group, F::Goods, F::Spec},
+         .order = query::kOrderGoods,
+         .periodInQuery = true,
+         .columns = {{"所属分类", L, 150, Show::Key0},
+                     {"货品名称", L, 200, Show::Key1},
+                     {"批次号", L, 100, Show::Key2},
+                     {"单位", R, 50, Show::Unit},
+                     {"数量", R, 80, Show::Quantity},
+                     {"金额", R, 80, Show::Sales}},
+         .sortedByColumn0 = true},
+        {.report = ReportId::SupplierGoodsSummary,
+         .journal = In,
+         .key = {F::Client, F::Group, F::Goods, F::Spec},
+         .order = query::kOrderClientGoods,
+         .periodInQuery = true,
+         .columns = {{"供应商", L, 200, Show::Key0},
+                     {"所属分类", L, 150, Show::Key1},
+                     {"货品名称", L, 200, Show::Key2},
+                     {"批次号", L, 100, Show::Key3},
+                     {"总数量", R, 80, Show::Quantity},
+                     {"总金额", R, 80, Show::Sales}},
+         .sortedByColumn0 = false},
+        {.report = ReportId::CustomerGoodsSummary,
+         .journal = Out,
+         .key = {F::Client, F::Group, F::Goods, F::Spec},
+         .order = query::kOrderClientGoods,
+         .periodInQuery = true,
+         .columns = {{"客户", L, 200, Show::Key0},
+                     {"所属分类", L, 150, Show::Key1},
+                     {"货品名称", L, 200, Show::Key2},
+                     {"批次号", L, 100, Show::Key3},
+                     {"总数量", R, 80, Show::Quantity},
+                     {"总金额", R, 80, Show::Sales}},
+         .sortedByColumn0 = false},
+        {.report = ReportId::CustomerProfitSummary,
+         .journal = Out,
+         .key = {F::Client},
+         .order = query::kOrderClient,
+         .periodInQuery = true,
+         .columns = {{"客户", L, 200, Show::Key0},
+                     {"销售金额", R, 100, Show::Sales},
+                     {"销售成本", R, 100, Show::Cost},
+                     {"销售毛利", R, 100, Show::Profit}},
+         .sortedByColumn0 = false},
+        {.report = ReportId::GoodsProfitSummary,
+         .journal = Out,
+         .key = {F::Group, F::Goods, F::Spec},
+         .order = query::kOrderDateGoods,
+         .periodInQuery = true,
+         .columns = {{"所属分类", L, 150, Show::Key0},
+                     {"货品名称", L, 200, Show::Key1},
+                     {"批次号", L, 100, Show::Key2},
+                     {"单位", C, 50, Show::Unit},
+                     {"数量", R, 80, Show::Quantity},
+                     {"销售金额", R, 80, Show::Sales},
+                     {"销售成本", R, 80, Show::Cost},
+                     {"销售毛利", R, 80, Show::Profit}},
+         .sortedByColumn0 = true},
+        {.report = ReportId::CustomerGoodsProfitSummary,
+         .journal = Out,
+         .key = {F::Client, F::Group, F::Goods, F::Spec},
+         .order = query::kOrderClientGoods,
+         .periodInQuery = true,
+         .columns = {{"客户", L, 200, Show::Key0},
+                     {"所属分类", L, 150, Show::Key1},
+                     {"货品名称", L, 200, Show::Key2},
+                     {"批次号", L, 100, Show::Key3},
+                     {"总数量", R, 80, Show::Quantity},
+                     {"总成本", R, 80, Show::Cost},
+                     {"总金额", R, 80, Show::Sales},
+                     {"总毛利", R, 80, Show::Profit}},
+         .sortedByColumn0 = false},
     };
     return members;
-}
-
-const GroupMember* Find(int request) {
-    for (const auto& m : Members())
-        if (m.request == request)
-            return &m;
-    return nullptr;
 }
 
 ColumnKind KindOf(Show s) {
@@ -242,13 +216,12 @@ std::string KeyText(const std::string& key, size_t i) {
 
 }  // namespace
 
-bool IsGroupReport(int request) {
-    return Find(request) != nullptr;
-}
-
 ReportResult RunGroupReport(const ReportContext& context) {
     const ReportRequest& request = context.request;
-    const GroupMember& member = *Find(request.request);
+    const GroupMember* found = MemberOf(Members(), context.report.id);
+    if (!found)
+        return NoGenerator(context.report);
+    const GroupMember& member = *found;
     ReportResult result;
 
     bool needUnit = false, needQuantity = false, needSales = false, needCost = false;
@@ -387,8 +360,8 @@ ReportResult RunGroupReport(const ReportContext& context) {
         table.rows = std::move(sorted);
     }
     AppendTotalsFromCells(table, summed);
-    table.title = std::string(member.title) + PeriodText(request.from, request.to);
-    table.printMode = member.printMode;
+    table.title = TitleText(context.report) + PeriodText(request.from, request.to);
+    table.printMode = context.report.printMode;
     result.ok = true;
     return result;
 }

@@ -1,8 +1,8 @@
 // Reports that list journal lines one per row, with a totals row: the detail reports of one
 // partner, one goods or both, the stock-in and stock-out journal listings, and the gross profit
 // details. One generator; each member says which journal it reads, which lines it keeps, the
-// query order, its columns and what each shows, which columns are summed, its title and print
-// mode.
+// query order, its columns and what each shows, which columns are summed and what fills its
+// title; the title and print mode are the catalogue's.
 #include <algorithm>
 #include <vector>
 
@@ -47,22 +47,23 @@ enum class Keep {
 enum class TitleArgs { None, Partner, CategoryGoods, PartnerCategoryGoods };
 
 struct LineMember {
-    int request;
+    ReportId report;
     StockDirection journal;
     Keep keep;
     bool partnerInQuery;  // the query keeps only client = partner condition (a parameter)
     const char* order;
     std::vector<LineColumn> columns;
-    const char* title;  // before the period
-    TitleArgs titleArgs;
-    int printMode;
+    TitleArgs titleArgs;  // what fills the catalogue's title
 };
 
 LineColumn Text(const char* h, Align a, int w, F f) {
     return {h, a, w, Cell::Field, f};
 }
-LineColumn Number(const char* h, int w, F f, bool summed) {
-    return {h, Align::Right, w, Cell::Field, f, summed};
+LineColumn Number(const char* h, int w, F f) {
+    return {h, Align::Right, w, Cell::Field, f};
+}
+LineColumn Summed(const char* h, int w, F f) {  // a number with its total in the totals row
+    return {h, Align::Right, w, Cell::Field, f, true};
 }
 LineColumn Date(const char* h, Align a, int w) {
     return {h, a, w, Cell::LongDate};
@@ -85,9 +86,9 @@ std::vector<LineColumn> PartnerDetailColumns(const char* mode, const char* perso
             Text("货品编号", L, 100, F::Number),
             Text("批次号", L, 100, F::Spec),
             Text("单位", C, 50, F::Unit),
-            Number("单价", 80, F::Price, false),
-            Number("数量", 80, F::Amount, true),
-            Number("金额", 80, F::Total, true),
+            Number("单价", 80, F::Price),
+            Summed("数量", 80, F::Amount),
+            Summed("金额", 80, F::Total),
             Text("操作员", C, 80, F::Person),
             Text(person1, C, 80, F::Person1),
             Text("审批人", C, 80, F::Taster),
@@ -97,8 +98,8 @@ std::vector<LineColumn> PartnerDetailColumns(const char* mode, const char* perso
 std::vector<LineColumn> GoodsDetailColumns(Align dateAlign, const char* mode, const char* person1) {
     return {Date("日期", dateAlign, 150),        Text("单号", R, 60, F::Paper),
             Text("批次号", L, 100, F::Spec),     Text(mode, L, 100, F::Mode),
-            Text("单位", C, 50, F::Unit),        Number("单价", 80, F::Price, false),
-            Number("数量", 80, F::Amount, true), Number("金额", 80, F::Total, true),
+            Text("单位", C, 50, F::Unit),        Number("单价", 80, F::Price),
+            Summed("数量", 80, F::Amount),       Summed("金额", 80, F::Total),
             Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
             Text(person1, C, 80, F::Person1),    Text("审批人", C, 80, F::Taster),
             Text("备注", L, 100, F::Remark)};
@@ -109,139 +110,139 @@ const char* kListingOrder = query::kOrderListing;
 
 const std::vector<LineMember>& Members() {
     static const std::vector<LineMember> members = {
-        {1245, In, Keep::Partner, false, kFullOrder, PartnerDetailColumns("入库方式", "采购员"),
-         "%s 供货明细表", TitleArgs::Partner, 5},
-        {1249, Out, Keep::Partner, false, kFullOrder, PartnerDetailColumns("出库方式", "销售员"),
-         "%s 销售明细表", TitleArgs::Partner, 9},
-        {1247, In, Keep::CategoryGoods, false, query::kOrderVoucher,
-         GoodsDetailColumns(L, "入库方式", "采购员"), "%s 分类中 %s 采购明细表",
-         TitleArgs::CategoryGoods, 7},
-        {1251, Out, Keep::CategoryGoods, false, kFullOrder,
-         GoodsDetailColumns(C, "出库方式", "销售员"), "%s 分类中 %s 销售明细表",
-         TitleArgs::CategoryGoods, 11},
-        {1277,
-         In,
-         Keep::CategoryGoods,
-         true,
-         kFullOrder,
-         {Date("日期", L, 150),
-          Text("单号", C, 60, F::Paper),
-          Text("入库方式", C, 100, F::Mode),
-          Text("所属分类", L, 100, F::Group),
-          Text("货品名称", L, 200, F::Goods),
-          Text("货品编号", L, 100, F::Number),
-          Text("批次号", L, 100, F::Spec),
-          Text("单位", C, 50, F::Unit),
-          Number("单价", 80, F::Price, false),
-          Number("数量", 80, F::Amount, true),
-          Number("总额", 80, F::Total, true),
-          {"对方单位", L, 200, Cell::PartnerCondition},
-          Text("操作员", C, 80, F::Person),
-          Text("采购员", C, 80, F::Person1),
-          Text("审批人", C, 80, F::Taster),
-          Text("备注", L, 100, F::Remark)},
-         "%s%s 分类中 %s 供应商货品明细表",
-         TitleArgs::PartnerCategoryGoods,
-         28},
-        {1276,
-         Out,
-         Keep::CategoryGoods,
-         true,
-         kListingOrder,
-         {Date("日期", L, 150), Text("单号", R, 60, F::Paper), Text("出库方式", L, 100, F::Mode),
-          Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
-          Text("货品编号", L, 100, F::Number), Text("批次号", L, 100, F::Spec),
-          Text("单位", C, 50, F::Unit), Number("单价", 80, F::Price, false),
-          Number("数量", 80, F::Amount, true), Number("金额", 80, F::Total, true),
-          Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
-          Text("销售员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
-          Text("备注", L, 100, F::Remark)},
-         "%s%s 分类中 %s 客户货品明细表",
-         TitleArgs::PartnerCategoryGoods,
-         27},
-        {1256,
-         Out,
-         Keep::All,
-         false,
-         kListingOrder,
-         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
-          Text("货品名称", L, 200, F::Goods), Text("货品编号", L, 100, F::Number),
-          Text("批次号", L, 100, F::Spec), Text("出库方式", L, 100, F::Mode),
-          Text("单位", C, 50, F::Unit), Number("数量", 80, F::Amount, true),
-          Number("销售单价", 80, F::Price, false), Number("销售总额", 80, F::Total, true),
-          Number("成本单价", 80, F::InPrice, false), Number("成本总额", 80, F::InTotal, true),
-          Profit("销售毛利", 80), Text("对方单位", L, 200, F::Client),
-          Text("操作员", C, 80, F::Person), Text("销售员", C, 80, F::Person1),
-          Text("审批人", C, 80, F::Taster), Text("备注", L, 80, F::Remark)},
-         "出库流水帐",
-         TitleArgs::None,
-         15},
-        {1257,
-         In,
-         Keep::All,
-         false,
-         kListingOrder,
-         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
-          Text("货品名称", L, 200, F::Goods), Text("货品编号", L, 100, F::Number),
-          Text("批次号", L, 100, F::Spec), Text("入库方式", C, 100, F::Mode),
-          Text("单位", C, 50, F::Unit), Number("单价", 80, F::Price, false),
-          Number("数量", 80, F::Amount, true), Number("总额", 80, F::Total, true),
-          Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
-          Text("采购员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
-          Text("备注", L, 100, F::Remark)},
-         "入库流水帐",
-         TitleArgs::None,
-         14},
-        {1253,
-         Out,
-         Keep::Partner,
-         false,
-         kFullOrder,
-         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("所属分类", L, 100, F::Group),
-          Text("货品名称", L, 200, F::Goods), Text("批次号", L, 100, F::Spec),
-          Number("销售金额", 80, F::Total, true), Number("销售成本", 80, F::InTotal, true),
-          Profit("销售毛利", 80)},
-         "%s 销售毛利明细表",
-         TitleArgs::Partner,
-         19},
-        {1255,
-         Out,
-         Keep::CategoryGoods,
-         false,
-         query::kOrderVoucher,
-         {Date("日期", L, 150), Text("单号", C, 60, F::Paper), Text("批次号", L, 100, F::Spec),
-          Text("客户", L, 200, F::Client), Text("单位", C, 50, F::Unit),
-          Number("数量", 80, F::Amount, true), Number("销售金额", 80, F::Total, true),
-          Number("销售成本", 80, F::InTotal, true), Profit("销售毛利", 80)},
-         "%s 分类中 %s 销售毛利明细表",
-         TitleArgs::CategoryGoods,
-         20},
-        {1279,
-         Out,
-         Keep::CategoryGoods,
-         true,
-         kListingOrder,
-         {Date("日期", L, 150), Text("单号", R, 60, F::Paper), Text("出库方式", L, 100, F::Mode),
-          Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
-          Text("货品编号", L, 100, F::Number), Text("批次号", L, 100, F::Spec),
-          Text("单位", C, 50, F::Unit), Number("销售单价", 80, F::Price, false),
-          Number("成本单价", 80, F::InPrice, false), Number("数量", 80, F::Amount, true),
-          Number("成本总额", 80, F::InTotal, true), Number("销售总额", 80, F::Total, true),
-          Profit("销售毛利", 80), Text("对方单位", L, 200, F::Client),
-          Text("操作员", C, 80, F::Person), Text("销售员", C, 80, F::Person1),
-          Text("审批人", C, 80, F::Taster), Text("备注", L, 100, F::Remark)},
-         "%s%s 分类中 %s 客户货品销售毛利明细表",
-         TitleArgs::PartnerCategoryGoods,
-         30},
+        {.report = ReportId::SupplierSupplyDetail,
+         .journal = In,
+         .keep = Keep::Partner,
+         .partnerInQuery = false,
+         .order = kFullOrder,
+         .columns = PartnerDetailColumns("入库方式", "采购员"),
+         .titleArgs = TitleArgs::Partner},
+        {.report = ReportId::CustomerSalesDetail,
+         .journal = Out,
+         .keep = Keep::Partner,
+         .partnerInQuery = false,
+         .order = kFullOrder,
+         .columns = PartnerDetailColumns("出库方式", "销售员"),
+         .titleArgs = TitleArgs::Partner},
+        {.report = ReportId::GoodsPurchaseDetail,
+         .journal = In,
+         .keep = Keep::CategoryGoods,
+         .partnerInQuery = false,
+         .order = query::kOrderVoucher,
+         .columns = GoodsDetailColumns(L, "入库方式", "采购员"),
+         .titleArgs = TitleArgs::CategoryGoods},
+        {.report = ReportId::GoodsSalesDetail,
+         .journal = Out,
+         .keep = Keep::CategoryGoods,
+         .partnerInQuery = false,
+         .order = kFullOrder,
+         .columns = GoodsDetailColumns(C, "出库方式", "销售员"),
+         .titleArgs = TitleArgs::CategoryGoods},
+        {.report = ReportId::SupplierGoodsDetail,
+         .journal = In,
+         .keep = Keep::CategoryGoods,
+         .partnerInQuery = true,
+         .order = kFullOrder,
+         .columns = {Date("日期", L, 150),
+                     Text("单号", C, 60, F::Paper),
+                     Text("入库方式", C, 100, F::Mode),
+                     Text("所属分类", L, 100, F::Group),
+                     Text("货品名称", L, 200, F::Goods),
+                     Text("货品编号", L, 100, F::Number),
+                     Text("批次号", L, 100, F::Spec),
+                     Text("单位", C, 50, F::Unit),
+                     Number("单价", 80, F::Price),
+                     Summed("数量", 80, F::Amount),
+                     Summed("总额", 80, F::Total),
+                     {"对方单位", L, 200, Cell::PartnerCondition},
+                     Text("操作员", C, 80, F::Person),
+                     Text("采购员", C, 80, F::Person1),
+                     Text("审批人", C, 80, F::Taster),
+                     Text("备注", L, 100, F::Remark)},
+         .titleArgs = TitleArgs::PartnerCategoryGoods},
+        {.report = ReportId::CustomerGoodsDetail,
+         .journal = Out,
+         .keep = Keep::CategoryGoods,
+         .partnerInQuery = true,
+         .order = kListingOrder,
+         .columns = {Date("日期", L, 150), Text("单号", R, 60, F::Paper),
+                     Text("出库方式", L, 100, F::Mode), Text("所属分类", L, 100, F::Group),
+                     Text("货品名称", L, 200, F::Goods), Text("货品编号", L, 100, F::Number),
+                     Text("批次号", L, 100, F::Spec), Text("单位", C, 50, F::Unit),
+                     Number("单价", 80, F::Price), Summed("数量", 80, F::Amount),
+                     Summed("金额", 80, F::Total), Text("对方单位", L, 200, F::Client),
+                     Text("操作员", C, 80, F::Person), Text("销售员", C, 80, F::Person1),
+                     Text("审批人", C, 80, F::Taster), Text("备注", L, 100, F::Remark)},
+         .titleArgs = TitleArgs::PartnerCategoryGoods},
+        {.report = ReportId::StockOutJournal,
+         .journal = Out,
+         .keep = Keep::All,
+         .partnerInQuery = false,
+         .order = kListingOrder,
+         .columns = {Date("日期", L, 150), Text("单号", C, 60, F::Paper),
+                     Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
+                     Text("货品编号", L, 100, F::Number), Text("批次号", L, 100, F::Spec),
+                     Text("出库方式", L, 100, F::Mode), Text("单位", C, 50, F::Unit),
+                     Summed("数量", 80, F::Amount), Number("销售单价", 80, F::Price),
+                     Summed("销售总额", 80, F::Total), Number("成本单价", 80, F::InPrice),
+                     Summed("成本总额", 80, F::InTotal), Profit("销售毛利", 80),
+                     Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
+                     Text("销售员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
+                     Text("备注", L, 80, F::Remark)},
+         .titleArgs = TitleArgs::None},
+        {.report = ReportId::StockInJournal,
+         .journal = In,
+         .keep = Keep::All,
+         .partnerInQuery = false,
+         .order = kListingOrder,
+         .columns = {Date("日期", L, 150), Text("单号", C, 60, F::Paper),
+                     Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
+                     Text("货品编号", L, 100, F::Number), Text("批次号", L, 100, F::Spec),
+                     Text("入库方式", C, 100, F::Mode), Text("单位", C, 50, F::Unit),
+                     Number("单价", 80, F::Price), Summed("数量", 80, F::Amount),
+                     Summed("总额", 80, F::Total), Text("对方单位", L, 200, F::Client),
+                     Text("操作员", C, 80, F::Person), Text("采购员", C, 80, F::Person1),
+                     Text("审批人", C, 80, F::Taster), Text("备注", L, 100, F::Remark)},
+         .titleArgs = TitleArgs::None},
+        {.report = ReportId::CustomerProfitDetail,
+         .journal = Out,
+         .keep = Keep::Partner,
+         .partnerInQuery = false,
+         .order = kFullOrder,
+         .columns = {Date("日期", L, 150), Text("单号", C, 60, F::Paper),
+                     Text("所属分类", L, 100, F::Group), Text("货品名称", L, 200, F::Goods),
+                     Text("批次号", L, 100, F::Spec), Summed("销售金额", 80, F::Total),
+                     Summed("销售成本", 80, F::InTotal), Profit("销售毛利", 80)},
+         .titleArgs = TitleArgs::Partner},
+        {.report = ReportId::GoodsProfitDetail,
+         .journal = Out,
+         .keep = Keep::CategoryGoods,
+         .partnerInQuery = false,
+         .order = query::kOrderVoucher,
+         .columns = {Date("日期", L, 150), Text("单号", C, 60, F::Paper),
+                     Text("批次号", L, 100, F::Spec), Text("客户", L, 200, F::Client),
+                     Text("单位", C, 50, F::Unit), Summed("数量", 80, F::Amount),
+                     Summed("销售金额", 80, F::Total), Summed("销售成本", 80, F::InTotal),
+                     Profit("销售毛利", 80)},
+         .titleArgs = TitleArgs::CategoryGoods},
+        {.report = ReportId::CustomerGoodsProfitDetail,
+         .journal = Out,
+         .keep = Keep::CategoryGoods,
+         .partnerInQuery = true,
+         .order = kListingOrder,
+         .columns = {Date("日期", L, 150), Text("单号", R, 60, F::Paper),
+                     Text("出库方式", L, 100, F::Mode), Text("所属分类", L, 100, F::Group),
+                     Text("货品名称", L, 200, F::Goods), Text("货品编号", L, 100, F::Number),
+                     Text("批次号", L, 100, F::Spec), Text("单位", C, 50, F::Unit),
+                     Number("销售单价", 80, F::Price), Number("成本单价", 80, F::InPrice),
+                     Summed("数量", 80, F::Amount), Summed("成本总额", 80, F::InTotal),
+                     Summed("销售总额", 80, F::Total), Profit("销售毛利", 80),
+                     Text("对方单位", L, 200, F::Client), Text("操作员", C, 80, F::Person),
+                     Text("销售员", C, 80, F::Person1), Text("审批人", C, 80, F::Taster),
+                     Text("备注", L, 100, F::Remark)},
+         .titleArgs = TitleArgs::PartnerCategoryGoods},
     };
     return members;
-}
-
-const LineMember* Find(int request) {
-    for (const auto& m : Members())
-        if (m.request == request)
-            return &m;
-    return nullptr;
 }
 
 ColumnKind KindOf(const LineColumn& c) {
@@ -260,13 +261,12 @@ ColumnKind KindOf(const LineColumn& c) {
 
 }  // namespace
 
-bool IsLineReport(int request) {
-    return Find(request) != nullptr;
-}
-
 ReportResult RunLineReport(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& request = context.request;
-    const LineMember& member = *Find(request.request);
+    const LineMember* found = MemberOf(Members(), context.report.id);
+    if (!found)
+        return NoGenerator(context.report);
+    const LineMember& member = *found;
     ReportResult result;
     ReportTable& table = result.table;  // the layout: the rows go to the sink
 
@@ -300,8 +300,8 @@ ReportResult RunLineReport(const ReportContext& context, ReportSink& sink) {
     if (member.titleArgs == TitleArgs::PartnerCategoryGoods)
         args = {request.partner.empty() ? std::string() : request.partner + " ", request.category,
                 request.goods};
-    table.title = FillTitle(member.title, args) + PeriodText(request.from, request.to);
-    table.printMode = member.printMode;
+    table.title = FillTitle(TitleText(context.report), args) + PeriodText(request.from, request.to);
+    table.printMode = context.report.printMode;
 
     std::string query = PeriodQueryText(reader, request.from, request.to);
     std::vector<std::string> parameters;

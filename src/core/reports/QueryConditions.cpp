@@ -11,23 +11,10 @@ namespace kestrel {
 
 namespace {
 
-using P = PartnerChoice;
-
-constexpr std::array<QueryKind, 22> kKinds = {{
-    {0, 1244, P::None, false},       {1, 1245, P::Suppliers, false}, {2, 1246, P::None, false},
-    {3, 1247, P::None, true},        {4, 1248, P::None, false},      {5, 1249, P::Customers, false},
-    {6, 1250, P::None, false},       {7, 1251, P::None, true},       {8, 1252, P::None, false},
-    {9, 1254, P::None, false},       {10, 1256, P::None, false},     {11, 1257, P::None, false},
-    {12, 1253, P::Customers, false}, {13, 1255, P::None, true},      {14, 1229, P::None, false},
-    {15, 1274, P::None, false},      {16, 1275, P::None, false},     {17, 1276, P::Customers, true},
-    {18, 1277, P::Suppliers, true},  {19, 1278, P::None, false},     {20, 1279, P::Customers, true},
-    {21, 1230, P::None, true},
-}};
-
 constexpr std::array<PeriodMode, 6> kPeriodModes = {{
-    {0, 1258, 0, false},
-    {1, 1259, 1, false},
-    {2, 1260, 2, false},
+    {0, RequestOf(ReportId::DailySales), 0, false},
+    {1, RequestOf(ReportId::MonthlySales), 1, false},
+    {2, RequestOf(ReportId::YearlySales), 2, false},
     {10, 1426, 0, true},
     {11, 1427, 1, true},
     {12, 1428, 2, true},
@@ -40,18 +27,12 @@ void SortGbk(std::vector<std::string>& texts) {
 
 }  // namespace
 
-const QueryKind* FindQueryKind(int kind) {
-    for (const QueryKind& k : kKinds) {
-        if (k.kind == kind)
-            return &k;
-    }
-    return nullptr;
-}
-
-const QueryKind* FindQueryKindOfRequest(int request) {
-    for (const QueryKind& k : kKinds) {
-        if (k.request == request)
-            return &k;
+const ReportInfo* FindQueryKind(int kind) {
+    if (kind < 0)
+        return nullptr;
+    for (const ReportInfo& r : ReportCatalogue()) {
+        if (r.queryKind == kind)
+            return &r;
     }
     return nullptr;
 }
@@ -113,16 +94,16 @@ std::vector<std::string> GoodsChoices::NamesOf(const std::string& category) cons
     return names;
 }
 
-ReportRequest MakeQueryRequest(const QueryKind& kind, const DateTime& from, const DateTime& to,
+ReportRequest MakeQueryRequest(const ReportInfo& kind, const DateTime& from, const DateTime& to,
                                const std::string& partner, const std::string& category,
                                const std::string& goods) {
     ReportRequest request;
     request.request = kind.request;
     request.from = DateTime::Make(from.year, from.month, from.day);
     request.to = DateTime::Make(to.year, to.month, to.day);
-    if (kind.partners != PartnerChoice::None)
+    if (kind.conditions.partner != PartnerChoice::None)
         request.partner = partner;
-    if (kind.goods) {
+    if (kind.conditions.goods) {
         request.category = category;
         request.goods = goods;
     }

@@ -13,19 +13,10 @@ namespace kestrel {
 
 class CADODataBase;
 
-enum class PartnerChoice { None, Suppliers, Customers };
-
-struct QueryKind {
-    int kind = -1;
-    int request = 0;
-    PartnerChoice partners = PartnerChoice::None;
-    bool goods = false;  // category and goods lists offered
-};
-
-// The kinds 0 to 21, or nullptr for any other value.
-const QueryKind* FindQueryKind(int kind);
-// The kind whose request this is, or nullptr.
-const QueryKind* FindQueryKindOfRequest(int request);
+// A query kind (0 to 21) is a report of the catalogue with a queryKind: the dialog offers the
+// partners of its partner condition and, when it reads the goods, the category and goods lists.
+// The report of that kind, or nullptr for any other value.
+const ReportInfo* FindQueryKind(int kind);
 
 // Partner names of suppliers or customers, in GBK order (a table that cannot be read: none).
 std::vector<std::string> ReadPartnerChoices(CADODataBase& db, PartnerChoice which);
@@ -47,14 +38,14 @@ GoodsChoices ReadGoodsChoices(CADODataBase& db);
 
 // The request of a query kind with the dialog's period and texts (a list the kind does not
 // offer gives an empty text).
-ReportRequest MakeQueryRequest(const QueryKind& kind, const DateTime& from, const DateTime& to,
+ReportRequest MakeQueryRequest(const ReportInfo& kind, const DateTime& from, const DateTime& to,
                                const std::string& partner, const std::string& category,
                                const std::string& goods);
 
 // CPeriodDlg's modes: 0 daily, 1 monthly, 2 yearly report; 10, 11, 12 the same for charts.
 struct PeriodMode {
     int mode = -1;
-    int request = 0;  // report request (1258 ... 1260) or chart request (1426 ... 1428)
+    int request = 0;  // the comparison's report request or chart request (1426 ... 1428)
     int unit = 0;     // 0 days, 1 months, 2 years
     bool chart = false;
 };

@@ -173,7 +173,7 @@ ReportResult Inquire(const ReportContext& context) {
                                                            : kTextColumns[r.textColumn]) +
                        "含有“" + r.text + "”";
     table.title += PeriodText(r.from, r.to);
-    table.printMode = 21;
+    table.printMode = context.report.printMode;
     NotePeriod(r, table);
     if (range) {
         table.conditions.emplace_back("数值列", kRangeColumns[r.rangeColumn]);
@@ -232,7 +232,7 @@ ReportResult SellerDetail(const ReportContext& context) {
     AppendTotalsFromCells(table, summed);
     table.title =
         r.person + (r.stockOut ? " 销售明细表" : " 采购明细表") + PeriodText(r.from, r.to);
-    table.printMode = 32;
+    table.printMode = context.report.printMode;
     NotePeriod(r, table);
     table.conditions.emplace_back(PersonHeading(r.stockOut), r.person);
     result.ok = true;
@@ -272,7 +272,7 @@ ReportResult SellerSummary(const ReportContext& context) {
     AppendTotalsFromCells(table, {1});
     table.title = std::string(r.stockOut ? "销售员销售汇总表" : "采购员采购汇总表") +
                   PeriodText(r.from, r.to);
-    table.printMode = 31;
+    table.printMode = context.report.printMode;
     NotePeriod(r, table);
     result.ok = true;
     return result;
@@ -340,7 +340,7 @@ ReportResult Lookup(const ReportContext& context) {
     std::snprintf(title, sizeof title, voucher ? "%s单据查询，单据号：" : "%s批次号查询，批次号：",
                   r.stockOut ? "出库" : "入库");
     table.title = title + value;
-    table.printMode = 23;
+    table.printMode = context.report.printMode;
     table.conditions.emplace_back("记录", r.stockOut ? "出库记录" : "入库记录");
     table.conditions.emplace_back(voucher ? "单据号" : "批次号", value);
     result.ok = true;
@@ -348,10 +348,6 @@ ReportResult Lookup(const ReportContext& context) {
 }
 
 }  // namespace
-
-bool IsQueryReport(int request) {
-    return request >= kInquireRange && request <= kBatchLookup;
-}
 
 ReportResult RunQueryReport(const ReportContext& context) {
     switch (context.request.request) {

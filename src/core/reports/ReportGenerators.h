@@ -1,7 +1,9 @@
 #pragma once
 // The report generators behind RunReport, one per family, each driven by a table of its
 // members. Internal to the reports folder: callers use RunReport.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/reports/ReportRequest.h"
 
@@ -16,35 +18,40 @@ struct ReportContext {
     CADODataBase& db;
     CADOXCatalog& catalog;
     const ReportRequest& request;
-    UndatedLines* undated;  // the journal lines the report's queries could not place
+    const ReportInfo& report;  // the catalogue's row of request.request
+    UndatedLines* undated;     // the journal lines the report's queries could not place
 };
+
+// The member of a family's table that makes the report, or nullptr when the table has none
+// (a catalogue row its family does not make: the report then fails with NoGenerator).
+template <class Member>
+const Member* MemberOf(const std::vector<Member>& members, ReportId report) {
+    auto it = std::find_if(members.begin(), members.end(),
+                           [report](const Member& m) { return m.report == report; });
+    return it == members.end() ? nullptr : &*it;
+}
+ReportResult NoGenerator(const ReportInfo& report);
 
 // Journal lines listed one per row: the detail reports, the journal listings and the gross
 // profit details. They hand each row to the sink as it is read; the result's table is the
 // report without its rows.
-bool IsLineReport(int request);
 ReportResult RunLineReport(const ReportContext& context, ReportSink& sink);
 
 // Journal lines grouped by partner, goods or both: the purchase and sales summaries and the
 // gross profit summaries.
-bool IsGroupReport(int request);
 ReportResult RunGroupReport(const ReportContext& context);
 
 // The daily, monthly and yearly sales comparisons.
-bool IsComparisonReport(int request);
 ReportResult RunComparisonReport(const ReportContext& context);
 
 // The stock report, the over-limit report and the stocktaking.
-bool IsStockReport(int request);
 ReportResult RunStockReport(const ReportContext& context);
 
 // The goods in/out detail comparison and the six flow comparisons.
-bool IsFlowReport(int request);
 ReportResult RunFlowReport(const ReportContext& context);
 
 // The comprehensive query (range and text), the purchaser and seller summary and detail, and
 // the voucher and batch lookups.
-bool IsQueryReport(int request);
 ReportResult RunQueryReport(const ReportContext& context);
 
 }  // namespace kestrel

@@ -21,6 +21,7 @@ ReportResult PartnerList(CADODataBase& db, const ReportRequest& request) {
     std::string error;
     const PartnerType type = request.customers ? PartnerType::Customer : PartnerType::Supplier;
     result.table = BuildPartnerListReport(db, type, &error);
+    static_assert(ReportOf(ReportId::PartnerList).printMode == kPartnerListPrintMode);
     if (!error.empty()) {
         result.error = error;
         result.table = ReportTable{};
@@ -30,8 +31,8 @@ ReportResult PartnerList(CADODataBase& db, const ReportRequest& request) {
     return result;
 }
 
-bool PeriodIsValid(const ReportKind& kind, const ReportRequest& r, std::string& why) {
-    if (ReadsStockAt(kind.request) && r.stockAt && (r.stockAt->isNull || !r.stockAt->IsValid())) {
+bool PeriodIsValid(const ReportInfo& kind, const ReportRequest& r, std::string& why) {
+    if (kind.stockOnDay && r.stockAt && (r.stockAt->isNull || !r.stockAt->IsValid())) {
         why = "库存日期无效。";
         return false;
     }
@@ -68,7 +69,7 @@ bool PeriodIsValid(const ReportKind& kind, const ReportRequest& r, std::string& 
     return false;
 }
 
-void NoteConditions(const ReportKind& kind, const ReportRequest& r, ReportTable& table) {
+void NoteConditions(const ReportInfo& kind, const ReportRequest& r, ReportTable& table) {
     auto& c = table.conditions;
     switch (kind.period) {
         case P::Dates:
@@ -94,82 +95,22 @@ void NoteConditions(const ReportKind& kind, const ReportRequest& r, ReportTable&
             c.emplace_back("类别", r.customers ? "客户" : "供应商");
             break;
     }
-    if (ReadsStockAt(kind.request) && r.stockAt)
+    if (kind.stockOnDay && r.stockAt)
         c.emplace_back("库存日期", r.stockAt->Format("%Y-%m-%d"));
-    if (kind.partner)
+    if (kind.conditions.partner != PartnerChoice::None)
         c.emplace_back("往来单位", r.partner);
-    if (kind.category)
+    if (kind.conditions.category)
         c.emplace_back("所属分类", r.category);
-    if (kind.goods)
+    if (kind.conditions.goods)
         c.emplace_back("货品名称", r.goods);
 }
 
 }  // namespace
 
-const std::vector<ReportKind>& ReportKinds() {
-    static const std::vector<ReportKind> kinds = {
-        {1227, "over-limit", "库存货品超限报表", P::None, false, false, false},
-        {1228, "stock", "库存报表", P::None, false, true, true},
-        {1229, "stocktaking", "库存盘点表", P::Dates, false, false, false},
-        {1230, "in-out-detail", "货品出入库明细对比表", P::Dates, false, true, true},
-        {1234, "partner-list", "客户清单/供应商清单", P::None, false, false, false},
-        {1244, "supplier-supply-summary", "供应商供货汇总表", P::Dates, false, false, false},
-        {1245, "supplier-supply-detail", "供应商供货明细表", P::Dates, true, false, false},
-        {1246, "goods-purchase-summary", "货品采购汇总表", P::Dates, false, false, false},
-        {1247, "goods-purchase-detail", "货品采购明细表", P::Dates, false, true, true},
-        {1248, "customer-sales-summary", "客户销售汇总表", P::Dates, false, false, false},
-        {1249, "customer-sales-detail", "客户销售明细表", P::Dates, true, false, false},
-        {1250, "goods-sales-summary", "货品销售汇总表", P::Dates, false, false, false},
-        {1251, "goods-sales-detail", "货品销售明细表", P::Dates, false, true, true},
-        {1252, "customer-profit-summary", "客户销售毛利汇总表", P::Dates, false, false, false},
-        {1253, "customer-profit-detail", "客户销售毛利明细表", P::Dates, true, false, false},
-        {1254, "goods-profit-summary", "货品销售毛利汇总表", P::Dates, false, false, false},
-        {1255, "goods-profit-detail", "货品销售毛利明细表", P::Dates, false, true, true},
-        {1256, "stock-out-journal", "出库流水帐", P::Dates, false, false, false},
-        {1257, "stock-in-journal", "入库流水帐", P::Dates, false, false, false},
-        {1258, "daily-sales", "日销售对比表", P::DaysOfMonth, false, false, false},
-        {1259, "monthly-sales", "月销售对比表", P::MonthsOfYear, false, false, false},
-        {1260, "yearly-sales", "年销售对比表", P::Years, false, false, false},
-        {1274, "customer-goods-summary", "客户货品汇总表", P::Dates, false, false, false},
-        {1275, "supplier-goods-summary", "供应商货品汇总表", P::Dates, false, false, false},
-        {1276, "customer-goods-detail", "客户货品明细表", P::Dates, true, true, true},
-        {1277, "supplier-goods-detail", "供应商货品明细表", P::Dates, true, true, true},
-        {1278, "customer-goods-profit-summary", "客户货品销售毛利汇总表", P::Dates, false, false,
-         false},
-        {1279, "customer-goods-profit-detail", "客户货品销售毛利明细表", P::Dates, true, true,
-         true},
-        {1315, "flow-category-day", "分类流水帐（按日期）", P::Dates, false, true, false},
-        {1316, "flow-category-month", "分类流水帐（按月）", P::Dates, false, true, false},
-        {1317, "flow-goods-day", "货品流水帐（按日期）", P::Dates, false, true, true},
-        {1318, "flow-goods-month", "货品流水帐（按月）", P::Dates, false, true, true},
-        {1319, "flow-all-day", "流水帐（按日期统计全部记录）", P::Dates, false, false, false},
-        {1320, "flow-all-month", "流水帐（按月统计全部记录）", P::Dates, false, false, false},
-        {kInquireRange, "inquire-range", "综合查询（数值范围）", P::Dates, false, false, false},
-        {kInquireText, "inquire-text", "综合查询（含有文字）", P::Dates, false, false, false},
-        {kSellerSummary, "seller-summary", "采购员/销售员汇总表", P::Dates, false, false, false},
-        {kSellerDetail, "seller-detail", "采购员/销售员明细表", P::Dates, false, false, false},
-        {kVoucherLookup, "voucher-lookup", "单据查询", P::None, false, false, false},
-        {kBatchLookup, "batch-lookup", "批次号查询", P::None, false, false, false},
-    };
-    return kinds;
-}
-
-bool ReadsStockAt(int request) {
-    return request == 1228 || request == 1229;
-}
-
-const ReportKind* FindReportKind(int request) {
-    for (const auto& k : ReportKinds())
-        if (k.request == request)
-            return &k;
-    return nullptr;
-}
-
-const ReportKind* FindReportKind(const std::string& name) {
-    for (const auto& k : ReportKinds())
-        if (name == k.name)
-            return &k;
-    return nullptr;
+ReportResult NoGenerator(const ReportInfo& report) {
+    ReportResult result;
+    result.error = "没有编号为 " + std::to_string(report.request) + " 的报表。";
+    return result;
 }
 
 ReportTable StartReport() {
@@ -182,7 +123,7 @@ ReportTable StartReport() {
 ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequest& request,
                        ReportSink& sink) {
     ReportResult result;
-    const ReportKind* kind = FindReportKind(request.request);
+    const ReportInfo* kind = FindReport(request.request);
     if (!kind) {
         result.error = "没有编号为 " + std::to_string(request.request) + " 的报表。";
         return result;
@@ -201,28 +142,33 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
         return result;
     }
     UndatedLines undated;
-    const ReportContext context{db, catalog, request, &undated};
+    const ReportContext context{db, catalog, request, *kind, &undated};
     // The families that hand on their rows as they are made; the others build their table.
-    const bool streams = IsLineReport(kind->request);
-    if (kind->request == 1234) {
-        result = PartnerList(db, request);
-    } else if (IsLineReport(kind->request)) {
-        result = RunLineReport(context, sink);
-    } else if (IsGroupReport(kind->request)) {
-        result = RunGroupReport(context);
-    } else if (IsComparisonReport(kind->request)) {
-        result = RunComparisonReport(context);
-    } else if (IsStockReport(kind->request)) {
-        result = RunStockReport(context);
-    } else if (IsFlowReport(kind->request)) {
-        result = RunFlowReport(context);
-    } else if (IsQueryReport(kind->request)) {
-        result = RunQueryReport(context);  // these note their own conditions
-    } else {
-        result.error = "没有编号为 " + std::to_string(request.request) + " 的报表。";
-        return result;
+    const bool streams = kind->family == ReportFamily::Line;
+    switch (kind->family) {
+        case ReportFamily::PartnerList:
+            result = PartnerList(db, request);
+            break;
+        case ReportFamily::Line:
+            result = RunLineReport(context, sink);
+            break;
+        case ReportFamily::Group:
+            result = RunGroupReport(context);
+            break;
+        case ReportFamily::Comparison:
+            result = RunComparisonReport(context);
+            break;
+        case ReportFamily::Stock:
+            result = RunStockReport(context);
+            break;
+        case ReportFamily::Flow:
+            result = RunFlowReport(context);
+            break;
+        case ReportFamily::Query:
+            result = RunQueryReport(context);  // these note their own conditions
+            break;
     }
-    if (result.ok && !IsQueryReport(kind->request))
+    if (result.ok && kind->family != ReportFamily::Query)
         NoteConditions(*kind, request, result.table);
     if (result.ok && undated.Any()) {
         // Said with the conditions, so that the view, the print and the export show it too.

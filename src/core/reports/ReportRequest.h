@@ -8,6 +8,7 @@
 
 #include "core/common/ReportTable.h"
 #include "core/data/DateTime.h"
+#include "core/reports/ReportCatalogue.h"
 
 namespace kestrel {
 
@@ -16,8 +17,7 @@ class CADOXCatalog;
 class ReportSink;
 
 struct ReportRequest {
-    int request = 0;  // the report view's request number (1227 ... 1320), or a dialog report's
-                      // own number (kInquireRange ...)
+    int request = 0;  // the number of a report of the catalogue (ReportInfo::request)
 
     // Period of CQueryDlg requests: calendar dates, the time of day ignored.
     DateTime from;
@@ -33,9 +33,9 @@ struct ReportRequest {
     // Yearly sales comparison.
     int firstYear = 0, lastYear = 0;
 
-    bool customers = true;  // partner list (1234): customers, else suppliers
+    bool customers = true;  // partner list: customers, else suppliers
 
-    // Stock report (1228): which stock lines, and its two display options.
+    // Stock report: which stock lines, and its two display options.
     enum class StockScope { Category, Goods, All };
     StockScope stockScope = StockScope::All;
     bool ignoreZeroStock = false;  // leave out the lines whose quantity counts as zero
@@ -62,14 +62,13 @@ struct ReportRequest {
     int priceDecimals = 2;
 };
 
-// The reports the query dialogs build themselves have no request of the view; these numbers
-// name them for RunReport and kestrel-admin report.
-inline constexpr int kInquireRange = 2001;
-inline constexpr int kInquireText = 2002;
-inline constexpr int kSellerSummary = 2003;
-inline constexpr int kSellerDetail = 2004;
-inline constexpr int kVoucherLookup = 2005;
-inline constexpr int kBatchLookup = 2006;
+// The reports the query dialogs build themselves, by their numbers.
+inline constexpr int kInquireRange = RequestOf(ReportId::InquireRange);
+inline constexpr int kInquireText = RequestOf(ReportId::InquireText);
+inline constexpr int kSellerSummary = RequestOf(ReportId::SellerSummary);
+inline constexpr int kSellerDetail = RequestOf(ReportId::SellerDetail);
+inline constexpr int kVoucherLookup = RequestOf(ReportId::VoucherLookup);
+inline constexpr int kBatchLookup = RequestOf(ReportId::BatchLookup);
 
 // The column texts of the comprehensive query's two lists, in their order.
 inline constexpr const char* kRangeColumns[] = {"单价", "数量", "总金额"};
@@ -98,31 +97,6 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
 // The view's start page (ResetToStart): no columns, no rows, title "信息提示栏", print mode 100.
 ReportTable StartReport();
 inline constexpr const char* kStartReportTitle = "信息提示栏";
-
-// The period a request reads.
-enum class ReportPeriod {
-    Dates,         // from, to
-    DaysOfMonth,   // year, firstMonth, firstDay, lastDay
-    MonthsOfYear,  // year, firstMonth, lastMonth
-    Years,         // firstYear, lastYear
-    None,          // no period: the partner list, the stock and over-limit reports
-};
-
-// The requests RunReport makes, with a readable name for the command line and the conditions
-// each reads.
-struct ReportKind {
-    int request;
-    const char* name;     // e.g. "supplier-supply-detail"
-    const char* caption;  // the report's name in the menu, e.g. "供应商供货明细表"
-    ReportPeriod period;
-    bool partner, category, goods;  // conditions read
-};
-const std::vector<ReportKind>& ReportKinds();
-// Whether the request can give the stock on a day (ReportRequest::stockAt): the stock report
-// and the stocktaking.
-bool ReadsStockAt(int request);
-const ReportKind* FindReportKind(int request);
-const ReportKind* FindReportKind(const std::string& name);
 
 // Reads the decimal places of quantities and prices from table `decimal` into the request
 // (leaves the defaults when the table has no row). False when the table cannot be read.

@@ -11,7 +11,7 @@ bool DayBefore(const DateTime& a, const DateTime& b) {
 }
 
 ReportPeriod PeriodOf(const ReportRequest& r) {
-    if (const ReportKind* kind = FindReportKind(r.request))
+    if (const ReportInfo* kind = FindReport(r.request))
         return kind->period;
     return ReportPeriod::None;
 }

@@ -22,8 +22,6 @@ namespace {
 
 using F = JournalField;
 
-constexpr int kOverLimit = 1227, kStock = 1228, kStocktaking = 1229;
-
 struct GoodsRecord {
     std::string category, name, code, unit, location;
     double lower = 0, upper = 0;
@@ -149,8 +147,8 @@ ReportResult OverLimit(const ReportContext& context) {
     t.rows.push_back(empty);
     t.rows.push_back(labelled("高于上限："));
     for (auto& r : above) t.rows.push_back(std::move(r));
-    t.title = "库存货品超限报表";
-    t.printMode = 16;
+    t.title = TitleText(context.report);
+    t.printMode = context.report.printMode;
     result.ok = true;
     return result;
 }
@@ -279,14 +277,14 @@ ReportResult StockList(const ReportContext& context) {
     }
     AppendTotalsFromCells(t, {7, 8}, 2);
     // The title names the category (and goods) the report was asked for.
-    t.title = "库存报表";
+    t.title = TitleText(context.report);
     if (request.stockScope == ReportRequest::StockScope::Category)
-        t.title = request.category + " 分类 库存报表";
+        t.title = request.category + " 分类 " + t.title;
     else if (request.stockScope == ReportRequest::StockScope::Goods)
-        t.title = request.category + " 分类中 " + request.goods + " 库存报表";
+        t.title = request.category + " 分类中 " + request.goods + " " + t.title;
     if (request.stockAt)
         t.title += AsOfText(*request.stockAt);
-    t.printMode = 17;
+    t.printMode = context.report.printMode;
     result.ok = true;
     return result;
 }
@@ -352,25 +350,21 @@ ReportResult Stocktaking(const ReportContext& context) {
                           UnitsText(g.stockUnits, decimals)});
     }
     AppendTotalsFromCells(t, {5, 6, 7}, 2);
-    t.title = "库存盘点表" + PeriodText(request.from, request.to);
+    t.title = TitleText(context.report) + PeriodText(request.from, request.to);
     if (request.stockAt)
         t.title += "（库存截至" + DateText(*request.stockAt) + "）";
-    t.printMode = 22;
+    t.printMode = context.report.printMode;
     result.ok = true;
     return result;
 }
 
 }  // namespace
 
-bool IsStockReport(int request) {
-    return request == kOverLimit || request == kStock || request == kStocktaking;
-}
-
 ReportResult RunStockReport(const ReportContext& context) {
-    switch (context.request.request) {
-        case kOverLimit:
+    switch (context.report.id) {
+        case ReportId::OverLimit:
             return OverLimit(context);
-        case kStock:
+        case ReportId::Stock:
             return StockList(context);
         default:
             return Stocktaking(context);

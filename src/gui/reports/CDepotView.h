@@ -26,9 +26,9 @@ public:
     enum Request : int {
         RequestPrintStockIn = 1225,
         RequestPrintStockOut = 1226,
-        RequestOverLimit = 1227,
-        RequestStockQuery = 1228,
-        RequestPartnerList = 1234,
+        RequestOverLimit = RequestOf(ReportId::OverLimit),
+        RequestStockQuery = RequestOf(ReportId::Stock),
+        RequestPartnerList = RequestOf(ReportId::PartnerList),
         RequestPrintPartner = 1235,
         RequestExport = 1434,  // export of the report shown (navigation item 导出到Excel)
     };

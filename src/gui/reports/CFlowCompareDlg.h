@@ -27,12 +27,13 @@ public:
         IdEnd = 1312,
         IdCategory = 1313,
         IdGoods = 1314,
-        IdCategoryByDay = 1315,
-        IdCategoryByMonth = 1316,
-        IdGoodsByDay = 1317,
-        IdGoodsByMonth = 1318,
-        IdAllByDay = 1319,
-        IdAllByMonth = 1320,
+        // Each report button's id is the number of the report it makes.
+        IdCategoryByDay = RequestOf(ReportId::FlowCategoryByDay),
+        IdCategoryByMonth = RequestOf(ReportId::FlowCategoryByMonth),
+        IdGoodsByDay = RequestOf(ReportId::FlowGoodsByDay),
+        IdGoodsByMonth = RequestOf(ReportId::FlowGoodsByMonth),
+        IdAllByDay = RequestOf(ReportId::FlowAllByDay),
+        IdAllByMonth = RequestOf(ReportId::FlowAllByMonth),
         IdClose = 1,
     };
 

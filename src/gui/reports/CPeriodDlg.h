@@ -26,7 +26,7 @@ public:
         IdOk = 1,
     };
 
-    // Receives the request of the mode with its period: 1258 ... 1260 for the report view,
+    // Receives the request of the mode with its period: the comparisons' for the report view,
     // 1426 ... 1428 for the chart view.
     using Receiver = std::function<void(const ReportRequest& request)>;
 

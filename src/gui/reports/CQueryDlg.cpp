@@ -103,7 +103,7 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
     // The stocktaking's stock column: the stock now, or on the end date.
     stockAtEnd_ = new QCheckBox(QStringLiteral("库存按终止日期计算"), this);
     SetControlId(stockAtEnd_, IdStockAtEnd);
-    stockAtEnd_->setVisible(info_ && info_->request == 1229);
+    stockAtEnd_->setVisible(info_ && info_->stockOnDay);
     grid->addWidget(stockAtEnd_, r, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -123,12 +123,12 @@ CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* paren
     if (!info_)
         return;
     const bool database = state_.database != nullptr;
-    partner_->setEnabled(info_->partners != PartnerChoice::None);
-    category_->setEnabled(info_->goods);
-    goodsList_->setEnabled(info_->goods);
-    if (database && info_->partners != PartnerChoice::None)
-        partnerSearch_->Fill(ReadPartnerChoices(*state_.database, info_->partners));
-    if (database && info_->goods) {
+    partner_->setEnabled(info_->conditions.partner != PartnerChoice::None);
+    category_->setEnabled(info_->conditions.goods);
+    goodsList_->setEnabled(info_->conditions.goods);
+    if (database && info_->conditions.partner != PartnerChoice::None)
+        partnerSearch_->Fill(ReadPartnerChoices(*state_.database, info_->conditions.partner));
+    if (database && info_->conditions.goods) {
         goods_ = ReadGoodsChoices(*state_.database);
         Fill(category_, goods_.categories);
         FillGoods();
@@ -158,14 +158,14 @@ ReportRequest CQueryDlg::Request() const {
         *info_, FromQDate(start_->date()), FromQDate(end_->date()),
         partnerSearch_->Chosen().toStdString(), category_->currentText().toStdString(),
         goodsSearch_->Chosen().toStdString());
-    if (info_->request == 1229 && stockAtEnd_->isChecked())
+    if (info_->stockOnDay && stockAtEnd_->isChecked())
         request.stockAt = request.to;
     return request;
 }
 
 void CQueryDlg::accept() {
     // A goods report needs its goods: without categories there is none to choose.
-    if (info_ && info_->goods && goodsList_->currentIndex() < 0) {
+    if (info_ && info_->conditions.goods && goodsList_->currentIndex() < 0) {
         ui::MessageService::Warn(this, QStringLiteral("请先选择一个货品名称！"));
         category_->setFocus();
         return;

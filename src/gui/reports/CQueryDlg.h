@@ -50,7 +50,7 @@ private:
     AppState& state_;
     CDepotView* view_;
     int kind_;
-    const QueryKind* info_;
+    const ReportInfo* info_;  // the report of the kind
     GoodsChoices goods_;
     QDateEdit* start_ = nullptr;
     QDateEdit* end_ = nullptr;

@@ -43,7 +43,7 @@ const FormRegistrar kFlowCompare(cmd::FlowCompare, [](FormContext& c) {
     dialog.exec();
 });
 
-// The stock report: the command sends request 1228 to the report view, which opens the dialog.
+// The stock report: the command sends the report view its request, which opens the dialog.
 const ViewRequestRegistrar kStockQueryRequest(CDepotView::RequestStockQuery, [](CDepotView& view,
                                                                                 long, long) {
     CStockQueryDlg dialog(view.State(), &view, view.window());

@@ -23,19 +23,6 @@ using ui::MessageService;
 
 namespace {
 
-int PeriodModeOfCommand(int id) {
-    switch (id) {
-        case cmd::DaySales:
-            return 0;
-        case cmd::MonthSales:
-            return 1;
-        case cmd::YearSales:
-            return 2;
-        default:
-            return -1;
-    }
-}
-
 CDepotView* ShownReportView(FormContext& context) {
     if (!context.view && context.showReportView)
         context.showReportView();
@@ -63,7 +50,7 @@ void OpenPeriodDialog(FormContext& context, int mode) {
 
 // A report command is offered once the report has a generator behind RunReport.
 bool ReportIsBuilt(int request) {
-    return FindReportKind(request) != nullptr;
+    return FindReport(request) != nullptr;
 }
 
 void RunOverLimit(CDepotView& view, long, long) {
@@ -120,7 +107,7 @@ void ExportShownReport(CDepotView& view, long, long) {
 [[maybe_unused]] const bool registered = [] {
     for (const CommandInfo& command : Commands()) {
         const int id = command.id;
-        if (const int mode = PeriodModeOfCommand(id); mode >= 0) {
+        if (const int mode = command.report ? command.report->periodMode : -1; mode >= 0) {
             const PeriodMode* info = FindPeriodMode(mode);
             if (info && ReportIsBuilt(info->request)) {
                 RegisterFormOpener(id, [mode](FormContext& c) { OpenPeriodDialog(c, mode); });
@@ -129,7 +116,7 @@ void ExportShownReport(CDepotView& view, long, long) {
         }
         if (command.pane != Pane::Report || command.kind < 0)
             continue;
-        const QueryKind* kind = FindQueryKind(command.kind);
+        const ReportInfo* kind = FindQueryKind(command.kind);
         if (kind && ReportIsBuilt(kind->request)) {
             const int k = command.kind;
             RegisterFormOpener(id, [k](FormContext& c) { OpenQueryDialog(c, k); });

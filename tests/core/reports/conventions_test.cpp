@@ -236,14 +236,41 @@ TEST(StockQueryOptions, AreKeptInTheDecimalRow) {
     EXPECT_EQ(flags(), "FTF");
 }
 
+// Every report of the catalogue is made by its family, under the catalogue's print mode; a
+// row without a member in its family's table, or a member that kept a print mode of its own,
+// fails here.
+TEST(ReportCatalogueTest, EveryReportIsMadeByItsFamilyWithItsPrintMode) {
+    test::ReportShop shop;
+    for (const ReportInfo& report : ReportCatalogue()) {
+        SCOPED_TRACE(report.name);
+        ReportRequest r = Request(report.request);
+        r.partner = "甲公司";
+        r.category = "饮料";
+        r.goods = "可乐";
+        r.person = "张三";
+        r.voucher = "R2";
+        r.batch = "A1";
+        r.high = 100;
+        r.text = "可乐";
+        const ReportResult made = RunReport(shop.Db(), r);
+        ASSERT_TRUE(made.ok) << made.error;
+        EXPECT_FALSE(made.table.columns.empty());
+        EXPECT_EQ(made.table.printMode, report.printMode);
+        if (report.family != ReportFamily::Query && report.family != ReportFamily::PartnerList &&
+            !report.title) {
+            EXPECT_NE(made.table.title.find(report.caption), std::string::npos) << made.table.title;
+        }
+    }
+}
+
 TEST(ReportTitles, StartPageAndKindsAreConsistent) {
     const ReportTable start = StartReport();
     EXPECT_EQ(start.title, "信息提示栏");
     EXPECT_EQ(start.printMode, 100);
     EXPECT_TRUE(start.columns.empty());
-    for (const auto& kind : ReportKinds()) {
-        EXPECT_EQ(FindReportKind(kind.name), &kind);
-        EXPECT_EQ(FindReportKind(kind.request), &kind);
+    for (const auto& kind : ReportCatalogue()) {
+        EXPECT_EQ(FindReport(kind.name), &kind);
+        EXPECT_EQ(FindReport(kind.request), &kind);
     }
 }
 

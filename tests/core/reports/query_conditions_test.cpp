@@ -50,12 +50,11 @@ TEST(QueryKindsTest, ListsAndRequestsOfEveryKind) {
         {21, 1230, PartnerChoice::None, true},
     };
     for (const Case& c : cases) {
-        const QueryKind* k = FindQueryKind(c.kind);
+        const ReportInfo* k = FindQueryKind(c.kind);
         ASSERT_NE(k, nullptr) << c.kind;
         EXPECT_EQ(k->request, c.request) << c.kind;
-        EXPECT_EQ(k->partners, c.partners) << c.kind;
-        EXPECT_EQ(k->goods, c.goods) << c.kind;
-        EXPECT_EQ(FindQueryKindOfRequest(c.request), k);
+        EXPECT_EQ(k->conditions.partner, c.partners) << c.kind;
+        EXPECT_EQ(k->conditions.goods, c.goods) << c.kind;
     }
     // Every kind 0 to 21 sends its own request.
     std::set<int> requests;

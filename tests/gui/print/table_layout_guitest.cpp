@@ -277,9 +277,10 @@ TEST_F(DemoReportsTest, TheYearsListingsAndReportsPrintEveryFigureWholeInItsCell
     ASSERT_TRUE(made_);
     // Every report of the year that needs no partner, category or goods to be chosen: the two
     // journal listings, the summaries, the comparisons and the flows.
-    for (const ReportKind& kind : ReportKinds()) {
-        if (kind.partner || kind.category || kind.goods || kind.request == 1234 ||
-            kind.request >= kInquireRange)
+    for (const ReportInfo& kind : ReportCatalogue()) {
+        if (kind.conditions.partner != PartnerChoice::None || kind.conditions.category ||
+            kind.conditions.goods || kind.family == ReportFamily::PartnerList ||
+            kind.family == ReportFamily::Query)
             continue;
         const PrintJob job = Job(kind.request);
         if (job.table.rows.empty())
