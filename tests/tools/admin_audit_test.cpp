@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "core/data/AuditTrail.h"
 #include "core/data/DateTime.h"
 #include "core/stock/Maintenance.h"
 #include "core/stock/StockLedger.h"
@@ -66,9 +67,10 @@ protected:
         std::string why;
         EXPECT_TRUE(ServerCluster::Get().Run(
             DatabaseName(uri_),
-            "CREATE ROLE " + name +
-                " LOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON warehouse, goods, power, log, "
-                "output202405, input202405 TO " +
+            "CREATE ROLE " + name + " LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO " +
+                name + "; REVOKE ALL ON kestrel_audit FROM " + name +
+                "; GRANT INSERT, UPDATE, DELETE ON warehouse, goods, power, log, output202405, "
+                "input202405 TO " +
                 name + "; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + name,
             &why))
             << why;
@@ -332,6 +334,13 @@ TEST_F(AuditTrailTest, NoRoleChangesOrEmptiesTheTrail) {
         SCOPED_TRACE(a.sql);
         EXPECT_NE(RunOver(clerk, a.sql).find(a.refusal), std::string::npos);
     }
+    // The clerk's check goes without the trail it may not read, and says so.
+    const AdminOutcome check = RunAdmin({"check", "--db", clerk}, dir_);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("not checked against the audit trail: this login role may not read "
+                             "the audit trail"),
+              std::string::npos)
+        << check.out;
     // Even a role given every right on it by mistake, and the owner itself, cannot change,
     // delete or empty a row.
     std::string why;
@@ -356,6 +365,27 @@ TEST_F(AuditTrailTest, NoRoleChangesOrEmptiesTheTrail) {
               std::string::npos)
         << users.out;
     EXPECT_EQ(users.out.find("secret-hash"), std::string::npos) << users.out;
+}
+
+// The roles' set-up hands the trail to the role that owns the tables: the trigger then writes
+// as that role, which reads the trail but can no more delete from it than before.
+TEST_F(AuditTrailTest, TheTrailCanBeHandedToAnotherOwner) {
+    PostThroughTheLedger();
+    std::string why;
+    ASSERT_TRUE(ServerCluster::Get().Run(
+        DatabaseName(uri_), "CREATE ROLE keeper LOGIN; " + AuditOwnerSql("keeper"), &why))
+        << why;
+    ASSERT_EQ(RunOver(uri_, "UPDATE warehouse SET amount = 8 WHERE goods = '雪碧'"), "");
+    const std::string keeper = UriAs(uri_, "keeper");
+    EXPECT_EQ(RunOver(keeper, "SELECT count(*) FROM kestrel_audit"), "");
+    EXPECT_NE(RunOver(keeper, "DELETE FROM kestrel_audit").find("permission denied"),
+              std::string::npos);
+    const AdminOutcome o = Admin({"audit", "--table", "warehouse"});
+    EXPECT_NE(
+        o.out.find("warehouse  UPDATE  category \"饮料\", goods \"雪碧\", batch \"\": amount 7 "
+                   "→ 8\n"),
+        std::string::npos)
+        << o.out;
 }
 
 TEST_F(AuditTrailTest, UpgradeGivesAnOlderServerDatabaseTheTrail) {

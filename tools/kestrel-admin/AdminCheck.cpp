@@ -26,7 +26,11 @@ std::optional<size_t> PrintUnexplainedChanges(CADODataBase& db, const LedgerChec
                                               const std::string& from) {
     const StockAuditReport audit = FindUnexplainedStockChanges(db, from);
     if (!audit.available) {
-        // A database without the trail says NEEDS UPGRADE.
+        // A database without the trail says NEEDS UPGRADE; one the role may not read is
+        // checked without it, and says so.
+        if (audit.denied)
+            std::cout << "not checked against the audit trail: " << audit.reason
+                      << " (the administrator may)\n";
         if (audit.readFailed) {
             std::cerr << "kestrel-admin check: cannot read the audit trail: " << audit.reason
                       << "\n";

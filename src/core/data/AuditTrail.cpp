@@ -177,7 +177,24 @@ bool AuditNewTableOver(CADODataBase& database, const std::string& table) {
         return true;
     if (!HasAuditTrail(*connection))
         return !connection->TransactionFailed();
-    return connection->Exec(AuditTriggerSql(table)) == SQLITE_OK;
+    bool attached = false;
+    const std::string name = connection->TableName(table);
+    if (!HasTrigger(*connection, name.empty() ? table : name, attached))
+        return false;
+    return attached || connection->Exec(AuditTriggerSql(table)) == SQLITE_OK;
+}
+
+std::string AuditOwnerSql(const std::string& quotedRole) {
+    return "ALTER TABLE public.kestrel_audit OWNER TO " + quotedRole +
+           ";\nALTER FUNCTION public.kestrel_audit_row() OWNER TO " + quotedRole +
+           ";\nALTER FUNCTION public.kestrel_audit_guard() OWNER TO " + quotedRole + ";\n";
+}
+
+bool MayReadAuditTrail(engine::Connection& connection) {
+    bool found = false;
+    return Exists(connection,
+                  "SELECT 1 WHERE has_table_privilege('public.kestrel_audit', 'SELECT')", found) &&
+           found;
 }
 
 }  // namespace kestrel

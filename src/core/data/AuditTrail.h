@@ -53,8 +53,20 @@ bool PlanAuditTrail(engine::Connection& connection, const std::vector<std::strin
 bool HasAuditTrail(engine::Connection& connection);
 
 // Attaches the trigger to a table just made over the data connection, inside its transaction,
-// when the database has the audit trail (a journal of a new month): false when that fails, so
-// that no journal is ever made without it. Nothing to do on a file or without the trail.
+// when the database has the audit trail and the table lacks it (a journal of a new month):
+// false when that fails, so that no journal is ever made without it. Nothing to do on a file,
+// without the trail, or when whatever made the table attached the trigger already: a journal
+// made by a function of the tables' owner (for roles that may not make tables) should run
+// AuditTriggerSql(journal) itself when to_regprocedure('public.kestrel_audit_row()') is not
+// null, since the role posting may not be allowed to attach it.
 bool AuditNewTableOver(CADODataBase& database, const std::string& table);
+
+// The statements that hand the trail's table and functions to another role (the role that owns
+// the tables of a database set up with roles; quotedRole as an SQL identifier). The rights
+// move with them: the new owner too only reads and adds, and the guard stays.
+std::string AuditOwnerSql(const std::string& quotedRole);
+
+// Whether the session's role may read the trail (kestrel-admin audit, check).
+bool MayReadAuditTrail(engine::Connection& connection);
 
 }  // namespace kestrel

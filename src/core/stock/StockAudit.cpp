@@ -95,6 +95,14 @@ StockAuditReport FindUnexplainedStockChanges(CADODataBase& database, const std::
             report.readFailed ? connection->ErrorMessage() : "the database has no audit trail yet";
         return report;
     }
+    if (!MayReadAuditTrail(*connection)) {
+        report.readFailed = connection->TransactionFailed();
+        report.denied = !report.readFailed;
+        report.reason = report.readFailed
+                            ? connection->ErrorMessage()
+                            : std::string("this login role may not read the audit trail");
+        return report;
+    }
     const std::string from = fromDay.empty() ? kWholeTrail : fromDay;
     auto failed = [&] {
         report.readFailed = true;

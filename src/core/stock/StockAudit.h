@@ -40,6 +40,7 @@ struct StockAuditReport {
     bool available = false;   // the database has an audit trail that could be read
     std::string reason;       // why not: a file, no trail yet, or the server's failure
     bool readFailed = false;  // there is a trail, but it could not be read
+    bool denied = false;      // there is a trail, but the session's role may not read it
     std::vector<UnexplainedChange> changes;
 };
 
