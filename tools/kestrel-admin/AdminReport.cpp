@@ -34,10 +34,81 @@ const std::set<std::string>& ValueOptions() {
 const std::set<std::string> kFlags = {"--customers", "--suppliers", "--all", "--ignore-zero",
                                       "--location"};
 
+// The options a report reads besides --db, --format and --output, in the order people give
+// them; the flags of the partner list and the stock report included.
+std::vector<std::string> OptionsOf(const ReportInfo& kind) {
+    std::vector<std::string> options;
+    auto add = [&options](std::initializer_list<const char*> more) {
+        options.insert(options.end(), more.begin(), more.end());
+    };
+    switch (kind.period) {
+        case ReportPeriod::Dates:
+            add({"--from", "--to"});
+            break;
+        case ReportPeriod::DaysOfMonth:
+            add({"--year", "--first-month", "--first-day", "--last-day"});
+            break;
+        case ReportPeriod::MonthsOfYear:
+            add({"--year", "--first-month", "--last-month"});
+            break;
+        case ReportPeriod::Years:
+            add({"--first-year", "--last-year"});
+            break;
+        case ReportPeriod::None:
+            break;
+    }
+    if (kind.family == ReportFamily::Query)
+        add({"--direction"});
+    switch (kind.id) {
+        case ReportId::InquireRange:
+            add({"--column", "--low", "--high"});
+            break;
+        case ReportId::InquireText:
+            add({"--column", "--text"});
+            break;
+        case ReportId::SellerDetail:
+            add({"--person"});
+            break;
+        case ReportId::VoucherLookup:
+            add({"--voucher"});
+            break;
+        case ReportId::BatchLookup:
+            add({"--batch"});
+            break;
+        default:
+            break;
+    }
+    if (kind.stockOnDay)
+        add({"--at"});
+    if (kind.conditions.partner != PartnerChoice::None)
+        add({"--partner"});
+    if (kind.conditions.category)
+        add({"--category"});
+    if (kind.conditions.goods)
+        add({"--goods"});
+    return options;
+}
+
+// The flags a report takes: the partner list's choice, the stock report's scope and options.
+std::vector<std::string> FlagsOf(const ReportInfo& kind) {
+    if (kind.id == ReportId::PartnerList)
+        return {"--customers", "--suppliers"};
+    if (kind.id == ReportId::Stock)
+        return {"--all", "--ignore-zero", "--location"};
+    return {};
+}
+
+// Each report with its number, name, caption and the options it reads.
 std::string RequestList() {
     std::string list;
     for (const auto& k : ReportCatalogue()) {
         list += "\n        " + std::to_string(k.request) + "  " + k.name + "  (" + k.caption + ")";
+        // Its options on a line of their own, under the name.
+        std::string options;
+        for (const std::string& option : OptionsOf(k)) options += " " + option;
+        for (const std::string& flag : FlagsOf(k)) options += " " + flag;
+        if (!options.empty())
+            list += "\n             " + options;
     }
     return list;
 }
@@ -140,55 +211,18 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
     auto has = [&](const char* o) { return values.count(o) != 0; };
 
     // Which options this report reads.
-    std::set<std::string> allowed = {"--db"};
+    const std::vector<std::string> own = OptionsOf(*kind);
+    std::set<std::string> allowed(own.begin(), own.end());
+    allowed.insert("--db");
     if (withOutput)
         allowed.insert({"--format", "--output"});
-    switch (kind->period) {
-        case ReportPeriod::Dates:
-            allowed.insert({"--from", "--to"});
-            break;
-        case ReportPeriod::DaysOfMonth:
-            allowed.insert({"--year", "--first-month", "--first-day", "--last-day"});
-            break;
-        case ReportPeriod::MonthsOfYear:
-            allowed.insert({"--year", "--first-month", "--last-month"});
-            break;
-        case ReportPeriod::Years:
-            allowed.insert({"--first-year", "--last-year"});
-            break;
-        case ReportPeriod::None:
-            break;
-    }
     const int req = kind->request;
     const bool dialogReport = kind->family == ReportFamily::Query;
-    if (dialogReport)
-        allowed.insert("--direction");
-    if (req == kInquireRange)
-        allowed.insert({"--column", "--low", "--high"});
-    if (req == kInquireText)
-        allowed.insert({"--column", "--text"});
-    if (req == kSellerDetail)
-        allowed.insert("--person");
-    if (req == kVoucherLookup)
-        allowed.insert("--voucher");
-    if (req == kBatchLookup)
-        allowed.insert("--batch");
-    if (kind->stockOnDay)
-        allowed.insert("--at");
-    if (kind->conditions.partner != PartnerChoice::None)
-        allowed.insert("--partner");
-    if (kind->conditions.category)
-        allowed.insert("--category");
-    if (kind->conditions.goods)
-        allowed.insert("--goods");
     for (const auto& [option, value] : values)
         if (!allowed.count(option))
             return Fail(option + " is not an option of " + kind->name);
-    const std::set<std::string> allowedFlags =
-        kind->id == ReportId::PartnerList ? std::set<std::string>{"--customers", "--suppliers"}
-        : kind->id == ReportId::Stock
-            ? std::set<std::string>{"--all", "--ignore-zero", "--location"}
-            : std::set<std::string>{};
+    const std::vector<std::string> ownFlags = FlagsOf(*kind);
+    const std::set<std::string> allowedFlags(ownFlags.begin(), ownFlags.end());
     for (const auto& flag : flags)
         if (!allowedFlags.count(flag))
             return Fail(flag + " is not an option of " + kind->name);
