@@ -5,6 +5,7 @@
 
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
+#include "core/data/DeleteByKey.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
@@ -220,21 +221,19 @@ FundResult DeleteFundEntryPrecheck(bool entrySelected, bool totalsRowSelected) {
 FundResult DeleteFundEntry(CADODataBase& db, PartnerType side, long no) {
     FundResult r;
     r.stop = true;
-    CADORecordset rs(db);
-    if (!rs.OpenQuery(EntryQuery(side, no))) {
-        r.text = kDeleteOpenFailed;
-        return r;
+    switch (DeleteRowByKey(db, {EntryQuery(side, no)})) {
+        case DeleteOutcome::Unreadable:
+            r.text = kDeleteOpenFailed;
+            return r;
+        case DeleteOutcome::NotFound:
+            r.text = kDeleteNotFound;
+            return r;
+        case DeleteOutcome::Failed:
+            r.text = kDeleteFailed;
+            return r;
+        case DeleteOutcome::Deleted:
+            break;
     }
-    if (rs.RowCount() <= 0) {
-        r.text = kDeleteNotFound;
-        return r;
-    }
-    rs.ToFirst();
-    if (!rs.DeleteRow()) {
-        r.text = kDeleteFailed;
-        return r;
-    }
-    rs.CloseQuery();
     r.done = true;
     r.stop = false;
     r.text = kDeleted;

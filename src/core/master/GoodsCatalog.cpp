@@ -12,6 +12,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Collation.h"
+#include "core/data/DeleteByKey.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
@@ -27,9 +28,9 @@ std::string WithReason(const char* text, const TransactionGuard& tx) {
     return std::string(text) + tx.FailureText();
 }
 
-// Opens the rows of a table whose two key columns hold the given texts.
-bool OpenByKey(CADORecordset& rows, const char* table, const char* groupColumn,
-               const char* nameColumn, const std::string& group, const std::string& name) {
+// The rows of a table whose two key columns hold the given texts.
+RowKey TwoColumnKey(const char* table, const char* groupColumn, const char* nameColumn,
+                    const std::string& group, const std::string& name) {
     // An empty text is stored as null: its column is looked up with IS NULL, not as a value.
     std::vector<std::string> parameters;
     if (!group.empty())
@@ -38,7 +39,14 @@ bool OpenByKey(CADORecordset& rows, const char* table, const char* groupColumn,
         parameters.push_back(name);
     const char* text = group.empty() ? (name.empty() ? query::kKeyNeither : query::kKeyNoCategory)
                                      : (name.empty() ? query::kKeyNoName : query::kKey);
-    return rows.OpenQuery(query::FillQuery(text, table, groupColumn, nameColumn), 0, parameters);
+    return {query::FillQuery(text, table, groupColumn, nameColumn), std::move(parameters)};
+}
+
+// Opens the rows of a table whose two key columns hold the given texts.
+bool OpenByKey(CADORecordset& rows, const char* table, const char* groupColumn,
+               const char* nameColumn, const std::string& group, const std::string& name) {
+    const RowKey key = TwoColumnKey(table, groupColumn, nameColumn, group, name);
+    return rows.OpenQuery(key.query, 0, key.parameters);
 }
 
 std::string ReadText(CADORecordset& rows, const char* column) {
@@ -551,22 +559,14 @@ GoodsResult GoodsCatalog::Delete(const GoodsKey& key) {
             return result;
         }
     }
-    CADORecordset goods(db_);
-    if (!OpenByKey(goods, "goods", "group", "name", key.group, key.name)) {
-        result.text = goodstext::kDeleteFailed;
+    const DeleteOutcome deleted = DeleteRowByKey(
+        db_, TwoColumnKey("goods", "group", "name", key.group, key.name),
+        [&](CADORecordset& goods) { result.goodsId = ReadWideInteger(goods, "goodsid"); });
+    if (deleted != DeleteOutcome::Deleted) {
+        result.text = deleted == DeleteOutcome::NotFound ? goodstext::kDeleteNotFound
+                                                         : goodstext::kDeleteFailed;
         return result;
     }
-    if (goods.RowCount() == 0) {
-        result.text = goodstext::kDeleteNotFound;
-        return result;
-    }
-    goods.ToFirst();
-    result.goodsId = ReadWideInteger(goods, "goodsid");
-    if (!goods.DeleteRow()) {
-        result.text = goodstext::kDeleteFailed;
-        return result;
-    }
-    goods.CloseQuery();
     if (!transaction.Commit()) {
         result.text = WithReason(goodstext::kDeleteFailed, transaction);
         return result;
@@ -659,13 +659,17 @@ GoodsPictures::AddOutcome GoodsPictures::Add(long goodsId, const std::string& re
 }
 
 GoodsPictures::DeleteOutcome GoodsPictures::Delete(long no) {
-    CADORecordset rows(db_);
-    if (!rows.OpenQuery(query::FillQuery(query::kPictureOne, no)))
-        return DeleteOutcome::QueryFailed;
-    if (rows.RowCount() == 0)
-        return DeleteOutcome::NotFound;
-    rows.ToFirst();
-    return rows.DeleteRow() ? DeleteOutcome::Deleted : DeleteOutcome::DeleteFailed;
+    switch (DeleteRowByKey(db_, {query::FillQuery(query::kPictureOne, no)})) {
+        case kestrel::DeleteOutcome::Unreadable:
+            return DeleteOutcome::QueryFailed;
+        case kestrel::DeleteOutcome::NotFound:
+            return DeleteOutcome::NotFound;
+        case kestrel::DeleteOutcome::Failed:
+            return DeleteOutcome::DeleteFailed;
+        case kestrel::DeleteOutcome::Deleted:
+            break;
+    }
+    return DeleteOutcome::Deleted;
 }
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
+#include "core/data/DeleteByKey.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
@@ -118,20 +119,8 @@ ModeResult DeleteMode(CADODataBase& db, ModeTable table, const std::string& name
         r.text = kNoSelection;
         return r;
     }
-    r.text = kDeleteFailed;
-    CADORecordset rs(db);
-    if (!rs.OpenQuery(TableQuery(table)))
-        return r;
-    if (rs.RowCount() <= 0)
-        return r;
-    for (rs.ToFirst(); master::SeekName(rs, name); rs.ToNext()) {
-        if (rs.DeleteRow()) {
-            rs.CloseQuery();
-            r.ok = true;
-            r.text = kDeleted;
-            return r;
-        }
-    }
+    r.ok = DeleteRowByKey(db, {TableQuery(table), {}, "name", name}) == DeleteOutcome::Deleted;
+    r.text = r.ok ? kDeleted : kDeleteFailed;
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Collation.h"
+#include "core/data/DeleteByKey.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
@@ -445,20 +446,9 @@ PartnerResult DeletePartner(CADODataBase& db, PartnerType type, const std::strin
     r.text = DeletePartnerPrecheck(name, hasSelection);
     if (!r.text.empty())
         return r;
-    r.text = kDeleteFailed;
-    CADORecordset rs(db);
-    if (!rs.OpenQuery(PartnersNamedText(type), 0, {name}))
-        return r;
-    if (rs.RowCount() <= 0)
-        return r;
-    for (rs.ToFirst(); master::SeekName(rs, name); rs.ToNext()) {
-        if (rs.DeleteRow()) {
-            rs.CloseQuery();
-            r.ok = true;
-            r.text = kDeleted;
-            return r;
-        }
-    }
+    r.ok = DeleteRowByKey(db, {PartnersNamedText(type), {name}, "name", name}) ==
+           DeleteOutcome::Deleted;
+    r.text = r.ok ? kDeleted : kDeleteFailed;
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/Collation.h"
+#include "core/data/DeleteByKey.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
@@ -151,15 +152,9 @@ StaffResult ChangeStaff(CADODataBase& db, StaffKind kind, const std::string& old
 
 StaffResult DeleteStaff(CADODataBase& db, StaffKind kind, const std::string& name) {
     StaffResult r;
-    r.text = kDeleteFailed;
-    CADORecordset rs(db);
-    if (!FindMember(rs, kind, name))
-        return r;
-    if (!rs.DeleteRow())
-        return r;
-    rs.CloseQuery();
-    r.ok = true;
-    r.text = kDeleted;
+    r.ok = DeleteRowByKey(db, {KindQuery(kind) + query::kStaffOfNamed, {name}, "name", name}) ==
+           DeleteOutcome::Deleted;
+    r.text = r.ok ? kDeleted : kDeleteFailed;
     return r;
 }
 

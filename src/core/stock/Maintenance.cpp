@@ -9,6 +9,7 @@
 #include "core/data/Backup.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADORecordset.h"
+#include "core/data/DeleteByKey.h"
 #include "core/data/Engine.h"
 #include "core/data/QueryTexts.h"
 #include "core/data/TransactionGuard.h"
@@ -266,24 +267,25 @@ MaintenanceResult DeleteJournalLine(CADODataBase& db, const std::string& table, 
     const bool stockIn = IsJournalTableName(name, StockDirection::In);
     if (name.empty() || (!stockIn && !IsJournalTableName(name, StockDirection::Out)))
         return Fail(maintext::kTableCannotOpen);
-    CADORecordset rs(db);
-    if (!rs.OpenQuery(query::FillQuery(query::kJournalNumbered, name.c_str()), 0,
-                      {std::to_string(no)}))
-        return Fail(maintext::kTableCannotOpen);
-    if (rs.RowCount() < 1)
-        return Fail(maintext::kLineNotFound);
-    rs.ToFirst();
     LogEntry entry;
     entry.operate = stockIn ? maintext::kOpDeleteIn : maintext::kOpDeleteOut;
-    DateTime date;
-    if (rs.ReadField("date", date))
-        entry.lineDate = date;
-    entry.category = Read(rs, "group");
-    entry.goods = Read(rs, "goods");
-    entry.batch = Read(rs, "spec");
-    entry.quantityBefore = ReadNumber(rs, "amount");
-    entry.totalBefore = ReadNumber(rs, "total");
-    if (!rs.DeleteRow())
+    const DeleteOutcome deleted = DeleteRowByKey(
+        db, {query::FillQuery(query::kJournalNumbered, name.c_str()), {std::to_string(no)}},
+        [&](CADORecordset& rs) {
+            DateTime date;
+            if (rs.ReadField("date", date))
+                entry.lineDate = date;
+            entry.category = Read(rs, "group");
+            entry.goods = Read(rs, "goods");
+            entry.batch = Read(rs, "spec");
+            entry.quantityBefore = ReadNumber(rs, "amount");
+            entry.totalBefore = ReadNumber(rs, "total");
+        });
+    if (deleted == DeleteOutcome::Unreadable)
+        return Fail(maintext::kTableCannotOpen);
+    if (deleted == DeleteOutcome::NotFound)
+        return Fail(maintext::kLineNotFound);
+    if (deleted == DeleteOutcome::Failed)
         return Fail(maintext::kLineNotDeleted);
     if (std::string why =
             WriteLog(db, entry, maintext::kLogCannotOpenDelete, maintext::kLogNotSavedDelete);
