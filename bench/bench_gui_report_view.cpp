@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         view.ShowReport(std::move(result.table));
         const QPixmap frame = view.grab();  // the first paint of the new report
         const auto t2 = Clock::now();
-        shown = view.Report().rows.size();
+        shown = view.Rows().RowCount();
         bestBuild = std::min(bestBuild, Seconds(t0, t1));
         bestShow = std::min(bestShow, Seconds(t1, t2));
         worstShow = std::max(worstShow, Seconds(t1, t2));

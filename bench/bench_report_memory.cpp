@@ -5,10 +5,14 @@
 // size) and timed; the customer-goods profit summary (a report that groups) is measured too.
 // Goal: the listing under 100 MB to CSV and to XLSX.
 //
-// Usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--keep]
+// The report view is measured the same way when the build has the windows
+// (bench_gui_report_view_memory: the listing made into the view and painted once).
+//
+// Usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--base-view BENCH] [--keep]
 //   --scale S   the workload's scale (default 50: 1,000,000 stock-in and 1,000,000 stock-out
 //               lines);
 //   --base P    also measure another build's kestrel-admin (the one before a change);
+//   --base-view B  and that build's bench_gui_report_view_memory;
 //   --keep      leave the workload and the database in the temp folder for the next run (which
 //               then reuses them); without it both are deleted at the end.
 #include <sqlite3.h>
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--raw")
         return RawListing(argv[2], argv[3]);
     int scale = 50;
-    std::string base;
+    std::string base, baseView;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -128,10 +132,13 @@ int main(int argc, char** argv) {
             scale = std::atoi(argv[++i]);
         else if (a == "--base" && i + 1 < argc)
             base = argv[++i];
+        else if (a == "--base-view" && i + 1 < argc)
+            baseView = argv[++i];
         else if (a == "--keep")
             keep = true;
         else
-            Die("usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--keep]");
+            Die("usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--base-view BENCH] "
+                "[--keep]");
     }
     const std::string admin =
         std::string(KESTREL_BINARY_DIR) + "/tools/kestrel-admin/kestrel-admin";
@@ -202,7 +209,22 @@ int main(int argc, char** argv) {
         if (!output.empty())
             fs::remove(output);
     }
-    std::printf("goal: the listing under 100 MB peak to CSV and to XLSX\n");
+    // The view: its own program, the listing made into it and painted once.
+    const std::string view =
+        std::string(KESTREL_BINARY_DIR) + "/bench/bench_gui_report_view_memory";
+    std::vector<std::pair<std::string, std::string>> views;
+    if (fs::exists(view))
+        views.emplace_back("view of the stock-out listing", view);
+    if (!baseView.empty())
+        views.emplace_back("before: view of the stock-out listing", baseView);
+    for (const auto& [what, program] : views) {
+        const Measured m = Run(Quote(program) + " " + Quote(db.string()), "");
+        std::printf("%-46s %10.1f %8.2f\n", what.c_str(), m.peakMb, m.seconds);
+        std::fflush(stdout);
+    }
+    std::printf(
+        "goal: the listing under 100 MB peak to CSV and to XLSX; the view under a third of "
+        "before\n");
     if (!keep)
         fs::remove_all(work);
     return 0;

@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include "core/common/AppState.h"
+#include "core/data/CADODataBase.h"
+#include "core/data/CADOXCatalog.h"
 #include "gui/reports/ReportModel.h"
 #include "gui/ui/MessageService.h"
 
@@ -161,7 +163,7 @@ int CDepotView::ColumnCountShown() const {
 }
 
 QString CDepotView::ColumnHeading(int column) const {
-    const auto& columns = model_->Table().columns;
+    const auto& columns = model_->Layout().columns;
     if (column < 0 || column >= static_cast<int>(columns.size()))
         return {};
     QString heading = QString::fromStdString(columns[static_cast<size_t>(column)].heading);
@@ -171,7 +173,7 @@ QString CDepotView::ColumnHeading(int column) const {
 }
 
 Align CDepotView::ColumnAlignment(int column) const {
-    const auto& columns = model_->Table().columns;
+    const auto& columns = model_->Layout().columns;
     if (column < 0 || column >= static_cast<int>(columns.size()))
         return Align::Left;
     return columns[static_cast<size_t>(column)].align;
@@ -193,10 +195,14 @@ QString CDepotView::CellText(int row, int column) const {
     return model_->data(model_->index(row, column), Qt::DisplayRole).toString();
 }
 
-void CDepotView::ShowReport(ReportTable table) {
-    const int mode = table.printMode;
-    const QString title = QString::fromStdString(table.title);
-    model_->SetTable(std::move(table));
+void CDepotView::ShowReport(const ReportTable& table) {
+    ShowReport(CompactReport::FromTable(table));
+}
+
+void CDepotView::ShowReport(CompactReport report) {
+    const int mode = report.Layout().printMode;
+    const QString title = QString::fromStdString(report.Layout().title);
+    model_->SetReport(std::move(report));
     ApplyColumnWidths();
     // A new report starts at its first row and column, whatever the last one was scrolled to.
     scrollToTop();
@@ -211,7 +217,8 @@ void CDepotView::ApplyColumnWidths() {
     // report of a million rows is not measured cell by cell).
     constexpr size_t kSampleRows = 200;
     constexpr int kMaxWidth = 480;
-    const ReportTable& table = model_->Table();
+    const CompactReport& report = model_->Report();
+    const ReportTable& layout = report.Layout();
     const QFontMetrics body(font());
     QFont bold = font();
     bold.setBold(true);
@@ -222,19 +229,21 @@ void CDepotView::ApplyColumnWidths() {
         return m.horizontalAdvance(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     };
-    for (size_t i = 0; i < table.columns.size(); ++i) {
+    std::string text;
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
         int width =
-            std::max(table.columns[i].width, textWidth(head, table.columns[i].heading) + pad + 8);
+            std::max(layout.columns[i].width, textWidth(head, layout.columns[i].heading) + pad + 8);
         const auto measure = [&](size_t row) {
-            const auto& cells = table.rows[row];
-            if (i < cells.size() && !cells[i].empty()) {
-                const QFontMetrics& m = table.IsTotalRow(row) ? boldBody : body;
-                width = std::max(width, std::min(kMaxWidth, textWidth(m, cells[i]) + pad));
+            text.clear();
+            report.AppendCell(text, row, i);
+            if (!text.empty()) {
+                const QFontMetrics& m = report.IsTotalRow(row) ? boldBody : body;
+                width = std::max(width, std::min(kMaxWidth, textWidth(m, text) + pad));
             }
         };
-        for (size_t row = 0; row < std::min(kSampleRows, table.rows.size()); ++row) measure(row);
-        for (size_t row : table.totalRows) {
-            if (row < table.rows.size())
+        for (size_t row = 0; row < std::min(kSampleRows, report.RowCount()); ++row) measure(row);
+        for (size_t row : report.TotalRows()) {
+            if (row < report.RowCount())
                 measure(row);
         }
         horizontalHeader()->resizeSection(static_cast<int>(i), width);
@@ -248,32 +257,47 @@ bool CDepotView::RunReportRequest(ReportRequest request) {
     }
     request.quantityDecimals = state_.quantityDecimals;
     request.priceDecimals = state_.priceDecimals;
-    ReportResult result = state_.catalog ? RunReport(*state_.database, *state_.catalog, request)
-                                         : RunReport(*state_.database, request);
+    // The rows go into the compact store as the report makes them.
+    CompactReport rows;
+    ReportResult result;
+    if (state_.catalog) {
+        result = RunReport(*state_.database, *state_.catalog, request, rows);
+    } else {
+        CADOXCatalog catalog;
+        if (state_.database->IsConnected() &&
+            catalog.OpenCatalog(state_.database->ConnectionText()))
+            result = RunReport(*state_.database, catalog, request, rows);
+        else
+            result.error = "无法打开数据库的表目录。";
+    }
     if (!result.ok) {
         // No plausible empty report: the view goes back to its start page and says why.
         ResetToStart();
         ui::MessageService::Warn(this, QStringLiteral("无法生成报表：%1").arg(Q(result.error)));
         return false;
     }
-    ShowReport(std::move(result.table));
+    ShowReport(std::move(rows));
     // The report is shown, and what it could not count is said over it.
     if (!result.warning.empty())
         ui::MessageService::Warn(this, Q(result.warning));
     return true;
 }
 
-const ReportTable& CDepotView::Report() const {
+ReportTable CDepotView::Report() const {
     return model_->Table();
 }
 
+const CompactReport& CDepotView::Rows() const {
+    return model_->Report();
+}
+
 void CDepotView::SetReportTitle(const QString& title) {
-    model_->MutableTable().title = title.toStdString();
+    model_->MutableLayout().title = title.toStdString();
     Q_EMIT reportTitleChanged(title);
 }
 
 QString CDepotView::ReportTitle() const {
-    return QString::fromStdString(model_->Table().title);
+    return QString::fromStdString(model_->Layout().title);
 }
 
 int CDepotView::PrintMode() const {
@@ -284,7 +308,7 @@ int CDepotView::PrintMode() const {
 
 void CDepotView::SetPrintMode(int mode) {
     printMode_ = mode;
-    model_->MutableTable().printMode = mode;
+    model_->MutableLayout().printMode = mode;
     if (!IsFormPrintMode(mode)) {
         printForm_ = nullptr;
         printFormSet_ = false;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "core/common/CompactReport.h"
 #include "core/common/ReportTable.h"
 #include "core/reports/ReportRequest.h"
 #include "gui/reports/PrintModeMark.h"
@@ -48,13 +49,17 @@ public:
     void AddRow(const QStringList& cells);
     int RowCountShown() const;
     QString CellText(int row, int column) const;
-    // Replaces the whole report at once (columns, rows, title, print mode). The value is moved
-    // into the model; cells become texts only when they are drawn.
-    void ShowReport(ReportTable table);
+    // Replaces the whole report at once (columns, rows, title, print mode). The rows are kept
+    // compact; cells become texts only when they are drawn.
+    void ShowReport(const ReportTable& table);
+    void ShowReport(CompactReport report);
     // Builds the report of a request on the database with the decimal places in use and shows
     // it. A report that cannot be made leaves the start page and says why in a message.
     bool RunReportRequest(ReportRequest request);
-    const ReportTable& Report() const;
+    // The report shown, as a table of texts (made anew at each call: a large report is better
+    // handed on row by row from Rows()).
+    ReportTable Report() const;
+    const CompactReport& Rows() const;
     // The application state the view works on (printing reads the company profile from it).
     AppState& State() const { return state_; }
 

@@ -73,7 +73,9 @@ QString FileNameOf(const QString& title) {
 }
 
 void ExportShownReport(CDepotView& view, long, long) {
-    const ReportTable& table = view.Report();
+    // The rows go to the file from the view's compact rows, one by one.
+    const CompactReport& report = view.Rows();
+    const ReportTable& table = report.Layout();
     if (table.columns.empty()) {
         MessageService::Warn(&view, QStringLiteral("没有可以导出的报表，请先生成一个报表！"));
         return;
@@ -91,8 +93,13 @@ void ExportShownReport(CDepotView& view, long, long) {
         path += QStringLiteral(".xlsx");
     const std::string file = QFile::encodeName(path).toStdString();
     std::string error, notice;
-    const bool written = csv ? ExportReportCsv(table, file, true, &error)
-                             : ExportReportXlsx(table, file, &error, &notice);
+    const bool written = ExportReportStream(
+        file, csv ? ExportFormat::Csv : ExportFormat::Xlsx, true,
+        [&](ReportSink& sink, std::string*) {
+            report.Send(sink);
+            return sink.Ok();
+        },
+        &error, &notice);
     if (!written) {
         MessageService::Warn(
             &view, QStringLiteral("导出失败：%1\n%2").arg(path, QString::fromStdString(error)));

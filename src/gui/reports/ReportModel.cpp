@@ -14,11 +14,11 @@ void ReportModel::SetTotalsFont(const QFont& font) {
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(report_.RowCount());
 }
 
 int ReportModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.columns.size());
+    return parent.isValid() ? 0 : static_cast<int>(report_.Layout().columns.size());
 }
 
 Qt::Alignment ReportModel::QtAlignment(Align align) {
@@ -40,19 +40,15 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
-            const auto& row = table_.rows[static_cast<size_t>(index.row())];
-            const auto column = static_cast<size_t>(index.column());
-            if (column >= row.size())
-                return QString();
-            const std::string& text = row[column];
+            const std::string text = CellText(index.row(), index.column());
             return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
-                QtAlignment(table_.columns[static_cast<size_t>(index.column())].align));
+                QtAlignment(Layout().columns[static_cast<size_t>(index.column())].align));
         case Qt::FontRole: {
             // Totals rows stand out from the rows they sum.
-            if (!table_.IsTotalRow(static_cast<size_t>(index.row())))
+            if (!report_.IsTotalRow(static_cast<size_t>(index.row())))
                 return {};
             return totalsFont_;
         }
@@ -65,7 +61,7 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const ReportColumn& column = table_.columns[static_cast<size_t>(section)];
+    const ReportColumn& column = Layout().columns[static_cast<size_t>(section)];
     if (role == Qt::DisplayRole)
         return QString::fromStdString(column.heading);
     if (role == Qt::TextAlignmentRole)
@@ -73,43 +69,50 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
     return {};
 }
 
+std::string ReportModel::CellText(int row, int column) const {
+    std::string text;
+    if (row >= 0 && column >= 0)
+        report_.AppendCell(text, static_cast<size_t>(row), static_cast<size_t>(column));
+    return text;
+}
+
 void ReportModel::Clear() {
     beginResetModel();
-    table_.rows.clear();
-    table_.totalRows.clear();
-    table_.columns.clear();
+    report_.ClearRows();
+    report_.MutableLayout().columns.clear();
     endResetModel();
 }
 
 void ReportModel::AddColumn(ReportColumn column) {
     const int at = columnCount();
     beginInsertColumns(QModelIndex(), at, at);
-    table_.columns.push_back(std::move(column));
+    report_.MutableLayout().columns.push_back(std::move(column));
     endInsertColumns();
 }
 
 void ReportModel::AddRow(std::vector<std::string> cells) {
     const int at = rowCount();
     beginInsertRows(QModelIndex(), at, at);
-    table_.rows.push_back(std::move(cells));
+    report_.AddRow(cells);
     endInsertRows();
 }
 
 bool ReportModel::SetCell(int row, int column, std::string text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return false;
-    auto& cells = table_.rows[static_cast<size_t>(row)];
-    if (cells.size() <= static_cast<size_t>(column))
-        cells.resize(static_cast<size_t>(column) + 1);
-    cells[static_cast<size_t>(column)] = std::move(text);
+    report_.SetCell(static_cast<size_t>(row), static_cast<size_t>(column), text);
     const QModelIndex at = index(row, column);
     Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
     return true;
 }
 
-void ReportModel::SetTable(ReportTable table) {
+void ReportModel::SetTable(const ReportTable& table) {
+    SetReport(CompactReport::FromTable(table));
+}
+
+void ReportModel::SetReport(CompactReport report) {
     beginResetModel();
-    table_ = std::move(table);
+    report_ = std::move(report);
     endResetModel();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The report view's model: one ReportTable shown as a table of texts. Cells are kept as UTF-8
-// strings and turned into QStrings only when the view asks for a visible cell, so a report of
-// a million rows costs little more than its texts.
+// The report view's model: one report shown as a table of texts. The rows are kept compact
+// (CompactReport: four bytes a cell, each distinct text once) and a cell becomes a QString only
+// when the view asks for a visible one, so that a listing of a million rows fits in a fraction
+// of the memory its texts would take.
 #include <QAbstractTableModel>
 #include <QFont>
 #include <string>
 #include <vector>
 
+#include "core/common/CompactReport.h"
 #include "core/common/ReportTable.h"
 
 namespace kestrel {
@@ -22,8 +24,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    const ReportTable& Table() const { return table_; }
-    ReportTable& MutableTable() { return table_; }
+    // The report: its layout (columns, title, print mode, conditions) and its rows.
+    const CompactReport& Report() const { return report_; }
+    const ReportTable& Layout() const { return report_.Layout(); }
+    ReportTable& MutableLayout() { return report_.MutableLayout(); }
+    // The report as a table of texts (made anew at each call).
+    ReportTable Table() const { return report_.ToTable(); }
+    // The text of a cell; empty for a cell that is not there.
+    std::string CellText(int row, int column) const;
 
     // Rows and columns removed; the title and print mode stay.
     void Clear();
@@ -31,15 +39,16 @@ public:
     void AddRow(std::vector<std::string> cells);
     // Sets one cell of an existing row; a row shorter than the column grows.
     bool SetCell(int row, int column, std::string text);
-    // Replaces the whole table.
-    void SetTable(ReportTable table);
+    // Replaces the whole report.
+    void SetTable(const ReportTable& table);
+    void SetReport(CompactReport report);
 
     static Qt::Alignment QtAlignment(Align align);
     // The font of totals rows: the view's own, in bold.
     void SetTotalsFont(const QFont& font);
 
 private:
-    ReportTable table_;
+    CompactReport report_;
     QFont totalsFont_;
 };
 

@@ -113,7 +113,7 @@ void CLogViewDlg::OnSearch() {
     model_->SetTable(std::move(report.table));
     for (int c = 0; c < model_->columnCount(); ++c)
         view_->horizontalHeader()->resizeSection(
-            c, model_->Table().columns[static_cast<size_t>(c)].width);
+            c, model_->Layout().columns[static_cast<size_t>(c)].width);
 }
 
 PrintJob CLogViewDlg::PrintJobOfLog() const {

@@ -1,0 +1,318 @@
+#include "core/common/CompactReport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/common/ReportFormat.h"
+
+namespace kestrel {
+
+namespace {
+
+// A cell: its kind in the top two bits, the rest its value.
+constexpr uint32_t kKindShift = 30;
+constexpr uint32_t kText = 0;    // the text's number in the pool
+constexpr uint32_t kNumber = 1;  // decimals in bits 26-29, whole units in bits 0-25 (signed)
+constexpr uint32_t kDate = 2;    // year * 10000 + month * 100 + day
+constexpr uint32_t kWide = 3;    // a number kept in wide_ (units, decimals) at 2 * value
+constexpr uint32_t kValueMask = (1u << kKindShift) - 1;
+constexpr int64_t kSmallLimit = int64_t{1} << 25;  // |units| below this fit in a cell
+
+uint32_t Make(uint32_t kind, uint32_t value) {
+    return (kind << kKindShift) | (value & kValueMask);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// "2025年01月05日": four digits, 年, two digits, 月, two digits, 日.
+bool ReadDate(std::string_view t, uint32_t& day) {
+    if (t.size() != 17 || t.compare(4, 3, "年") != 0 || t.compare(9, 3, "月") != 0 ||
+        t.compare(14, 3, "日") != 0)
+        return false;
+    const int at[] = {0, 1, 2, 3, 7, 8, 12, 13};
+    uint32_t n = 0;
+    for (int i : at) {
+        if (!IsDigit(t[static_cast<size_t>(i)]))
+            return false;
+        n = n * 10 + static_cast<uint32_t>(t[static_cast<size_t>(i)] - '0');
+    }
+    day = n;
+    return true;
+}
+
+void WriteDate(std::string& out, uint32_t n) {
+    char text[] = "0000年00月00日";
+    const int at[] = {13, 12, 8, 7, 3, 2, 1, 0};
+    for (int i : at) {
+        text[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    out.append(text, sizeof text - 1);
+}
+
+// A number as the reports write it: an optional minus, digits, and a point with digits, read
+// as whole units of its decimals. Only the form AppendUnits writes back the same is taken (no
+// leading zero before another digit, no minus before zero), so that "007", "-0.00" or "1e5"
+// stay texts.
+bool ReadNumber(std::string_view t, int64_t& units, int& decimals) {
+    const size_t start = !t.empty() && t[0] == '-' ? 1 : 0;
+    size_t i = start;
+    uint64_t n = 0;
+    int digits = 0;
+    for (; i < t.size() && IsDigit(t[i]); ++i, ++digits)
+        n = n * 10 + static_cast<uint64_t>(t[i] - '0');
+    if (digits == 0 || digits > 18 || (digits > 1 && t[start] == '0'))
+        return false;
+    decimals = 0;
+    if (i < t.size()) {
+        if (t[i] != '.')
+            return false;
+        for (++i; i < t.size() && IsDigit(t[i]); ++i, ++decimals, ++digits)
+            n = n * 10 + static_cast<uint64_t>(t[i] - '0');
+        if (i != t.size() || decimals == 0 || decimals > 15 || digits > 18)
+            return false;
+    }
+    if (start && n == 0)
+        return false;
+    units = start ? -static_cast<int64_t>(n) : static_cast<int64_t>(n);
+    return true;
+}
+
+}  // namespace
+
+// Each distinct text once, in blocks that never move, found again by hashing.
+class CompactReport::TextPool {
+public:
+    TextPool() { texts_.emplace_back(); }  // number 0: the empty text
+
+    uint32_t Find(std::string_view text) {
+        if (text.empty())
+            return 0;
+        // Open addressing over the texts' numbers, each slot's hash kept beside it, so that a
+        // look-up touches one array and compares a text only when its hash matches.
+        if (2 * (texts_.size() + 1) > slots_.size())
+            Grow();
+        const uint64_t hash = std::hash<std::string_view>()(text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.number == 0) {
+                const auto number = static_cast<uint32_t>(texts_.size());
+                texts_.push_back(Keep(text));
+                slot = {hash, number};
+                return number;
+            }
+            if (slot.hash == hash && texts_[slot.number] == text)
+                return slot.number;
+        }
+    }
+    std::string_view Text(uint32_t number) const {
+        return number < texts_.size() ? texts_[number] : std::string_view();
+    }
+
+private:
+    std::string_view Keep(std::string_view text) {
+        constexpr size_t kBlock = 64 * 1024;
+        if (text.size() > kBlock / 4) {
+            blocks_.push_back(std::make_unique<char[]>(text.size()));
+            std::memcpy(blocks_.back().get(), text.data(), text.size());
+            return {blocks_.back().get(), text.size()};
+        }
+        if (blocks_.empty() || used_ + text.size() > kBlock || !current_) {
+            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            current_ = blocks_.back().get();
+            used_ = 0;
+        }
+        char* at = current_ + used_;
+        std::memcpy(at, text.data(), text.size());
+        used_ += text.size();
+        return {at, text.size()};
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* current_ = nullptr;  // the block being filled
+    size_t used_ = 0;
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t number = 0;  // 0: empty (the empty text is never looked up)
+    };
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.number == 0)
+                continue;
+            size_t i = s.hash & mask;
+            while (slots_[i].number != 0) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<std::string_view> texts_;
+    std::vector<Slot> slots_;
+};
+
+CompactReport::CompactReport() : texts_(std::make_unique<TextPool>()) {}
+CompactReport::CompactReport(CompactReport&&) noexcept = default;
+CompactReport& CompactReport::operator=(CompactReport&&) noexcept = default;
+CompactReport::~CompactReport() = default;
+
+uint32_t CompactReport::Encode(std::string_view text) {
+    uint32_t day = 0;
+    if (ReadDate(text, day))
+        return Make(kDate, day);
+    int64_t units = 0;
+    int decimals = 0;
+    if (!text.empty() && (IsDigit(text[0]) || text[0] == '-') &&
+        ReadNumber(text, units, decimals)) {
+        if (units > -kSmallLimit && units < kSmallLimit)
+            return Make(kNumber, (static_cast<uint32_t>(decimals) << 26) |
+                                     (static_cast<uint32_t>(units) & ((1u << 26) - 1)));
+        const auto at = static_cast<uint32_t>(wide_.size() / 2);
+        if (at <= kValueMask) {
+            wide_.push_back(units);
+            wide_.push_back(decimals);
+            return Make(kWide, at);
+        }
+    }
+    const uint32_t number = texts_->Find(text);
+    if (number > kValueMask)
+        return Make(kText, 0);  // never reached: a report of a billion distinct texts
+    return Make(kText, number);
+}
+
+void CompactReport::Decode(std::string& out, uint32_t cell) const {
+    const uint32_t value = cell & kValueMask;
+    switch (cell >> kKindShift) {
+        case kText: {
+            const std::string_view t = texts_->Text(value);
+            out.append(t.data(), t.size());
+            return;
+        }
+        case kNumber: {
+            // Sign-extend the 26 bits of units.
+            const int32_t raw = static_cast<int32_t>((value & ((1u << 26) - 1)) << 6) >> 6;
+            AppendUnits(out, raw, static_cast<int>(value >> 26));
+            return;
+        }
+        case kDate:
+            WriteDate(out, value);
+            return;
+        case kWide:
+            AppendUnits(out, wide_[2 * size_t{value}],
+                        static_cast<int>(wide_[2 * size_t{value} + 1]));
+            return;
+    }
+}
+
+void CompactReport::Begin(const ReportTable& layout) {
+    *this = CompactReport();
+    layout_ = LayoutOf(layout);
+}
+
+void CompactReport::Row(const std::vector<std::string>& cells, bool total) {
+    AddRow(cells, total);
+}
+
+void CompactReport::End(const ReportTable& layout) {
+    layout_ = LayoutOf(layout);
+}
+
+size_t CompactReport::CellCount(size_t row) const {
+    return row < rowLength_.size() ? rowLength_[row] : 0;
+}
+
+bool CompactReport::IsTotalRow(size_t row) const {
+    return std::binary_search(totalRows_.begin(), totalRows_.end(), row);
+}
+
+void CompactReport::AppendCell(std::string& out, size_t row, size_t column) const {
+    if (row >= rowStart_.size() || column >= rowLength_[row])
+        return;
+    Decode(out, cells_[rowStart_[row] + column]);
+}
+
+std::string CompactReport::Cell(size_t row, size_t column) const {
+    std::string out;
+    AppendCell(out, row, column);
+    return out;
+}
+
+void CompactReport::AddRow(const std::vector<std::string>& cells, bool total) {
+    if (total)
+        totalRows_.push_back(rowStart_.size());
+    rowStart_.push_back(cells_.size());
+    rowLength_.push_back(static_cast<uint32_t>(cells.size()));
+    if (lastText_.size() < cells.size()) {
+        lastText_.resize(cells.size());
+        lastCell_.resize(cells.size(), Make(kText, 0));
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string& text = cells[i];
+        if (text != lastText_[i]) {
+            lastCell_[i] = Encode(text);
+            lastText_[i] = text;
+        }
+        cells_.push_back(lastCell_[i]);
+    }
+}
+
+bool CompactReport::SetCell(size_t row, size_t column, const std::string& text) {
+    if (row >= rowStart_.size())
+        return false;
+    if (column >= rowLength_[row]) {
+        // The row grows: it moves to the end of the cells, with empty cells up to the new one.
+        const uint64_t start = cells_.size();
+        for (uint32_t i = 0; i < rowLength_[row]; ++i) cells_.push_back(cells_[rowStart_[row] + i]);
+        while (cells_.size() < start + column + 1) cells_.push_back(Make(kText, 0));
+        rowStart_[row] = start;
+        rowLength_[row] = static_cast<uint32_t>(column + 1);
+    }
+    cells_[rowStart_[row] + column] = Encode(text);
+    return true;
+}
+
+void CompactReport::ClearRows() {
+    ReportTable layout = std::move(layout_);
+    *this = CompactReport();
+    layout_ = std::move(layout);
+}
+
+ReportTable CompactReport::ToTable() const {
+    ReportTable table = layout_;
+    table.rows.resize(RowCount());
+    for (size_t r = 0; r < RowCount(); ++r) {
+        auto& row = table.rows[r];
+        row.resize(rowLength_[r]);
+        for (size_t c = 0; c < row.size(); ++c) Decode(row[c], cells_[rowStart_[r] + c]);
+    }
+    table.totalRows = totalRows_;
+    return table;
+}
+
+void CompactReport::Send(ReportSink& sink) const {
+    sink.Begin(layout_);
+    std::vector<std::string> cells;
+    for (size_t r = 0; r < RowCount() && sink.Ok(); ++r) {
+        cells.resize(rowLength_[r]);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            cells[c].clear();
+            Decode(cells[c], cells_[rowStart_[r] + c]);
+        }
+        sink.Row(cells, IsTotalRow(r));
+    }
+    sink.End(layout_);
+}
+
+CompactReport CompactReport::FromTable(const ReportTable& table) {
+    CompactReport report;
+    report.layout_ = LayoutOf(table);
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        report.AddRow(table.rows[r], table.IsTotalRow(r));
+    return report;
+}
+
+}  // namespace kestrel
