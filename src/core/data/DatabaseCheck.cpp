@@ -181,8 +181,12 @@ std::string Unusable(CADODataBase& database, bool connected, bool chinese) {
     if (!connected && IsServerSource(database.ConnectionText())) {
         // Not the file wording: the server did not answer or refused the connection (the
         // engine's text says which; it never holds the password).
-        return chinese ? "无法连接数据库服务器（" + database.LastErrorDescription() + "）"
-                       : database.LastErrorDescription();
+        const int code = static_cast<int>(database.LastErrorCode());
+        return chinese ? "无法连接数据库服务器：" +
+                             EngineReasonText(code, database.LastErrorDescription(),
+                                              ReasonOrigin::Server)
+                       : EngineReasonLogText(code, database.LastErrorDescription(),
+                                             ReasonOrigin::Server);
     }
     if (!connected) {
         const int code = static_cast<int>(database.LastErrorCode());

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "core/data/ServerErrors.h"
+
 namespace kestrel {
 
 namespace {
@@ -78,8 +80,15 @@ Reason ServerReasonOf(int code) {
     }
 }
 
-Reason ReasonFor(int code, ReasonOrigin origin) {
-    return origin == ReasonOrigin::Server ? ServerReasonOf(code) : ReasonOf(code);
+// A server's text names its condition (its state, or the client library's words), which says
+// more than the code: a lock wait, a statement timeout and a deadlock are all "busy".
+Reason ReasonFor(int code, const std::string& engineText, ReasonOrigin origin) {
+    if (origin == ReasonOrigin::File)
+        return ReasonOf(code);
+    const ServerCondition condition = ServerConditionOf(engineText);
+    if (condition != ServerCondition::Unknown)
+        return {ServerConditionWords(condition), ServerConditionLogWords(condition)};
+    return ServerReasonOf(code);
 }
 
 std::string WithEngineText(const char* words, int code, const std::string& engineText,
@@ -102,13 +111,14 @@ bool IsBusyCode(int engineCode) {
 }
 
 std::string EngineReasonText(int engineCode, const std::string& engineText, ReasonOrigin origin) {
-    return WithEngineText(ReasonFor(engineCode, origin).chinese, engineCode, engineText, "（",
-                          "）");
+    return WithEngineText(ReasonFor(engineCode, engineText, origin).chinese, engineCode, engineText,
+                          "（", "）");
 }
 
 std::string EngineReasonLogText(int engineCode, const std::string& engineText,
                                 ReasonOrigin origin) {
-    return WithEngineText(ReasonFor(engineCode, origin).english, engineCode, engineText, " (", ")");
+    return WithEngineText(ReasonFor(engineCode, engineText, origin).english, engineCode, engineText,
+                          " (", ")");
 }
 
 }  // namespace kestrel

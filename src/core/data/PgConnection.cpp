@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+
 #include <map>
 #include <optional>
 
+#include "core/data/ServerErrors.h"
 #include "core/data/ServerSession.h"
 
 namespace kestrel::pg {
@@ -53,7 +56,8 @@ bool ChangesSchema(const std::string& sql) {
            word.rfind("drop", 0) == 0;
 }
 
-// The server's message without its severity prefix and final newline.
+// The server's message without its severity prefix and final newline, on one line (the client
+// library writes its hints on lines of their own, which would cut the message where it is shown).
 std::string Trimmed(const char* message) {
     std::string m = message ? message : "";
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
@@ -61,7 +65,15 @@ std::string Trimmed(const char* message) {
         if (m.rfind(prefix, 0) == 0)
             m = m.substr(std::strlen(prefix));
     }
-    return m;
+    std::string line;
+    line.reserve(m.size());
+    for (char c : m) {
+        const bool space = c == '\n' || c == '\t' || c == '\r';
+        if (space && (line.empty() || line.back() == ' '))
+            continue;
+        line += space ? ' ' : c;
+    }
+    return line;
 }
 
 // '?' placeholders (and the file engine's "?N") to the server's "$N", outside quoted texts and
@@ -441,9 +453,23 @@ int Connection::Open(const std::string& uri, const std::string& password,
     }
     // The server's notices (a warning about a rollback with no transaction) are not errors and
     // go nowhere.
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);
     out.reset(new Connection(conn));
+    // The server's notices (a warning about a rollback with no transaction) are not errors; but
+    // a session the server ends says why first (a FATAL message the client library passes on as
+    // a notice when it comes unasked), which is kept for the failure that follows.
+    PQsetNoticeReceiver(
+        conn,
+        [](void* self, const PGresult* notice) {
+            const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+            if (!severity || (std::strcmp(severity, "FATAL") != 0 &&
+                              std::strcmp(severity, "PANIC") != 0))
+                return;
+            const char* primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+            static_cast<Connection*>(self)->goodbye_ =
+                std::string(primary ? primary : "") +
+                ServerStateTag(PQresultErrorField(notice, PG_DIAG_SQLSTATE));
+        },
+        out.get());
     // Whether the database keeps its schema's stamp (see kStampSql).
     PGresult* stamp = PQexec(conn, kStampSql);
     out->stamped_ = stamp && PQresultStatus(stamp) == PGRES_TUPLES_OK;
@@ -463,33 +489,68 @@ void Connection::Record(int code, std::string message) {
 }
 
 int Connection::RecordResult(PGresult* result) {
+    // The server's state goes with its text, for the words the user is shown (ServerErrors.h).
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (!result || PQstatus(conn_) == CONNECTION_BAD) {
-        const std::string why = Trimmed(PQerrorMessage(conn_));
-        Record(SQLITE_IOERR, "the connection to the database server was lost" +
-                                 (why.empty() ? std::string() : ": " + why));
+        // The server's last words (a session it ended: "terminating connection due to
+        // idle-in-transaction timeout") come before the client library's.
+        std::string why = result ? Trimmed(PQresultErrorMessage(result)) : std::string();
+        if (why.empty())
+            why = Trimmed(PQerrorMessage(conn_));
+        Record(SQLITE_IOERR, LostText(why + ServerStateTag(state)));
     } else {
         const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
         std::string message = primary ? primary : Trimmed(PQresultErrorMessage(result));
         if (const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL))
             message += std::string(" (") + detail + ")";
-        Record(CodeOfState(PQresultErrorField(result, PG_DIAG_SQLSTATE)), std::move(message));
+        Record(CodeOfState(state), message + ServerStateTag(state));
     }
     PQclear(result);
     return lastCode_;
 }
 
+// Whether the server has closed the connection while it sat idle (a restart, a session it ended,
+// a network cut): its last message and the end of the stream are waiting on the socket, which a
+// look without waiting finds. Between transactions the next exchange then goes to a new
+// connection instead of failing; inside one, the server's reason is kept for the failure.
+bool Connection::ClosedMeanwhile() {
+    for (int looks = 0; looks < 8 && PQstatus(conn_) == CONNECTION_OK; ++looks) {
+        pollfd fd{PQsocket(conn_), POLLIN, 0};
+        if (fd.fd < 0 || ::poll(&fd, 1, 0) <= 0)
+            break;
+        // Readable with nothing asked: the server's goodbye (read as a notice), or the end.
+        if (!PQconsumeInput(conn_))
+            break;
+        PQisBusy(conn_);
+        while (PGresult* stray = PQgetResult(conn_)) PQclear(stray);
+    }
+    return PQstatus(conn_) != CONNECTION_OK;
+}
+
+// "the connection ... was lost: " with the server's last words, when it said why, before the
+// client library's.
+std::string Connection::LostText(const std::string& why) const {
+    std::string text = "the connection to the database server was lost";
+    if (!goodbye_.empty())
+        text += ": " + goodbye_ + (why.empty() ? "" : "; " + why);
+    else if (!why.empty())
+        text += ": " + why;
+    return text;
+}
+
 bool Connection::Usable() {
-    if (PQstatus(conn_) == CONNECTION_OK)
+    if (!ClosedMeanwhile())
         return true;
     if (inTransaction_) {
         // The open transaction went with the connection: its work must fail, never go on.
-        Record(SQLITE_IOERR, "the connection to the database server was lost");
+        Record(SQLITE_IOERR, LostText(Trimmed(PQerrorMessage(conn_))));
         return false;
     }
     PQreset(conn_);
+    // Why the old session ended is no longer the reason: the new connection's failure is.
+    goodbye_.clear();
     if (PQstatus(conn_) != CONNECTION_OK) {
-        Record(SQLITE_IOERR,
-               "the connection to the database server was lost: " + Trimmed(PQerrorMessage(conn_)));
+        Record(SQLITE_IOERR, LostText(Trimmed(PQerrorMessage(conn_))));
         return false;
     }
     // Statements prepared on the old connection are gone with it.
@@ -660,7 +721,13 @@ int Connection::BeginRead(std::string* error) {
     }
     // The snapshot is the transaction's: a lost connection fails what reads in it, it is never
     // made again half-way (the reads after it would see another state of the database).
-    PGresult* r = PQexec(conn_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    const char* begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    PGresult* r = PQexec(conn_, begin);
+    if ((!r || PQresultStatus(r) != PGRES_COMMAND_OK) && PQstatus(conn_) == CONNECTION_BAD) {
+        // Lost before the snapshot was taken (as at Begin): made again, once.
+        PQclear(r);
+        r = Usable() ? PQexec(conn_, begin) : nullptr;
+    }
     if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
         RecordResult(r);
         if (error)

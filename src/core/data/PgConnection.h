@@ -85,12 +85,15 @@ protected:
 
 private:
     std::string LockHolder();
+    bool ClosedMeanwhile();
+    std::string LostText(const std::string& why) const;
     explicit Connection(PGconn* conn) : conn_(conn) {}
     int RunSimple(const std::string& sql, const char* expectedStatus, std::string* error);
     void Record(int code, std::string message);
     PGconn* conn_;
     int lastCode_ = SQLITE_OK;
     std::string lastMessage_;
+    std::string goodbye_;  // the server's last words when it ended the session (a FATAL notice)
     int64_t changes_ = 0;
     bool inTransaction_ = false;
     int64_t transactionVersion_ = -1;  // the schema's stamp while the write lock is held

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "core/app/UserAdmin.h"
+#include "core/data/EngineErrors.h"
 #include "core/data/PgConnection.h"
 #include "core/data/ReadSnapshot.h"
 #include "core/data/ServerSession.h"
@@ -41,6 +44,13 @@ protected:
     std::unique_ptr<LedgerDatabase> direct_;
     std::unique_ptr<FaultProxy> proxy_;
     std::unique_ptr<OpenDatabase> till_;
+};
+
+// The session settings of the connections a test makes, back to the defaults afterwards.
+class SessionSettingsFor {
+public:
+    explicit SessionSettingsFor(const ServerSessionSettings& s) { SetServerSessionSettings(s); }
+    ~SessionSettingsFor() { SetServerSessionSettings({}); }
 };
 
 TEST_F(ServerFaults, APostingWhoseCommitAnswerIsLostIsFoundSavedAndNotPostedAgain) {
@@ -110,12 +120,74 @@ TEST_F(ServerFaults, AnImportWhoseCommitAnswersAreLostCountsItsLinesAndARerunSki
     EXPECT_DOUBLE_EQ(direct_->Stock("饮料", "可乐").amount, 7);
 }
 
-// The session settings of the connections a test makes, back to the defaults afterwards.
-class SessionSettingsFor {
-public:
-    explicit SessionSettingsFor(const ServerSessionSettings& s) { SetServerSessionSettings(s); }
-    ~SessionSettingsFor() { SetServerSessionSettings({}); }
-};
+TEST_F(ServerFaults, TheFirstActionsAfterAServerRestartWorkInAnOpenProgram) {
+    // An open program, idle while the server is restarted (its sessions ended with a notice),
+    // or crashes and comes back: the next action, whatever it is, is made on a new connection.
+    OpenDatabase program(direct_->Path());
+    StockLedger ledger(program.db, program.catalog);
+    ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 1, 2.5)).ok);
+    ServerCluster& cluster = ServerCluster::Get();
+
+    ASSERT_TRUE(cluster.Restart());
+    std::vector<std::string> users;  // the login dialog's list (切换操作员)
+    EXPECT_TRUE(UserAdmin(program.db).ListUsers(users)) << program.db.LastErrorText();
+    EXPECT_FALSE(users.empty());
+
+    ASSERT_TRUE(cluster.Restart());
+    {
+        ReadSnapshot report(program.db);
+        EXPECT_TRUE(report.Active()) << program.db.LastErrorText();
+    }
+    ASSERT_TRUE(cluster.Restart());
+    const PostResult posted = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 2, 2.5));
+    EXPECT_TRUE(posted.ok) << posted.text;
+
+    ASSERT_TRUE(cluster.Kill());
+    ASSERT_TRUE(cluster.Start());
+    const PostResult afterCrash = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 4, 2.5));
+    EXPECT_TRUE(afterCrash.ok) << afterCrash.text;
+
+    // A server that stays away is said in words, with the client library's text after them.
+    ASSERT_TRUE(cluster.Kill());
+    const PostResult away = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 8, 2.5));
+    ASSERT_TRUE(cluster.Start());
+    EXPECT_FALSE(away.ok);
+    EXPECT_EQ(away.text.rfind("入库操作失败！数据库服务器没有在运行", 0), 0u) << away.text;
+    EXPECT_NE(away.text.find("（the connection to the database server was lost: "),
+              std::string::npos)
+        << away.text;
+    EXPECT_EQ(direct_->Rows("input202403"), 3);
+    EXPECT_DOUBLE_EQ(direct_->Stock("饮料", "可乐").amount, 7);
+}
+
+TEST_F(ServerFaults, TheServersTimeoutsAreSaidInWords) {
+    ServerSessionSettings quick;
+    quick.statementSeconds = 1;
+    quick.idleInTransactionSeconds = 1;
+    SessionSettingsFor settings(quick);
+    OpenDatabase program(direct_->Path());
+    auto reason = [&](const CADODataBase& db) {
+        return EngineReasonText(static_cast<int>(db.LastErrorCode()), db.LastErrorDescription(),
+                                ReasonOrigin::Server);
+    };
+    {
+        CADORecordset slow(program.db);
+        EXPECT_FALSE(slow.OpenQuery("SELECT pg_sleep(3)"));
+        const std::string text =
+            EngineReasonText(static_cast<int>(slow.LastErrorCode()),
+                             ErrorReason(slow.LastErrorText()), ReasonOrigin::Server);
+        EXPECT_EQ(text.rfind("服务器上的这项操作超过了时限（ServerStatementTimeout）", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("statement timeout [SQLSTATE 57014]"), std::string::npos) << text;
+    }
+    ASSERT_EQ(program.db.BeginWork(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(program.db.CommitWork());
+    EXPECT_EQ(reason(program.db).rfind("本机在事务中停顿太久", 0), 0u) << reason(program.db);
+    // The next action is made on a new connection.
+    EXPECT_EQ(program.db.BeginWork(), 1) << reason(program.db);
+    program.db.RollbackWork();
+}
 
 TEST_F(ServerFaults, ATillFrozenInsideItsTransactionLosesTheLockInsteadOfHoldingTheShop) {
     ServerSessionSettings quick;
@@ -165,6 +237,8 @@ TEST_F(ServerFaults, AWaitForTheLockSaysWhoHoldsItAndTheUsersConnectionOptionsAr
     StockLedger ledger(waiter.db, waiter.catalog);
     const PostResult r = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 5, 2.5));
     EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text.rfind("入库操作失败！数据库正被另一个程序使用", 0), 0u) << r.text;
+    EXPECT_NE(r.text.find("等待写锁超时"), std::string::npos) << r.text;
     EXPECT_NE(r.text.find("持有写锁的是 till-3（客户端 本机，用户 kestrel"), std::string::npos)
         << r.text;
     holder.db.RollbackWork();

@@ -87,13 +87,16 @@ TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderAndTheServerMustAnswer) {
         EXPECT_FALSE(ini_.Has("Settings", "Path"));
     }
 
-    // Well formed, but no server answers there.
+    // Well formed, but no server answers there: said in words, the client library's after them.
     MessageService::ClearShown();
     Fill(dlg, "127.0.0.1", "1", "kestrel", "clerk");
     test::ClickControl(&dlg, CPathDlg::kOk);
+    const QString noServer = MessageService::LastText();
     EXPECT_TRUE(
-        MessageService::LastText().startsWith("无法使用这个数据库服务器！\n无法连接数据库服务器（"))
-        << MessageService::LastText().toStdString();
+        noServer.startsWith("无法使用这个数据库服务器！\n无法连接数据库服务器："
+                            "数据库服务器没有在运行，或者地址、端口不对"))
+        << noServer.toStdString();
+    EXPECT_TRUE(noServer.contains("Connection refused")) << noServer.toStdString();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(ini_.Has("Settings", "Path"));
 }
