@@ -245,6 +245,13 @@ std::string DatabasePasswordExposure(const std::string& configPath, const std::s
            configPath + "), or keep the password in ~/.pgpass instead";
 }
 
+std::string DatabasePasswordExposureText(const std::string& configPath) {
+    return "设置文件 " + configPath +
+           " 中保存着数据库密码（DatabasePassword），本机的其他用户都能读取它。请让它只有自己能读"
+           "（chmod 600 " +
+           configPath + "），或者把密码改存在 ~/.pgpass 中。";
+}
+
 int ReadBackupsKept(const IniFile& ini) {
     const std::string text = ini.Get(ini::kSection, ini::kBackupsKept, "");
     char* end = nullptr;

@@ -80,6 +80,8 @@ ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& hel
 // the machine may read it (as the server's client library warns of a password file open to
 // others); empty when there is no password or only the file's owner may read it.
 std::string DatabasePasswordExposure(const std::string& configPath, const std::string& password);
+// The same warning as the program shows it, in Chinese.
+std::string DatabasePasswordExposureText(const std::string& configPath);
 // [Settings] BackupsKept: how many copies the backup folder keeps (default 10, at least 1).
 int ReadBackupsKept(const IniFile& ini);
 // [Settings] ServerLockWait, ServerIdleInTransaction, ServerStatementTimeout and

@@ -1,10 +1,12 @@
 #include "core/data/PgConnection.h"
 
+#include <poll.h>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 
 #include <map>
 #include <optional>
@@ -179,8 +181,8 @@ public:
             return conn_.ErrorCode();
         if (generation_ != conn_.Generation()) {
             // The connection was made anew: the statement is prepared again on it.
-            PGresult* prepared =
-                PQprepare(conn_.handle(), name_.c_str(), NumberedSql().c_str(), 0, nullptr);
+            PGresult* prepared = conn_.Answered(
+                PQsendPrepare(conn_.handle(), name_.c_str(), NumberedSql().c_str(), 0, nullptr));
             const bool ok = prepared && PQresultStatus(prepared) == PGRES_COMMAND_OK;
             if (!ok)
                 return conn_.RecordResult(prepared);
@@ -188,8 +190,9 @@ public:
             generation_ = conn_.Generation();
         }
         const std::vector<const char*> values = Values();
-        return Adopt(PQexecPrepared(conn_.handle(), name_.c_str(), params_, values.data(),
-                                    lengths_.data(), formats_.data(), 0));
+        return Adopt(conn_.Answered(PQsendQueryPrepared(conn_.handle(), name_.c_str(), params_,
+                                                        values.data(), lengths_.data(),
+                                                        formats_.data(), 0)));
     }
 
     // Whether the statement can be sent as it is (run on the current connection, not yet run).
@@ -461,8 +464,8 @@ int Connection::Open(const std::string& uri, const std::string& password,
         conn,
         [](void* self, const PGresult* notice) {
             const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
-            if (!severity || (std::strcmp(severity, "FATAL") != 0 &&
-                              std::strcmp(severity, "PANIC") != 0))
+            if (!severity ||
+                (std::strcmp(severity, "FATAL") != 0 && std::strcmp(severity, "PANIC") != 0))
                 return;
             const char* primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
             static_cast<Connection*>(self)->goodbye_ =
@@ -527,6 +530,67 @@ bool Connection::ClosedMeanwhile() {
     return PQstatus(conn_) != CONNECTION_OK;
 }
 
+void Connection::AwaitInput(ServerWaitKind kind) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    ServerWaitObserver* told = nullptr;
+    bool shown = false;
+    while (PQisBusy(conn_)) {
+        pollfd fd{PQsocket(conn_), POLLIN, 0};
+        if (fd.fd < 0)
+            break;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const int timeout =
+            shown ? 1000
+                  : static_cast<int>(std::max<long long>(kServerWaitShownAfterMs - waited, 0));
+        const int ready = ::poll(&fd, 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0) {
+            if (!PQconsumeInput(conn_))
+                break;  // the connection failed: PQgetResult says so
+        } else if (ready == 0 && !shown) {
+            shown = true;
+            told = CurrentServerWaitObserver();
+            if (told)
+                told->WaitBegan(kind);
+        }
+    }
+    if (told)
+        told->WaitEnded();
+}
+
+PGresult* Connection::Answer(ServerWaitKind kind) {
+    PGresult* kept = nullptr;
+    for (;;) {
+        AwaitInput(kind);
+        PGresult* r = PQgetResult(conn_);
+        if (!r)
+            break;
+        const ExecStatusType status = PQresultStatus(r);
+        // The first failure stands: a session the server ended says why before the end of the
+        // connection does.
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+            break;
+    }
+    return kept;
+}
+
+PGresult* Connection::Answered(int sent, ServerWaitKind kind) {
+    return sent == 1 ? Answer(kind) : nullptr;
+}
+
+PGresult* Connection::Exchange(const std::string& sql, ServerWaitKind kind) {
+    return Answered(PQsendQuery(conn_, sql.c_str()), kind);
+}
+
 // "the connection ... was lost: " with the server's last words, when it said why, before the
 // client library's.
 std::string Connection::LostText(const std::string& why) const {
@@ -570,7 +634,7 @@ int Connection::RunSimple(const std::string& sql, const char* expected, std::str
             *error = lastMessage_;
         return lastCode_;
     }
-    PGresult* r = PQexec(conn_, sql.c_str());
+    PGresult* r = Exchange(sql);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         const bool asExpected = !expected || std::strcmp(PQcmdStatus(r), expected) == 0;
@@ -611,16 +675,16 @@ std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string
         std::string sql;
         for (const auto& name : unused_) sql += "DEALLOCATE " + name + ";";
         unused_.clear();
-        PQclear(PQexec(conn_, sql.c_str()));
+        PQclear(Exchange(sql));
     }
     int params = 0;
     const std::string numbered = NumberPlaceholders(sql, &params);
     const std::string name = NextStatementName();
-    PGresult* prepared = PQprepare(conn_, name.c_str(), numbered.c_str(), 0, nullptr);
+    PGresult* prepared = Answered(PQsendPrepare(conn_, name.c_str(), numbered.c_str(), 0, nullptr));
     if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK)
         return fail(RecordResult(prepared));
     PQclear(prepared);
-    PGresult* description = PQdescribePrepared(conn_, name.c_str());
+    PGresult* description = Answered(PQsendDescribePrepared(conn_, name.c_str()));
     if (!description || PQresultStatus(description) != PGRES_COMMAND_OK) {
         unused_.push_back(name);
         return fail(RecordResult(description));
@@ -652,11 +716,12 @@ void Connection::StepAll(const std::vector<engine::Statement*>& statements, std:
     std::vector<PGresult*> results(server.size(), nullptr);
     if (sent) {
         for (PGresult*& result : results) {
+            AwaitInput(ServerWaitKind::Answer);
             result = PQgetResult(conn_);
             while (PGresult* more = PQgetResult(conn_)) PQclear(more);
         }
         // The end of the pipeline (with a lost connection: nothing more comes).
-        while (PGresult* end = PQgetResult(conn_)) {
+        while (PGresult* end = (AwaitInput(ServerWaitKind::Answer), PQgetResult(conn_))) {
             const bool sync = PQresultStatus(end) == PGRES_PIPELINE_SYNC;
             PQclear(end);
             if (sync)
@@ -690,17 +755,17 @@ int Connection::Begin(std::string* error) {
     // One round trip: the transaction, its lock, and the schema's stamp once the lock is held.
     const std::string begin =
         std::string("BEGIN; SELECT pg_advisory_xact_lock(") + kWriteLockKey + "); " + StampSql();
-    PGresult* r = PQexec(conn_, begin.c_str());
+    PGresult* r = Exchange(begin, ServerWaitKind::WriteLock);
     if ((!r || PQresultStatus(r) != PGRES_TUPLES_OK) && PQstatus(conn_) == CONNECTION_BAD) {
         // The connection went while the program was idle (a server restart, a network cut),
         // and only this first exchange found out. Nothing of the transaction had begun: it is
         // made again, once.
         PQclear(r);
-        r = Usable() ? PQexec(conn_, begin.c_str()) : nullptr;
+        r = Usable() ? Exchange(begin, ServerWaitKind::WriteLock) : nullptr;
     }
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
         RecordResult(r);
-        PQclear(PQexec(conn_, "ROLLBACK"));
+        PQclear(Exchange("ROLLBACK"));
         if (lastCode_ == SQLITE_BUSY)
             lastMessage_ += LockHolder();
         if (error)
@@ -722,11 +787,11 @@ int Connection::BeginRead(std::string* error) {
     // The snapshot is the transaction's: a lost connection fails what reads in it, it is never
     // made again half-way (the reads after it would see another state of the database).
     const char* begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
-    PGresult* r = PQexec(conn_, begin);
+    PGresult* r = Exchange(begin);
     if ((!r || PQresultStatus(r) != PGRES_COMMAND_OK) && PQstatus(conn_) == CONNECTION_BAD) {
         // Lost before the snapshot was taken (as at Begin): made again, once.
         PQclear(r);
-        r = Usable() ? PQexec(conn_, begin) : nullptr;
+        r = Usable() ? Exchange(begin) : nullptr;
     }
     if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
         RecordResult(r);
@@ -744,8 +809,7 @@ int Connection::BeginRead(std::string* error) {
 // the program's name (application_name), the client's address, the server user and how long
 // its transaction has been open. Empty when it cannot be told (the holder has gone meanwhile).
 std::string Connection::LockHolder() {
-    PGresult* r = PQexec(
-        conn_,
+    PGresult* r = Exchange(
         "SELECT coalesce(nullif(a.application_name, ''), '?'), coalesce(host(a.client_addr), "
         "'本机'), coalesce(a.usename, ''), coalesce(extract(epoch FROM now() - "
         "a.xact_start)::bigint, 0), coalesce(a.state, '') FROM pg_catalog.pg_locks l JOIN "
@@ -776,7 +840,7 @@ int Connection::Rollback() {
     transactionVersion_ = -1;
     if (PQstatus(conn_) != CONNECTION_OK)
         return SQLITE_IOERR;
-    PGresult* r = PQexec(conn_, "ROLLBACK");
+    PGresult* r = Exchange("ROLLBACK");
     const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     return ok ? SQLITE_OK : SQLITE_ERROR;
@@ -787,8 +851,8 @@ PGresult* Connection::Query(const std::string& sql, const std::vector<std::strin
         return nullptr;
     std::vector<const char*> v;
     for (const auto& s : values) v.push_back(s.c_str());
-    PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(),
-                               nullptr, nullptr, 0);
+    PGresult* r = Answered(PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(v.size()),
+                                             nullptr, v.data(), nullptr, nullptr, 0));
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
         RecordResult(r);
         return nullptr;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data/Engine.h"
+#include "core/data/ServerWait.h"
 
 namespace kestrel::pg {
 
@@ -74,6 +75,10 @@ public:
     bool Usable();
     const ColumnOrigin* Origin(Oid table, int column);
 
+    // The answer to what was just sent (0: it could not be sent): its results as one, the
+    // last or the first that failed, waited for as Answer says.
+    PGresult* Answered(int sent, ServerWaitKind kind = ServerWaitKind::Answer);
+
     // The rows of a query run at once (catalog reads); null with the error recorded on failure.
     PGresult* Query(const std::string& sql, const std::vector<std::string>& values);
 
@@ -86,6 +91,11 @@ protected:
 private:
     std::string LockHolder();
     bool ClosedMeanwhile();
+    // Every exchange sends, then waits here for the whole answer without blocking in the client
+    // library, so that a wait longer than a moment is told to the program (ServerWait.h).
+    void AwaitInput(ServerWaitKind kind);
+    PGresult* Answer(ServerWaitKind kind);
+    PGresult* Exchange(const std::string& sql, ServerWaitKind kind = ServerWaitKind::Answer);
     std::string LostText(const std::string& why) const;
     explicit Connection(PGconn* conn) : conn_(conn) {}
     int RunSimple(const std::string& sql, const char* expectedStatus, std::string* error);

@@ -26,6 +26,7 @@
 #include "gui/app/ResourcePaths.h"
 #include "gui/app/UserPaths.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/ServerWaitIndicator.h"
 
 namespace kestrel {
 
@@ -56,10 +57,14 @@ bool CDepotApp::InitInstance() {
         ini_.Get(ini::kSection, ini::kDatabasePassword, state_.databasePassword);
     if (const std::string exposed =
             DatabasePasswordExposure(state_.configPath, state_.databasePassword);
-        !exposed.empty())
+        !exposed.empty()) {
         ProgramLog() << "kestrel: warning: " << exposed << "\n";
+        // Said in the program too, once the main window is up.
+        passwordWarning_ = DatabasePasswordExposureText(state_.configPath);
+    }
     state_.backupsKept = ReadBackupsKept(ini_);
     SetServerSessionSettings(ReadServerSessionSettings(ini_));
+    waitIndicator_ = std::make_unique<ui::ServerWaitIndicator>();
 
     // 3. and 4. The skin layer and the skin.
     CSkin::Instance().Init(qApp);
@@ -143,6 +148,11 @@ bool CDepotApp::InitInstance() {
     frame_->update();
     if (!IsServerSource(state_.connectionText))
         reclaimer_ = std::make_unique<IdleSpaceReclaimer>(state_.databasePath);
+    if (!passwordWarning_.empty()) {
+        QTimer::singleShot(0, frame_.get(), [this] {
+            MessageService::Warn(frame_.get(), QString::fromStdString(passwordWarning_));
+        });
+    }
     if (emptyPasswordLogin_ && state_.loginName == kAdministrator) {
         QTimer::singleShot(0, frame_.get(), [this] { OfferPasswordAfterEmptyLogin(); });
     }
@@ -251,6 +261,7 @@ int CDepotApp::ExitInstance() {
     exited_ = true;
     reclaimer_.reset();
     frame_.reset();
+    waitIndicator_.reset();
     CSkin::Instance().Exit();
     if (state_.databaseOpen && database_ && database_->IsConnected())
         database_->Disconnect();

@@ -14,6 +14,9 @@ class CADODataBase;
 class CADOXCatalog;
 class CMainFrame;
 class IdleSpaceReclaimer;
+namespace ui {
+class ServerWaitIndicator;
+}
 
 class CDepotApp {
 public:
@@ -57,6 +60,8 @@ private:
     std::unique_ptr<CADOXCatalog> catalog_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<IdleSpaceReclaimer> reclaimer_;
+    std::unique_ptr<ui::ServerWaitIndicator> waitIndicator_;  // the busy cursor of server waits
+    std::string passwordWarning_;  // setup.ini shows the database password to others
     bool localMode_ = false;
     bool emptyPasswordLogin_ = false;
     bool exited_ = false;

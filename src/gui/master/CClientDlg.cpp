@@ -20,6 +20,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/StatusLine.h"
 
 namespace kestrel {
 
@@ -250,7 +251,7 @@ QString CClientDlg::StatusText() const {
 }
 
 void CClientDlg::SetStatus(const std::string& text) {
-    status_->setText(ToQ(text));
+    ui::ShowStatus(status_, ToQ(text));
 }
 
 QStringList CClientDlg::Cells(const Partner& p) {

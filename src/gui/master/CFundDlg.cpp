@@ -19,6 +19,7 @@
 #include "gui/ui/ControlId.h"
 #include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/StatusLine.h"
 
 namespace kestrel {
 
@@ -192,7 +193,7 @@ QString CFundDlg::StatusText() const {
 }
 
 void CFundDlg::SetStatus(const std::string& text) {
-    status_->setText(ToQ(text));
+    ui::ShowStatus(status_, ToQ(text));
 }
 
 bool CFundDlg::IsTotalsRow(int row) const {

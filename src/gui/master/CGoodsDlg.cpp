@@ -25,6 +25,7 @@
 #include "gui/reports/CDepotView.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/StatusLine.h"
 
 namespace kestrel {
 
@@ -357,7 +358,7 @@ QString CGoodsDlg::PictureRoot() const {
 }
 
 void CGoodsDlg::SetStatus(const std::string& text) {
-    statusEdit_->setText(Q(text));
+    ui::ShowStatus(statusEdit_, Q(text));
 }
 
 int CGoodsDlg::SelectedGoodsRow() const {

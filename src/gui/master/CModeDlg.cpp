@@ -14,6 +14,7 @@
 #include "gui/master/CReportList.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/StatusLine.h"
 
 namespace kestrel {
 
@@ -113,7 +114,7 @@ QString CModeDlg::StatusText() const {
 }
 
 void CModeDlg::SetStatus(const std::string& text) {
-    status_->setText(ToQ(text));
+    ui::ShowStatus(status_, ToQ(text));
 }
 
 void CModeDlg::ShowTable() {

@@ -14,6 +14,7 @@
 #include "gui/master/CReportList.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/StatusLine.h"
 
 namespace kestrel {
 
@@ -145,7 +146,7 @@ QString CPersonDlg::StatusText() const {
 }
 
 void CPersonDlg::SetStatus(const std::string& text) {
-    status_->setText(ToQ(text));
+    ui::ShowStatus(status_, ToQ(text));
 }
 
 QStringList CPersonDlg::Cells(const StaffMember& m) {

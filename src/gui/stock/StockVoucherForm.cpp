@@ -24,6 +24,7 @@
 #include "gui/ui/ControlId.h"
 #include "gui/ui/DateField.h"
 #include "gui/ui/MessageService.h"
+#include "gui/ui/StatusLine.h"
 
 namespace kestrel {
 
@@ -596,7 +597,7 @@ void StockVoucherForm::ResetAfterPosting() {
 }
 
 void StockVoucherForm::SetStatus(const QString& text) {
-    status_->setText(text);
+    ui::ShowStatus(status_, text);
 }
 
 QString StockVoucherForm::StatusText() const {

@@ -322,6 +322,43 @@ TEST_F(StartupTest, ADatabaseOnTheCommandLineIsUsedForTheRunOnly) {
     EXPECT_FALSE(MessageService::LastText().contains(QStringLiteral("hunter2")));
 }
 
+// A setup.ini that other users can read and that holds the database password: the log says so,
+// and so does the program, once, over its main window.
+TEST_F(StartupTest, AReadablePasswordInSetupIsSaidInTheProgramOnce) {
+    test::MakeDatabase(File("Depot.mdb"));
+    const fs::path setup = dir_.Path() / "program" / "setup.ini";
+    IniFile(setup.string()).Set("Settings", "DatabasePassword", "s3cret");
+    ASSERT_EQ(::chmod(setup.c_str(), 0644), 0);
+    CDepotApp app(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
+    test::RunPosted();
+    test::RunPosted();
+    int warnings = 0;
+    for (const ui::ShownMessage& m : MessageService::Shown()) {
+        if (m.kind != ui::ShownMessage::Warning)
+            continue;
+        ++warnings;
+        EXPECT_TRUE(m.text.startsWith("设置文件 " + QString::fromStdString(setup.string()) +
+                                      " 中保存着数据库密码（DatabasePassword），本机的其他用户都能"
+                                      "读取它"))
+            << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains("s3cret"));
+    }
+    EXPECT_EQ(warnings, 1);
+    app.ExitInstance();
+
+    // Readable by its owner alone: nothing is said.
+    ASSERT_EQ(::chmod(setup.c_str(), 0600), 0);
+    MessageService::BeginScript();
+    CDepotApp quiet(ProgramDir());
+    LogIn("管理员", "");
+    ASSERT_TRUE(quiet.InitInstance());
+    test::RunPosted();
+    for (const ui::ShownMessage& m : MessageService::Shown())
+        EXPECT_NE(m.kind, ui::ShownMessage::Warning) << m.text.toStdString();
+}
+
 // A server in Path comes before a Depot.mdb in the current folder (one left behind when the shop
 // moved to the server), which is neither opened nor compacted. A text with a password in it
 // ends start-up with the reason, without showing the text.

@@ -33,9 +33,16 @@ using ui::MessageService;
 
 class StockFormTest : public ::testing::Test {
 protected:
+    // The database the form works on: a file, or what a test of the server gives.
+    virtual std::string NewDatabase() {
+        const std::string file = dir_.File("Depot.mdb");
+        MakeDatabase(file);
+        return file;
+    }
     void SetUp() override {
-        path_ = dir_.File("Depot.mdb");
-        MakeDatabase(path_);
+        path_ = NewDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         open_ = std::make_unique<OpenDatabase>(path_);
         state_.database = &open_->db;
         state_.catalog = &open_->catalog;
