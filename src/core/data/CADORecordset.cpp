@@ -163,7 +163,8 @@ struct Layout {
     int total = 0;                            // the statement's columns, the row id included
     std::vector<std::string> declaredTypes;   // as the statement gives them ("" for none)
     std::optional<std::string> tableOfFirst;  // the table the first data column names
-    mutable std::string rowMatch[2];          // RowMatch's text by engine, made when needed
+    int rowIdAlias = -1;  // the column that is the row id (file engine's autonumber), or -1
+    mutable std::string rowMatch[2];  // RowMatch's text by engine, made when needed
     // The texts that save a row, by engine, then by the change ('I'nsert or 'U'pdate) and which
     // columns it writes ('1' a written column, '0' another).
     mutable std::unordered_map<std::string, std::string> saveTexts[2];
@@ -790,6 +791,12 @@ bool CADORecordset::Finish(PreparedText& pending, int rc) {
         }
         for (size_t i = 0; i < layout->names.size(); ++i)
             layout->exact.emplace(std::string_view(layout->names[i]), static_cast<int>(i));
+        if (translated->updatable && connection_->StableRowIds()) {
+            const std::string alias = connection_->RowIdAliasColumn(layout->table);
+            for (size_t i = 0; i < layout->names.size() && !alias.empty(); ++i)
+                if (engine::EqualsNoCase(layout->names[i], alias))
+                    layout->rowIdAlias = static_cast<int>(i);
+        }
         Layouts::Keep(layoutKey, layout);
         known = std::move(layout);
     }
@@ -820,6 +827,13 @@ void CADORecordset::CloseQuery() {
     if (editState_ != EditNone)
         CancelRow();
     data_.reset();
+}
+
+bool CADORecordset::HoldsRowIdIn(std::string_view column) const {
+    if (!data_ || data_->layout->rowIdAlias < 0)
+        return false;
+    return engine::EqualsNoCase(data_->names[static_cast<size_t>(data_->layout->rowIdAlias)],
+                                std::string(column));
 }
 
 bool CADORecordset::IsQueryOpen() const {
@@ -1297,6 +1311,14 @@ bool CADORecordset::FinishSave(PreparedSave& save, int rc) {
             for (size_t c = 0; c < d.width; ++c)
                 if (d.pending[c].written)
                     d.StorePending(d.Row(r)[c], d.pending[c]);
+            // The autonumber the engine gave is the row id.
+            const int alias = d.layout->rowIdAlias;
+            if (stableIds && alias >= 0 && !d.pending[static_cast<size_t>(alias)].written) {
+                Cell& c = d.Row(r)[alias];
+                c.type = SQLITE_INTEGER;
+                c.length = 0;
+                c.i = d.rowid[r];
+            }
         }
         d.appendedRow = SIZE_MAX;
     } else {

@@ -92,6 +92,9 @@ public:
     // read at once. A writer that reads nothing of the rows it appends turns that off: the row
     // then holds the values written (and its id where the engine keeps one).
     void SetReadBackAppended(bool readBack) { readBackAppended_ = readBack; }
+    // Whether the column is the engine's row id under its own name (the file engine's
+    // autonumber): a row appended without the read-back then holds its value all the same.
+    bool HoldsRowIdIn(std::string_view column) const;
     bool DeleteRow();
 
     EditState State() const { return editState_; }

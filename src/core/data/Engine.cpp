@@ -148,6 +148,7 @@ std::optional<TranslatedQuery> Connection::Translate(const std::string& jet, std
 
 void Connection::SchemaChanged() {
     columns_.clear();
+    knownIndexes_.clear();
     tableNames_.clear();
     tableNamesKnown_ = false;
     // Statements lent out stay valid until their lease ends; the rest are made anew.
@@ -177,6 +178,19 @@ const std::vector<std::string>& Connection::TableNames(bool* wholeList) {
     // A list that could not be read whole is read again next time.
     tableNamesKnown_ = whole && schemaVersion_ != -1;
     return tableNames_;
+}
+
+bool Connection::IndexKnown(const std::string& name) {
+    CheckSchemaVersion();
+    const std::string key = Lower(name);
+    if (knownIndexes_.count(key))
+        return true;
+    if (!HasIndex(name))
+        return false;
+    // Only what was found under a known stamp is kept: an unknown one is asked after each time.
+    if (schemaVersion_ != -1)
+        knownIndexes_.insert(key);
+    return true;
 }
 
 const TableColumns* Connection::Columns(const std::string& table) {

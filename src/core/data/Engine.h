@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -180,6 +181,13 @@ public:
     // RETURNING clause, which on the file engine fills a temporary table per statement.
     virtual bool StableRowIds() const { return false; }
     virtual int64_t LastInsertRowId() const { return 0; }
+    // The column of the table that is its row id under another name (the file engine's
+    // autonumber), empty when there is none: an insert learns its value from the row id without
+    // reading the row back.
+    virtual std::string RowIdAliasColumn(const std::string& table) {
+        (void)table;
+        return {};
+    }
 
     // The declared columns of a table (cached; the cache is dropped after a schema change).
     const TableColumns* Columns(const std::string& table);
@@ -189,6 +197,9 @@ public:
     const std::vector<std::string>& TableNames(bool* whole = nullptr);
     // Whether an index of that name exists (compared without regard to case).
     virtual bool HasIndex(const std::string& name) = 0;
+    // The same, remembered until the schema changes (by any connection): a posting makes sure
+    // of its journal's key index on every line without asking the engine each time.
+    bool IndexKnown(const std::string& name);
     // The real name of a table, matched without regard to case; empty when absent.
     virtual std::string TableName(const std::string& table) = 0;
     // Called after this connection changed the schema: drops what was learnt about tables
@@ -224,6 +235,7 @@ private:
     std::map<std::string, TableColumns> columns_;  // key: lower-case table name
     std::vector<std::string> tableNames_;
     bool tableNamesKnown_ = false;
+    std::set<std::string> knownIndexes_;  // lower-case names of indexes found to exist
     int64_t schemaVersion_ = -1;
     std::unordered_map<std::string, std::shared_ptr<CachedStatement::Entry>> statements_;
     std::unordered_map<std::string, TranslatedQuery> translations_;

@@ -183,6 +183,11 @@ bool TableHasColumns(CADODataBase& database, const std::string& table,
     return true;
 }
 
+bool IndexKnownOver(CADODataBase& database, const std::string& index) {
+    const auto connection = database.EngineConnection();
+    return connection && connection->IndexKnown(index);
+}
+
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column) {
     const auto connection = database.EngineConnection();
     if (!connection)

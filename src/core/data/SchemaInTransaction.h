@@ -49,6 +49,9 @@ std::string SchemaFailureReason(CADODataBase& database);
 std::optional<long> HighestPlainNumber(CADODataBase& database,
                                        const std::vector<std::string>& tables,
                                        const std::string& column, long largest);
+// Whether an index of the name exists, as the data connection sees it (remembered by the
+// connection until the schema changes).
+bool IndexKnownOver(CADODataBase& database, const std::string& index);
 // Whether the table has the column (compared without regard to case); false for no table.
 bool TableHasColumn(CADODataBase& database, const std::string& table, const std::string& column);
 // Whether the table has every one of the columns; false for no table.

@@ -1,5 +1,7 @@
 #include "core/data/SqliteConnection.h"
 
+#include <cctype>
+
 namespace kestrel::sqlite {
 
 std::string QuoteIdentifier(const std::string& name) {
@@ -34,7 +36,8 @@ namespace {
 // (kOpenFlags), so values are read without the engine's mutex.
 class FileStatement final : public engine::Statement {
 public:
-    FileStatement(sqlite3_stmt* st, Connection& connection) : st_(st), connection_(connection) {}
+    FileStatement(sqlite3_stmt* st, Connection& connection, bool schemaChange)
+        : st_(st), connection_(connection), schemaChange_(schemaChange) {}
     ~FileStatement() override { sqlite3_finalize(st_); }
 
     int ParameterCount() const override { return sqlite3_bind_parameter_count(st_); }
@@ -51,6 +54,8 @@ public:
         // Nothing runs once the transaction is lost: it would run, and be durable, on its own.
         if (const int refused = connection_.Refusal())
             return refused;
+        if (schemaChange_)
+            connection_.ForgetSchemaStamp();
         const int rc = sqlite3_step(st_);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             connection_.NoteFailure(rc);
@@ -115,7 +120,22 @@ public:
 private:
     sqlite3_stmt* st_;
     Connection& connection_;
+    bool schemaChange_;
 };
+
+// Whether the statement may change the schema's stamp: it makes, drops or alters something, rolls
+// back (to a savepoint: a table made after it goes), or is a pragma or vacuum that writes.
+bool MayChangeSchema(sqlite3_stmt* st, const std::string& sql) {
+    const size_t start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string::npos)
+        return false;
+    size_t end = start;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+    const std::string word = Lower(sql.substr(start, end - start));
+    if (word == "create" || word == "drop" || word == "alter" || word == "rollback")
+        return true;
+    return (word == "pragma" || word == "vacuum") && !sqlite3_stmt_readonly(st);
+}
 
 }  // namespace
 
@@ -129,7 +149,7 @@ std::unique_ptr<engine::Statement> Connection::PrepareUncached(const std::string
         sqlite3_finalize(st);
         return nullptr;
     }
-    return std::make_unique<FileStatement>(st, *this);
+    return std::make_unique<FileStatement>(st, *this, MayChangeSchema(st, sql));
 }
 
 // Durability and sharing. The database file may sit on a path that other machines open (client
@@ -195,6 +215,7 @@ int Connection::Exec(const std::string& sql, std::string* error) {
             *error = lostMessage_;
         return refused;
     }
+    heldStamp_ = -1;  // any text may change the schema
     char* msg = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
@@ -222,6 +243,7 @@ void Connection::NoteFailure(int rc) {
 int Connection::Begin(std::string* error) {
     // Take the write lock now: a second machine waits here (busy timeout) rather than failing
     // half-way through a posting.
+    heldStamp_ = -1;
     const int rc = Run("BEGIN IMMEDIATE", error);
     inTransaction_ = rc == SQLITE_OK;
     return rc;
@@ -231,6 +253,7 @@ int Connection::BeginRead(std::string* error) {
     // A deferred transaction takes its snapshot (and the shared lock) at its first read: read
     // once now, so that everything read from here on is of one moment. Writers wait for it only
     // while it lasts.
+    heldStamp_ = -1;
     int rc = Run("BEGIN DEFERRED", error);
     if (rc == SQLITE_OK) {
         rc = Run("SELECT count(*) FROM sqlite_master", error);
@@ -242,6 +265,7 @@ int Connection::BeginRead(std::string* error) {
 }
 
 int Connection::Commit(std::string* error) {
+    heldStamp_ = -1;
     const int rc = Run("COMMIT", error);
     // A failed commit may leave the transaction open (the access layer then rolls it back).
     inTransaction_ = rc != SQLITE_OK && !sqlite3_get_autocommit(db_);
@@ -252,6 +276,7 @@ int Connection::Commit(std::string* error) {
 int Connection::Rollback() {
     inTransaction_ = false;
     lost_ = false;
+    heldStamp_ = -1;
     // After the engine's own rollback there is nothing left to roll back.
     return sqlite3_get_autocommit(db_) ? SQLITE_OK : Run("ROLLBACK");
 }
@@ -277,10 +302,34 @@ bool Connection::HasIndex(const std::string& name) {
 }
 
 int64_t Connection::SchemaVersion() {
+    const bool locked = inTransaction_ && !lost_ && !sqlite3_get_autocommit(db_);
+    if (locked && heldStamp_ != -1)
+        return heldStamp_;
     engine::CachedStatement sv = Prepare("PRAGMA schema_version");
-    if (sv.ok() && sv->Step() == SQLITE_ROW)
-        return sv->ColumnInt64(0);
+    if (sv.ok() && sv->Step() == SQLITE_ROW) {
+        const int64_t stamp = sv->ColumnInt64(0);
+        if (locked)
+            heldStamp_ = stamp;
+        return stamp;
+    }
     return -1;
+}
+
+// The one primary key column declared INTEGER, which the engine keeps as the row id itself.
+std::string Connection::RowIdAliasColumn(const std::string& table) {
+    engine::CachedStatement st =
+        Prepare("SELECT name, type FROM pragma_table_info(?1) WHERE pk > 0");
+    if (!st.ok())
+        return {};
+    st->BindText(1, table);
+    std::string name;
+    int keys = 0;
+    while (st->Step() == SQLITE_ROW) {
+        ++keys;
+        if (Lower(std::string(st->ColumnText(1))) == "integer")
+            name = std::string(st->ColumnText(0));
+    }
+    return keys == 1 ? name : std::string();
 }
 
 bool Connection::ReadTableNames(std::vector<std::string>& names) {

@@ -62,11 +62,14 @@ public:
     // failure until Rollback. SQLITE_OK when the statement may run, else the code to return.
     void NoteFailure(int rc);
     int Refusal() const { return lost_ ? lostCode_ : SQLITE_OK; }
+    // For the statements: one that may change the schema ran, so the stamp is read again.
+    void ForgetSchemaStamp() { heldStamp_ = -1; }
     std::string RowIdExpression() const override { return "rowid"; }
     std::string RowIdCondition() const override { return "rowid = ?"; }
     std::string ReturnedRow() const override { return "rowid, *"; }
     bool StableRowIds() const override { return true; }
     int64_t LastInsertRowId() const override { return sqlite3_last_insert_rowid(db_); }
+    std::string RowIdAliasColumn(const std::string& table) override;
     std::string TableName(const std::string& table) override;
     bool HasIndex(const std::string& name) override;
 
@@ -83,6 +86,11 @@ private:
     bool lost_ = false;           // the engine rolled that transaction back by itself
     int lostCode_ = SQLITE_OK;    // the failure that did
     std::string lostMessage_;
+    // The schema stamp read inside the transaction Begin or BeginRead opened: while this
+    // connection holds its lock (the write lock, or the shared one of a read) no other connection
+    // can change the file, so the stamp stands until this connection runs something that may
+    // change the schema itself (-1: read it again).
+    int64_t heldStamp_ = -1;
 };
 
 // Every connection opens an existing file read-write. A connection is used by one thread at a

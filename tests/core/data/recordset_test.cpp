@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/data/CADORecordset.h"
+#include "core/data/Engine.h"
 #include "core/data/SchemaInTransaction.h"
 #include "fixtures/Databases.h"
 #include "fixtures/ServerCluster.h"
@@ -409,6 +410,43 @@ TEST_P(RecordsetTest, ARowSetOpenedToAppendHasTheColumnsAndNoRows) {
     // A table that is not there is an error, as for any text.
     CADORecordset missing(db());
     EXPECT_FALSE(missing.OpenToAppend("SELECT * FROM nosuchtable WHERE [no] < 0"));
+}
+
+// A writer that reads back only the autonumber of what it appends gets it without the read-back
+// where the engine keeps it as the row id, and never the row id where the column is another.
+TEST_P(RecordsetTest, AnAppendedRowsAutonumberWithoutTheReadBack) {
+    AddStock("铅笔", 10, 20);
+    CADORecordset rs(db());
+    ASSERT_TRUE(rs.OpenToAppend("SELECT * FROM warehouse WHERE [no] < 0"));
+    rs.SetReadBackAppended(!rs.HoldsRowIdIn("no"));
+    ASSERT_TRUE(rs.BeginAppend());
+    rs.WriteField("goods", "钢笔");
+    ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+    long no = 0;
+    EXPECT_TRUE(rs.ReadField("no", no));
+    CADORecordset stored(db());
+    ASSERT_TRUE(stored.OpenQuery("SELECT [no] FROM warehouse WHERE [goods] = ?", 0, {"钢笔"}));
+    ASSERT_EQ(stored.RowCount(), 1);
+    long storedNo = -1;
+    stored.ReadField("no", storedNo);
+    EXPECT_EQ(no, storedNo);
+    EXPECT_GT(no, 0);
+    if (GetParam() != test::Engine::File)
+        return;
+    // A column named so that is not the row id: its own value, read back.
+    ASSERT_EQ(db().EngineConnection()->Exec("CREATE TABLE plain (no INTEGER, name TEXT)"),
+              SQLITE_OK);
+    db().EngineConnection()->SchemaChanged();
+    CADORecordset plain(db());
+    ASSERT_TRUE(plain.OpenToAppend("SELECT * FROM plain WHERE [no] < 0"));
+    EXPECT_FALSE(plain.HoldsRowIdIn("no"));
+    plain.SetReadBackAppended(!plain.HoldsRowIdIn("no"));
+    ASSERT_TRUE(plain.BeginAppend());
+    plain.WriteField("name", "a");
+    ASSERT_TRUE(plain.SaveRow()) << plain.LastErrorText();
+    EngineValue v;
+    ASSERT_TRUE(plain.ReadValue("no", v));
+    EXPECT_EQ(v.kind, ValueKind::Null);  // stored null, not the row id 1
 }
 
 TEST_P(RecordsetTest, TwoRowSetsOpenedTogether) {
