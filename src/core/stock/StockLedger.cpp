@@ -118,9 +118,14 @@ std::vector<std::string> JournalColumnNames(StockDirection direction) {
 
 // Inside the caller's transaction: the journal gets the posting key column and its unique index
 // where it has not got them yet (a journal of an older version).
+// Once the index is known to be there (until the schema changes) nothing is asked of the engine:
+// making sure of it on every line cost a statement of its own, and on the server the prepared
+// statements with it.
 bool EnsurePostingKeyColumn(CADODataBase& db, const std::string& table) {
-    if (!TableHasColumn(db, table, kPostingKeyColumn) &&
-        !AddColumnOver(db, table, kPostingKeyColumn, ColumnType::Text))
+    const bool hasColumn = TableHasColumn(db, table, kPostingKeyColumn);
+    if (hasColumn && IndexKnownOver(db, PostingKeyIndexName(table)))
+        return true;
+    if (!hasColumn && !AddColumnOver(db, table, kPostingKeyColumn, ColumnType::Text))
         return false;
     return CreateUniqueIndexOver(db, table, PostingKeyIndexName(table), kPostingKeyColumn);
 }
@@ -363,10 +368,8 @@ bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) 
 // journals of the direction whatever the counter holds. 0 when the tables cannot be read or the
 // numbers are used up.
 long StockLedger::NextVoucherNumber(StockDirection direction, CADORecordset& paper,
-                                    const CADORecordset::Opening* alongside) {
-    std::vector<CADORecordset::Opening> reads;
-    if (alongside)
-        reads.push_back(*alongside);
+                                    const std::vector<CADORecordset::Opening>& alongside) {
+    std::vector<CADORecordset::Opening> reads = alongside;
     reads.push_back({&paper, query::kCounters, {}});
     if (!CADORecordset::OpenTogether(reads))
         return 0;
@@ -408,8 +411,8 @@ bool StockLedger::SetVoucherCounter(StockDirection direction, CADORecordset& pap
     return paper.SaveRow();
 }
 
-std::string StockLedger::AllocateVoucherNumber(StockDirection direction,
-                                               const CADORecordset::Opening* alongside) {
+std::string StockLedger::AllocateVoucherNumber(
+    StockDirection direction, const std::vector<CADORecordset::Opening>& alongside) {
     CADORecordset paper(db_);
     const long number = NextVoucherNumber(direction, paper, alongside);
     if (number <= 0 || !SetVoucherCounter(direction, paper, number + 1))
@@ -421,9 +424,9 @@ std::string StockLedger::AllocateVoucherNumber(StockDirection direction,
 // line already stored under the number must be the voucher's own (its partner: a voucher may
 // run over several days and months, but it has one partner), and the counter must have passed
 // the number (it is raised when it has not, so that it never gives the number out again).
-std::optional<bool> StockLedger::OwnsVoucherNumber(StockDirection direction,
-                                                   const JournalLine& line,
-                                                   const CADORecordset::Opening* alongside) {
+std::optional<bool> StockLedger::OwnsVoucherNumber(
+    StockDirection direction, const JournalLine& line,
+    const std::vector<CADORecordset::Opening>& alongside) {
     const std::optional<long> number = PlainVoucherNumber(line.voucher);
     if (!number)
         return true;  // not a number the counter gives out (a loaded voucher of other days)
@@ -432,9 +435,7 @@ std::optional<bool> StockLedger::OwnsVoucherNumber(StockDirection direction,
     // The counter is read with them, in the same exchange with the server.
     const std::vector<std::string> tables = JournalTables(db_, direction);
     CADORecordset paper(db_), rs(db_);
-    std::vector<CADORecordset::Opening> reads;
-    if (alongside)
-        reads.push_back(*alongside);
+    std::vector<CADORecordset::Opening> reads = alongside;
     if (!tables.empty()) {
         std::string text;
         for (const std::string& table : tables)
@@ -445,8 +446,9 @@ std::optional<bool> StockLedger::OwnsVoucherNumber(StockDirection direction,
     }
     reads.push_back({&paper, query::kCounters, {}});
     if (!CADORecordset::OpenTogether(reads)) {
-        if (alongside && !alongside->rows->IsQueryOpen())
-            return std::nullopt;
+        for (const CADORecordset::Opening& read : alongside)
+            if (!read.rows->IsQueryOpen())
+                return std::nullopt;
         return false;
     }
     if (!tables.empty()) {
@@ -663,21 +665,36 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (!HasJournalColumns(db_, result.journalTable, direction))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
-        // Under the write lock, so no other program can store the key, or delete the goods, in
-        // between; the two reads go to the server in one exchange.
+        // Under the write lock, so no other program can store the key, or delete the goods, or
+        // change the stock line, before this posting commits. These reads go to the server in one
+        // exchange with the voucher number's where there are any; what they found is looked at
+        // before anything the posting writes can be committed (the counter a voucher number's
+        // check may raise is rolled back with the rest when the line is not posted).
         if (!line.key.empty() && !EnsurePostingKeyColumn(db_, result.journalTable))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
-        CADORecordset keyed(db_), goodsRow(db_);
-        std::vector<CADORecordset::Opening> checks;
+        CADORecordset keyed(db_), goodsRow(db_), stock(db_);
+        std::vector<CADORecordset::Opening> reads;
         if (!line.key.empty())
-            checks.push_back(
+            reads.push_back(
                 {&keyed,
                  query::FillQuery(query::kJournalPostingKey, result.journalTable.c_str()),
                  {line.key}});
         if (line.goodsMustExist)
-            checks.push_back(GoodsOpening(goodsRow, line.category, line.goods));
-        if (!checks.empty() && !CADORecordset::OpenTogether(checks))
+            reads.push_back(GoodsOpening(goodsRow, line.category, line.goods));
+        reads.push_back(StockLineOpening(stock, line.category, line.goods));
+        // A voucher that goes on under its number must still own it; one whose number was given
+        // to another voucher takes a new one for this and its remaining lines.
+        if (!settings_.userVoucherNumbers && !line.voucher.empty()) {
+            const std::optional<bool> owned = OwnsVoucherNumber(direction, line, reads);
+            if (!owned)
+                return rollback(stockFailure);
+            if (!*owned) {
+                result.lostVoucher = line.voucher;
+                result.voucher.clear();
+            }
+        }
+        if (!stock.IsQueryOpen() && !CADORecordset::OpenTogether(reads))
             return rollback(stockFailure);
         if (!line.key.empty() && keyed.RowCount() > 0) {
             keyed.ToFirst();
@@ -685,41 +702,19 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             keyed.ReadField("no", result.lineNumber);
             keyed.ReadField("paper", result.voucher);
             result.lostVoucher.clear();
-            tx.Rollback();  // nothing was written but, maybe, the key column
+            tx.Rollback();  // nothing was written but, maybe, the key column and the counter
             return true;
         }
         if (line.goodsMustExist && goodsRow.RowCount() == 0)
             return rollback(in ? "该货品已被其他用户删除，入库失败！"
                                : "该货品已被其他用户删除，出库失败！");
-
-        // The stock line is read inside the transaction, which holds the database's write lock,
-        // so no other connection can change it before this posting commits. It is read in the
-        // same exchange as the voucher number's reads where there are any.
-        CADORecordset stock(db_);
-        const CADORecordset::Opening stockRead = StockLineOpening(stock, line.category, line.goods);
-        if (!settings_.userVoucherNumbers) {
-            // A voucher that goes on under its number must still own it; one whose number was
-            // given to another voucher takes a new one for this and its remaining lines.
-            if (!line.voucher.empty()) {
-                const std::optional<bool> owned = OwnsVoucherNumber(direction, line, &stockRead);
-                if (!owned)
-                    return rollback(stockFailure);
-                if (!*owned) {
-                    result.lostVoucher = line.voucher;
-                    result.voucher.clear();
-                }
-            }
-            if (result.voucher.empty()) {
-                allocated =
-                    AllocateVoucherNumber(direction, stock.IsQueryOpen() ? nullptr : &stockRead);
-                // Without a number the line could never be found again as part of its voucher.
-                if (allocated.empty())
-                    return rollback(stockFailure);
-                result.voucher = allocated;
-            }
+        if (!settings_.userVoucherNumbers && result.voucher.empty()) {
+            allocated = AllocateVoucherNumber(direction);
+            // Without a number the line could never be found again as part of its voucher.
+            if (allocated.empty())
+                return rollback(stockFailure);
+            result.voucher = allocated;
         }
-        if (!stock.IsQueryOpen() && !CADORecordset::OpenTogether({stockRead}))
-            return rollback(stockFailure);
         const bool found = FindStockLineRow(stock, line.category, line.goods, line.batch);
         StockValues current;
         if (found)
@@ -768,6 +763,10 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
                 query::FillQuery(query::kJournalNone, result.journalTable.c_str())))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
+        // Of the added line only its number is read: where the engine gives it as the row id the
+        // line is not read back (nor, ever, the stock line).
+        journal.SetReadBackAppended(!journal.HoldsRowIdIn("no"));
+        stock.SetReadBackAppended(false);
         if (!journal.BeginAppend())
             return rollback("增加记录失败！");
         if (!WriteJournalLine(journal, line)) {

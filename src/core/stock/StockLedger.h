@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/data/CADORecordset.h"
 #include "core/data/DateTime.h"
@@ -160,9 +161,9 @@ public:
     // journals of the direction, whatever the counter holds (a counter that is empty, null, not
     // a number or out of range is passed over). Empty when the tables cannot be read or written.
     // Called inside the line's transaction.
-    // alongside: a read of the caller's that goes to the server with the counter's.
+    // alongside: reads of the caller's that go to the server with the counter's.
     std::string AllocateVoucherNumber(StockDirection direction,
-                                      const CADORecordset::Opening* alongside = nullptr);
+                                      const std::vector<CADORecordset::Opening>& alongside = {});
 
     // Post one line: journal row plus stock line, in one transaction. The form has run the
     // checks of VoucherChecks.h first.
@@ -204,11 +205,12 @@ private:
     bool EnsureJournalTableIn(StockDirection direction, const std::string& name);
     bool HighestJournalNumber(StockDirection direction, long& highest);
     long NextVoucherNumber(StockDirection direction, CADORecordset& paper,
-                           const CADORecordset::Opening* alongside = nullptr);
+                           const std::vector<CADORecordset::Opening>& alongside = {});
     bool SetVoucherCounter(StockDirection direction, CADORecordset& paper, long value);
-    // None when the read alongside (made in the same exchange) failed.
-    std::optional<bool> OwnsVoucherNumber(StockDirection direction, const JournalLine& line,
-                                          const CADORecordset::Opening* alongside = nullptr);
+    // None when a read alongside (made in the same exchange) failed.
+    std::optional<bool> OwnsVoucherNumber(
+        StockDirection direction, const JournalLine& line,
+        const std::vector<CADORecordset::Opening>& alongside = {});
     bool ClaimVoucherNumber(StockDirection direction, const std::string& number);
 
     CADODataBase& db_;
