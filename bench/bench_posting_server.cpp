@@ -1,9 +1,9 @@
 // Posting throughput on the database server: stock-in and stock-out lines through the stock
-// ledger (one durable transaction per line, as the forms post them) on a server database
-// holding 1,500 stock lines and 200,000 journal lines, against raw libpq making the same insert
-// and update per transaction (under the same write lock) on a copy of the same database, on
-// the same server in the same run. A third copy without the audit trail, posted to through the
-// ledger in the same blocks, gives what the trail's trigger costs a posted line.
+// ledger (one durable transaction per line with its posting key, as the forms post them) on a
+// server database holding 1,500 stock lines and 200,000 journal lines, against raw libpq making the
+// same insert and update per transaction (under the same write lock) on a copy of the same
+// database, on the same server in the same run. A third copy without the audit trail, posted to
+// through the ledger in the same blocks, gives what the trail's trigger costs a posted line.
 //
 // Usage: bench_posting_server [URI-OF-AN-EMPTY-SERVER] [LINES]
 // Without a URI a throwaway cluster is made (initdb, a Unix socket in a temporary folder, the
@@ -23,6 +23,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Schema.h"
+#include "core/stock/PostingKey.h"
 #include "core/stock/StockLedger.h"
 
 using namespace kestrel;
@@ -135,6 +136,7 @@ double LedgerBlock(StockLedger& ledger, int first, int count) {
         if ((i / 2) % kLinesPerVoucher == 0)
             voucher[out].clear();
         l.voucher = voucher[out];
+        l.key = NewPostingKey();
         PostResult r = out ? ledger.PostStockOutLine(l) : ledger.PostStockInLine(l);
         if (!r.ok)
             Die("posting failed: " + r.text);

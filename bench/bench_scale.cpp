@@ -9,6 +9,7 @@
 //     second, and processor time a line (the wait for the disk left out).
 // Usage: bench_scale [--large] [LINES...]
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "core/master/GoodsCsv.h"
 #include "core/master/ModeCsv.h"
 #include "core/master/PartnerCsv.h"
+#include "core/stock/PostingKey.h"
 #include "core/stock/StockLedger.h"
 #include "core/stock/VoucherChecks.h"
 #include "core/stock/VoucherImport.h"
@@ -219,58 +221,111 @@ double RawImport(sqlite3* db, const std::vector<std::vector<std::string>>& lines
 
 struct Rates {
     double programSeconds = 0, rawSeconds = 0, programCpu = 0, rawCpu = 0;
+    double programUser = 0, rawUser = 0;  // user-mode processor time (the disk's work left out)
 };
 
-// Per-line posting: lines of stock-in through the ledger, one transaction each; the raw side
-// inserts the journal line and updates (or adds) the stock line in a transaction of its own.
-void PostLines(StockLedger& ledger, sqlite3* raw, int lines, Rates& r) {
+double UserCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec) + 1e-6 * static_cast<double>(u.ru_utime.tv_usec);
+}
+
+struct BenchGoods {
+    std::string category, name, unit;
+};
+
+// The leading fields of a workload file's lines (they hold no quotes or commas).
+std::vector<std::vector<std::string>> LeadingFields(const fs::path& path, size_t fields) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::vector<std::string> row;
+        std::istringstream cells(line);
+        std::string cell;
+        while (row.size() < fields && std::getline(cells, cell, ',')) row.push_back(cell);
+        if (row.size() == fields)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The first goods of the workload's goods file, to post onto.
+std::vector<BenchGoods> ReadGoods(const fs::path& path, size_t count) {
+    std::vector<BenchGoods> goods;
+    for (const auto& row : LeadingFields(path, 5))  // category,name,code,barcode,unit
+        if (goods.size() < count)
+            goods.push_back({row[0], row[1], row[4]});
+    return goods;
+}
+
+// Per-line posting the forms' way: lines of stock-in through the ledger, one transaction each,
+// each with its posting key and the check that its goods still exist, five lines to a voucher
+// (the first takes a number, the others go on under it); the raw side inserts the journal line,
+// updates (or adds) the stock line and the counter in a transaction of its own.
+void PostLines(StockLedger& ledger, sqlite3* raw, const std::vector<BenchGoods>& goods,
+               const std::string& partner, int lines, Rates& r) {
     sqlite3_stmt* ins = Prepare(raw,
                                 "INSERT INTO input202512 (date, \"group\", goods, number, spec, "
                                 "mode, unit, price, amount, total, client, person, paper) VALUES "
-                                "('2025-12-20 00:00:00', ?, ?, 'C', NULL, '采购入库', '瓶', 2.5, "
+                                "('2025-12-20 00:00:00', ?, ?, 'C', NULL, '采购入库', ?, 2.5, "
                                 "3, 7.5, ?, '张三', ?)");
     sqlite3_stmt* find = Prepare(raw,
                                  "SELECT rowid FROM warehouse WHERE \"group\" = ? AND goods = ? "
                                  "AND spec IS NULL");
     sqlite3_stmt* update = Prepare(
         raw, "UPDATE warehouse SET amount = amount + 3, total = total + 7.5 WHERE rowid = ?");
+    sqlite3_stmt* add = Prepare(raw,
+                                "INSERT INTO warehouse (\"group\", goods, unit, amount, total) "
+                                "VALUES (?, ?, ?, 3, 7.5)");
     sqlite3_stmt* counter = Prepare(raw, "UPDATE paper SET input = input + 1");
     const int block = 100;
+    std::string voucher;
     for (int done = 0; done < lines; done += block) {
         auto t0 = Clock::now();
-        double c0 = Cpu();
+        double c0 = Cpu(), u0 = UserCpu();
         for (int i = done; i < done + block; ++i) {
+            const BenchGoods& g = goods[static_cast<size_t>(i) % goods.size()];
             JournalLine l;
             l.date = DateTime::Make(2025, 12, 20);
-            l.category = "饮料";
-            l.goods = "货品-" + std::to_string(i % 50);
+            l.category = g.category;
+            l.goods = g.name;
             l.code = "C";
             l.mode = "采购入库";
-            l.unit = "瓶";
+            l.unit = g.unit;
             l.price = 2.5;
             l.quantity = 3;
             l.amount = 7.5;
-            l.partner = "供应商甲";
+            l.partner = partner;
             l.operatorName = "张三";
+            l.key = NewPostingKey();
+            l.goodsMustExist = true;
+            if (i % 5 != 0)
+                l.voucher = voucher;
             const PostResult p = ledger.PostStockInLine(l);
-            if (!p.ok)
+            if (!p.ok || p.alreadyPosted)
                 Die("posting failed: " + p.text);
+            voucher = p.voucher;
         }
         r.programSeconds += Since(t0);
         r.programCpu += Cpu() - c0;
+        r.programUser += UserCpu() - u0;
         t0 = Clock::now();
         c0 = Cpu();
+        u0 = UserCpu();
         for (int i = done; i < done + block; ++i) {
-            const std::string goods = "货品-" + std::to_string(i % 50);
+            const BenchGoods& g = goods[static_cast<size_t>(i) % goods.size()];
             Exec(raw, "BEGIN IMMEDIATE");
             Step(raw, counter);
-            Text(ins, 1, "饮料");
-            Text(ins, 2, goods);
-            Text(ins, 3, "供应商甲");
-            Text(ins, 4, std::to_string(900000 + i));
+            Text(ins, 1, g.category);
+            Text(ins, 2, g.name);
+            Text(ins, 3, g.unit);
+            Text(ins, 4, partner);
+            Text(ins, 5, std::to_string(900000 + i / 5));
             Step(raw, ins);
-            Text(find, 1, "饮料");
-            Text(find, 2, goods);
+            Text(find, 1, g.category);
+            Text(find, 2, g.name);
             if (sqlite3_step(find) == SQLITE_ROW) {
                 const sqlite3_int64 id = sqlite3_column_int64(find, 0);
                 sqlite3_reset(find);
@@ -278,17 +333,18 @@ void PostLines(StockLedger& ledger, sqlite3* raw, int lines, Rates& r) {
                 Step(raw, update);
             } else {
                 sqlite3_reset(find);
-                Exec(raw,
-                     "INSERT INTO warehouse (\"group\", goods, unit, amount, total) VALUES "
-                     "('饮料', '" +
-                         goods + "', '瓶', 3, 7.5)");
+                Text(add, 1, g.category);
+                Text(add, 2, g.name);
+                Text(add, 3, g.unit);
+                Step(raw, add);
             }
             Exec(raw, "COMMIT");
         }
         r.rawSeconds += Since(t0);
         r.rawCpu += Cpu() - c0;
+        r.rawUser += UserCpu() - u0;
     }
-    for (sqlite3_stmt* st : {ins, find, update, counter}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {ins, find, update, add, counter}) sqlite3_finalize(st);
 }
 
 }  // namespace
@@ -317,6 +373,13 @@ int main(int argc, char** argv) {
     if (std::system(command.c_str()) != 0)
         Die("the workload generator failed");
     const auto lines = ReadVouchers((dir / "data" / "vouchers.csv").string());
+    const std::vector<BenchGoods> goods = ReadGoods(dir / "data" / "goods.csv", 50);
+    std::string partner;
+    for (const auto& row : LeadingFields(dir / "data" / "partners.csv", 2))
+        if (partner.empty() && row[0] == "supplier")
+            partner = row[1];
+    if (goods.empty() || partner.empty())
+        Die("the workload has no goods or no supplier");
     long vouchers = 0;
     for (size_t i = 0; i < lines.size(); ++i)
         vouchers += i == 0 || lines[i][0] + lines[i][2] != lines[i - 1][0] + lines[i - 1][2];
@@ -376,7 +439,7 @@ int main(int argc, char** argv) {
         StockLedger ledger(db, catalog);
         Rates r;
         const int posts = 1000;
-        PostLines(ledger, raw, posts, r);
+        PostLines(ledger, raw, goods, partner, posts, r);
         const double postRatio = r.rawSeconds / r.programSeconds;
         std::printf("%9s  %-32s %10.0f %10.0f %7.2f %6s  %s\n", "", "posting: lines/s",
                     posts / r.programSeconds, posts / r.rawSeconds, postRatio, ">=0.9",
@@ -385,6 +448,9 @@ int main(int argc, char** argv) {
         std::printf("%9s  %-32s %10.1f %10.1f %7.2f %6s  %s\n", "", "posting: CPU us a line",
                     1e6 * r.programCpu / posts, 1e6 * r.rawCpu / posts, cpuRatio, "<=1.5",
                     cpuRatio <= 1.5 ? "MET" : "NOT MET");
+        std::printf("%9s  %-32s %10.1f %10.1f %7.2f\n", "", "posting: user CPU us a line",
+                    1e6 * r.programUser / posts, 1e6 * r.rawUser / posts,
+                    r.programUser / r.rawUser);
         std::fflush(stdout);
         sqlite3_close(raw);
     }
