@@ -8,7 +8,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -38,6 +40,7 @@
 #include "gui/app/NavigationItems.h"
 #include "gui/app/ResourcePaths.h"
 #include "gui/charts/CGraphView.h"
+#include "gui/print/PrintCommands.h"
 #include "gui/reports/CDepotView.h"
 #include "gui/ui/CGfxOutBarCtrl.h"
 #include "gui/ui/MessageService.h"
@@ -122,13 +125,17 @@ CMainFrame::CMainFrame(AppState& state, IniFile& ini, QWidget* parent)
     LoadSettings();
     CreateClientArea();
     context_->view = reportView_;
+    activeSource_ = SourceRef(reportView_.data());
 
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { OnCommand(cmd::Help); });
 
     // Command states follow what they depend on (UpdateCommandStates); the focus moving between
-    // the main window and its forms is one of those.
-    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::UpdateCommandStates);
+    // the main window and its forms is one of those, and it carries the active source.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        FollowFocus(now);
+        UpdateCommandStates();
+    });
     locks_ = new KeyboardLocks(this);
     connect(locks_, &KeyboardLocks::changed, this, &CMainFrame::ShowLockIndicators);
     UpdateCommandStates();
@@ -296,12 +303,15 @@ void CMainFrame::CreateClientArea() {
 CDepotView* CMainFrame::MakeReportView() {
     auto* view = new CDepotView(state_);
     // The information bar shows the title of the view shown; a hidden view's change waits until
-    // the view is shown again.
+    // the view is shown again. A new report (or the start page) shown is what prints next.
     connect(view, &CDepotView::reportTitleChanged, this, [this](const QString& title) {
-        if (paneType_ == kReportPane)
+        if (paneType_ == kReportPane) {
             infoBar_->SetText(title);
+            activeSource_ = SourceRef(reportView_.data());
+        }
         UpdateCommandStates();
     });
+    WatchPaneView(view);
     reportView_ = view;
     view->ResetToStart();
     return view;
@@ -310,12 +320,76 @@ CDepotView* CMainFrame::MakeReportView() {
 CGraphView* CMainFrame::MakeChartView() {
     auto* view = new CGraphView(state_);
     connect(view, &CGraphView::chartTitleChanged, this, [this](const QString& title) {
-        if (paneType_ == kChartPane)
+        if (paneType_ == kChartPane) {
             infoBar_->SetText(title);
+            activeSource_ = SourceRef(chartView_.data());
+        }
         UpdateCommandStates();
     });
+    WatchPaneView(view);
     chartView_ = view;
     return view;
+}
+
+void CMainFrame::WatchPaneView(QWidget* view) {
+    view->installEventFilter(this);
+    if (auto* list = qobject_cast<QAbstractItemView*>(view)) {
+        list->viewport()->installEventFilter(this);
+        if (auto* table = qobject_cast<QTableView*>(view))
+            table->horizontalHeader()->viewport()->installEventFilter(this);
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A click in a view, or the keyboard focus brought into it by the user, makes it the source;
+    // the focus it gets back when the main window is activated again does not.
+    bool working = event->type() == QEvent::MouseButtonPress;
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        working = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                  reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    }
+    if (working) {
+        for (QObject* o = watched; o; o = o->parent()) {
+            PrintableSource* view = nullptr;
+            if (o == reportView_.data())
+                view = reportView_.data();
+            else if (o == chartView_.data())
+                view = chartView_.data();
+            if (view) {
+                activeSource_ = SourceRef(view);
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::FollowFocus(QWidget* now) {
+    QWidget* window = now ? now->window() : nullptr;
+    if (!window || window == this)
+        return;
+    if (auto* source = dynamic_cast<PrintableSource*>(window))
+        activeSource_ = SourceRef(source);
+}
+
+PrintableSource* CMainFrame::ShownPaneSource() const {
+    if (paneType_ == kChartPane)
+        return chartView_.data();
+    return reportView_.data();
+}
+
+PrintableSource* CMainFrame::ActiveSource() const {
+    if (PrintableSource* source = activeSource_.get())
+        return source;
+    return ShownPaneSource();
+}
+
+PrintableSource* CMainFrame::SourceFor(int commandId) const {
+    PrintableSource* source = ActiveSource();
+    if (source && !SourceTakes(*source, commandId))
+        source = ShownPaneSource();
+    return source && SourceTakes(*source, commandId) ? source : nullptr;
 }
 
 void CMainFrame::LayOutSplitter() {
@@ -335,6 +409,7 @@ bool CMainFrame::ShowRightPane(int type) {
         return true;
     paneType_ = type;
     panes_->setCurrentWidget(view);
+    activeSource_ = SourceRef(ShownPaneSource());
     infoBar_->SetText(type == kChartPane ? chartView_->ChartTitle() : reportView_->ReportTitle());
     view->setFocus();
     UpdateCommandStates();
@@ -351,19 +426,13 @@ bool CMainFrame::IsCommandAvailable(int commandId) const {
     if (IsChartTypeCommand(commandId)) {
         return paneType_ == kChartPane && chartView_ && chartView_->CanChangeChartType();
     }
-    // Printing, preview and export go to the chart view while it is shown; the stock charts
-    // are its own requests.
-    if (paneType_ == kChartPane && CGraphView::IsViewCommand(commandId))
-        return chartView_ != nullptr;
+    // Printing, preview and export go to the active source; the stock charts are the chart
+    // view's own requests.
+    if (IsSourceCommand(commandId))
+        return SourceFor(commandId) != nullptr;
     if (const CommandInfo* command = FindCommand(commandId);
         command && command->pane == Pane::Chart && command->request != 0) {
         return true;
-    }
-    if (commandId == cmd::ExportExcel) {
-        if (paneType_ != kReportPane)
-            return false;
-        return FindFormOpener(commandId) != nullptr ||
-               (reportView_ && reportView_->HasRequestHandler(CDepotView::RequestExport));
     }
     return FindFormOpener(commandId) != nullptr;
 }
@@ -414,12 +483,18 @@ void CMainFrame::OnCommand(int commandId) {
     if (RunBuiltIn(*command))
         return;
     if (IsChartTypeCommand(commandId)) {
-        if (chartView_)
+        if (chartView_) {
+            activeSource_ = SourceRef(chartView_.data());
             chartView_->OnChartTypeCommand(commandId);
+        }
         return;
     }
-    if (paneType_ == kChartPane && chartView_ && chartView_->RunViewCommand(commandId))
+    if (IsSourceCommand(commandId)) {
+        if (PrintableSource* source = SourceFor(commandId))
+            RunSourceCommand(*source, commandId, this);
+        UpdateCommandStates();
         return;
+    }
     if (command->pane == Pane::Report)
         ShowRightPane(kReportPane);
     if (command->pane == Pane::Chart)
@@ -441,8 +516,6 @@ void CMainFrame::OnCommand(int commandId) {
                 connect(form, &QDialog::finished, this, &CMainFrame::UpdateCommandStates);
             }
         }
-    } else if (commandId == cmd::ExportExcel && reportView_) {
-        reportView_->PostRequest(CDepotView::RequestExport);
     }
     UpdateCommandStates();
 }
@@ -577,10 +650,11 @@ void CMainFrame::FollowOperatorSwitch() {
         if (auto* follower = dynamic_cast<OperatorFollower*>(form))
             follower->OperatorChanged();
     }
-    // What the report view shows was asked for by the previous user.
+    // What the report view shows was asked for by the previous user; it is what prints next.
     ShowRightPane(kReportPane);
     if (reportView_)
         reportView_->ResetToStart();
+    activeSource_ = SourceRef(reportView_.data());
 }
 
 void CMainFrame::UpgradeDatabase() {

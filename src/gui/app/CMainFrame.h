@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/print/PrintableSource.h"
+
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -75,6 +77,16 @@ public:
     // operator, a menu about to show.
     void UpdateCommandStates();
 
+    // What 打印, 打印预览, 导出为PDF and 导出到Excel act on: the source the user worked in last (a
+    // stock or partner form made active, the view of a pane clicked, typed into, switched to or
+    // given a new report or chart), or the view of the pane shown once that source is gone.
+    // Coming back to the main window (to reach its menu or toolbar) leaves the source as it was.
+    // Null only without views.
+    PrintableSource* ActiveSource() const;
+    // The source a source command goes to: 导出到Excel of a source with nothing to export (a
+    // voucher, a card) exports the view of the pane shown.
+    PrintableSource* SourceFor(int commandId) const;
+
     // The state of the keyboard's lock keys that the status bar shows.
     const KeyboardLocks* Locks() const { return locks_; }
 
@@ -94,6 +106,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Clicks and keyboard focus in the views make them the active source.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
@@ -105,6 +119,11 @@ private:
     void LayOutSplitter();
     CDepotView* MakeReportView();
     CGraphView* MakeChartView();
+    PrintableSource* ShownPaneSource() const;
+    // Watches a view's widgets for the user working in them.
+    void WatchPaneView(QWidget* view);
+    // The focus moved into another window: a source form made active becomes the source.
+    void FollowFocus(QWidget* now);
 
     bool RunBuiltIn(const CommandInfo& command);
     void SwitchOperator();
@@ -131,6 +150,7 @@ private:
     QPointer<CDepotView> reportView_;
     QPointer<CGraphView> chartView_;
     int paneType_ = kReportPane;
+    SourceRef activeSource_;
     int lastNavFolder_ = -1;
     int lastNavItem_ = -1;
     QLabel* capsIndicator_ = nullptr;

@@ -15,7 +15,7 @@ class CDepotView;
 struct FormContext {
     AppState& state;
     QWidget* mainWindow;  // parent for modal dialogs and owner of modeless forms
-    // The main window's report view (print mode, browse lists, report requests), shown or
+    // The main window's report view (browse lists, report requests), shown or
     // hidden behind the chart view; showReportView brings it to the front.
     ReportViewRef view;
     // Makes the report view the visible view of the right-hand pane.

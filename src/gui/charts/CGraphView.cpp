@@ -13,7 +13,6 @@
 #include <QPrinterInfo>
 #include <QSvgGenerator>
 
-#include "core/app/CommandTable.h"
 #include "core/common/AppState.h"
 #include "gui/charts/ChartPainter.h"
 #include "gui/print/PrintJob.h"
@@ -114,34 +113,6 @@ bool CGraphView::Build(int type) {
     chartBuilt_ = true;
     update();
     return true;
-}
-
-bool CGraphView::RunViewCommand(int commandId) {
-    switch (commandId) {
-        case cmd::Print:
-            OnPrint(true);
-            return true;
-        case cmd::PrintDirect:
-            OnPrint(false);
-            return true;
-        case cmd::ExportPdf:
-            OnExportPdf();
-            return true;
-        case cmd::PrintPreview:
-            OnPrintPreview();
-            return true;
-        case cmd::ExportExcel:
-            OnExport();
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool CGraphView::IsViewCommand(int commandId) {
-    return commandId == cmd::Print || commandId == cmd::PrintDirect ||
-           commandId == cmd::PrintPreview || commandId == cmd::ExportExcel ||
-           commandId == cmd::ExportPdf;
 }
 
 bool CGraphView::OnChartTypeCommand(int commandId) {

@@ -11,6 +11,7 @@
 #include "core/charts/CChart.h"
 #include "core/charts/ChartFigures.h"
 #include "gui/print/PrintJob.h"
+#include "gui/print/PrintableSource.h"
 
 class QPagedPaintDevice;
 class QPaintDevice;
@@ -20,7 +21,7 @@ namespace kestrel {
 
 struct AppState;
 
-class CGraphView : public QWidget {
+class CGraphView : public QWidget, public PrintableSource {
     Q_OBJECT
 public:
     // Chart requests.
@@ -76,9 +77,13 @@ public:
     // Export of the chart shown: PNG or SVG by the file's suffix, in the view's size.
     bool ExportImage(const QString& path, QString* error = nullptr);
     void OnExport();
-    // The main window's print, preview and export commands while the chart view is shown.
-    static bool IsViewCommand(int commandId);
-    bool RunViewCommand(int commandId);
+    // As the main window's printable source: the chart's own page, PDF file and picture.
+    PrintJob SourcePrintJob() override { return PrintJobOfChart(); }
+    void PrintSource(QWidget*, bool askFirst) override { OnPrint(askFirst); }
+    void PreviewSource(QWidget*) override { OnPrintPreview(); }
+    void WriteSourcePdf(QWidget*) override { OnExportPdf(); }
+    bool CanExportSource() const override { return true; }
+    void ExportSource(QWidget*) override { OnExport(); }
 
 Q_SIGNALS:
     // The information bar follows the chart title.

@@ -16,7 +16,6 @@
 #include "core/data/CADOXCatalog.h"
 #include "core/master/MasterCommon.h"
 #include "gui/master/CReportList.h"
-#include "gui/print/PrintCommands.h"
 #include "gui/reports/CDepotView.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
@@ -86,13 +85,11 @@ CClientDlg::CClientDlg(AppState& state, ReportViewRef view, std::function<void()
     setProperty("dialogResource", 152);
     BuildControls();
 
-    // Opening: the suppliers, the hint, the print mode of the report view.
+    // Opening: the suppliers, the hint, the browse list of the report view.
     Fill(ListPartners(*state_.database, PartnerType::Supplier));
     hint_->setPlainText(QString::fromUtf8(partner_text::kHint));
-    if (view_) {
-        printModeAtOpening_ = view_->CurrentPrintMode();
+    if (view_)
         InstallPartnerListReport(*view_, state_);
-    }
     searchField_->setCurrentIndex(0);
     if (state_.catalog && !HasFundTables(*state_.catalog)) {
         MessageService::Warn(this, QString::fromUtf8(partner_text::kOutdated));
@@ -374,35 +371,23 @@ void CClientDlg::OnBrowse() {
     OnClose();
 }
 
-void CClientDlg::OnPrint(bool preview) {
+PrintJob CClientDlg::SourcePrintJob() {
     ReadEdits();
-    if (!view_ || !view_->isVisible()) {
-        if (showReportView_)
-            showReportView_();
-        // The main window may have made a new report view for the pane.
-        if (!view_)
-            view_ = CurrentReportView(parentWidget());
-        if (view_)
-            view_->ResetToStart();
-        madeViewForPrinting_ = true;
-    }
-    if (view_) {
-        view_->SendPrintRequest(this, CDepotView::RequestPrintPartner, preview ? 1 : 0,
-                                reinterpret_cast<long>(this));
-    }
+    PrintJob job;
+    job.heading = CurrentPageHeading(state_);
+    job.mode = printmode::PartnerCard;
+    job.partner = card_;
+    return job;
+}
+
+void CClientDlg::OnPrint(bool preview) {
+    if (preview)
+        PreviewSource(PrintDialogParent(this));
+    else
+        PrintSource(PrintDialogParent(this), true);
 }
 
 void CClientDlg::OnClose() {
-    if (view_) {
-        const bool ownMode = view_->HoldsPrintMode(this);
-        if (madeViewForPrinting_) {
-            if (showReportView_)
-                showReportView_();
-            view_->ResetToStart();
-        }
-        if (ownMode)
-            view_->PutBackPrintMode(printModeAtOpening_);
-    }
     close();
 }
 

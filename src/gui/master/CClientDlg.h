@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/master/Partners.h"
-#include "gui/reports/PrintModeMark.h"
+#include "gui/print/PrintableSource.h"
 #include "gui/reports/ReportViewRef.h"
 
 class QComboBox;
@@ -23,7 +23,7 @@ struct AppState;
 class CDepotView;
 class CReportList;
 
-class CClientDlg : public QDialog {
+class CClientDlg : public QDialog, public PrintableSource {
     Q_OBJECT
 public:
     enum ControlIds {
@@ -80,14 +80,12 @@ public:
     void OnDelete();
     void OnBrowse();
     void OnClose();
-    // Print (1061) or preview (1062) of the partner card: the report view is made the right
-    // pane (and emptied) when it was not, then gets request 1235 with the first parameter 1 for
-    // preview, 0 for print, and this form as the second (the view prints CardValues()).
+    // Print (1061) or preview (1062) of the partner card where the form is; the report view and
+    // the pane of the main window stay as they are.
     void OnPrint(bool preview);
-    // The form that sent a partner card print request, from the request's second parameter.
-    static CClientDlg* FromRequestParameter(long param2) {
-        return reinterpret_cast<CClientDlg*>(param2);
-    }
+    // Printed (the buttons above, and the main window's commands while the form is the source):
+    // the card of the edits as they are now.
+    PrintJob SourcePrintJob() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,10 +100,8 @@ private:
     static QStringList Cells(const Partner& p);
 
     AppState& state_;
-    ReportViewRef view_;  // the report view shown now (the main window replaces it)
+    ReportViewRef view_;  // the main window's report view, for the browse list
     std::function<void()> showReportView_;
-    PrintModeMark printModeAtOpening_;
-    bool madeViewForPrinting_ = false;
     Partner card_;
 
     QRadioButton* supplier_ = nullptr;

@@ -28,6 +28,8 @@ public:
     CPrintPreviewDlg(const PrintJob& job, QPrinter& printer, QWidget* parent = nullptr);
     ~CPrintPreviewDlg() override;
 
+    // The job previewed.
+    const PrintJob& Job() const { return job_; }
     int PageCount() const { return paging_.pages; }
     int CurrentPage() const { return current_; }
     // Shows the page (clamped to 1..PageCount).

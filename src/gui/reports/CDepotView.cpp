@@ -144,7 +144,7 @@ CDepotView::~CDepotView() {
 }
 
 void CDepotView::ResetToStart() {
-    SetPrintMode(100);
+    SetPrintMode(printmode::StartPage);
     ClearReport();
     SetReportTitle(QString::fromUtf8(kStartTitle));
 }
@@ -200,14 +200,12 @@ void CDepotView::ShowReport(const ReportTable& table) {
 }
 
 void CDepotView::ShowReport(CompactReport report) {
-    const int mode = report.Layout().printMode;
     const QString title = QString::fromStdString(report.Layout().title);
     model_->SetReport(std::move(report));
     ApplyColumnWidths();
     // A new report starts at its first row and column, whatever the last one was scrolled to.
     scrollToTop();
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
-    SetPrintMode(mode);
     Q_EMIT reportTitleChanged(title);
 }
 
@@ -301,55 +299,22 @@ QString CDepotView::ReportTitle() const {
 }
 
 int CDepotView::PrintMode() const {
-    if (IsFormPrintMode(printMode_) && printFormSet_ && !printForm_)
-        return 100;
-    return printMode_;
+    return model_->Layout().printMode;
 }
 
 void CDepotView::SetPrintMode(int mode) {
-    printMode_ = mode;
     model_->MutableLayout().printMode = mode;
-    if (!IsFormPrintMode(mode)) {
-        printForm_ = nullptr;
-        printFormSet_ = false;
-    }
 }
 
-PrintModeMark CDepotView::CurrentPrintMode() const {
-    PrintModeMark mark;
-    mark.mode = PrintMode();
-    if (IsFormPrintMode(mark.mode)) {
-        mark.form = printForm_;
-        mark.formSet = printFormSet_;
-    }
-    return mark;
-}
-
-bool CDepotView::SendPrintRequest(QObject* form, int request, long preview, long parameter) {
-    printForm_ = form;
-    printFormSet_ = form != nullptr;
-    return SendRequest(request, preview, parameter);
-}
-
-bool CDepotView::HoldsPrintMode(const QObject* form) const {
-    return form && IsFormPrintMode(printMode_) && printFormSet_ && printForm_.data() == form;
-}
-
-void CDepotView::PutBackPrintMode(const PrintModeMark& found) {
-    if (IsFormPrintMode(found.mode) && (!found.formSet || !found.form)) {
-        SetPrintMode(100);
-        return;
-    }
-    SetPrintMode(found.mode);
-    printForm_ = found.form;
-    printFormSet_ = found.formSet;
-}
-
-void CDepotView::RestorePrintMode(const PrintModeMark& found, const QObject* closingForm) {
-    // Only the closing form's own voucher or card mode is replaced: a report or another form's
-    // print made since stays.
-    if (HoldsPrintMode(closingForm))
-        PutBackPrintMode(found);
+PrintJob CDepotView::SourcePrintJob() {
+    PrintJob job;
+    job.heading = CurrentPageHeading(state_);
+    job.mode = PrintMode();
+    if (job.mode == printmode::PartnerList || printmode::IsReport(job.mode))
+        job.table = Report();
+    else
+        job.mode = printmode::StartPage;
+    return job;
 }
 
 void CDepotView::SetRequestHandler(int request, RequestHandler handler) {

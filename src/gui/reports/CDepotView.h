@@ -1,8 +1,7 @@
 #pragma once
 // The report view in the right-hand pane: a list over a lightweight model that shows one report
-// at a time, scales to a million rows, and keeps the print mode that says what the next print
-// job contains. Forms and query dialogs fill it through the operations below.
-#include <QPointer>
+// at a time and scales to a million rows. Forms and query dialogs fill it through the operations
+// below; printed and exported, it gives the report shown (or its start page).
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -13,25 +12,21 @@
 #include "core/common/CompactReport.h"
 #include "core/common/ReportTable.h"
 #include "core/reports/ReportRequest.h"
-#include "gui/reports/PrintModeMark.h"
+#include "gui/print/PrintableSource.h"
 
 namespace kestrel {
 
 struct AppState;
 class ReportModel;
 
-class CDepotView : public QTableView {
+class CDepotView : public QTableView, public PrintableSource {
     Q_OBJECT
 public:
-    // Report and print requests (window messages of the view) keep their numbers.
+    // Report requests (window messages of the view) keep their numbers.
     enum Request : int {
-        RequestPrintStockIn = 1225,
-        RequestPrintStockOut = 1226,
         RequestOverLimit = RequestOf(ReportId::OverLimit),
         RequestStockQuery = RequestOf(ReportId::Stock),
         RequestPartnerList = RequestOf(ReportId::PartnerList),
-        RequestPrintPartner = 1235,
-        RequestExport = 1434,  // export of the report shown (navigation item 导出到Excel)
     };
 
     explicit CDepotView(AppState& state, QWidget* parent = nullptr);
@@ -65,24 +60,14 @@ public:
 
     void SetReportTitle(const QString& title);
     QString ReportTitle() const;
-    // The print mode; a voucher or partner-card mode (0, 3, 1) whose form has closed reads as
-    // 100, so that nothing is printed through a form that is gone.
+    // The print mode of the report shown: what its pages look like (100, the start page, when
+    // there is no report).
     int PrintMode() const;
     void SetPrintMode(int mode);
 
-    // What a stock or partner form finds when it opens and puts back when it closes.
-    PrintModeMark CurrentPrintMode() const;
-    // A form's print request: the request runs with the form recorded as the owner of the
-    // voucher or card mode it sets.
-    bool SendPrintRequest(QObject* form, int request, long preview, long parameter = 0);
-    // True while the print mode is the voucher or card mode that form's print request set.
-    bool HoldsPrintMode(const QObject* form) const;
-    // Puts back a mode found earlier; a voucher or card mode whose form is gone becomes 100.
-    void PutBackPrintMode(const PrintModeMark& found);
-    // The closing form puts back what it found, but only while the mode is still the one it
-    // set (HoldsPrintMode).
-    void RestorePrintMode(const PrintModeMark& found, const QObject* closingForm);
-    static bool IsFormPrintMode(int mode) { return mode == 0 || mode == 1 || mode == 3; }
+    // Printed: the report shown, the partner list or the start page. Exported: the report.
+    PrintJob SourcePrintJob() override;
+    const CompactReport* SourceReport() const override { return &Rows(); }
 
     // Conditions set by query dialogs before a request.
     QString partnerCondition, categoryCondition, goodsCondition;
@@ -119,9 +104,6 @@ private:
 
     AppState& state_;
     std::unique_ptr<ReportModel> model_;
-    int printMode_ = 100;
-    QPointer<QObject> printForm_;
-    bool printFormSet_ = false;
     std::map<int, RequestHandler> handlers_;
     bool shownOnce_ = false;
 };

@@ -27,9 +27,8 @@ const VoucherFormIds kIds = {
 
 }  // namespace
 
-CStockInDlg::CStockInDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
-                         QWidget* parent)
-    : StockVoucherForm(StockDirection::In, kIds, state, view, std::move(showReportView), parent) {
+CStockInDlg::CStockInDlg(AppState& state, std::function<void()> showReportView, QWidget* parent)
+    : StockVoucherForm(StockDirection::In, kIds, state, std::move(showReportView), parent) {
     batch_ = new QLineEdit;
     ui::SetControlId(batch_, IdBatch);
     BuildForm();

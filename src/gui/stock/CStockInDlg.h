@@ -44,8 +44,7 @@ public:
     static constexpr int kDialogId = 155;
     static constexpr int kCommandId = 32771;
 
-    CStockInDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
-                QWidget* parent = nullptr);
+    CStockInDlg(AppState& state, std::function<void()> showReportView, QWidget* parent = nullptr);
 
 protected:
     void AddDirectionFields(QGridLayout* grid) override;

@@ -37,9 +37,8 @@ QLineEdit* ShownNumber(int id) {
 
 }  // namespace
 
-CStockOutDlg::CStockOutDlg(AppState& state, ReportViewRef view,
-                           std::function<void()> showReportView, QWidget* parent)
-    : StockVoucherForm(StockDirection::Out, kIds, state, view, std::move(showReportView), parent) {
+CStockOutDlg::CStockOutDlg(AppState& state, std::function<void()> showReportView, QWidget* parent)
+    : StockVoucherForm(StockDirection::Out, kIds, state, std::move(showReportView), parent) {
     batch_ = new QComboBox;
     ui::SetControlId(batch_, IdBatch);
     stockShown_ = ShownNumber(IdStock);

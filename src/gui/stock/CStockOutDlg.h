@@ -48,8 +48,7 @@ public:
     static constexpr int kDialogId = 149;
     static constexpr int kCommandId = 32772;
 
-    CStockOutDlg(AppState& state, ReportViewRef view, std::function<void()> showReportView,
-                 QWidget* parent = nullptr);
+    CStockOutDlg(AppState& state, std::function<void()> showReportView, QWidget* parent = nullptr);
 
     const std::vector<StockEntry>& StockList() const { return stock_; }
 

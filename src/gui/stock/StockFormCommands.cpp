@@ -12,7 +12,7 @@ namespace {
 
 template <typename Form>
 void OpenStockForm(FormContext& context) {
-    auto* form = new Form(context.state, context.view, context.showReportView, context.mainWindow);
+    auto* form = new Form(context.state, context.showReportView, context.mainWindow);
     form->show();
     form->raise();
     form->activateWindow();

@@ -17,9 +17,8 @@
 #include <algorithm>
 
 #include "core/common/AppState.h"
+#include "core/print/PrintFormat.h"
 #include "core/stock/QuantityExpression.h"
-#include "gui/print/PrintCommands.h"
-#include "gui/reports/CDepotView.h"
 #include "gui/stock/VoucherTableModel.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/DateField.h"
@@ -68,13 +67,12 @@ void AddSortedItem(QComboBox* combo, const QString& text) {
 }
 
 StockVoucherForm::StockVoucherForm(StockDirection direction, const VoucherFormIds& ids,
-                                   AppState& state, ReportViewRef view,
-                                   std::function<void()> showReportView, QWidget* parent)
+                                   AppState& state, std::function<void()> showReportView,
+                                   QWidget* parent)
     : QDialog(parent),
       direction_(direction),
       ids_(ids),
       state_(state),
-      view_(view),
       showReportView_(std::move(showReportView)),
       openVoucher_(direction) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -91,10 +89,6 @@ StockVoucherForm::~StockVoucherForm() {
         QObject::disconnect(child, nullptr, this, nullptr);
     QObject::disconnect(&nameAuto_, nullptr, this, nullptr);
     QObject::disconnect(&codeAuto_, nullptr, this, nullptr);
-    // Put back the print mode the report view had when the form opened, if this form's print
-    // is still what the view would print.
-    if (view_)
-        view_->RestorePrintMode(foundPrintMode_, this);
 }
 
 void StockVoucherForm::BuildForm() {
@@ -302,10 +296,11 @@ void StockVoucherForm::BuildControls() {
     connect(loadButton_, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(newVoucherButton_, &QPushButton::clicked, this, [this] { OnNewVoucher(); });
     connect(closeButton_, &QPushButton::clicked, this, [this] { OnClose(); });
+    // The voucher prints where the form is; the pane of the main window stays as it is.
     connect(printButton_, &QPushButton::clicked, this,
-            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, false); });
+            [this] { PrintSource(PrintDialogParent(this), true); });
     connect(previewButton_, &QPushButton::clicked, this,
-            [this] { RequestVoucherPrint(*this, state_, view_, showReportView_, true); });
+            [this] { PreviewSource(PrintDialogParent(this)); });
     connect(category_, &QComboBox::currentIndexChanged, this, [this] { RefillGoods(); });
     connect(goodsName_, &QComboBox::activated, this,
             [this](int index) { TakeGoodsByName(goodsName_->itemText(index)); });
@@ -419,10 +414,8 @@ void StockVoucherForm::OpenForm() {
         RefillGoods();
     }
 
-    // 7, 8. Date, hint, centring; the report view's print mode to restore at closing.
+    // 7, 8. Date, hint, centring.
     date_->setDate(QDate::currentDate());
-    if (view_)
-        foundPrintMode_ = view_->CurrentPrintMode();
 
     // 9. Settings.
     if (!state_.batchNumbers)
@@ -711,6 +704,32 @@ void StockVoucherForm::OnNewVoucher() {
     quantity_->setText(QStringLiteral("0"));
     amount_->setText(Text(FormatAmountText(0)));
     SetStatus(QStringLiteral("已开新单据。"));
+}
+
+VoucherPrintValue StockVoucherForm::PrintedVoucher() const {
+    const VoucherPrintFlags& f = printFlags;
+    PrintItems items;
+    items.on = {f.category, f.goods, f.code,   f.batch, f.price,
+                f.quantity, f.unit,  f.amount, f.remark};
+    return VoucherPrintOf(openVoucher_, items);
+}
+
+PrintJob StockVoucherForm::SourcePrintJob() {
+    if (state_.database && state_.catalog) {
+        const PrintItemsRead read = LoadPrintItems(*state_.database, *state_.catalog, direction_);
+        if (!read.tableExists) {
+            MessageService::Inform(this, QStringLiteral("请先升级数据库！"));
+        } else {
+            const auto& on = read.items.on;
+            printFlags =
+                VoucherPrintFlags{on[0], on[1], on[2], on[3], on[4], on[5], on[6], on[7], on[8]};
+        }
+    }
+    PrintJob job;
+    job.heading = CurrentPageHeading(state_);
+    job.mode = direction_ == StockDirection::In ? printmode::StockIn : printmode::StockOut;
+    job.voucher = PrintedVoucher();
+    return job;
 }
 
 void StockVoucherForm::OnClose() {

@@ -1,8 +1,8 @@
 #pragma once
 // What the stock-in and stock-out forms share: the voucher fields and their layout, the goods
 // choice with type-ahead completion, the voucher list with its hidden columns and totals row,
-// loading a stored voucher, a new voucher, undo, the status line, closing and the print-mode
-// restore. Each direction's form adds its own fields and posting on top.
+// loading a stored voucher, a new voucher, undo, the status line, closing and printing the open
+// voucher. Each direction's form adds its own fields and posting on top.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -17,8 +17,7 @@
 #include "core/stock/VoucherChecks.h"
 #include "core/stock/VoucherValue.h"
 #include "gui/app/FormRegistry.h"
-#include "gui/reports/PrintModeMark.h"
-#include "gui/reports/ReportViewRef.h"
+#include "gui/print/PrintableSource.h"
 #include "gui/ui/CAutoCombo.h"
 #include "gui/ui/ScanKeyWatcher.h"
 
@@ -34,7 +33,6 @@ class QTableView;
 namespace kestrel {
 
 struct AppState;
-class CDepotView;
 
 // The control ids of one direction's dialog resource.
 struct VoucherFormIds {
@@ -49,7 +47,7 @@ struct VoucherPrintFlags {
          unit = true, amount = true, remark = true;
 };
 
-class StockVoucherForm : public QDialog, public OperatorFollower {
+class StockVoucherForm : public QDialog, public OperatorFollower, public PrintableSource {
     Q_OBJECT
 public:
     static constexpr int kCloseId = 1;
@@ -75,9 +73,16 @@ public:
     // The operator field follows the new login user (when the operator is the login user).
     void OperatorChanged() override;
 
+    // The open voucher as it prints, with the columns of printFlags.
+    VoucherPrintValue PrintedVoucher() const;
+    // Printed (the form's 打印 and 预览, and the main window's commands while the form is the
+    // source): the print format is read first (an older database without its table:
+    // "请先升级数据库！" and the columns as they were), then the open voucher.
+    PrintJob SourcePrintJob() override;
+
 protected:
     StockVoucherForm(StockDirection direction, const VoucherFormIds& ids, AppState& state,
-                     ReportViewRef view, std::function<void()> showReportView, QWidget* parent);
+                     std::function<void()> showReportView, QWidget* parent);
 
     // Builds the controls and runs the opening steps; called by the derived constructor.
     void BuildForm();
@@ -127,7 +132,6 @@ protected:
     StockDirection direction_;
     VoucherFormIds ids_;
     AppState& state_;
-    ReportViewRef view_;
     std::function<void()> showReportView_;
     std::unique_ptr<StockLedger> ledger_;
     // The key of the line being posted: kept while the same line is sent again after a failure.
@@ -141,7 +145,6 @@ protected:
     bool loadedVoucher_ = false;
     VoucherValue openVoucher_;
     class VoucherTableModel* model_ = nullptr;
-    PrintModeMark foundPrintMode_;  // the report view's print mode at opening
 
     QPlainTextEdit* hint_ = nullptr;
     QLineEdit* loadNumber_ = nullptr;

@@ -168,48 +168,6 @@ TEST(DepotViewTest, StartupAlarmTicksOncePerRunAcrossLaterViews) {
     EXPECT_FALSE(state.alarmShown);
 }
 
-TEST(DepotViewTest, AFormPutsBackItsPrintModeOnlyWhileItIsItsOwn) {
-    AppState state;
-    CDepotView view(state);
-    view.SetRequestHandler(CDepotView::RequestPrintStockIn,
-                           [](CDepotView& v, long, long) { v.SetPrintMode(0); });
-    view.SetRequestHandler(CDepotView::RequestPrintStockOut,
-                           [](CDepotView& v, long, long) { v.SetPrintMode(3); });
-    view.SetPrintMode(5);
-    auto a = std::make_unique<QObject>();
-    auto b = std::make_unique<QObject>();
-    const PrintModeMark foundByA = view.CurrentPrintMode();
-    view.SendPrintRequest(a.get(), CDepotView::RequestPrintStockIn, 0);
-    const PrintModeMark foundByB = view.CurrentPrintMode();  // A's voucher
-    EXPECT_EQ(foundByB.mode, 0);
-    view.SendPrintRequest(b.get(), CDepotView::RequestPrintStockOut, 0);
-    // A closes while B's voucher is the mode: it stays.
-    view.RestorePrintMode(foundByA, a.get());
-    a.reset();
-    EXPECT_EQ(view.PrintMode(), 3);
-    // B closes: what it found was A's voucher, whose form is gone, so the start page.
-    view.RestorePrintMode(foundByB, b.get());
-    EXPECT_EQ(view.PrintMode(), 100);
-
-    // A form that closes after its voucher mode: back to the report it found.
-    auto c = std::make_unique<QObject>();
-    view.SetPrintMode(9);
-    const PrintModeMark foundByC = view.CurrentPrintMode();
-    view.SendPrintRequest(c.get(), CDepotView::RequestPrintStockIn, 0);
-    view.RestorePrintMode(foundByC, c.get());
-    EXPECT_EQ(view.PrintMode(), 9);
-    // A voucher mode outlives its form only as the start page.
-    view.SendPrintRequest(c.get(), CDepotView::RequestPrintStockIn, 0);
-    c.reset();
-    EXPECT_EQ(view.PrintMode(), 100);
-    // A report made since the form printed is never replaced.
-    auto d = std::make_unique<QObject>();
-    view.SendPrintRequest(d.get(), CDepotView::RequestPrintStockIn, 0);
-    view.SetPrintMode(17);
-    view.RestorePrintMode(foundByC, d.get());
-    EXPECT_EQ(view.PrintMode(), 17);
-}
-
 TEST(DepotViewTest, AMillionRowsAreShownWithoutCopyingIntoTheView) {
     AppState state;
     CDepotView view(state);

@@ -328,65 +328,30 @@ TEST_F(ClientFormTest, BrowseModeListsThePartnersInTheReportView) {
     EXPECT_EQ(later.RowCountShown(), 0);
 }
 
-TEST_F(ClientFormTest, CloseRestoresThePrintModeEscDoesNot) {
+TEST_F(ClientFormTest, TheCardPrintsTheEditsAsTheyAreAndLeavesTheReportViewAlone) {
     CDepotView view(state_);
-    view.SetRequestHandler(CDepotView::RequestPrintPartner,
-                           [](CDepotView& v, long, long) { v.SetPrintMode(1); });
-    view.SetPrintMode(17);
-    {
-        CClientDlg d(state_, &view, [] {});
-        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
-        Click(d, CClientDlg::IdClose);
-        EXPECT_EQ(view.PrintMode(), 17);
-    }
-    {
-        CClientDlg d(state_, &view, [] {});
-        d.show();
-        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
-        QTest::keyClick(&d, Qt::Key_Escape);
-        EXPECT_EQ(view.PrintMode(), 1);
-    }
-    // The card's form is gone: nothing is printed through it.
-    EXPECT_EQ(view.PrintMode(), 100);
-    // A report made while the form was open stays when it closes.
-    {
-        CClientDlg d(state_, &view, [] {});
-        view.SendPrintRequest(&d, CDepotView::RequestPrintPartner, 0);
-        view.SetPrintMode(5);
-        Click(d, CClientDlg::IdClose);
-        EXPECT_EQ(view.PrintMode(), 5);
-    }
-}
-
-TEST_F(ClientFormTest, PrintHandsTheCardToTheReportView) {
-    // The report view is not the right pane (the chart view is): printing makes it the pane,
-    // empties it, and closing empties it again with the print mode of the opening.
-    CDepotView view(state_);
-    view.SetPrintMode(17);
+    ReportTable report;
+    report.title = "入库流水帐";
+    report.printMode = 14;
+    report.columns = {{"货品名称", Align::Left, 200}};
+    view.ShowReport(report);
     int shown = 0;
-    long gotPreview = -1;
-    Partner printed;
-    view.SetRequestHandler(CDepotView::RequestPrintPartner,
-                           [&](CDepotView& v, long preview, long form) {
-                               gotPreview = preview;
-                               printed = CClientDlg::FromRequestParameter(form)->CardValues();
-                               v.SetPrintMode(1);
-                           });
     CClientDlg d(state_, &view, [&shown] { ++shown; });
-    view.AddColumn(QStringLiteral("旧"), Align::Left, 50);
     SetEdit(d, CClientDlg::IdName, QStringLiteral("名片公司"));
     SetEdit(d, CClientDlg::IdTax, QStringLiteral("TAX-9"));
-    d.OnPrint(true);
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(gotPreview, 1);
-    EXPECT_EQ(printed.Name(), "名片公司");
-    EXPECT_EQ(*printed.Field("tax"), "TAX-9");
-    EXPECT_EQ(view.ColumnCountShown(), 0);  // emptied before printing
-    view.AddColumn(QStringLiteral("别的报表"), Align::Left, 50);
+    const PrintJob job = d.SourcePrintJob();
+    EXPECT_EQ(job.mode, printmode::PartnerCard);
+    EXPECT_EQ(job.partner.Name(), "名片公司");
+    EXPECT_EQ(*job.partner.Field("tax"), "TAX-9");
+    EXPECT_EQ(d.SourceReport(), nullptr);  // a card has nothing to export
+    // Printing and closing neither switch the pane nor touch the report shown.
+    if (!HasPrinter())
+        d.OnPrint(false);
     Click(d, CClientDlg::IdClose);
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(view.ColumnCountShown(), 0);
-    EXPECT_EQ(view.PrintMode(), 17);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(view.ReportTitle(), QStringLiteral("入库流水帐"));
+    EXPECT_EQ(view.PrintMode(), 14);
+    EXPECT_EQ(view.ColumnCountShown(), 1);
 }
 
 TEST_F(ClientFormTest, EnterInTheSearchTextSearches) {

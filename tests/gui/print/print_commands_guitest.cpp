@@ -1,8 +1,10 @@
-// Printing from the windows: a stock form's 预览 and 打印 through the report view, the PDF
-// export of the report shown, and the print format dialog saving and reading back its choice.
+// Printing from the windows: a stock form's 预览 and 打印, the PDF export of the report shown, the
+// main window's commands over the source the user worked in last, and the print format dialog
+// saving and reading back its choice.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -14,9 +16,9 @@
 #include "gui/master/CClientDlg.h"
 #include "gui/print/CPrintFormatDlg.h"
 #include "gui/print/CPrintPreviewDlg.h"
-#include "gui/print/PrintCommands.h"
 #include "gui/reports/CDepotView.h"
 #include "gui/stock/CStockInDlg.h"
+#include "gui/stock/CStockOutDlg.h"
 #include "gui/stock/StockFormFixture.h"
 
 namespace kestrel::test {
@@ -26,9 +28,10 @@ using D = CStockInDlg;
 
 class PrintCommandsTest : public StockFormTest {
 protected:
-    // Runs `action`, which opens the print preview; reads the preview's page count, saves a
-    // screenshot of it, and closes it. -1 when no preview opened.
-    int PreviewPages(const std::function<void()>& action, const QString& screenshot) {
+    // Runs `action`, which opens the print preview; reads the preview's page count (and its job's
+    // print mode), saves a screenshot of it, and closes it. -1 when no preview opened.
+    int PreviewPages(const std::function<void()>& action, const QString& screenshot,
+                     int* mode = nullptr) {
         int pages = -1;
         QTimer timer;
         timer.setInterval(50);
@@ -38,6 +41,8 @@ protected:
                 return;
             timer.stop();
             pages = dialog->PageCount();
+            if (mode)
+                *mode = dialog->Job().mode;
             dialog->resize(900, 700);
             EXPECT_TRUE(test::SaveScreenshot(dialog, screenshot));
             dialog->reject();
@@ -48,32 +53,59 @@ protected:
         return pages;
     }
 
-    std::unique_ptr<CStockInDlg> OpenWithLines(CDepotView* view, int lines) {
-        auto form = std::make_unique<CStockInDlg>(state_, view, nullptr);
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
+    static void PostLines(CStockInDlg* form, int lines) {
         for (int i = 0; i < lines; ++i) {
-            Choose(form.get(), D::IdCategory, QStringLiteral("五金"));
-            Choose(form.get(), D::IdGoodsName, QStringLiteral("螺丝"));
-            SetText(form.get(), D::IdQuantity, QStringLiteral("10"));
-            Click(form.get(), D::IdPost);
+            Choose(form, D::IdCategory, QStringLiteral("五金"));
+            Choose(form, D::IdGoodsName, QStringLiteral("螺丝"));
+            SetText(form, D::IdQuantity, QStringLiteral("10"));
+            Click(form, D::IdPost);
         }
+    }
+    std::unique_ptr<CStockInDlg> OpenWithLines(int lines) {
+        auto form = std::make_unique<CStockInDlg>(state_, nullptr);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        PostLines(form.get(), lines);
         return form;
+    }
+    // The text of the PDF file 导出为PDF of the main window writes.
+    std::string PdfOfCommand(CMainFrame& frame, const std::string& name) {
+        const QString path = QString::fromStdString(dir_.File(name));
+        MessageService::QueuePath(path);
+        frame.OnCommand(cmd::ExportPdf);
+        EXPECT_TRUE(QFile::exists(path)) << MessageService::LastText().toStdString();
+        return HavePdfTools() ? PdfText(path.toStdString()) : std::string();
+    }
+    // Makes the window active, as a click on it does, and waits until it has the focus.
+    static bool Activate(QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->window() == window;
+        });
+    }
+    static ReportTable StockInReport() {
+        ReportTable table;
+        table.title = "入库流水帐";
+        table.printMode = 14;
+        table.columns = {{"货品名称", Align::Left, 200}, {"数量", Align::Right, 80}};
+        table.rows = {{"螺丝", "10.00"}};
+        table.AddTotalRow({"合计", "10.00"});
+        return table;
     }
 };
 
 TEST_F(PrintCommandsTest, ThePreviewButtonShowsTheVoucherPages) {
-    CDepotView view(state_);
-    view.show();
-    auto form = OpenWithLines(&view, 40);
+    auto form = OpenWithLines(40);
     ASSERT_EQ(form->ListRowCount(), 41);
+    int mode = -1;
     const int pages = PreviewPages([&] { Click(form.get(), D::IdPreview); },
-                                   QStringLiteral("print_preview_voucher.png"));
+                                   QStringLiteral("print_preview_voucher.png"), &mode);
     EXPECT_EQ(pages, 2);
-    EXPECT_EQ(view.PrintMode(), 0);
+    EXPECT_EQ(mode, printmode::StockIn);
     EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
-    // The menu commands print what the form asked for as long as the mode says so.
-    const PrintJob job = JobOfView(view, state_);
-    EXPECT_EQ(job.mode, 0);
+    // The voucher as it prints: the posted lines, the partner's address on them.
+    const PrintJob job = form->SourcePrintJob();
+    EXPECT_EQ(job.mode, printmode::StockIn);
     ASSERT_EQ(job.voucher.rows.size(), 41u);
     EXPECT_EQ(job.voucher.rows[0][voucher_col::Goods], "螺丝");
     EXPECT_EQ(job.voucher.rows[0][voucher_col::InAddress], "上海路9号");
@@ -84,7 +116,7 @@ TEST_F(PrintCommandsTest, AVoucherPreviewedWhileTheChartIsShownLeavesTheChartSho
     IniFile ini(state_.configPath);
     CMainFrame frame(state_, ini);
     frame.show();
-    auto form = OpenWithLines(nullptr, 3);
+    auto form = OpenWithLines(3);
     frame.OnCommand(cmd::StockQuantityChart);
     ASSERT_EQ(frame.RightPaneType(), CMainFrame::kChartPane);
     ASSERT_TRUE(frame.ChartView()->ChartBuilt());
@@ -99,9 +131,7 @@ TEST_F(PrintCommandsTest, AVoucherPreviewedWhileTheChartIsShownLeavesTheChartSho
 TEST_F(PrintCommandsTest, PrintingWithoutAPrinterSaysSoButThePreviewStillWorks) {
     if (HasPrinter())
         GTEST_SKIP() << "a printer is installed here";
-    CDepotView view(state_);
-    view.show();
-    auto form = OpenWithLines(&view, 2);
+    auto form = OpenWithLines(2);
     Click(form.get(), D::IdPrint);
     EXPECT_EQ(MessageService::LastText(), QString::fromUtf8(kNoPrinterText));
     EXPECT_EQ(PreviewPages([&] { Click(form.get(), D::IdPreview); }, QString()), 1);
@@ -118,9 +148,7 @@ TEST_F(PrintCommandsTest, WithoutThePrintFormatTableAskForTheUpgradeAndPrintAllC
             }
         }
     }
-    CDepotView view(state_);
-    view.show();
-    auto form = OpenWithLines(&view, 1);
+    auto form = OpenWithLines(1);
     form->printFlags.category = false;
     EXPECT_EQ(PreviewPages([&] { Click(form.get(), D::IdPreview); }, QString()), 1);
     EXPECT_EQ(MessageService::LastText(), QStringLiteral("请先升级数据库！"));
@@ -129,17 +157,11 @@ TEST_F(PrintCommandsTest, WithoutThePrintFormatTableAskForTheUpgradeAndPrintAllC
 
 TEST_F(PrintCommandsTest, TheShownReportExportsAsPdf) {
     CDepotView view(state_);
-    ReportTable table;
-    table.title = "入库流水帐";
-    table.printMode = 14;
-    table.columns = {{"货品名称", Align::Left, 200}, {"数量", Align::Right, 80}};
-    table.rows = {{"螺丝", "10.00"}};
-    table.AddTotalRow({"合计", "10.00"});
-    view.ShowReport(table);
+    view.ShowReport(StockInReport());
 
     const QString path = QString::fromStdString(dir_.File("report"));  // .pdf is added
     MessageService::QueuePath(path);
-    ExportJobAsPdf(JobOfView(view, state_), nullptr);
+    ExportJobAsPdf(view.SourcePrintJob(), nullptr);
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".pdf")))
         << MessageService::LastText().toStdString();
     EXPECT_TRUE(MessageService::LastText().startsWith(QStringLiteral("已导出到")));
@@ -150,7 +172,7 @@ TEST_F(PrintCommandsTest, TheShownReportExportsAsPdf) {
     }
     // Cancelled: nothing written, nothing said.
     MessageService::ClearShown();
-    ExportJobAsPdf(JobOfView(view, state_), nullptr);
+    ExportJobAsPdf(view.SourcePrintJob(), nullptr);
     EXPECT_EQ(MessageService::Shown().size(), 1u);  // only the chooser
     EXPECT_EQ(MessageService::Shown().front().kind, ui::ShownMessage::SaveFile);
 }
@@ -159,7 +181,7 @@ TEST_F(PrintCommandsTest, TheBrowsedPartnerListPrintsAsCardsAndTheStartPageAfter
     CDepotView view(state_);
     InstallPartnerListReport(view, state_);
     ASSERT_TRUE(view.SendRequest(CDepotView::RequestPartnerList, 0));
-    PrintJob job = JobOfView(view, state_);
+    PrintJob job = view.SourcePrintJob();
     EXPECT_EQ(job.mode, printmode::PartnerList);
     EXPECT_EQ(job.table.title, "供应商清单");
     ASSERT_EQ(job.table.rows.size(), 2u);  // 丙工厂, 甲公司
@@ -172,11 +194,8 @@ TEST_F(PrintCommandsTest, TheBrowsedPartnerListPrintsAsCardsAndTheStartPageAfter
         EXPECT_NE(text.find("上海路9号"), std::string::npos);
     }
     view.ResetToStart();
-    job = JobOfView(view, state_);
+    job = view.SourcePrintJob();
     EXPECT_EQ(job.mode, printmode::StartPage);
-    // A voucher mode whose form is gone prints the start page rather than nothing.
-    view.SetPrintMode(printmode::StockOut);
-    EXPECT_EQ(JobOfView(view, state_).mode, printmode::StartPage);
 }
 
 TEST_F(PrintCommandsTest, TheMainWindowsCommandsPrintWhatTheViewShows) {
@@ -204,6 +223,115 @@ TEST_F(PrintCommandsTest, TheMainWindowsCommandsPrintWhatTheViewShows) {
         frame.OnCommand(cmd::Print);
         EXPECT_EQ(MessageService::LastText(), QString::fromUtf8(kNoPrinterText));
     }
+}
+
+TEST_F(PrintCommandsTest, TheMainWindowsCommandsPrintTheSourceTheUserWorkedInLast) {
+    state_.configPath = dir_.File("setup.ini");
+    IniFile ini(state_.configPath);
+    CMainFrame frame(state_, ini);
+    frame.show();
+    ASSERT_TRUE(Activate(&frame));
+    CDepotView* view = frame.ReportView();
+    view->ShowReport(StockInReport());
+    ASSERT_EQ(frame.ActiveSource(), view);
+    const auto previewMode = [&](const QString& screenshot) {
+        int mode = -1;
+        PreviewPages([&] { frame.OnCommand(cmd::PrintPreview); }, screenshot, &mode);
+        return mode;
+    };
+    const auto holds = [](const std::string& text, const char* what) {
+        return text.find(what) != std::string::npos;
+    };
+
+    // A stock-in form made active: the commands print its voucher, not the report behind it,
+    // also once the main window is active again (its toolbar clicked).
+    frame.OnCommand(cmd::StockIn);
+    QPointer<CStockInDlg> form = frame.findChild<CStockInDlg*>();
+    ASSERT_TRUE(form);
+    PostLines(form, 2);
+    ASSERT_TRUE(Activate(form));
+    EXPECT_EQ(frame.ActiveSource(), static_cast<PrintableSource*>(form.data()));
+    ASSERT_TRUE(Activate(&frame));
+    EXPECT_EQ(previewMode(QStringLiteral("print_preview_voucher_by_command.png")),
+              printmode::StockIn);
+    if (const std::string pdf = PdfOfCommand(frame, "by_command.pdf"); !pdf.empty()) {
+        EXPECT_TRUE(holds(pdf, "入库单"));
+        EXPECT_FALSE(holds(pdf, "入库流水帐"));
+    }
+    // The commands are there as with the view active; a voucher has nothing to export, so
+    // 导出到Excel exports the report shown.
+    for (int id : {cmd::Print, cmd::PrintPreview, cmd::ExportPdf, cmd::ExportExcel})
+        EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+    EXPECT_EQ(frame.SourceFor(cmd::ExportExcel), view);
+
+    // A click in the report view makes the report what prints.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(frame.ActiveSource(), view);
+    EXPECT_EQ(previewMode(QString()), 14);
+    if (const std::string pdf = PdfOfCommand(frame, "report_by_command.pdf"); !pdf.empty()) {
+        EXPECT_TRUE(holds(pdf, "入库流水帐"));
+        EXPECT_FALSE(holds(pdf, "入库单"));
+    }
+
+    // The partner form made active prints the card of its edits.
+    frame.OnCommand(cmd::Partners);
+    QPointer<CClientDlg> partners = frame.findChild<CClientDlg*>();
+    ASSERT_TRUE(partners);
+    FindControl<QLineEdit>(partners.data(), CClientDlg::IdName)
+        ->setText(QStringLiteral("名片公司"));
+    ASSERT_TRUE(Activate(partners));
+    EXPECT_EQ(previewMode(QStringLiteral("print_preview_partner_by_command.png")),
+              printmode::PartnerCard);
+    if (const std::string pdf = PdfOfCommand(frame, "card_by_command.pdf"); !pdf.empty()) {
+        EXPECT_TRUE(holds(pdf, "往来客户资料"));
+        EXPECT_TRUE(holds(pdf, "名片公司"));
+    }
+
+    // A stock-out form prints its own voucher.
+    frame.OnCommand(cmd::StockOut);
+    QPointer<CStockOutDlg> out = frame.findChild<CStockOutDlg*>();
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(Activate(out));
+    EXPECT_EQ(previewMode(QString()), printmode::StockOut);
+    out->close();
+
+    // The source closed, or even destroyed while it has the focus: the view of the pane shown.
+    partners->close();
+    ASSERT_TRUE(Activate(form));
+    EXPECT_EQ(frame.ActiveSource(), static_cast<PrintableSource*>(form.data()));
+    delete form.data();
+    EXPECT_EQ(frame.ActiveSource(), view);
+    for (int id : {cmd::Print, cmd::PrintPreview, cmd::ExportPdf, cmd::ExportExcel})
+        EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+
+    // The chart pane shown: the chart is the source.
+    frame.OnCommand(cmd::StockQuantityChart);
+    EXPECT_EQ(frame.ActiveSource(), frame.ChartView());
+    EXPECT_EQ(previewMode(QString()), printmode::Drawing);
+}
+
+TEST_F(PrintCommandsTest, WithoutASourceThePrintAndExportCommandsAreDisabled) {
+    state_.configPath = dir_.File("setup.ini");
+    IniFile ini(state_.configPath);
+    CMainFrame frame(state_, ini);
+    frame.show();
+    delete frame.ReportView();
+    delete frame.ChartView();
+    frame.UpdateCommandStates();
+    EXPECT_EQ(frame.ActiveSource(), nullptr);
+    const int commands[] = {cmd::Print, cmd::PrintDirect, cmd::PrintPreview, cmd::ExportPdf,
+                            cmd::ExportExcel};
+    for (int id : commands) {
+        EXPECT_FALSE(frame.IsCommandAvailable(id)) << id;
+        if (QAction* action = frame.Action(id)) {
+            EXPECT_FALSE(action->isEnabled()) << id;
+        }
+    }
+    // Run anyway (by a shortcut), they do nothing but say so in the status bar.
+    MessageService::ClearShown();
+    for (int id : commands) frame.OnCommand(id);
+    EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
+    EXPECT_TRUE(frame.Action(cmd::PrintSetup)->isEnabled());
 }
 
 TEST_F(PrintCommandsTest, ThePrintFormatDialogSavesAndReadsBackItsChoice) {

@@ -362,7 +362,7 @@ TEST_F(ReportDialogsTest, ExportWritesTheReportShownAsXlsxOrCsv) {
 
     const QString xlsx = QString::fromStdString(dir_.File("报表.xlsx"));
     MessageService::QueuePath(xlsx);
-    ASSERT_TRUE(view.SendRequest(CDepotView::RequestExport));
+    view.ExportSource(&view);
     ASSERT_TRUE(QFile::exists(xlsx)) << MessageService::LastText().toStdString();
     const auto cells = ReadXlsx(xlsx);
     // Title row, headings, then every row; numbers read back as the same values.
@@ -380,33 +380,33 @@ TEST_F(ReportDialogsTest, ExportWritesTheReportShownAsXlsxOrCsv) {
     // A name without a known ending gets .xlsx; .csv writes UTF-8 with a byte-order mark.
     const QString csv = QString::fromStdString(dir_.File("报表.csv"));
     MessageService::QueuePath(csv);
-    view.SendRequest(CDepotView::RequestExport);
+    view.ExportSource(&view);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("\"Acme, \"\"Ltd\"\"\",3.000,4.50"));
     MessageService::QueuePath(QString::fromStdString(dir_.File("无后缀")));
-    view.SendRequest(CDepotView::RequestExport);
+    view.ExportSource(&view);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir_.File("无后缀.xlsx"))));
 
     // A folder that does not exist: the failure is said, no file is left.
     MessageService::ClearShown();
     const QString bad = QString::fromStdString(dir_.File("没有/报表.xlsx"));
     MessageService::QueuePath(bad);
-    view.SendRequest(CDepotView::RequestExport);
+    view.ExportSource(&view);
     EXPECT_TRUE(MessageService::LastText().startsWith("导出失败："))
         << MessageService::LastText().toStdString();
     EXPECT_FALSE(QFile::exists(bad));
     // Cancelled chooser: nothing happens.
     MessageService::ClearShown();
-    view.SendRequest(CDepotView::RequestExport);
+    view.ExportSource(&view);
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(MessageService::Shown().front().kind, ui::ShownMessage::SaveFile);
     // No report shown: nothing to export.
     view.ResetToStart();
     MessageService::ClearShown();
-    view.SendRequest(CDepotView::RequestExport);
+    view.ExportSource(&view);
     EXPECT_EQ(MessageService::LastText(), "没有可以导出的报表，请先生成一个报表！");
 }
 
@@ -449,8 +449,6 @@ TEST_F(ReportDialogsTest, ExportCommandAndNavigationItemExportTheReportShown) {
     const QString byItem = QString::fromStdString(dir_.File("导航.csv"));
     MessageService::QueuePath(byCommand);
     frame_->OnCommand(32830);
-    EXPECT_FALSE(QFile::exists(byCommand));  // posted: runs after the command returns
-    test::RunPosted();
     EXPECT_TRUE(QFile::exists(byCommand));
     MessageService::QueuePath(byItem);
     frame_->RunNavigationItem(0, 3);  // 操作 / 导出到Excel

@@ -546,13 +546,12 @@ TEST_F(StockInFormTest, KeyboardOrderFollowsTheForm) {
     }
 }
 
-TEST_F(StockInFormTest, CommandsOpenSeveralFormsAndClosingRestoresThePrintMode) {
+TEST_F(StockInFormTest, CommandsOpenSeveralFormsThatShowTheReportViewWhenClosed) {
     const FormOpener* opener = FindFormOpener(CStockInDlg::kCommandId);
     ASSERT_NE(opener, nullptr);
     ASSERT_NE(FindFormOpener(32772), nullptr);
     QWidget main;
     CDepotView view(state_);
-    view.SetPrintMode(5);
     int shown = 0;
     FormContext context{state_, &main, &view, [&] { ++shown; }};
     (*opener)(context);
@@ -565,15 +564,11 @@ TEST_F(StockInFormTest, CommandsOpenSeveralFormsAndClosingRestoresThePrintMode) 
     EXPECT_FALSE(forms[0]->isModal());
     EXPECT_TRUE(forms[0]->testAttribute(Qt::WA_DeleteOnClose));
 
-    view.SetRequestHandler(CDepotView::RequestPrintStockIn,
-                           [](CDepotView& v, long, long) { v.SetPrintMode(0); });
     QPointer<CStockInDlg> first = forms[0];
-    view.SendPrintRequest(first, CDepotView::RequestPrintStockIn, 0);
     Click(first, D::IdClose);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(view.PrintMode(), 5);
     // Closing by the frame destroys the form directly.
     QPointer<CStockInDlg> second = forms[1];
     second->close();
