@@ -41,7 +41,10 @@ SELECT a.id, to_char(a.at, 'YYYY-MM-DD HH24:MI:SS'), a.role, a.client, a.tx, a.t
                        ELSE jsonb_typeof(x.r->k.name) <> 'null' AND NOT k.name = ANY(
                            CASE x.t WHEN 'power' THEN ARRAY['user']
                                     WHEN 'log' THEN ARRAY['operate', 'group', 'goods', 'spec']
-                                    ELSE ARRAY['no', 'group', 'goods', 'spec'] END) END), '')
+                                    ELSE ARRAY['no', 'group', 'goods', 'spec'] END) END), ''),
+       coalesce(a.oldrow->>'group', ''), coalesce(a.oldrow->>'goods', ''),
+       coalesce(a.oldrow->>'spec', ''), coalesce(a.newrow->>'group', ''),
+       coalesce(a.newrow->>'goods', ''), coalesce(a.newrow->>'spec', '')
 FROM public.kestrel_audit a
 CROSS JOIN LATERAL (SELECT coalesce(a.oldrow, a.newrow) AS r, lower(a.tablename) AS t) x
 WHERE true)SQL";
@@ -93,16 +96,9 @@ std::optional<std::vector<AuditRow>> ReadAuditRows(CADODataBase& database,
         values.push_back(filter.table);
     }
     if (!filter.transactions.empty()) {
-        sql += " AND a.tx = ANY(?::bigint[])";
+        // A join rather than a list compared with each row: one pass however many are asked.
+        sql += " AND a.tx IN (SELECT unnest(?::bigint[]))";
         values.push_back(TransactionList(filter.transactions));
-    }
-    if (filter.hasKey) {
-        for (const char* side : {"oldrow", "newrow"}) {
-            sql += std::string(side[0] == 'o' ? " AND ((" : " OR (") + "coalesce(a." + side +
-                   "->>'group', '') = ? AND coalesce(a." + side + "->>'goods', '') = ? AND " +
-                   "coalesce(a." + side + "->>'spec', '') = ?)" + (side[0] == 'n' ? ")" : "");
-            values.insert(values.end(), {filter.group, filter.goods, filter.spec});
-        }
     }
     sql += " ORDER BY a.id";
     int rc = 0;
@@ -124,6 +120,10 @@ std::optional<std::vector<AuditRow>> ReadAuditRows(CADODataBase& database,
         row.operation = std::string(st->ColumnText(6));
         row.key = std::string(st->ColumnText(7));
         row.changes = std::string(st->ColumnText(8));
+        for (int i = 0; i < 3; ++i) {
+            row.lineBefore[i] = std::string(st->ColumnText(9 + i));
+            row.lineAfter[i] = std::string(st->ColumnText(12 + i));
+        }
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {

@@ -3,6 +3,7 @@
 // moment, login role, client, table and operation, the key of the row it concerns and the
 // columns it changed. kestrel-admin audit prints them; check shows those behind a stock change
 // that no journal line explains (core/stock/StockAudit.h).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,19 +27,19 @@ struct AuditRow {
     // The columns as JSON values: for an insertion or a deletion every other column that holds
     // a value ("amount 5, total 17.5"), for a change the changed ones ("amount 10 → 15").
     std::string changes;
+    // The stock line (group, goods, spec) the row named before and after the change (a null or
+    // missing text as the empty text; all empty for a row without one).
+    std::array<std::string, 3> lineBefore, lineAfter;
 };
 
 // Which rows: from the first day to the last (both included, "YYYY-MM-DD", empty: open), of
 // one table (compared without regard to case; empty: every table), of given transactions only
-// (empty: every one), and in them only those touching the stock line of a key (group, goods,
-// spec; hasKey false: every row).
+// (empty: every one).
 struct AuditFilter {
     std::string fromDay;
     std::string toDay;
     std::string table;
     std::vector<int64_t> transactions;
-    bool hasKey = false;
-    std::string group, goods, spec;
 };
 
 // The rows in the order they were written; nullopt with the reason in error when the trail

@@ -1,6 +1,8 @@
 #include "core/stock/StockAudit.h"
 
+#include <array>
 #include <cstdio>
+#include <unordered_map>
 
 #include "core/data/AuditTrail.h"
 #include "core/data/CADODataBase.h"
@@ -143,33 +145,39 @@ StockAuditReport FindUnexplainedStockChanges(CADODataBase& database, const std::
     if (rc != SQLITE_DONE)
         return failed();
 
-    std::string why;
-    for (UnexplainedChange& change : report.changes) {
-        AuditFilter filter;
-        filter.transactions = {change.transaction};
-        filter.hasKey = true;
-        filter.group = change.group;
-        filter.goods = change.goods;
-        filter.spec = change.spec;
-        auto rows = ReadAuditRows(database, filter, &why);
-        if (!rows)
-            return failed();
-        change.rows = std::move(*rows);
-    }
     for (const auto& [transaction, table] : emptiedTables) {
         UnexplainedChange change;
         change.transaction = transaction;
         change.emptiedTable = table;
-        AuditFilter filter;
-        filter.transactions = {transaction};
-        filter.table = table;
-        auto rows = ReadAuditRows(database, filter, &why);
-        if (!rows)
-            return failed();
-        for (AuditRow& row : *rows)
-            if (row.operation == "TRUNCATE")
-                change.rows.push_back(std::move(row));
         report.changes.push_back(std::move(change));
+    }
+    // The rows behind them, read in one pass over the trail: a change's are those of its
+    // transaction that name its stock line (before or after), or that emptied its table.
+    AuditFilter filter;
+    for (const UnexplainedChange& change : report.changes)
+        filter.transactions.push_back(change.transaction);
+    if (filter.transactions.empty()) {
+        report.available = true;
+        return report;
+    }
+    std::string why;
+    auto rows = ReadAuditRows(database, filter, &why);
+    if (!rows)
+        return failed();
+    std::unordered_map<int64_t, std::vector<const AuditRow*>> byTransaction;
+    for (const AuditRow& row : *rows) byTransaction[row.transaction].push_back(&row);
+    for (UnexplainedChange& change : report.changes) {
+        const std::array<std::string, 3> line = {change.group, change.goods, change.spec};
+        for (const AuditRow* each : byTransaction[change.transaction]) {
+            const AuditRow& row = *each;
+            const bool behind =
+                change.emptiedTable.empty()
+                    ? row.operation != "TRUNCATE" &&
+                          (row.lineBefore == line || row.lineAfter == line)
+                    : row.operation == "TRUNCATE" && row.table == change.emptiedTable;
+            if (behind)
+                change.rows.push_back(row);
+        }
     }
     report.available = true;
     return report;
