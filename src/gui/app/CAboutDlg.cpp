@@ -15,7 +15,7 @@ using ui::SetControlId;
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("关于 Kestrel"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* icon = new QLabel(this);
@@ -29,15 +29,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     big.setPointSizeF(big.pointSizeF() * 1.8);
     big.setBold(true);
     product->setFont(big);
-    SetControlId(product, kProduct);
+    SetControlId(product, IdProduct);
     auto* version = new QLabel(QStringLiteral("版本 6.00"), this);
-    SetControlId(version, kVersion);
+    SetControlId(version, IdVersion);
     auto* text =
         new QLabel(QStringLiteral("进销存管理软件：入库、出库、库存、往来账和报表。"), this);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setDefault(true);
-    SetControlId(ok, kOk);
+    SetControlId(ok, IdOk);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;

@@ -7,7 +7,7 @@ namespace kestrel {
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    enum ControlIds { kDialogId = 100, kProduct = 1001, kVersion = 1002, kOk = 1 };
+    enum ControlIds { IdDialog = 100, IdProduct = 1001, IdVersion = 1002, IdOk = 1 };
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
 

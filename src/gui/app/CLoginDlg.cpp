@@ -34,22 +34,22 @@ bool OpenHelpPage(QWidget* parent) {
 
 CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setWindowTitle(QStringLiteral("用户登录"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* hint = new QLabel(QString::fromUtf8(kLoginHintText), this);
     hint->setWordWrap(true);
-    SetControlId(hint, kHint);
+    SetControlId(hint, IdHint);
 
     auto* group = new QGroupBox(QStringLiteral("用户登录"), this);
     userName_ = new QComboBox(group);
     userName_->setEditable(true);
     userName_->setInsertPolicy(QComboBox::NoInsert);
     userName_->setMinimumWidth(200);
-    SetControlId(userName_, kUserName);
+    SetControlId(userName_, IdUserName);
     password_ = new QLineEdit(group);
     password_->setEchoMode(QLineEdit::Password);
-    SetControlId(password_, kPassword);
+    SetControlId(password_, IdPassword);
     auto* form = new QFormLayout(group);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
@@ -60,9 +60,9 @@ CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
 
     auto* login = new QPushButton(QStringLiteral("登录"), this);
     login->setDefault(true);
-    SetControlId(login, kLogin);
+    SetControlId(login, IdLogin);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    SetControlId(close, kClose);
+    SetControlId(close, IdClose);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(login);

@@ -16,12 +16,12 @@ class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        kDialogId = 145,
-        kUserName = 1131,
-        kPassword = 1130,
-        kHint = 1466,
-        kLogin = 1,  // 登录 (OK)
-        kClose = 2,  // 关闭 (Cancel)
+        IdDialog = 145,
+        IdUserName = 1131,
+        IdPassword = 1130,
+        IdHint = 1466,
+        IdLogin = 1,  // 登录 (OK)
+        IdClose = 2,  // 关闭 (Cancel)
     };
 
     explicit CLoginDlg(AppState& state, QWidget* parent = nullptr);

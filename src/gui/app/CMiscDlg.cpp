@@ -54,14 +54,14 @@ QCheckBox* MakeCheck(QWidget* parent, int id, const QString& text, bool checked)
 
 CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setWindowTitle(QStringLiteral("杂项设置"));
-    ui::SetControlId(this, kDialogId);
+    ui::SetControlId(this, IdDialog);
 
     // 软件界面皮肤设置: the list is filled when it drops down.
     auto* skinCombo = new DropRefreshCombo(this);
     skinCombo->beforePopup = [this] { FillSkinList(); };
     skinCombo->setMinimumContentsLength(12);
     skin_ = skinCombo;
-    ui::SetControlId(skin_, kSkin);
+    ui::SetControlId(skin_, IdSkin);
     // Until it drops down, the box shows the skin in use.
     if (!state_.skinFile.empty()) {
         QString current = QString::fromStdString(state_.skinFile);
@@ -75,26 +75,27 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     skinForm->addRow(QStringLiteral("软件皮肤："), skin_);
 
     // 小数点位数
-    quantity_ = MakeDecimalCombo(this, kQuantityDecimals, state_.quantityDecimals);
-    price_ = MakeDecimalCombo(this, kPriceDecimals, state_.priceDecimals);
+    quantity_ = MakeDecimalCombo(this, IdQuantityDecimals, state_.quantityDecimals);
+    price_ = MakeDecimalCombo(this, IdPriceDecimals, state_.priceDecimals);
     auto* decimalGroup = new QGroupBox(QStringLiteral("小数点位数"), this);
     auto* decimalForm = new QFormLayout(decimalGroup);
     decimalForm->addRow(QStringLiteral("数量："), quantity_);
     decimalForm->addRow(QStringLiteral("单价："), price_);
 
     // 批次号及单号管理
-    batchNumbers_ = MakeCheck(this, kBatchNumbers, QStringLiteral("出入库窗口中批次号项目有效"),
+    batchNumbers_ = MakeCheck(this, IdBatchNumbers, QStringLiteral("出入库窗口中批次号项目有效"),
                               state_.batchNumbers);
-    loginIsOperator_ = MakeCheck(this, kLoginIsOperator, QStringLiteral("登录用户自动记录为操作员"),
-                                 state_.loginIsOperator);
-    userVoucherNumbers_ = MakeCheck(this, kUserVoucherNumbers, QStringLiteral("由您来管理单号"),
+    loginIsOperator_ =
+        MakeCheck(this, IdLoginIsOperator, QStringLiteral("登录用户自动记录为操作员"),
+                  state_.loginIsOperator);
+    userVoucherNumbers_ = MakeCheck(this, IdUserVoucherNumbers, QStringLiteral("由您来管理单号"),
                                     state_.userVoucherNumbers);
-    negativeStock_ = MakeCheck(this, kNegativeStock, QStringLiteral("允许库存货品数量为负数"),
+    negativeStock_ = MakeCheck(this, IdNegativeStock, QStringLiteral("允许库存货品数量为负数"),
                                state_.negativeStock);
     voucherRequired_ =
-        MakeCheck(this, kVoucherRequired, QStringLiteral("单号必须填写"), state_.voucherRequired);
+        MakeCheck(this, IdVoucherRequired, QStringLiteral("单号必须填写"), state_.voucherRequired);
     // A setting of this till (its scanner), kept in setup.ini.
-    scanPosts_ = MakeCheck(this, kScanPosts, QStringLiteral("扫描即录入"), state_.scanPosts);
+    scanPosts_ = MakeCheck(this, IdScanPosts, QStringLiteral("扫描即录入"), state_.scanPosts);
     scanPosts_->setToolTip(QStringLiteral("扫描条码后以数量 1 直接录入该货品"));
     auto* voucherGroup = new QGroupBox(QStringLiteral("批次号及单号管理"), this);
     auto* voucherBox = new QVBoxLayout(voucherGroup);
@@ -105,13 +106,13 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     voucherBox->addStretch(1);
 
     // 报警声音
-    alarmAtStartup_ = MakeCheck(this, kAlarmAtStartup, QStringLiteral("软件启动后先查看超限报表"),
+    alarmAtStartup_ = MakeCheck(this, IdAlarmAtStartup, QStringLiteral("软件启动后先查看超限报表"),
                                 state_.alarmAtStartup);
     soundPath_ = new QLineEdit(QString::fromStdString(state_.alarmSoundPath), this);
     soundPath_->setMaxLength(255);
-    ui::SetControlId(soundPath_, kSoundPath);
+    ui::SetControlId(soundPath_, IdSoundPath);
     auto* chooseSound = new QPushButton(QStringLiteral("设置"), this);
-    ui::SetControlId(chooseSound, kChooseSound);
+    ui::SetControlId(chooseSound, IdChooseSound);
     auto* alarmGroup = new QGroupBox(QStringLiteral("报警声音"), this);
     auto* alarmGrid = new QGridLayout(alarmGroup);
     alarmGrid->addWidget(alarmAtStartup_, 0, 0, 1, 3);
@@ -123,9 +124,9 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
     // 图片主目录
     picturePath_ = new QLineEdit(QString::fromStdString(state_.picturePath), this);
     picturePath_->setReadOnly(true);
-    ui::SetControlId(picturePath_, kPicturePath);
+    ui::SetControlId(picturePath_, IdPicturePath);
     auto* choosePicture = new QPushButton(QStringLiteral(">>"), this);
-    ui::SetControlId(choosePicture, kChoosePicturePath);
+    ui::SetControlId(choosePicture, IdChoosePicturePath);
     auto* pictureGroup = new QGroupBox(QStringLiteral("图片主目录"), this);
     auto* pictureGrid = new QGridLayout(pictureGroup);
     pictureGrid->addWidget(new QLabel(QStringLiteral("路径："), this), 0, 0);
@@ -140,8 +141,8 @@ CMiscDlg::CMiscDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(s
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    ui::SetControlId(save, kSave);
-    ui::SetControlId(close, kClose);
+    ui::SetControlId(save, IdSave);
+    ui::SetControlId(close, IdClose);
     save->setDefault(true);
     for (QPushButton* b : {chooseSound, choosePicture, close}) b->setAutoDefault(false);
 

@@ -16,7 +16,7 @@ namespace kestrel {
 
 CPasswordDlg::CPasswordDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setWindowTitle(QStringLiteral("修改登录密码"));
-    ui::SetControlId(this, kDialogId);
+    ui::SetControlId(this, IdDialog);
 
     auto makeEdit = [this](int id) {
         auto* edit = new QLineEdit(this);
@@ -26,9 +26,9 @@ CPasswordDlg::CPasswordDlg(AppState& state, QWidget* parent) : QDialog(parent), 
         ui::SetControlId(edit, id);
         return edit;
     };
-    oldPassword_ = makeEdit(kOldPassword);
-    newPassword_ = makeEdit(kNewPassword);
-    confirmation_ = makeEdit(kConfirmation);
+    oldPassword_ = makeEdit(IdOldPassword);
+    newPassword_ = makeEdit(IdNewPassword);
+    confirmation_ = makeEdit(IdConfirmation);
     oldPassword_->setPlaceholderText(QStringLiteral("还没有密码时不填"));
 
     auto* user = new QLabel(QString::fromStdString(state_.loginName), this);
@@ -44,8 +44,8 @@ CPasswordDlg::CPasswordDlg(AppState& state, QWidget* parent) : QDialog(parent), 
 
     auto* change = new QPushButton(QStringLiteral("修改"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    ui::SetControlId(change, kChange);
-    ui::SetControlId(close, kClose);
+    ui::SetControlId(change, IdChange);
+    ui::SetControlId(close, IdClose);
     change->setDefault(true);
     close->setAutoDefault(false);
 

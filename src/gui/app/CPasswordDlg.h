@@ -11,12 +11,12 @@ struct AppState;
 class CPasswordDlg : public QDialog {
 public:
     enum ControlIds {
-        kDialogId = 147,
-        kOldPassword = 1465,
-        kNewPassword = 1132,
-        kConfirmation = 1133,
-        kChange = 1,  // 修改
-        kClose = 2,
+        IdDialog = 147,
+        IdOldPassword = 1465,
+        IdNewPassword = 1132,
+        IdConfirmation = 1133,
+        IdChange = 1,  // 修改
+        IdClose = 2,
     };
 
     CPasswordDlg(AppState& state, QWidget* parent = nullptr);

@@ -46,7 +46,7 @@ bool IsWritableDatabaseFile(const QString& path) {
 CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
     : QDialog(parent), state_(state), ini_(ini) {
     setWindowTitle(QStringLiteral("工作路径配置"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* hint = new QLabel(
@@ -55,37 +55,37 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
                        "数据库放在其它计算机上时，请点击“本机设置为客户端”，选择该数据库文件；\n"
                        "使用数据库服务器时，请填写服务器、端口、数据库和用户名。"),
         this);
-    SetControlId(hint, kHint);
+    SetControlId(hint, IdHint);
 
     auto* group = new QGroupBox(QStringLiteral("客户端设置"), this);
     sharedFile_ = new QRadioButton(QStringLiteral("共享的数据库文件"), group);
-    SetControlId(sharedFile_, kSharedFile);
+    SetControlId(sharedFile_, IdSharedFile);
     sharedFile_->setChecked(true);
     path_ = new QLineEdit(group);
     path_->setMinimumWidth(300);
-    SetControlId(path_, kDatabaseFile);
+    SetControlId(path_, IdDatabaseFile);
     auto* browse = new QPushButton(QStringLiteral("本机设置为客户端"), group);
-    SetControlId(browse, kBrowse);
+    SetControlId(browse, IdBrowse);
     browse_ = browse;
 
     server_ = new QRadioButton(QStringLiteral("数据库服务器（PostgreSQL）"), group);
-    SetControlId(server_, kServer);
+    SetControlId(server_, IdServer);
     host_ = new QLineEdit(group);
-    SetControlId(host_, kServerHost);
+    SetControlId(host_, IdServerHost);
     host_->setPlaceholderText(QStringLiteral("主机名、IP 地址或套接字文件夹"));
     port_ = new QLineEdit(QString::number(kDefaultServerPort), group);
-    SetControlId(port_, kServerPort);
+    SetControlId(port_, IdServerPort);
     port_->setMaxLength(5);
     port_->setFixedWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     database_ = new QLineEdit(group);
-    SetControlId(database_, kServerDatabase);
+    SetControlId(database_, IdServerDatabase);
     user_ = new QLineEdit(group);
-    SetControlId(user_, kServerUser);
+    SetControlId(user_, IdServerUser);
     auto* note = new QLabel(QStringLiteral("密码不在这里填写，也不写入配置文件：它取自设置 "
                                            "DatabasePassword，或本机用户的密码文件 ~/.pgpass。"),
                             group);
     note->setWordWrap(true);
-    SetControlId(note, kServerNote);
+    SetControlId(note, IdServerNote);
 
     auto* grid = new QGridLayout(group);
     grid->setColumnMinimumWidth(0, 18);
@@ -107,15 +107,15 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
 
     auto* local = new QGroupBox(QStringLiteral("本机设置"), this);
     auto* newLocal = new QPushButton(QStringLiteral("新建本地数据库"), local);
-    SetControlId(newLocal, kNewLocal);
+    SetControlId(newLocal, IdNewLocal);
     auto* demo = new QPushButton(QStringLiteral("新建演示数据库"), local);
-    SetControlId(demo, kDemo);
+    SetControlId(demo, IdDemo);
     auto* chooseFolder = new QPushButton(QStringLiteral("选择文件夹…"), local);
-    SetControlId(chooseFolder, kChooseFolder);
+    SetControlId(chooseFolder, IdChooseFolder);
     localFolder_ = new QLabel(local);
     localFolder_->setWordWrap(true);
     localFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    SetControlId(localFolder_, kLocalFolder);
+    SetControlId(localFolder_, IdLocalFolder);
     auto* localGrid = new QGridLayout(local);
     localGrid->addWidget(newLocal, 0, 0);
     localGrid->addWidget(demo, 0, 1);
@@ -127,9 +127,9 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setDefault(true);
-    SetControlId(ok, kOk);
+    SetControlId(ok, IdOk);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    SetControlId(cancel, kCancel);
+    SetControlId(cancel, IdCancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);

@@ -20,23 +20,23 @@ class CPathDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlIds {
-        kDialogId = 168,
-        kDatabaseFile = 1185,
-        kBrowse = 1184,    // 本机设置为客户端
-        kNewLocal = 1186,  // 新建本地数据库
-        kHint = 1187,
-        kSharedFile = 1188,  // 共享的数据库文件
-        kServer = 1189,      // 数据库服务器
-        kServerHost = 1190,
-        kServerPort = 1191,
-        kServerDatabase = 1192,
-        kServerUser = 1193,
-        kServerNote = 1194,
-        kLocalFolder = 1195,   // where the new database goes (a label)
-        kDemo = 1196,          // 新建演示数据库
-        kChooseFolder = 1197,  // 选择文件夹…
-        kOk = 1,
-        kCancel = 2,
+        IdDialog = 168,
+        IdDatabaseFile = 1185,
+        IdBrowse = 1184,    // 本机设置为客户端
+        IdNewLocal = 1186,  // 新建本地数据库
+        IdHint = 1187,
+        IdSharedFile = 1188,  // 共享的数据库文件
+        IdServer = 1189,      // 数据库服务器
+        IdServerHost = 1190,
+        IdServerPort = 1191,
+        IdServerDatabase = 1192,
+        IdServerUser = 1193,
+        IdServerNote = 1194,
+        IdLocalFolder = 1195,   // where the new database goes (a label)
+        IdDemo = 1196,          // 新建演示数据库
+        IdChooseFolder = 1197,  // 选择文件夹…
+        IdOk = 1,
+        IdCancel = 2,
     };
     // ClientPath: a database file elsewhere; ServerPath: a database server. Either way the
     // configured database path (and setup.ini Path) holds it.

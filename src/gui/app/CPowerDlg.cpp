@@ -49,23 +49,23 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     if (state_.database != nullptr)
         admin_.emplace(*state_.database);
     setWindowTitle(QStringLiteral("权限分配"));
-    ui::SetControlId(this, kDialogId);
+    ui::SetControlId(this, IdDialog);
 
     users_ = MakeList(this, QStringLiteral("姓名"), 150);
-    ui::SetControlId(users_, kUserList);
+    ui::SetControlId(users_, IdUserList);
     const int scrollBar = users_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     users_->setFixedWidth(150 + 2 * users_->frameWidth() + scrollBar);
 
     rights_ = MakeList(this, QStringLiteral("权限"), 300);
-    ui::SetControlId(rights_, kRightsList);
+    ui::SetControlId(rights_, IdRightsList);
     rights_->setMinimumWidth(300 + 2 * rights_->frameWidth() + scrollBar);
 
     userName_ = new QLineEdit(this);
-    ui::SetControlId(userName_, kUserName);
+    ui::SetControlId(userName_, IdUserName);
     userName_->setMaxLength(255);
 
     status_ = new QLineEdit(this);
-    ui::SetControlId(status_, kStatus);
+    ui::SetControlId(status_, IdStatus);
     status_->setReadOnly(true);
     status_->setFocusPolicy(Qt::NoFocus);
 
@@ -73,10 +73,10 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     auto* change = new QPushButton(QStringLiteral("修改"), this);
     auto* remove = new QPushButton(QStringLiteral("删除"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    ui::SetControlId(add, kAdd);
-    ui::SetControlId(change, kChange);
-    ui::SetControlId(remove, kDelete);
-    ui::SetControlId(close, kClose);
+    ui::SetControlId(add, IdAdd);
+    ui::SetControlId(change, IdChange);
+    ui::SetControlId(remove, IdDelete);
+    ui::SetControlId(close, IdClose);
     for (QPushButton* b : {add, change, remove, close}) b->setAutoDefault(false);
 
     // Users on the left with the name below them, rights on the right, then the status line

@@ -18,15 +18,15 @@ struct AppState;
 class CPowerDlg : public QDialog {
 public:
     enum ControlIds {
-        kDialogId = 156,
-        kUserList = 1104,
-        kUserName = 1117,
-        kRightsList = 1288,
-        kStatus = 1123,
-        kAdd = 1120,
-        kChange = 1121,
-        kDelete = 1122,
-        kClose = 2,
+        IdDialog = 156,
+        IdUserList = 1104,
+        IdUserName = 1117,
+        IdRightsList = 1288,
+        IdStatus = 1123,
+        IdAdd = 1120,
+        IdChange = 1121,
+        IdDelete = 1122,
+        IdClose = 2,
     };
 
     CPowerDlg(AppState& state, QWidget* parent = nullptr);

@@ -32,7 +32,7 @@ StockDirection DirectionOf(int kind) {
 CPrintFormatDlg::CPrintFormatDlg(AppState& state, QWidget* parent)
     : QDialog(parent), state_(state) {
     setWindowTitle(QStringLiteral("打印格式设置"));
-    setProperty("resourceId", kResourceId);
+    setProperty("resourceId", IdDialog);
     hint_ = new QPlainTextEdit(QString::fromUtf8(kHint));
     hint_->setReadOnly(true);
     hint_->setFixedHeight(70);

@@ -18,7 +18,7 @@ struct AppState;
 class CPrintFormatDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kResourceId = 170;
+    static constexpr int IdDialog = 170;
 
     explicit CPrintFormatDlg(AppState& state, QWidget* parent = nullptr);
 

@@ -36,7 +36,7 @@ Choices& LastChoices() {
 CFlowCompareDlg::CFlowCompareDlg(AppState& state, CDepotView* view, QWidget* parent)
     : QDialog(parent), view_(view) {
     setWindowTitle(QStringLiteral("流水帐对比"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     start_ = MakeTodayPicker(IdStart, this);

@@ -22,7 +22,7 @@ class CFlowCompareDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 177,
+        IdDialog = 177,
         IdStart = 1311,
         IdEnd = 1312,
         IdCategory = 1313,

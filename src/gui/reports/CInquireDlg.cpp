@@ -65,7 +65,7 @@ Choices& LastChoices() {
 
 CInquireDlg::CInquireDlg(CDepotView* view, QWidget* parent) : QDialog(parent), view_(view) {
     setWindowTitle(QStringLiteral("综合查询"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     start_ = MakeTodayPicker(IdStart, this);

@@ -21,7 +21,7 @@ class CInquireDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 173,
+        IdDialog = 173,
         IdStart = 1240,
         IdEnd = 1241,
         IdStockIn = 1249,

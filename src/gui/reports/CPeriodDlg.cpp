@@ -43,7 +43,7 @@ std::optional<PeriodChoice>& LastChoice(int unit) {
 CPeriodDlg::CPeriodDlg(int mode, Receiver receiver, QWidget* parent)
     : QDialog(parent), mode_(mode), info_(FindPeriodMode(mode)), receiver_(std::move(receiver)) {
     setWindowTitle(QStringLiteral("查询时间"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     const QDate today = QDate::currentDate();

@@ -16,7 +16,7 @@ class CPeriodDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 157,
+        IdDialog = 157,
         IdStartYear = 1153,
         IdEndYear = 1154,
         IdStartMonth = 1155,

@@ -71,7 +71,7 @@ DateTime FromQDate(const QDate& d) {
 CQueryDlg::CQueryDlg(AppState& state, CDepotView* view, int kind, QWidget* parent)
     : QDialog(parent), state_(state), view_(view), kind_(kind), info_(FindQueryKind(kind)) {
     setWindowTitle(QStringLiteral("查询条件"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     start_ = MakeDatePicker(IdStart, this);

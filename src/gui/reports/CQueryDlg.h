@@ -24,7 +24,7 @@ class CQueryDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 150,
+        IdDialog = 150,
         IdStart = 1064,
         IdEnd = 1065,
         IdPartner = 1066,

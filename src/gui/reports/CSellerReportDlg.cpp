@@ -39,7 +39,7 @@ Choices& LastChoices() {
 CSellerReportDlg::CSellerReportDlg(AppState& state, CDepotView* view, QWidget* parent)
     : QDialog(parent), state_(state), view_(view) {
     setWindowTitle(QStringLiteral("采购员/销售员业务查询与统计"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     const DirectionChoice direction = MakeDirectionChoice(

@@ -19,7 +19,7 @@ class CSellerReportDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 176,
+        IdDialog = 176,
         IdStockIn = 1303,
         IdStockOut = 1304,
         IdStart = 1305,

@@ -25,7 +25,7 @@ using Scope = ReportRequest::StockScope;
 CStockQueryDlg::CStockQueryDlg(AppState& state, CDepotView* view, QWidget* parent)
     : QDialog(parent), state_(state), view_(view) {
     setWindowTitle(QStringLiteral("库存查询"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     category_ = new QComboBox(this);

@@ -25,7 +25,7 @@ class CStockQueryDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 169,
+        IdDialog = 169,
         IdCategory = 1206,
         IdGoods = 1207,
         IdByCategory = 1208,

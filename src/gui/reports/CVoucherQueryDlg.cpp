@@ -34,7 +34,7 @@ Choices& LastChoices() {
 CVoucherQueryDlg::CVoucherQueryDlg(CDepotView* view, QWidget* parent)
     : QDialog(parent), view_(view) {
     setWindowTitle(QStringLiteral("查询单据或批次"));
-    setProperty("dialogId", static_cast<int>(kDialogId));
+    setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     const DirectionChoice direction = MakeDirectionChoice(

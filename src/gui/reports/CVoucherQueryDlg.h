@@ -17,7 +17,7 @@ class CVoucherQueryDlg : public QDialog {
     Q_OBJECT
 public:
     enum ControlId : int {
-        kDialogId = 174,
+        IdDialog = 174,
         IdStockIn = 1260,
         IdStockOut = 1261,
         IdVoucher = 1262,

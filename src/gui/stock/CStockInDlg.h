@@ -41,7 +41,7 @@ public:
         IdBarcode = 1402,
         IdStatus = 1018,
     };
-    static constexpr int kDialogId = 155;
+    static constexpr int IdDialog = 155;
     static constexpr int kCommandId = 32771;
 
     CStockInDlg(AppState& state, std::function<void()> showReportView, QWidget* parent = nullptr);

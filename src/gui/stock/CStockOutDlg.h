@@ -45,7 +45,7 @@ public:
         IdBarcode = 1403,
         IdStatus = 1033,
     };
-    static constexpr int kDialogId = 149;
+    static constexpr int IdDialog = 149;
     static constexpr int kCommandId = 32772;
 
     CStockOutDlg(AppState& state, std::function<void()> showReportView, QWidget* parent = nullptr);

@@ -24,7 +24,7 @@ CAutoComboList::CAutoComboList(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted; nothing is erased first
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    SetControlId(this, kListControlId);
+    SetControlId(this, IdList);
     setObjectName(QStringLiteral("CAutoComboList"));
     hide();
 }
@@ -35,7 +35,7 @@ void CAutoComboList::PrepareRows() {
     if (!scrollBar_) {
         scrollBar_ = new QScrollBar(Qt::Vertical, this);
         scrollBar_->setFocusPolicy(Qt::NoFocus);
-        SetControlId(scrollBar_, kScrollBarControlId);
+        SetControlId(scrollBar_, IdScrollBar);
         scrollBar_->hide();
         connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
             if (adjusting_)

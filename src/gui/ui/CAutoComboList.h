@@ -23,8 +23,8 @@ class CAutoComboList : public QWidget {
     Q_OBJECT
 public:
     // Control id of the list window and of its scroll bar.
-    static constexpr int kListControlId = 1000;
-    static constexpr int kScrollBarControlId = 0;
+    static constexpr int IdList = 1000;
+    static constexpr int IdScrollBar = 0;
     // Message from the list to its owner: take the selected match (first parameter).
     static constexpr int kTakeSelectionMessage = 0x8B0;
     static constexpr int kTakeSelectionParam = 256;

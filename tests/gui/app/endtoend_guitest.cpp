@@ -188,10 +188,10 @@ TEST_F(EndToEndTest, FirstDayOfAShopThroughTheMainWindow) {
     {
         CLoginDlg login(state_);
         WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
-            FindControl<QComboBox>(dlg, CLoginDlg::kUserName)
+            FindControl<QComboBox>(dlg, CLoginDlg::IdUserName)
                 ->setEditText(QStringLiteral("管理员"));
-            FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->clear();
-            ClickControl(dlg, CLoginDlg::kLogin);
+            FindControl<QLineEdit>(dlg, CLoginDlg::IdPassword)->clear();
+            ClickControl(dlg, CLoginDlg::IdLogin);
         });
         ASSERT_EQ(login.exec(), QDialog::Accepted) << MessageService::LastText().toStdString();
         EXPECT_TRUE(login.EmptyPasswordLogin());

@@ -477,15 +477,15 @@ TEST_F(MainFrameTest, SwitchOperatorReloadsRightsAndTitle) {
     EXPECT_EQ(frame_->windowTitle(), "Kestrel  当前用户：管理员");
 
     // Cancel changes nothing.
-    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) { test::ClickControl(dlg, CLoginDlg::kClose); });
+    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) { test::ClickControl(dlg, CLoginDlg::IdClose); });
     frame_->OnCommand(cmd::SwitchOperator);
     EXPECT_EQ(state_.loginName, "管理员");
     EXPECT_TRUE(state_.rights[RightPower]);
 
     // Through the navigation bar (folder 0, item 5) to clerk.
     test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
-        FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("clerk");
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        FindControl<QComboBox>(dlg, CLoginDlg::IdUserName)->setEditText("clerk");
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
     });
     frame_->RunNavigationItem(0, 5);
     test::RunPosted();
@@ -532,8 +532,8 @@ TEST_F(MainFrameTest, SwitchOperatorClosesFormsWithoutTheRightAndFollowsTheOther
     view->SetReportTitle("客户清单");
 
     test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
-        FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("clerk");
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        FindControl<QComboBox>(dlg, CLoginDlg::IdUserName)->setEditText("clerk");
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
     });
     frame_->OnCommand(cmd::SwitchOperator);
     ASSERT_EQ(state_.loginName, "clerk");
@@ -667,10 +667,10 @@ TEST_F(MainFrameTest, AboutShowsProductAndVersion) {
     Open("clerk", none);
     QString product, version;
     test::WhenModal<CAboutDlg>([&](CAboutDlg* dlg) {
-        product = FindControl<QLabel>(dlg, CAboutDlg::kProduct)->text();
-        version = FindControl<QLabel>(dlg, CAboutDlg::kVersion)->text();
+        product = FindControl<QLabel>(dlg, CAboutDlg::IdProduct)->text();
+        version = FindControl<QLabel>(dlg, CAboutDlg::IdVersion)->text();
         EXPECT_TRUE(test::SaveScreenshot(dlg, "about_dialog"));
-        test::ClickControl(dlg, CAboutDlg::kOk);
+        test::ClickControl(dlg, CAboutDlg::IdOk);
     });
     frame_->RunNavigationItem(8, 0);
     test::RunPosted();

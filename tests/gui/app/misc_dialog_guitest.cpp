@@ -63,7 +63,7 @@ protected:
     }
     void MakeDialog() {
         dlg_ = std::make_unique<CMiscDlg>(state_, nullptr);
-        skin_ = FindControl<QComboBox>(dlg_.get(), CMiscDlg::kSkin);
+        skin_ = FindControl<QComboBox>(dlg_.get(), CMiscDlg::IdSkin);
         ASSERT_NE(skin_, nullptr);
     }
     template <typename T>
@@ -94,20 +94,20 @@ protected:
 TEST_F(MiscDlgTest, OpensWithTheStateValues) {
     MakeDialog();
     EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("杂项设置"));
-    auto* quantity = Control<QComboBox>(CMiscDlg::kQuantityDecimals);
-    auto* price = Control<QComboBox>(CMiscDlg::kPriceDecimals);
+    auto* quantity = Control<QComboBox>(CMiscDlg::IdQuantityDecimals);
+    auto* price = Control<QComboBox>(CMiscDlg::IdPriceDecimals);
     EXPECT_EQ(quantity->count(), 10);
     EXPECT_EQ(quantity->itemText(9), QStringLiteral("9"));
     EXPECT_EQ(quantity->currentText(), QStringLiteral("3"));
     EXPECT_EQ(price->currentIndex(), -1);
-    EXPECT_FALSE(Control<QCheckBox>(CMiscDlg::kBatchNumbers)->isChecked());
-    EXPECT_FALSE(Control<QCheckBox>(CMiscDlg::kLoginIsOperator)->isChecked());
-    EXPECT_FALSE(Control<QCheckBox>(CMiscDlg::kUserVoucherNumbers)->isChecked());
-    EXPECT_TRUE(Control<QCheckBox>(CMiscDlg::kNegativeStock)->isChecked());
-    EXPECT_TRUE(Control<QCheckBox>(CMiscDlg::kVoucherRequired)->isChecked());
-    EXPECT_TRUE(Control<QCheckBox>(CMiscDlg::kAlarmAtStartup)->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(CMiscDlg::kSoundPath)->text(), QStringLiteral("/snd/alarm.wav"));
-    auto* picture = Control<QLineEdit>(CMiscDlg::kPicturePath);
+    EXPECT_FALSE(Control<QCheckBox>(CMiscDlg::IdBatchNumbers)->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(CMiscDlg::IdLoginIsOperator)->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(CMiscDlg::IdUserVoucherNumbers)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(CMiscDlg::IdNegativeStock)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(CMiscDlg::IdVoucherRequired)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(CMiscDlg::IdAlarmAtStartup)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(CMiscDlg::IdSoundPath)->text(), QStringLiteral("/snd/alarm.wav"));
+    auto* picture = Control<QLineEdit>(CMiscDlg::IdPicturePath);
     EXPECT_EQ(picture->text(), QStringLiteral("/srv/Old/"));
     EXPECT_TRUE(picture->isReadOnly());
     // The skin in use shows at once; the list is filled when it drops down.
@@ -137,7 +137,7 @@ TEST_F(MiscDlgTest, SkinListAndChange) {
     EXPECT_EQ(CSkin::Instance().CurrentSkinFileName(), QStringLiteral("Olive.smf"));
     EXPECT_EQ(state_.skinFile, "Olive.smf");
     EXPECT_EQ(IniFile(state_.configPath).Get("Settings", "Skin"), "Olive.smf");
-    Control<QPushButton>(CMiscDlg::kClose)->click();
+    Control<QPushButton>(CMiscDlg::IdClose)->click();
     EXPECT_EQ(dlg_->result(), QDialog::Rejected);
     EXPECT_EQ(state_.skinFile, "Olive.smf");
     EXPECT_EQ(CSkin::Instance().CurrentSkinFileName(), QStringLiteral("Olive.smf"));
@@ -157,40 +157,40 @@ TEST_F(MiscDlgTest, CurrentSkinGoneMakesTheFirstListedCurrent) {
 
 TEST_F(MiscDlgTest, SoundAndPictureChoosers) {
     MakeDialog();
-    auto* sound = Control<QLineEdit>(CMiscDlg::kSoundPath);
-    auto* picture = Control<QLineEdit>(CMiscDlg::kPicturePath);
+    auto* sound = Control<QLineEdit>(CMiscDlg::IdSoundPath);
+    auto* picture = Control<QLineEdit>(CMiscDlg::IdPicturePath);
 
     MessageService::QueuePath(QStringLiteral("/home/Ann/Sounds/叮.wav"));
-    Control<QPushButton>(CMiscDlg::kChooseSound)->click();
+    Control<QPushButton>(CMiscDlg::IdChooseSound)->click();
     ASSERT_FALSE(MessageService::Shown().empty());
     EXPECT_EQ(MessageService::Shown().back().kind, ShownMessage::OpenFile);
     EXPECT_EQ(MessageService::Shown().back().text, QStringLiteral("/snd/alarm.wav"));
     EXPECT_EQ(sound->text(), QStringLiteral("/home/Ann/Sounds/叮.wav"));
-    Control<QPushButton>(CMiscDlg::kChooseSound)->click();  // cancelled
+    Control<QPushButton>(CMiscDlg::IdChooseSound)->click();  // cancelled
     EXPECT_EQ(sound->text(), QStringLiteral("/home/Ann/Sounds/叮.wav"));
 
     MessageService::QueuePath(QStringLiteral("/srv/Pictures"));
-    Control<QPushButton>(CMiscDlg::kChoosePicturePath)->click();
+    Control<QPushButton>(CMiscDlg::IdChoosePicturePath)->click();
     EXPECT_EQ(MessageService::Shown().back().kind, ShownMessage::Folder);
     EXPECT_EQ(picture->text(), QStringLiteral("/srv/Pictures/"));
-    Control<QPushButton>(CMiscDlg::kChoosePicturePath)->click();  // cancelled
+    Control<QPushButton>(CMiscDlg::IdChoosePicturePath)->click();  // cancelled
     EXPECT_EQ(picture->text(), QStringLiteral("/srv/Pictures/"));
 }
 
 TEST_F(MiscDlgTest, SaveWritesTablesAndSetupIniAndStaysOpen) {
     MakeDialog();
     dlg_->show();
-    Control<QComboBox>(CMiscDlg::kQuantityDecimals)->setCurrentIndex(0);
-    Control<QComboBox>(CMiscDlg::kPriceDecimals)->setCurrentIndex(5);
-    Control<QCheckBox>(CMiscDlg::kBatchNumbers)->setChecked(true);
-    Control<QCheckBox>(CMiscDlg::kNegativeStock)->setChecked(false);
-    Control<QCheckBox>(CMiscDlg::kAlarmAtStartup)->setChecked(false);
-    Control<QLineEdit>(CMiscDlg::kSoundPath)->clear();
+    Control<QComboBox>(CMiscDlg::IdQuantityDecimals)->setCurrentIndex(0);
+    Control<QComboBox>(CMiscDlg::IdPriceDecimals)->setCurrentIndex(5);
+    Control<QCheckBox>(CMiscDlg::IdBatchNumbers)->setChecked(true);
+    Control<QCheckBox>(CMiscDlg::IdNegativeStock)->setChecked(false);
+    Control<QCheckBox>(CMiscDlg::IdAlarmAtStartup)->setChecked(false);
+    Control<QLineEdit>(CMiscDlg::IdSoundPath)->clear();
     MessageService::QueuePath(QStringLiteral("/media/Shop/Fotos"));
-    Control<QPushButton>(CMiscDlg::kChoosePicturePath)->click();
+    Control<QPushButton>(CMiscDlg::IdChoosePicturePath)->click();
     MessageService::ClearShown();
 
-    Control<QPushButton>(CMiscDlg::kSave)->click();
+    Control<QPushButton>(CMiscDlg::IdSave)->click();
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(MessageService::Shown().back().kind, ShownMessage::Information);
     EXPECT_EQ(MessageService::Shown().back().text, QStringLiteral("保存成功！"));
@@ -223,7 +223,7 @@ TEST_F(MiscDlgTest, SaveFailureIsShownAsWarning) {
     open_ = std::make_unique<test::OpenDatabase>(path_);
     state_.database = &open_->db;
     MakeDialog();
-    Control<QPushButton>(CMiscDlg::kSave)->click();
+    Control<QPushButton>(CMiscDlg::IdSave)->click();
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(MessageService::Shown().back().kind, ShownMessage::Warning);
     EXPECT_EQ(MessageService::Shown().back().text,

@@ -33,11 +33,11 @@ protected:
 
     void Fill(CPathDlg& dlg, const char* host, const char* port, const char* database,
               const char* user) {
-        FindControl<QLineEdit>(&dlg, CPathDlg::kServerHost)->setText(QString::fromUtf8(host));
-        FindControl<QLineEdit>(&dlg, CPathDlg::kServerPort)->setText(QString::fromUtf8(port));
-        FindControl<QLineEdit>(&dlg, CPathDlg::kServerDatabase)
+        FindControl<QLineEdit>(&dlg, CPathDlg::IdServerHost)->setText(QString::fromUtf8(host));
+        FindControl<QLineEdit>(&dlg, CPathDlg::IdServerPort)->setText(QString::fromUtf8(port));
+        FindControl<QLineEdit>(&dlg, CPathDlg::IdServerDatabase)
             ->setText(QString::fromUtf8(database));
-        FindControl<QLineEdit>(&dlg, CPathDlg::kServerUser)->setText(QString::fromUtf8(user));
+        FindControl<QLineEdit>(&dlg, CPathDlg::IdServerUser)->setText(QString::fromUtf8(user));
     }
     std::string SetupText() const {
         std::ifstream in(ini_.Path());
@@ -54,7 +54,7 @@ protected:
 TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderAndTheServerMustAnswer) {
     CPathDlg dlg(state_, ini_);
     dlg.show();
-    FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
+    FindControl<QRadioButton>(&dlg, CPathDlg::IdServer)->click();
     struct Case {
         const char *host, *port, *database, *user, *message, *focused;
     };
@@ -69,15 +69,15 @@ TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderAndTheServerMustAnswer) {
         {"shop", "5432", "", "clerk", "请输入数据库名！", "database"},
         {"shop", "5432", "kestrel", "", "请输入数据库用户名！", "user"},
     };
-    const std::map<std::string, int> ids = {{"host", CPathDlg::kServerHost},
-                                            {"port", CPathDlg::kServerPort},
-                                            {"database", CPathDlg::kServerDatabase},
-                                            {"user", CPathDlg::kServerUser}};
+    const std::map<std::string, int> ids = {{"host", CPathDlg::IdServerHost},
+                                            {"port", CPathDlg::IdServerPort},
+                                            {"database", CPathDlg::IdServerDatabase},
+                                            {"user", CPathDlg::IdServerUser}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.message);
         MessageService::ClearShown();
         Fill(dlg, c.host, c.port, c.database, c.user);
-        test::ClickControl(&dlg, CPathDlg::kOk);
+        test::ClickControl(&dlg, CPathDlg::IdOk);
         ASSERT_EQ(MessageService::Shown().size(), 1u);
         EXPECT_EQ(MessageService::LastText().toStdString(), c.message);
         EXPECT_TRUE(dlg.isVisible());
@@ -90,7 +90,7 @@ TEST_F(PathDialogTest, ServerFieldsAreCheckedInOrderAndTheServerMustAnswer) {
     // Well formed, but no server answers there: said in words, the client library's after them.
     MessageService::ClearShown();
     Fill(dlg, "127.0.0.1", "1", "kestrel", "clerk");
-    test::ClickControl(&dlg, CPathDlg::kOk);
+    test::ClickControl(&dlg, CPathDlg::IdOk);
     const QString noServer = MessageService::LastText();
     EXPECT_TRUE(
         noServer.startsWith("无法使用这个数据库服务器！\n无法连接数据库服务器："
@@ -120,10 +120,10 @@ TEST_F(PathDialogTest, AServerWithOurDatabaseIsKeptInSetupIni) {
 
     CPathDlg dlg(state_, ini_);
     dlg.show();
-    FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
+    FindControl<QRadioButton>(&dlg, CPathDlg::IdServer)->click();
     Fill(dlg, folder.constData(), port.constData(), emptyAddress.database.c_str(),
          emptyAddress.user.c_str());
-    test::ClickControl(&dlg, CPathDlg::kOk);
+    test::ClickControl(&dlg, CPathDlg::IdOk);
     EXPECT_EQ(
         MessageService::LastText().toStdString(),
         "无法使用这个数据库服务器！\n服务器上的这个数据库是空的：请先用 kestrel-admin init 或 "
@@ -133,7 +133,7 @@ TEST_F(PathDialogTest, AServerWithOurDatabaseIsKeptInSetupIni) {
     MessageService::ClearShown();
     Fill(dlg, folder.constData(), port.constData(), shopAddress.database.c_str(),
          shopAddress.user.c_str());
-    test::ClickControl(&dlg, CPathDlg::kOk);
+    test::ClickControl(&dlg, CPathDlg::IdOk);
     EXPECT_TRUE(MessageService::Shown().empty()) << MessageService::LastText().toStdString();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.Result(), CPathDlg::Outcome::ServerPath);
@@ -146,21 +146,21 @@ TEST_F(PathDialogTest, AServerWithOurDatabaseIsKeptInSetupIni) {
 TEST_F(PathDialogTest, TheChoiceGreysOutTheOtherFieldsAndTheFileCheckStays) {
     CPathDlg dlg(state_, ini_);
     dlg.show();
-    auto* path = FindControl<QLineEdit>(&dlg, CPathDlg::kDatabaseFile);
-    auto* host = FindControl<QLineEdit>(&dlg, CPathDlg::kServerHost);
-    EXPECT_TRUE(FindControl<QRadioButton>(&dlg, CPathDlg::kSharedFile)->isChecked());
+    auto* path = FindControl<QLineEdit>(&dlg, CPathDlg::IdDatabaseFile);
+    auto* host = FindControl<QLineEdit>(&dlg, CPathDlg::IdServerHost);
+    EXPECT_TRUE(FindControl<QRadioButton>(&dlg, CPathDlg::IdSharedFile)->isChecked());
     EXPECT_TRUE(path->isEnabled());
     EXPECT_FALSE(host->isEnabled());
-    EXPECT_EQ(FindControl<QLineEdit>(&dlg, CPathDlg::kServerPort)->text(), "5432");
+    EXPECT_EQ(FindControl<QLineEdit>(&dlg, CPathDlg::IdServerPort)->text(), "5432");
 
     // Server fields filled but the file chosen: the file is what is checked.
-    FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
+    FindControl<QRadioButton>(&dlg, CPathDlg::IdServer)->click();
     EXPECT_FALSE(path->isEnabled());
     EXPECT_TRUE(host->isEnabled());
     Fill(dlg, "shop", "5432", "kestrel", "clerk");
-    FindControl<QRadioButton>(&dlg, CPathDlg::kSharedFile)->click();
+    FindControl<QRadioButton>(&dlg, CPathDlg::IdSharedFile)->click();
     path->setText(QString::fromStdString(dir_.File("none.mdb")));
-    test::ClickControl(&dlg, CPathDlg::kOk);
+    test::ClickControl(&dlg, CPathDlg::IdOk);
     EXPECT_EQ(MessageService::LastText(), "文件配置有误，不存在或不可写！");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(ini_.Has("Settings", "Path"));
@@ -169,7 +169,7 @@ TEST_F(PathDialogTest, TheChoiceGreysOutTheOtherFieldsAndTheFileCheckStays) {
 TEST_F(PathDialogTest, PathDialogScreenshot) {
     CPathDlg dlg(state_, ini_);
     dlg.show();
-    FindControl<QRadioButton>(&dlg, CPathDlg::kServer)->click();
+    FindControl<QRadioButton>(&dlg, CPathDlg::IdServer)->click();
     Fill(dlg, "db.shop.lan", "5432", "kestrel", "clerk");
     test::RunPosted();
     ASSERT_TRUE(test::SaveScreenshot(&dlg, "path_dialog_server"));

@@ -64,10 +64,10 @@ protected:
         flags[RightInput] = flags[RightStocks] = true;
         ASSERT_TRUE(UserAdmin(open_.db).AddUser("张三", flags).ok);
         dlg_ = std::make_unique<CPowerDlg>(state_, nullptr);
-        users_ = FindControl<QTableWidget>(dlg_.get(), CPowerDlg::kUserList);
-        rights_ = FindControl<QTableWidget>(dlg_.get(), CPowerDlg::kRightsList);
-        name_ = FindControl<QLineEdit>(dlg_.get(), CPowerDlg::kUserName);
-        status_ = FindControl<QLineEdit>(dlg_.get(), CPowerDlg::kStatus);
+        users_ = FindControl<QTableWidget>(dlg_.get(), CPowerDlg::IdUserList);
+        rights_ = FindControl<QTableWidget>(dlg_.get(), CPowerDlg::IdRightsList);
+        name_ = FindControl<QLineEdit>(dlg_.get(), CPowerDlg::IdUserName);
+        status_ = FindControl<QLineEdit>(dlg_.get(), CPowerDlg::IdStatus);
         ASSERT_TRUE(users_ && rights_ && name_ && status_);
     }
     void Click(int id) {
@@ -126,14 +126,14 @@ TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
     name_->setText(QStringLiteral("李四"));
     SetChecked(RightMisc, true);
     SetChecked(RightSeller, true);
-    Click(CPowerDlg::kAdd);
+    Click(CPowerDlg::IdAdd);
     EXPECT_EQ(Status(), QStringLiteral("添加成功！"));
     // The user added is the one highlighted, with the rights shown.
     ASSERT_EQ(users_->selectedItems().size(), 1);
     EXPECT_EQ(users_->selectedItems().first()->text(), QStringLiteral("李四"));
     EXPECT_TRUE(Checked(RightMisc));
     EXPECT_EQ(ListedUsers().last(), QStringLiteral("李四"));
-    Click(CPowerDlg::kAdd);
+    Click(CPowerDlg::IdAdd);
     EXPECT_EQ(Status(), QStringLiteral("此用户名已经存在，不能重复添加！"));
     EXPECT_EQ(ListedUsers().size(), 3);
 
@@ -145,17 +145,17 @@ TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
 
     // Change: needs a selection, and the name cannot be edited.
     users_->clearSelection();
-    Click(CPowerDlg::kChange);
+    Click(CPowerDlg::IdChange);
     EXPECT_EQ(Status(), QStringLiteral("您还没有选择一个记录"));
     users_->setCurrentCell(2, 0);
     EXPECT_TRUE(Checked(RightMisc));
     name_->setText(QStringLiteral("李五"));
-    Click(CPowerDlg::kChange);
+    Click(CPowerDlg::IdChange);
     EXPECT_EQ(Status(), QStringLiteral("用户名不能修改！"));
     name_->setText(QStringLiteral("李四"));
     SetChecked(RightMisc, false);
     SetChecked(RightPaper, true);
-    Click(CPowerDlg::kChange);
+    Click(CPowerDlg::IdChange);
     EXPECT_EQ(Status(), QStringLiteral("修改成功！"));
     ASSERT_TRUE(UserAdmin(open_.db).LoadRights("李四", stored).ok);
     EXPECT_FALSE(stored[RightMisc]);
@@ -165,20 +165,20 @@ TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
 
     // Delete: the administrator never; No keeps the user; Yes deletes.
     name_->setText(QStringLiteral("管理员"));
-    Click(CPowerDlg::kDelete);
+    Click(CPowerDlg::IdDelete);
     EXPECT_EQ(Status(), QStringLiteral("管理员用户不能删除！"));
     EXPECT_TRUE(MessageService::Shown().empty());
 
     name_->setText(QStringLiteral("李四"));
     MessageService::QueueAnswer(false);
-    Click(CPowerDlg::kDelete);
+    Click(CPowerDlg::IdDelete);
     ASSERT_EQ(MessageService::Shown().size(), 1u);
     EXPECT_EQ(MessageService::Shown().back().text, QStringLiteral("您确定要删除李四吗？"));
     EXPECT_EQ(MessageService::Shown().back().caption, QStringLiteral("警告"));
     EXPECT_EQ(ListedUsers().size(), 3);
 
     MessageService::QueueAnswer(true);
-    Click(CPowerDlg::kDelete);
+    Click(CPowerDlg::IdDelete);
     EXPECT_EQ(Status(), QStringLiteral("删除成功！"));
     EXPECT_EQ(ListedUsers(), (QStringList{QStringLiteral("管理员"), QStringLiteral("张三")}));
     EXPECT_TRUE(users_->selectedItems().isEmpty());
@@ -190,10 +190,10 @@ TEST_F(PowerDlgTest, AddChangeAndDeleteThroughTheControls) {
     // A name not in the list (after Yes).
     name_->setText(QStringLiteral("张"));
     MessageService::QueueAnswer(true);
-    Click(CPowerDlg::kDelete);
+    Click(CPowerDlg::IdDelete);
     EXPECT_EQ(Status(), QStringLiteral("没有找到您要删除的用户名"));
     name_->clear();
-    for (int id : {CPowerDlg::kAdd, CPowerDlg::kChange, CPowerDlg::kDelete}) {
+    for (int id : {CPowerDlg::IdAdd, CPowerDlg::IdChange, CPowerDlg::IdDelete}) {
         status_->clear();
         Click(id);
         EXPECT_EQ(Status(), QStringLiteral("用户名必须填写！")) << id;
@@ -212,10 +212,10 @@ TEST_F(PasswordDlgTest, ChecksAndUpgradesLegacyPassword) {
     }
     CPasswordDlg dlg(state_, nullptr);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改登录密码"));
-    auto* old = FindControl<QLineEdit>(&dlg, CPasswordDlg::kOldPassword);
-    auto* next = FindControl<QLineEdit>(&dlg, CPasswordDlg::kNewPassword);
-    auto* confirm = FindControl<QLineEdit>(&dlg, CPasswordDlg::kConfirmation);
-    auto* change = FindControl<QPushButton>(&dlg, CPasswordDlg::kChange);
+    auto* old = FindControl<QLineEdit>(&dlg, CPasswordDlg::IdOldPassword);
+    auto* next = FindControl<QLineEdit>(&dlg, CPasswordDlg::IdNewPassword);
+    auto* confirm = FindControl<QLineEdit>(&dlg, CPasswordDlg::IdConfirmation);
+    auto* change = FindControl<QPushButton>(&dlg, CPasswordDlg::IdChange);
     ASSERT_TRUE(old && next && confirm && change);
     EXPECT_EQ(next->echoMode(), QLineEdit::Password);
     EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
@@ -259,9 +259,9 @@ TEST_F(PasswordDlgTest, ChecksAndUpgradesLegacyPassword) {
 TEST_F(PasswordDlgTest, LoginUserWithoutRowFails) {
     state_.loginName = "没有这个人";
     CPasswordDlg dlg(state_, nullptr);
-    FindControl<QLineEdit>(&dlg, CPasswordDlg::kNewPassword)->setText("x");
-    FindControl<QLineEdit>(&dlg, CPasswordDlg::kConfirmation)->setText("x");
-    FindControl<QPushButton>(&dlg, CPasswordDlg::kChange)->click();
+    FindControl<QLineEdit>(&dlg, CPasswordDlg::IdNewPassword)->setText("x");
+    FindControl<QLineEdit>(&dlg, CPasswordDlg::IdConfirmation)->setText("x");
+    FindControl<QPushButton>(&dlg, CPasswordDlg::IdChange)->click();
     EXPECT_EQ(MessageService::LastText(), QStringLiteral("密码修改失败！"));
 }
 

@@ -65,7 +65,7 @@ TEST(ServerProgramTest, TheProgramAndAnImportSeeEachOthersPostings) {
     ASSERT_TRUE(shop.Ready());
     test::writers::FillShop(shop.Source(), 1);
     IniFile((dir.Path() / "program" / "setup.ini").string()).Set("Settings", "Path", shop.Source());
-    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) { test::ClickControl(dlg, CLoginDlg::kLogin); });
+    test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) { test::ClickControl(dlg, CLoginDlg::IdLogin); });
     {
         CDepotApp app(QString::fromStdString((dir.Path() / "program").string()));
         ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();

@@ -75,9 +75,9 @@ protected:
 
     static void LogIn(const QString& user, const QString& password) {
         test::WhenModal<CLoginDlg>([user, password](CLoginDlg* dlg) {
-            FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText(user);
-            FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText(password);
-            test::ClickControl(dlg, CLoginDlg::kLogin);
+            FindControl<QComboBox>(dlg, CLoginDlg::IdUserName)->setEditText(user);
+            FindControl<QLineEdit>(dlg, CLoginDlg::IdPassword)->setText(password);
+            test::ClickControl(dlg, CLoginDlg::IdLogin);
         });
     }
 
@@ -113,7 +113,7 @@ TEST_F(StartupTest, NoDatabaseAndPathDialogCancelledEndsSilently) {
     bool pathDialogShown = false;
     test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
         pathDialogShown = true;
-        test::ClickControl(dlg, CPathDlg::kCancel);
+        test::ClickControl(dlg, CPathDlg::IdCancel);
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_TRUE(pathDialogShown);
@@ -125,15 +125,15 @@ TEST_F(StartupTest, FirstStartMakesALocalDatabaseAndTheAdministratorLogsInWithou
     QString shownPath;
     test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
         EXPECT_TRUE(test::SaveScreenshot(dlg, "path_dialog"));
-        shownPath = FindControl<QLabel>(dlg, CPathDlg::kLocalFolder)->text();
-        test::ClickControl(dlg, CPathDlg::kNewLocal);
+        shownPath = FindControl<QLabel>(dlg, CPathDlg::IdLocalFolder)->text();
+        test::ClickControl(dlg, CPathDlg::IdNewLocal);
     });
     QStringList users;
     test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
-        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::IdUserName);
         for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
         EXPECT_TRUE(test::SaveScreenshot(dlg, "login_dialog"));
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
     });
     ASSERT_TRUE(app.InitInstance());
     // In the user's data folder, as the dialog said; nothing in the current folder, and no Path
@@ -188,17 +188,17 @@ TEST_F(StartupTest, TheFirstStartMakesTheDemoShopInAChosenFolder) {
     CDepotApp app(ProgramDir());
     test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
         MessageService::QueuePath(QString::fromStdString(File("blocked/sub")));
-        test::ClickControl(dlg, CPathDlg::kChooseFolder);
-        test::ClickControl(dlg, CPathDlg::kDemo);
+        test::ClickControl(dlg, CPathDlg::IdChooseFolder);
+        test::ClickControl(dlg, CPathDlg::IdDemo);
         EXPECT_TRUE(MessageService::LastText().startsWith(QStringLiteral("新建数据库失败！")))
             << MessageService::LastText().toStdString();
         EXPECT_TRUE(dlg->isVisible());
         MessageService::QueuePath(QString::fromStdString(folder));
-        test::ClickControl(dlg, CPathDlg::kChooseFolder);
-        EXPECT_TRUE(FindControl<QLabel>(dlg, CPathDlg::kLocalFolder)
+        test::ClickControl(dlg, CPathDlg::IdChooseFolder);
+        EXPECT_TRUE(FindControl<QLabel>(dlg, CPathDlg::IdLocalFolder)
                         ->text()
                         .endsWith(QString::fromStdString(folder + "/Depot.mdb")));
-        test::ClickControl(dlg, CPathDlg::kDemo);
+        test::ClickControl(dlg, CPathDlg::IdDemo);
     });
     LogIn("管理员", "");
     ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
@@ -279,13 +279,13 @@ TEST_F(StartupTest, PathDialogRefusesAMissingFileThenKeepsAWritableOne) {
     test::MakeDatabase(shared);
     CDepotApp app(ProgramDir());
     test::WhenModal<CPathDlg>([&](CPathDlg* dlg) {
-        auto* edit = FindControl<QLineEdit>(dlg, CPathDlg::kDatabaseFile);
+        auto* edit = FindControl<QLineEdit>(dlg, CPathDlg::IdDatabaseFile);
         edit->setText(QString::fromStdString(File("nothing.mdb")));
-        test::ClickControl(dlg, CPathDlg::kOk);
+        test::ClickControl(dlg, CPathDlg::IdOk);
         EXPECT_EQ(MessageService::LastText(), "文件配置有误，不存在或不可写！");
         EXPECT_TRUE(dlg->isVisible());
         edit->setText(QString::fromStdString(shared));
-        test::ClickControl(dlg, CPathDlg::kOk);
+        test::ClickControl(dlg, CPathDlg::IdOk);
     });
     LogIn("管理员", "");
     ASSERT_TRUE(app.InitInstance());
@@ -382,7 +382,7 @@ TEST_F(StartupTest, AServerPathIsUsedBeforeALocalFileAndAPasswordInItIsRefused) 
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* dlg = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget())) {
             loginShown = true;
-            test::ClickControl(dlg, CLoginDlg::kClose);
+            test::ClickControl(dlg, CLoginDlg::IdClose);
         }
     });
     watch.start();
@@ -416,10 +416,10 @@ TEST_F(StartupTest, AServerPathGoesStraightToTheLogin) {
     Setup().Set("Settings", "Path", shop.Source());
     QStringList users;
     test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
-        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::IdUserName);
         for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
         combo->setEditText("counter");
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
     });
     CDepotApp app(ProgramDir());
     ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
@@ -511,16 +511,16 @@ TEST_F(StartupTest, WrongPasswordKeepsTheLoginDialogAndCancelEnds) {
     CDepotApp app(ProgramDir());
     bool stayedOpen = false;
     test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
-        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("guess");
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        FindControl<QLineEdit>(dlg, CLoginDlg::IdPassword)->setText("guess");
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
         EXPECT_EQ(MessageService::LastText(), "登录失败！");
         stayedOpen = dlg->isVisible();
         // A name that differs only in case is another user.
-        FindControl<QComboBox>(dlg, CLoginDlg::kUserName)->setEditText("管理员 ");
-        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->clear();
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        FindControl<QComboBox>(dlg, CLoginDlg::IdUserName)->setEditText("管理员 ");
+        FindControl<QLineEdit>(dlg, CLoginDlg::IdPassword)->clear();
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
         EXPECT_EQ(MessageService::Shown().size(), 2u);
-        test::ClickControl(dlg, CLoginDlg::kClose);
+        test::ClickControl(dlg, CLoginDlg::IdClose);
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_TRUE(stayedOpen);
@@ -560,7 +560,7 @@ TEST_F(StartupTest, ShippedSkinsAreFoundFromAnyFolderAndXpsteelIsTheDefault) {
     test::WhenModal<CLoginDlg>([](CLoginDlg* dlg) {
         test::RunPosted();
         EXPECT_TRUE(test::SaveScreenshot(dlg, "login_dialog_xpsteel"));
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
     });
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.State().skinFile, "xpsteel.smf");

@@ -326,7 +326,7 @@ TEST(AutoCombo, OtherControlsStayInert) {
     EXPECT_EQ(a.ResetContent(), 0);
     ASSERT_NE(a.DropList(), nullptr);
     EXPECT_TRUE(a.DropList()->Candidates().isEmpty());
-    EXPECT_EQ(ControlIdOf(a.DropList()), CAutoComboList::kListControlId);
+    EXPECT_EQ(ControlIdOf(a.DropList()), CAutoComboList::IdList);
 }
 
 TEST(AutoCombo, SortedPassThroughListOfTheComboBox) {
