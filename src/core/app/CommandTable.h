@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/common/ReportCatalogue.h"
 #include "core/common/Rights.h"
-#include "core/reports/ReportCatalogue.h"
 
 namespace kestrel {
 

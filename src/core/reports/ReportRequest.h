@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/common/ReportCatalogue.h"
 #include "core/common/ReportTable.h"
 #include "core/data/DateTime.h"
-#include "core/reports/ReportCatalogue.h"
 
 namespace kestrel {
 
