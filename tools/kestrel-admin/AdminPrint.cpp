@@ -191,7 +191,9 @@ int PrintReport(const std::vector<std::string>& arguments) {
                   << "\"\n";
         return 1;
     }
-    const ReportResult result = RunReport(db, catalog, parsed.request);
+    // The rows are kept compact as the report makes them, and printed from there.
+    auto rows = std::make_shared<CompactReport>();
+    const ReportResult result = RunReport(db, catalog, parsed.request, *rows);
     if (!result.ok) {
         std::cerr << "kestrel-admin print: " << result.error << "\n";
         return 1;
@@ -202,7 +204,12 @@ int PrintReport(const std::vector<std::string>& arguments) {
     job.mode = result.table.printMode;
     job.heading.company = LoadCompany(db);
     job.heading.today = PrintDate::Today();
-    job.table = result.table;
+    if (job.mode == printmode::PartnerList) {
+        job.table = rows->ToTable();  // printed as cards, read from the table
+    } else {
+        job.table = result.table;  // the layout
+        job.rows = std::move(rows);
+    }
     return Write(job, options, command);
 }
 

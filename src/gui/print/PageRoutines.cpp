@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace kestrel {
 
@@ -187,11 +188,23 @@ TableContent VoucherTableContent(const VoucherPrintValue& voucher) {
     return content;
 }
 
-TableContent ReportTableContent(const ReportTable& table) {
+TableContent ReportTableContent(const ReportTable& table, const CompactReport* rows) {
     TableContent content;
     for (const ReportColumn& c : table.columns) {
         content.headings.push_back(c.heading);
         content.mayWrap.push_back(c.kind == ColumnKind::Text && c.align != Align::Right);
+    }
+    if (rows) {
+        // Each cell's text made when it is read, into one buffer: the layout reads one cell
+        // at a time.
+        content.rows = rows->RowCount();
+        content.cell = [rows, text = std::make_shared<std::string>()](
+                           size_t row, size_t column) -> const std::string& {
+            text->clear();
+            rows->AppendCell(*text, row, column);
+            return *text;
+        };
+        return content;
     }
     content.rows = table.rows.size();
     content.cell = [&table](size_t row, size_t column) -> const std::string& {
@@ -333,8 +346,8 @@ void PrintPartnerListPage(CPrintPage& page, const std::vector<Partner>& partners
 }
 
 void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageHeading& heading,
-                         int pageNumber, int pageCount, const PageSlice& slice,
-                         const TableFit& fit) {
+                         int pageNumber, int pageCount, const PageSlice& slice, const TableFit& fit,
+                         const CompactReport* rows) {
     double y =
         page.PrintText(0.2, 0.3, kCentredBold, 16, CompanyNameOrDefault(heading.company.name));
     y = page.PrintText(y + 0.1, 0.3, kCentredBold, 16, table.title);
@@ -347,9 +360,15 @@ void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageH
     for (int c = 0; c < columns; ++c)
         t.columns[size_t(c)].header = table.columns[size_t(c)].heading;
     t.rowCount = std::max(0, slice.end - slice.first);
+    std::string text;
     auto cell = [&](int r, int c) -> const std::string& {
         static const std::string empty;
         const size_t rowIndex = size_t(slice.first + r);
+        if (rows) {
+            text.clear();
+            rows->AppendCell(text, rowIndex, size_t(c));
+            return text;
+        }
         if (rowIndex >= table.rows.size() || size_t(c) >= table.rows[rowIndex].size())
             return empty;
         return table.rows[rowIndex][size_t(c)];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/common/AppState.h"
+#include "core/common/CompactReport.h"
 #include "core/common/ReportTable.h"
 #include "core/master/Partners.h"
 #include "core/print/PrintPaging.h"
@@ -46,9 +47,11 @@ void PrintPartnerCardPage(CPrintPage& page, const Partner& partner, const PageHe
 void PrintPartnerListPage(CPrintPage& page, const std::vector<Partner>& partners,
                           const std::string& title, const PageHeading& heading, int pageNumber,
                           int pageCount, const PageSlice& slice);
+// rows: the report's rows kept compact, printed instead of table's (which then gives the
+// layout); none: table's rows.
 void PrintReportListPage(CPrintPage& page, const ReportTable& table, const PageHeading& heading,
-                         int pageNumber, int pageCount, const PageSlice& slice,
-                         const TableFit& fit);
+                         int pageNumber, int pageCount, const PageSlice& slice, const TableFit& fit,
+                         const CompactReport* rows = nullptr);
 void PrintStartPage(CPrintPage& page);
 
 // How many partner cards (partner list) one page holds on this page's printable height: the
@@ -57,7 +60,7 @@ int ItemsPerPage(const CPrintPage& page, int mode);
 
 // The tables of the vouchers and report lists as the layout reads them, and their width.
 TableContent VoucherTableContent(const VoucherPrintValue& voucher);
-TableContent ReportTableContent(const ReportTable& table);
+TableContent ReportTableContent(const ReportTable& table, const CompactReport* rows = nullptr);
 double TableWidthInches(int orientation);
 // The layout of a voucher's or report's table for a whole job on this page's device and
 // orientation (fits false, with nothing else set, for more columns than a table holds).

@@ -44,7 +44,7 @@ void RenderPage(const PrintJob& job, CPrintPage& page, int pageNumber, const Job
         default:
             if (printmode::IsReport(job.mode)) {
                 PrintReportListPage(page, job.table, job.heading, pageNumber, pageCount, slice,
-                                    paging.table);
+                                    paging.table, job.rows.get());
                 return;
             }
             PrintStartPage(page);
@@ -57,7 +57,8 @@ int PrintJob::ListRows() const {
     if (mode == printmode::StockIn || mode == printmode::StockOut)
         return static_cast<int>(voucher.rows.size());
     if (mode == printmode::PartnerList || printmode::IsReport(mode))
-        return static_cast<int>(table.rows.size());
+        return static_cast<int>(rows && mode != printmode::PartnerList ? rows->RowCount()
+                                                                       : table.rows.size());
     return 0;
 }
 
@@ -68,7 +69,8 @@ bool IsVoucher(const PrintJob& job) {
 }
 
 TableContent ContentOf(const PrintJob& job) {
-    return IsVoucher(job) ? VoucherTableContent(job.voucher) : ReportTableContent(job.table);
+    return IsVoucher(job) ? VoucherTableContent(job.voucher)
+                          : ReportTableContent(job.table, job.rows.get());
 }
 
 bool HasTable(const PrintJob& job) {
@@ -87,9 +89,10 @@ JobPaging PagingOf(const PrintJob& job, QPainter& painter, int orientation) {
             paging.perPage = IsVoucher(job)
                                  ? VoucherRowsPerPage(probe, job.voucher, job.heading, paging.table)
                                  : ReportRowsPerPage(probe, job.table, job.heading, paging.table);
+            const size_t rows = static_cast<size_t>(job.ListRows());
             const bool totalsLast =
-                IsVoucher(job) ||
-                (!job.table.rows.empty() && job.table.IsTotalRow(job.table.rows.size() - 1));
+                IsVoucher(job) || (rows > 0 && (job.rows ? job.rows->IsTotalRow(rows - 1)
+                                                         : job.table.IsTotalRow(rows - 1)));
             paging.keepWithLast = totalsLast ? kRowsKeptWithTotals : 0;
         } else {
             paging.perPage = ItemsPerPage(probe, job.mode);

@@ -5,7 +5,9 @@
 #include <QPageLayout>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "core/common/CompactReport.h"
 #include "core/print/TableFit.h"
 #include "gui/print/PageRoutines.h"
 
@@ -21,6 +23,9 @@ struct PrintJob {
     VoucherPrintValue voucher;  // modes 0 and 3
     Partner partner;            // mode 1
     ReportTable table;          // mode 2 (the partner list) and the report lists
+    // A report list's rows kept compact (the view's, or made for the job): when set, these are
+    // printed, and table holds only the report's layout (its rows are not read).
+    std::shared_ptr<const CompactReport> rows;
     // The one page of the drawing mode, on the painter of the page's device (the printable
     // area from its top left).
     std::function<void(QPainter&)> drawPage;

@@ -289,6 +289,10 @@ const CompactReport& CDepotView::Rows() const {
     return model_->Report();
 }
 
+std::shared_ptr<const CompactReport> CDepotView::SharedRows() const {
+    return model_->SharedReport();
+}
+
 void CDepotView::SetReportTitle(const QString& title) {
     model_->MutableLayout().title = title.toStdString();
     Q_EMIT reportTitleChanged(title);
@@ -310,10 +314,15 @@ PrintJob CDepotView::SourcePrintJob() {
     PrintJob job;
     job.heading = CurrentPageHeading(state_);
     job.mode = PrintMode();
-    if (job.mode == printmode::PartnerList || printmode::IsReport(job.mode))
+    if (job.mode == printmode::PartnerList) {
         job.table = Report();
-    else
+    } else if (printmode::IsReport(job.mode)) {
+        // The compact rows are printed as they are, never copied as texts.
+        job.table = Rows().Layout();
+        job.rows = SharedRows();
+    } else {
         job.mode = printmode::StartPage;
+    }
     return job;
 }
 

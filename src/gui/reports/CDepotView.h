@@ -55,6 +55,7 @@ public:
     // handed on row by row from Rows()).
     ReportTable Report() const;
     const CompactReport& Rows() const;
+    std::shared_ptr<const CompactReport> SharedRows() const;
     // The application state the view works on (printing reads the company profile from it).
     AppState& State() const { return state_; }
 

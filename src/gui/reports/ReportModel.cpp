@@ -4,7 +4,8 @@
 
 namespace kestrel {
 
-ReportModel::ReportModel(QObject* parent) : QAbstractTableModel(parent) {
+ReportModel::ReportModel(QObject* parent)
+    : QAbstractTableModel(parent), report_(std::make_shared<CompactReport>()) {
     totalsFont_.setBold(true);
 }
 
@@ -14,11 +15,11 @@ void ReportModel::SetTotalsFont(const QFont& font) {
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(report_.RowCount());
+    return parent.isValid() ? 0 : static_cast<int>(report_->RowCount());
 }
 
 int ReportModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(report_.Layout().columns.size());
+    return parent.isValid() ? 0 : static_cast<int>(report_->Layout().columns.size());
 }
 
 Qt::Alignment ReportModel::QtAlignment(Align align) {
@@ -48,7 +49,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
                 QtAlignment(Layout().columns[static_cast<size_t>(index.column())].align));
         case Qt::FontRole: {
             // Totals rows stand out from the rows they sum.
-            if (!report_.IsTotalRow(static_cast<size_t>(index.row())))
+            if (!report_->IsTotalRow(static_cast<size_t>(index.row())))
                 return {};
             return totalsFont_;
         }
@@ -72,35 +73,35 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
 std::string ReportModel::CellText(int row, int column) const {
     std::string text;
     if (row >= 0 && column >= 0)
-        report_.AppendCell(text, static_cast<size_t>(row), static_cast<size_t>(column));
+        report_->AppendCell(text, static_cast<size_t>(row), static_cast<size_t>(column));
     return text;
 }
 
 void ReportModel::Clear() {
     beginResetModel();
-    report_.ClearRows();
-    report_.MutableLayout().columns.clear();
+    report_->ClearRows();
+    report_->MutableLayout().columns.clear();
     endResetModel();
 }
 
 void ReportModel::AddColumn(ReportColumn column) {
     const int at = columnCount();
     beginInsertColumns(QModelIndex(), at, at);
-    report_.MutableLayout().columns.push_back(std::move(column));
+    report_->MutableLayout().columns.push_back(std::move(column));
     endInsertColumns();
 }
 
 void ReportModel::AddRow(std::vector<std::string> cells) {
     const int at = rowCount();
     beginInsertRows(QModelIndex(), at, at);
-    report_.AddRow(cells);
+    report_->AddRow(cells);
     endInsertRows();
 }
 
 bool ReportModel::SetCell(int row, int column, std::string text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return false;
-    report_.SetCell(static_cast<size_t>(row), static_cast<size_t>(column), text);
+    report_->SetCell(static_cast<size_t>(row), static_cast<size_t>(column), text);
     const QModelIndex at = index(row, column);
     Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
     return true;
@@ -112,7 +113,8 @@ void ReportModel::SetTable(const ReportTable& table) {
 
 void ReportModel::SetReport(CompactReport report) {
     beginResetModel();
-    report_ = std::move(report);
+    // A new value: a print job may still hold the rows shown before.
+    report_ = std::make_shared<CompactReport>(std::move(report));
     endResetModel();
 }
 

@@ -5,6 +5,7 @@
 // of the memory its texts would take.
 #include <QAbstractTableModel>
 #include <QFont>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,13 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // The report: its layout (columns, title, print mode, conditions) and its rows.
-    const CompactReport& Report() const { return report_; }
-    const ReportTable& Layout() const { return report_.Layout(); }
-    ReportTable& MutableLayout() { return report_.MutableLayout(); }
+    const CompactReport& Report() const { return *report_; }
+    // The same rows, for a print job that reads them while the view shows them.
+    std::shared_ptr<const CompactReport> SharedReport() const { return report_; }
+    const ReportTable& Layout() const { return report_->Layout(); }
+    ReportTable& MutableLayout() { return report_->MutableLayout(); }
     // The report as a table of texts (made anew at each call).
-    ReportTable Table() const { return report_.ToTable(); }
+    ReportTable Table() const { return report_->ToTable(); }
     // The text of a cell; empty for a cell that is not there.
     std::string CellText(int row, int column) const;
 
@@ -48,7 +51,7 @@ public:
     void SetTotalsFont(const QFont& font);
 
 private:
-    CompactReport report_;
+    std::shared_ptr<CompactReport> report_;
     QFont totalsFont_;
 };
 

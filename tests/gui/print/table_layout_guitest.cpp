@@ -206,6 +206,33 @@ TEST(TableLayoutTest, WideFiguresPrintWholeInOneBodySizeOnEveryPaper) {
     }
 }
 
+// The view and kestrel-admin print hand the job their compact rows: the same pages, the same
+// texts in the same places, the totals row kept with the last rows.
+TEST(TableLayoutTest, CompactRowsPrintAsTheTableOfTexts) {
+    for (const Paper& paper : {kPapers[0], kPapers[1]}) {
+        SCOPED_TRACE(paper.name);
+        const PrintJob texts = WideListing(130, 9, 9);
+        PrintJob compact = texts;
+        compact.rows = std::make_shared<CompactReport>(CompactReport::FromTable(texts.table));
+        compact.table = LayoutOf(texts.table);
+        const Printed a = Print(texts, paper);
+        const Printed b = Print(compact, paper);
+        ASSERT_TRUE(a.result.ok);
+        ASSERT_TRUE(b.result.ok);
+        EXPECT_GT(a.result.pages, 1);
+        EXPECT_EQ(b.result.pages, a.result.pages);
+        EXPECT_EQ(b.result.perPage, a.result.perPage);
+        EXPECT_EQ(b.result.layout, a.result.layout);
+        const auto at = a.device->Texts(), bt = b.device->Texts();
+        ASSERT_EQ(bt.size(), at.size());
+        for (size_t i = 0; i < at.size(); ++i) {
+            EXPECT_EQ(bt[i].page, at[i].page);
+            EXPECT_EQ(bt[i].text, at[i].text);
+            EXPECT_EQ(bt[i].box, at[i].box);
+        }
+    }
+}
+
 TEST(TableLayoutTest, ATableThatCannotFitIsNotPrintedAndSaysSo) {
     // Twenty-four columns of twenty-digit figures fit no paper at any readable size.
     const PrintJob job = WideListing(10, 22, 20);
