@@ -12,12 +12,12 @@ namespace kestrel {
 namespace {
 
 constexpr std::array<PeriodMode, 6> kPeriodModes = {{
-    {0, RequestOf(ReportId::DailySales), 0, false},
-    {1, RequestOf(ReportId::MonthlySales), 1, false},
-    {2, RequestOf(ReportId::YearlySales), 2, false},
-    {10, 1426, 0, true},
-    {11, 1427, 1, true},
-    {12, 1428, 2, true},
+    {.mode = 0, .request = RequestOf(ReportId::DailySales), .unit = 0},
+    {.mode = 1, .request = RequestOf(ReportId::MonthlySales), .unit = 1},
+    {.mode = 2, .request = RequestOf(ReportId::YearlySales), .unit = 2},
+    {.mode = 10, .request = 1426, .unit = 0, .chart = true},
+    {.mode = 11, .request = 1427, .unit = 1, .chart = true},
+    {.mode = 12, .request = 1428, .unit = 2, .chart = true},
 }};
 
 void SortGbk(std::vector<std::string>& texts) {

@@ -34,6 +34,10 @@ struct Column {
     F field;
     bool summed = false;
 };
+// A number column with its total in the totals row.
+Column Summed(const char* heading, Align align, int width, F field) {
+    return {heading, align, width, field, true};
+}
 
 // Sets up the columns of the table and the fields the rows read.
 void AddColumns(const std::vector<Column>& columns, const ReportRequest& request,
@@ -109,8 +113,8 @@ ReportResult Inquire(const ReportContext& context) {
         {"对方单位", L, 200, F::Client},
         {"单位", C, 50, F::Unit},
         {"单价", R, 80, F::Price},
-        {"数量", R, 80, F::Amount, true},
-        {"总金额", R, 80, F::Total, true},
+        Summed("数量", R, 80, F::Amount),
+        Summed("总金额", R, 80, F::Total),
         {"操作员", C, 80, F::Person},
         {PersonHeading(r.stockOut), C, 80, F::Person1},
         {"审批人", C, 80, F::Taster},
@@ -205,8 +209,8 @@ ReportResult SellerDetail(const ReportContext& context) {
         {"批次号", L, 100, F::Spec},
         {"单位", C, 50, F::Unit},
         {"单价", R, 80, F::Price},
-        {"数量", R, 80, F::Amount, true},
-        {"金额", R, 80, F::Total, true},
+        Summed("数量", R, 80, F::Amount),
+        Summed("金额", R, 80, F::Total),
         {"对方单位", L, 200, F::Client},
         {PersonHeading(r.stockOut), C, 80, F::Person1},
         {"操作员", C, 80, F::Person},
@@ -303,8 +307,8 @@ ReportResult Lookup(const ReportContext& context) {
     columns.insert(columns.end(), {{ModeHeading(r.stockOut), C, 100, F::Mode},
                                    {"单位", C, 50, F::Unit},
                                    {"单价", R, 80, F::Price},
-                                   {"数量", R, 80, F::Amount, true},
-                                   {"合计", R, 80, F::Total, true},
+                                   Summed("数量", R, 80, F::Amount),
+                                   Summed("合计", R, 80, F::Total),
                                    {"对方单位", L, 200, F::Client},
                                    {"操作员", L, 80, F::Person},
                                    {"审批人", L, 80, F::Taster},

@@ -116,7 +116,7 @@ private:
     QPlainTextEdit* hint_ = nullptr;
 };
 
-// Makes the report view answer the partner list request (1234): all suppliers (first parameter
+// Makes the report view answer the partner list request: all suppliers (first parameter
 // 0) or customers (non-zero), title "客户清单"/"供应商清单", print mode 2. Report views made
 // later (the main window makes a new one when the right-hand pane comes back from the chart
 // view) answer it as well, on the database of the last state installed.
