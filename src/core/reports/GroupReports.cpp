@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/ReportFormat.h"
+#include "core/common/ReportSink.h"
 #include "core/data/Collation.h"
 #include "core/data/QueryTexts.h"
 #include "core/reports/JournalFields.h"
@@ -216,7 +217,7 @@ std::string KeyText(const std::string& key, size_t i) {
 
 }  // namespace
 
-ReportResult RunGroupReport(const ReportContext& context) {
+ReportResult RunGroupReport(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& request = context.request;
     const GroupMember* found = MemberOf(Members(), context.report.id);
     if (!found)
@@ -298,7 +299,8 @@ ReportResult RunGroupReport(const ReportContext& context) {
         return result;
     }
 
-    ReportTable& table = result.table;
+    // The groups become rows one by one as they go to the sink: only the groups are kept.
+    ReportTable& table = result.table;  // the layout
     std::vector<size_t> summed;
     for (const auto& c : member.columns) {
         table.columns.push_back(MakeColumn(c.heading, c.align, c.width, KindOf(c.show),
@@ -306,12 +308,51 @@ ReportResult RunGroupReport(const ReportContext& context) {
         if (KindOf(c.show) != ColumnKind::Text)
             summed.push_back(table.columns.size() - 1);
     }
-    table.rows.reserve(groups.size() + 1);
-    for (const Group& g : groups) {
-        std::vector<std::string> cells(member.columns.size());
+    table.title = TitleText(context.report) + PeriodText(request.from, request.to);
+    table.printMode = context.report.printMode;
+
+    std::vector<size_t> order(groups.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    if (member.sortedByColumn0 && groups.size() > 1) {
+        // Byte order of the GBK texts of the first column; equal texts keep their order. The
+        // first column is a key text shared by many groups: its sort key is made once.
+        size_t keyOfColumn0 = 0;
+        switch (member.columns[0].show) {
+            case Show::Key1:
+                keyOfColumn0 = 1;
+                break;
+            case Show::Key2:
+                keyOfColumn0 = 2;
+                break;
+            case Show::Key3:
+                keyOfColumn0 = 3;
+                break;
+            default:
+                break;
+        }
+        std::unordered_map<std::string, size_t> distinct;
+        std::vector<std::string> sortKeys;
+        std::vector<size_t> rank(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            std::string text = KeyText(*groups[g].key, keyOfColumn0);
+            auto [it, added] = distinct.try_emplace(std::move(text), sortKeys.size());
+            if (added)
+                sortKeys.push_back(GbkSortKey(it->first));
+            rank[g] = it->second;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return sortKeys[rank[a]] < sortKeys[rank[b]]; });
+    }
+
+    sink.Begin(table);
+    RunningTotals totals(table.columns, summed);
+    std::vector<std::string> cells(member.columns.size());
+    for (size_t at : order) {
+        const Group& g = groups[at];
         for (size_t i = 0; i < member.columns.size(); ++i) {
             const int decimals = table.columns[i].decimals;
             std::string& cell = cells[i];
+            cell.clear();
             switch (member.columns[i].show) {
                 case Show::Key0:
                     cell = KeyText(*g.key, 0);
@@ -343,25 +384,10 @@ ReportResult RunGroupReport(const ReportContext& context) {
                     break;
             }
         }
-        table.rows.push_back(std::move(cells));
+        totals.Add(cells);
+        sink.Row(cells, false);
     }
-    if (member.sortedByColumn0 && table.rows.size() > 1) {
-        // Byte order of the GBK texts; equal texts keep their order.
-        std::vector<std::string> keys;
-        keys.reserve(table.rows.size());
-        for (const auto& row : table.rows) keys.push_back(GbkSortKey(row[0]));
-        std::vector<size_t> order(table.rows.size());
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-        std::vector<std::vector<std::string>> sorted;
-        sorted.reserve(table.rows.size() + 1);
-        for (size_t i : order) sorted.push_back(std::move(table.rows[i]));
-        table.rows = std::move(sorted);
-    }
-    AppendTotalsFromCells(table, summed);
-    table.title = TitleText(context.report) + PeriodText(request.from, request.to);
-    table.printMode = context.report.printMode;
+    sink.Row(totals.Cells(), true);
     result.ok = true;
     return result;
 }

@@ -38,8 +38,9 @@ ReportResult NoGenerator(const ReportInfo& report);
 ReportResult RunLineReport(const ReportContext& context, ReportSink& sink);
 
 // Journal lines grouped by partner, goods or both: the purchase and sales summaries and the
-// gross profit summaries.
-ReportResult RunGroupReport(const ReportContext& context);
+// gross profit summaries. Only the groups are kept while the lines are read; each group's row
+// goes to the sink when all are summed.
+ReportResult RunGroupReport(const ReportContext& context, ReportSink& sink);
 
 // The daily, monthly and yearly sales comparisons.
 ReportResult RunComparisonReport(const ReportContext& context);

@@ -144,7 +144,7 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
     UndatedLines undated;
     const ReportContext context{db, catalog, request, *kind, &undated};
     // The families that hand on their rows as they are made; the others build their table.
-    const bool streams = kind->family == ReportFamily::Line;
+    const bool streams = kind->family == ReportFamily::Line || kind->family == ReportFamily::Group;
     switch (kind->family) {
         case ReportFamily::PartnerList:
             result = PartnerList(db, request);
@@ -153,7 +153,7 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
             result = RunLineReport(context, sink);
             break;
         case ReportFamily::Group:
-            result = RunGroupReport(context);
+            result = RunGroupReport(context, sink);
             break;
         case ReportFamily::Comparison:
             result = RunComparisonReport(context);
