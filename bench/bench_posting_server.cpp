@@ -196,6 +196,21 @@ double RawBlock(PGconn* c, int first, int count) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Pairs of a stock-out line's insert and its stock line's update run by the server in one
+// statement, in a transaction rolled back at the end; seconds.
+double ServerPairs(PGconn* c, int pairs) {
+    auto start = Clock::now();
+    Exec(c, "BEGIN");
+    Exec(c, "DO $$ BEGIN FOR i IN 1.." + std::to_string(pairs) +
+                " LOOP INSERT INTO output202512 (date, \"group\", goods, number, spec, mode, "
+                "unit, price, amount, total, client, person, paper, inprice, intotal) VALUES "
+                "('2025-12-15 00:00:00', '类别01', '货品-0001', 'C', 'B1', 'm', '个', 2.5, 3, "
+                "7.5, '甲公司', '张三', '1', 2, 6); UPDATE warehouse SET amount = amount - 3, "
+                "total = total - 6 WHERE \"__rowid\" = 1 + i % 1500; END LOOP; END $$");
+    Exec(c, "ROLLBACK");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,5 +293,26 @@ int main(int argc, char** argv) {
         100 * (ledgerSeconds / unauditedSeconds - 1));
     std::printf("ledger / raw = %.2f (goal: at least 0.5) %s\n", ledgerRate / rawRate,
                 ledgerRate / rawRate >= 0.5 ? "MET" : "NOT MET");
+
+    // The trigger's own work, without the commits' waits for the disk that dominate a line
+    // (and vary from run to run): a line's journal insert and stock update, many in one
+    // transaction that is rolled back, with the trail and without, in alternating rounds.
+    double withTrail = 0, withoutTrail = 0;
+    const int pairs = 5000;
+    PGconn* audited = Connect(ledgerUri);
+    PGconn* plain = Connect(unauditedUri);
+    for (int round = 0; round < 4; ++round) {
+        for (PGconn* c : {audited, plain}) {
+            const double seconds = ServerPairs(c, pairs);
+            (c == audited ? withTrail : withoutTrail) += round ? seconds : 0;  // round 0 warms up
+        }
+    }
+    PQfinish(audited);
+    PQfinish(plain);
+    const double per = 1000 / (3.0 * pairs);
+    std::printf(
+        "on the server alone, a line's insert and update: %.3f ms with the trail, %.3f ms "
+        "without: the trigger's work is %.3f ms a posted line\n",
+        withTrail * per, withoutTrail * per, (withTrail - withoutTrail) * per);
     return 0;
 }
