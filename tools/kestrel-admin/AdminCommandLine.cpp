@@ -139,6 +139,22 @@ std::vector<CommandLine> MakeCommandLines() {
                       {"--keep", "", "N", "backups kept (default 10)"},
                       {"--no-backup", "", "", "no backup first (a server's: pg_dump)"}},
                      ""});
+    const OptionLine rights{"--rights", "", "LIST", "the rights: input,output,... or all, none"};
+    lines.push_back({"user", "add", {"NAME"}, {kDb, rights}, ""});
+    lines.push_back({"user",
+                     "rights",
+                     {"NAME"},
+                     {kDb,
+                      rights,
+                      {"--grant", "", "LIST", "rights added"},
+                      {"--revoke", "", "LIST", "rights taken away"}},
+                     ""});
+    for (const char* object : {"password", "remove"})
+        lines.push_back({"user", object, {"NAME"}, {kDb},
+                         std::string(object) == "password"
+                             ? "The password is asked twice on the terminal, or read from the\n"
+                               "first line of standard input."
+                             : ""});
     lines.push_back({"backup",
                      "",
                      {},
@@ -165,7 +181,8 @@ std::vector<CommandLine> MakeCommandLines() {
         {"chart", "a chart as a PNG or SVG file"},
         {"upgrade", "brings an older database up to the current schema"},
         {"backup", "a consistent, checked copy of the database"},
-        {"restore", "puts a checked backup back"}};
+        {"restore", "puts a checked backup back"},
+        {"user", "a user and their rights (and server role)"}};
     for (CommandLine& line : lines) {
         const auto brief = briefs.find(line.verb);
         line.brief = brief == briefs.end() ? "" : brief->second;

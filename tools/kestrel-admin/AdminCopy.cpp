@@ -4,6 +4,7 @@
 
 #include "AdminCommand.h"
 #include "core/app/ServerAddress.h"
+#include "core/app/ServerUsers.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/DatabaseCheck.h"
@@ -46,6 +47,19 @@ int Copy(const std::vector<std::string>& arguments) {
     for (const auto& [table, rows] : copy.tables) std::cout << table << ": " << rows << "\n";
     std::cout << "copied " << copy.tables.size() << " tables, " << copy.rows << " rows from "
               << from << " to " << to << "\n";
+    // The copied users log in as their own roles; their passwords are hashes the server cannot
+    // use, so each is set again (kestrel-admin user password).
+    CADODataBase server;
+    if (!OpenExistingDatabase(to, "copy", server))
+        return 1;
+    const RoleSetUpResult roles = SetUpServerRoles(server);
+    if (!roles.ok) {
+        std::cerr << "kestrel-admin copy: the server's roles were not set up (run kestrel-admin "
+                     "upgrade --no-backup on the server): "
+                  << roles.error << "\n";
+        return 1;
+    }
+    for (const auto& note : roles.notes) std::cout << "roles: " << note << "\n";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "AdminCommand.h"
 #include "core/app/ServerAddress.h"
+#include "core/app/ServerUsers.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/Schema.h"
 
@@ -33,6 +34,19 @@ int RunInit(const std::vector<std::string>& arguments) {
     std::cout << (server ? "Created the tables in the server database " : "Created the database ")
               << db << " (every table, no journals; user " << kAdministrator
               << " with an empty password).\n";
+    if (!server)
+        return 0;
+    // On a server the tables belong to the owner role and every user logs in as their own.
+    CADODataBase database;
+    if (!OpenExistingDatabase(db, "init", database))
+        return 1;
+    const RoleSetUpResult roles = SetUpServerRoles(database);
+    if (!roles.ok) {
+        std::cerr << "kestrel-admin init: the server's roles were not set up: " << roles.error
+                  << "\n";
+        return 1;
+    }
+    for (const auto& note : roles.notes) std::cout << "roles: " << note << "\n";
     return 0;
 }
 

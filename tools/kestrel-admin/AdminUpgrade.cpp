@@ -6,6 +6,7 @@
 
 #include "AdminCommand.h"
 #include "core/app/ServerAddress.h"
+#include "core/app/ServerUsers.h"
 #include "core/data/Backup.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/DatabaseUpgrade.h"
@@ -63,10 +64,25 @@ int Upgrade(const std::vector<std::string>& arguments) {
     // steps: one rewrite of the file, said beforehand with how long it should take.
     const LayoutConversion conversion =
         IsServerText(dbPath) ? LayoutConversion{} : PlanLayoutConversion(dbPath);
+    // On a server the tables then go to the owner role and every user gets a login role with
+    // the grants of their rights (again after every upgrade: new tables, new grants).
+    auto setUpRoles = [&]() {
+        if (!IsServerText(dbPath))
+            return true;
+        const RoleSetUpResult roles = SetUpServerRoles(db);
+        if (!roles.ok) {
+            std::cerr << "kestrel-admin upgrade: the server's roles were not set up (nothing of "
+                         "them changed): "
+                      << roles.error << "\n";
+            return false;
+        }
+        for (const auto& note : roles.notes) std::cout << "roles: " << note << "\n";
+        return true;
+    };
     if (pending.added.empty() && !conversion.needed) {
         for (const auto& note : pending.notes) std::cout << "note: " << note << "\n";
         std::cout << "up to date: nothing to upgrade\n";
-        return 0;
+        return setUpRoles() ? 0 : 1;
     }
     if (backup) {
         const BackupOutcome copy = MakeRotatingBackup(dbPath, keep);
@@ -105,14 +121,17 @@ int Upgrade(const std::vector<std::string>& arguments) {
         ++changes;
     }
     std::cout << "upgraded: " << changes << " changes\n";
-    return 0;
+    return setUpRoles() ? 0 : 1;
 }
 
 const RegisterCommand kUpgrade(
     "upgrade", Command{"upgrade --db PATH [--keep N] [--no-backup]",
                        "Brings a database of an older version up to the current schema, in one "
                        "transaction, after a backup; a file of an older layout is rewritten once "
-                       "so that its free pages are given back in small steps.",
+                       "so that its free pages are given back in small steps. On a server it "
+                       "also hands the tables to the owner role and gives every user a login "
+                       "role with the grants of their rights (run it as the server's superuser "
+                       "or as the login that owns the tables).",
                        Upgrade});
 
 }  // namespace

@@ -29,6 +29,19 @@ struct LoginAttempt {
 };
 LoginAttempt AttemptLogin(AppState& state, const std::string& name, const std::string& password);
 
+// The connection text that logs in to the database server of serverText as the user's own role
+// (ServerRoles.h: the database's name and the user's), with the password given apart from the
+// address. Empty when serverText is not a server's text this program accepts.
+std::string PersonConnectionText(const std::string& serverText, const std::string& user,
+                                 const std::string& password);
+
+// The login on a server whose users are its roles (AppState::personLogin): the server checks the
+// password. A connection is made as the user first; only when it is accepted, and the user has a
+// row in power, do the program's connection and catalog move to it (the previous login's stay
+// as they were otherwise). Text: "登录失败！", or why the server could not be used.
+LoginAttempt AttemptServerLogin(AppState& state, const std::string& name,
+                                const std::string& password);
+
 // Start-up: the login user's rights; all clear when no row matches.
 void LoadRightsAtStartup(AppState& state);
 // Switch of operator: the new login user's rights; left as they were when no row matches.

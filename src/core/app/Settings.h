@@ -60,6 +60,9 @@ inline constexpr const char* kPicPath = "PicPath";
 inline constexpr const char* kScanPosts = "ScanPosts";
 inline constexpr const char* kDatabasePassword = "DatabasePassword";
 inline constexpr const char* kBackupsKept = "BackupsKept";
+// The name last logged in with on this till, offered first by the login to a server whose users
+// log in as themselves (no user list can be read before someone has logged in).
+inline constexpr const char* kLastLogin = "LastLogin";
 inline constexpr const char* kWebPage = "WebPage";
 inline constexpr const char* kMail = "Mail";
 inline constexpr const char* kCalculator = "Calculator";
@@ -79,6 +82,14 @@ ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& hel
 // The log's warning when the configuration file holds the database password and other users of
 // the machine may read it (as the server's client library warns of a password file open to
 // others); empty when there is no password or only the file's owner may read it.
+// The warning for a shared DatabasePassword on a server: the users log in as themselves, so the
+// setting is no longer needed, and whoever reads it can bypass every right. Chinese, for the
+// message shown once at start-up; the log and standard error get it too.
+inline constexpr const char* kSharedDatabasePasswordText =
+    "setup.ini 中的 DatabasePassword 已不再需要：数据库服务器上的每位用户都用自己的用户名和密码登录。"
+    "这个共用的密码能绕过所有权限直接修改数据库，留在收银机上很不安全。\n"
+    "请管理员在服务器上运行 kestrel-admin upgrade，为每位用户设置密码（kestrel-admin user password "
+    "用户名），然后从各台机器的 setup.ini 删除 DatabasePassword。";
 std::string DatabasePasswordExposure(const std::string& configPath, const std::string& password);
 // The same warning as the program shows it, in Chinese.
 std::string DatabasePasswordExposureText(const std::string& configPath);

@@ -7,7 +7,13 @@
 // kept as plain text by an older file: it is compared as plain text and replaced by its hashed
 // form at that user's next successful login or password change. An empty (null) password is
 // the password of a user added by the rights dialog.
+//
+// On a server set up with its roles (ServerUsers.h) every change here changes the user's server
+// role in the same transaction: adding makes it, a change of rights grants and revokes, deleting
+// drops it, a password is also set as the role's. There a user logs in as that role and the
+// server checks the password; only the administrator's session can manage other users.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,9 @@
 namespace kestrel {
 
 class CADODataBase;
+namespace roles {
+class ServerRoleSession;
+}
 
 inline constexpr int kRightColumnCount = 50;
 
@@ -57,6 +66,10 @@ public:
     AdminResult ChangeRights(const std::string& user, const std::string* selectedUser,
                              const RightFlags& flags);
 
+    // 改名: the user's row takes the new name (the administrator keeps theirs); on a server the
+    // user's role is renamed with it and keeps its password.
+    AdminResult RenameUser(const std::string& from, const std::string& to);
+
     // 删除, before the question: the checks on the name alone (empty text when it may go on).
     std::string CheckDelete(const std::string& user) const;
     // 删除, after the user said Yes: the name must be one of the listed users (exact), then its
@@ -67,6 +80,10 @@ public:
     // stored one, both new fields filled and equal; the new password is stored hashed.
     AdminResult ChangePassword(const std::string& loginName, const std::string& oldPassword,
                                const std::string& newPassword, const std::string& confirmation);
+
+    // The administrator's (or the tool's) setting of a user's password: stored hashed in the
+    // user's row and, on a server set up with its roles, as the user's server password.
+    AdminResult SetPassword(const std::string& user, const std::string& newPassword);
 
     // The login check: the first row in table order whose user equals the name exactly and
     // whose password matches. A matching plain-text password is replaced by its hashed form
@@ -79,6 +96,15 @@ public:
     bool LoadLoginRights(const std::string& user, Rights& rights);
 
 private:
+    // Whether the session is logged in to the server as that user's own role.
+    bool IsOwnServerLogin(const std::string& loginName);
+    AdminResult ChangeOwnServerPassword(const std::string& loginName,
+                                        const std::string& oldPassword,
+                                        const std::string& newPassword);
+    // On a server set up with its roles, runs the work on a user's role inside the open
+    // transaction; elsewhere nothing is to be done. Not ok with the server's reason.
+    AdminResult OnServerRoles(
+        const std::function<bool(roles::ServerRoleSession&, std::string*)>& work);
     CADODataBase& db_;
 };
 

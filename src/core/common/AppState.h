@@ -26,6 +26,9 @@ struct AppState {
     // the embedded engine keeps no file password, and a secret does not belong in the program.
     std::string databasePassword;
     std::string connectionText;  // of the database
+    // On a server whose users are its roles, each person logs in as their own (no shared
+    // password on the till): the login connects, and a switch of operator connects anew.
+    bool personLogin = false;
     std::string loginName;
     Rights rights{};
     bool alarmShown = false;

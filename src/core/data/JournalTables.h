@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+
 namespace kestrel {
 
 class CADOXCatalog;
 class CADODataBase;
+struct FieldDefinition;
+enum class SqlDialect;
 
 enum class StockDirection { In, Out };
 
@@ -33,7 +36,17 @@ std::vector<std::string> JournalTables(CADODataBase& database, StockDirection di
 // number) when there is none of that name, over the data connection and inside its current
 // transaction, so that a unit of work that is then rolled back leaves no table behind. The
 // ledger's postings and the copy onto a server both make their journals here.
+//
+// On a server whose tables belong to the owner role (ServerRoles.h) the table is made by the
+// owner's function, which makes nothing but a journal of this shape.
 bool EnsureJournalTableOver(CADODataBase& database, CADOXCatalog& catalog, StockDirection direction,
                             const std::string& name);
+
+// The columns of a new journal of the direction, and the statements that make one under the name
+// (the table, its indexes and its posting keys' rule): what EnsureJournalTableOver runs, and
+// what the server's journal function is made from.
+std::vector<FieldDefinition> JournalFields(StockDirection direction);
+std::vector<std::string> JournalTableStatements(StockDirection direction, const std::string& name,
+                                                SqlDialect dialect);
 
 }  // namespace kestrel

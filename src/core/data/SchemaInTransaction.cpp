@@ -25,6 +25,14 @@ bool Run(CADODataBase& database, const std::string& sql) {
     return ok;
 }
 
+}  // namespace
+
+bool RunSchemaStatementOver(CADODataBase& database, const std::string& sql) {
+    return Run(database, sql);
+}
+
+namespace {
+
 SqlDialect DialectOf(CADODataBase& database) {
     return database.OnServer() ? SqlDialect::Server : SqlDialect::File;
 }

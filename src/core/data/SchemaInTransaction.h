@@ -13,6 +13,8 @@ namespace kestrel {
 
 class CADODataBase;
 
+// Runs one schema statement over the data connection (what the functions below do).
+bool RunSchemaStatementOver(CADODataBase& database, const std::string& sql);
 // CREATE TABLE from a definition (CADOXTable::Fields of a defined table).
 bool CreateTableOver(CADODataBase& database, const std::string& table,
                      const std::vector<FieldDefinition>& fields);

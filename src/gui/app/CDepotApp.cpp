@@ -14,6 +14,7 @@
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Compaction.h"
 #include "core/data/DatabaseCheck.h"
+#include "core/data/Engine.h"
 #include "core/data/EngineErrors.h"
 #include "core/data/Schema.h"
 #include "gui/app/CLoginDlg.h"
@@ -98,8 +99,21 @@ bool CDepotApp::InitInstance() {
             ProgramLog() << "kestrel: " << note << "\n";
     }
 
-    // 8. The schema catalog; start-up goes on whatever its result.
+    // A server whose login the till holds no password for: each person logs in as their own
+    // role, and the login connects (the program's connection and catalog wait for it).
     catalog_ = std::make_unique<CADOXCatalog>();
+    database_ = std::make_unique<CADODataBase>();
+    if (IsServerText(state_.databasePath) && state_.databasePassword.empty() &&
+        NeedsPersonLogin()) {
+        state_.personLogin = true;
+        state_.catalog = catalog_.get();
+        state_.database = database_.get();
+        state_.loginName = ini_.Get(ini::kSection, ini::kLastLogin, "");
+        ProgramLog() << "kestrel: the database server asks every user for their own password\n";
+        return LoginAndShow();
+    }
+
+    // 8. The schema catalog; start-up goes on whatever its result.
     if (!catalog_->OpenCatalog(state_.connectionText))
         ProgramLog() << "kestrel: the schema catalog of " << state_.databasePath
                      << " cannot be opened: "
@@ -111,7 +125,6 @@ bool CDepotApp::InitInstance() {
     state_.catalog = catalog_.get();
 
     // 9. The connection.
-    database_ = std::make_unique<CADODataBase>();
     // A failure says why: the engine's reason, or that the file is empty or not ours.
     const bool connected = database_->Connect(state_.connectionText, "", "");
     const std::string unusable = UnusableDatabaseText(*database_, connected);
@@ -125,7 +138,26 @@ bool CDepotApp::InitInstance() {
     }
     state_.database = database_.get();
     state_.databaseOpen = true;
+    if (IsServerSource(state_.connectionText) && !state_.databasePassword.empty()) {
+        ProgramLog() << "kestrel: warning: " << state_.configPath
+                     << " [Settings] DatabasePassword is a password every user of this till "
+                        "shares: with it the database can be changed past every right. Run "
+                        "kestrel-admin upgrade on the server, set each user's password "
+                        "(kestrel-admin user password NAME) and remove DatabasePassword\n";
+        sharedPasswordWarning_ = true;
+    }
+    return LoginAndShow();
+}
 
+// Whether the server refuses the configured login for want of a password: the till holds none,
+// so each user logs in with their own.
+bool CDepotApp::NeedsPersonLogin() const {
+    std::shared_ptr<engine::Connection> probe;
+    std::string why;
+    return OpenEngineConnection(state_.connectionText, probe, &why) == SQLITE_AUTH;
+}
+
+bool CDepotApp::LoginAndShow() {
     // 10. Login.
     {
         CLoginDlg login(state_);
@@ -133,6 +165,8 @@ bool CDepotApp::InitInstance() {
             return false;
         emptyPasswordLogin_ = login.EmptyPasswordLogin();
     }
+    if (state_.personLogin)
+        ini_.Set(ini::kSection, ini::kLastLogin, state_.loginName);
 
     // 11. Rights.
     LoadRightsAtStartup(state_);
@@ -155,6 +189,11 @@ bool CDepotApp::InitInstance() {
     }
     if (emptyPasswordLogin_ && state_.loginName == kAdministrator) {
         QTimer::singleShot(0, frame_.get(), [this] { OfferPasswordAfterEmptyLogin(); });
+    }
+    if (sharedPasswordWarning_) {
+        QTimer::singleShot(0, frame_.get(), [this] {
+            MessageService::Warn(frame_.get(), QString::fromUtf8(kSharedDatabasePasswordText));
+        });
     }
     return true;
 }

@@ -51,6 +51,9 @@ private:
     bool LocateDatabase();
     bool UseServer(const std::string& text, const char* from);
     void OfferPasswordAfterEmptyLogin();
+    bool NeedsPersonLogin() const;
+    // 10. to 13.: the login, the rights and the main window.
+    bool LoginAndShow();
 
     QString programDir_;
     std::string commandLineDatabase_;
@@ -64,6 +67,7 @@ private:
     std::string passwordWarning_;  // setup.ini shows the database password to others
     bool localMode_ = false;
     bool emptyPasswordLogin_ = false;
+    bool sharedPasswordWarning_ = false;  // DatabasePassword on a server: said once at start-up
     bool exited_ = false;
 };
 

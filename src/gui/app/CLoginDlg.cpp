@@ -14,6 +14,7 @@
 
 #include "core/app/Login.h"
 #include "core/common/AppState.h"
+#include "core/data/Schema.h"
 #include "gui/app/ResourcePaths.h"
 #include "gui/ui/ControlId.h"
 #include "gui/ui/MessageService.h"
@@ -88,6 +89,16 @@ CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
 
 void CLoginDlg::LoadUsers() {
     userName_->clear();
+    if (state_.personLogin && !state_.databaseOpen) {
+        // Nobody has logged in to the server yet, so no user list can be read: the name last
+        // logged in with here, and the administrator's, are offered; any other is typed.
+        for (const std::string& name : {state_.loginName, std::string(kAdministrator)})
+            if (!name.empty() && userName_->findText(QString::fromStdString(name)) < 0)
+                userName_->addItem(QString::fromStdString(name));
+        userName_->setCurrentIndex(0);
+        password_->setFocus();
+        return;
+    }
     const auto users = ListLoginUsers(state_);
     if (!users) {
         MessageService::Warn(this, QString::fromUtf8(kDatabaseFailedText));

@@ -1,6 +1,7 @@
 #include "gui/app/CPowerDlg.h"
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,12 +73,16 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     auto* add = new QPushButton(QStringLiteral("添加"), this);
     auto* change = new QPushButton(QStringLiteral("修改"), this);
     auto* remove = new QPushButton(QStringLiteral("删除"), this);
+    auto* rename = new QPushButton(QStringLiteral("改名"), this);
+    auto* password = new QPushButton(QStringLiteral("设置密码"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    ui::SetControlId(rename, IdRename);
+    ui::SetControlId(password, IdSetPassword);
     ui::SetControlId(add, IdAdd);
     ui::SetControlId(change, IdChange);
     ui::SetControlId(remove, IdDelete);
     ui::SetControlId(close, IdClose);
-    for (QPushButton* b : {add, change, remove, close}) b->setAutoDefault(false);
+    for (QPushButton* b : {add, change, remove, rename, password, close}) b->setAutoDefault(false);
 
     // Users on the left with the name below them, rights on the right, then the status line
     // and the buttons.
@@ -95,7 +100,7 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {add, change, remove, close}) buttons->addWidget(b);
+    for (QPushButton* b : {add, change, remove, rename, password, close}) buttons->addWidget(b);
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(lists, 1);
@@ -107,7 +112,9 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     setTabOrder(rights_, add);
     setTabOrder(add, change);
     setTabOrder(change, remove);
-    setTabOrder(remove, close);
+    setTabOrder(remove, rename);
+    setTabOrder(rename, password);
+    setTabOrder(password, close);
 
     // The 50 rights, unchecked.
     const auto& labels = RightLabels();
@@ -133,6 +140,8 @@ CPowerDlg::CPowerDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(change, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(rename, &QPushButton::clicked, this, [this] { OnRename(); });
+    connect(password, &QPushButton::clicked, this, [this] { OnSetPassword(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(sizeHint().expandedTo(QSize(560, 480)));
@@ -199,7 +208,11 @@ void CPowerDlg::OnAdd() {
         users_->setCurrentCell(row, 0);
         users_->selectRow(row);
     }
-    ShowStatus(result.text);
+    // On a server the new user logs in with a password of their own, which the administrator
+    // sets first.
+    ShowStatus(result.ok && state_.personLogin
+                   ? result.text + "请用“设置密码”为该用户设置登录密码。"
+                   : result.text);
 }
 
 void CPowerDlg::OnChange() {
@@ -215,6 +228,71 @@ void CPowerDlg::OnChange() {
     const AdminResult result =
         admin_->ChangeRights(name, items.isEmpty() ? nullptr : &selected, CheckedRights());
     ShowStatus(result.text);
+}
+
+std::string CPowerDlg::SelectedUser() const {
+    const QList<QTableWidgetItem*> items = users_->selectedItems();
+    return items.isEmpty() ? std::string() : items.first()->text().toStdString();
+}
+
+void CPowerDlg::OnRename() {
+    const std::string from = SelectedUser();
+    const std::string to = UserNameText();
+    if (from.empty()) {
+        ShowStatus("您还没有选择一个记录");
+        return;
+    }
+    if (!admin_) {
+        ShowStatus("改名失败！");
+        return;
+    }
+    if (!ui::MessageService::AskYesNo(
+            this, QStringLiteral("把用户“%1”改名为“%2”吗？").arg(FromUtf8(from), FromUtf8(to)),
+            QStringLiteral("改名"))) {
+        return;
+    }
+    const AdminResult result = admin_->RenameUser(from, to);
+    if (result.ok) {
+        for (int i = 0; i < users_->rowCount(); ++i)
+            if (users_->item(i, 0)->text().toStdString() == from)
+                users_->item(i, 0)->setText(FromUtf8(to));
+    }
+    ShowStatus(result.text);
+}
+
+void CPowerDlg::OnSetPassword() {
+    const std::string user = SelectedUser();
+    if (user.empty()) {
+        ShowStatus("您还没有选择一个记录");
+        return;
+    }
+    if (!admin_) {
+        ShowStatus("密码修改失败！");
+        return;
+    }
+    QDialog ask(this);
+    ask.setWindowTitle(QStringLiteral("设置密码"));
+    auto* first = new QLineEdit(&ask);
+    auto* second = new QLineEdit(&ask);
+    for (QLineEdit* field : {first, second}) field->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("用户："), new QLabel(FromUtf8(user), &ask));
+    form->addRow(QStringLiteral("新密码："), first);
+    form->addRow(QStringLiteral("确认新密码："), second);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&ask);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    ask.setObjectName(QStringLiteral("SetPasswordDialog"));
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    if (first->text() != second->text()) {
+        ShowStatus("两次输入的密码不一致！");
+        return;
+    }
+    ShowStatus(admin_->SetPassword(user, first->text().toStdString()).text);
 }
 
 void CPowerDlg::OnDelete() {

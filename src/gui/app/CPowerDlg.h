@@ -26,6 +26,8 @@ public:
         IdAdd = 1120,
         IdChange = 1121,
         IdDelete = 1122,
+        IdRename = 1124,
+        IdSetPassword = 1125,
         IdClose = 2,
     };
 
@@ -36,6 +38,10 @@ private:
     void OnAdd();
     void OnChange();
     void OnDelete();
+    void OnRename();
+    void OnSetPassword();
+    // The name of the user selected in the list (empty when none is).
+    std::string SelectedUser() const;
 
     RightFlags CheckedRights() const;
     void SetCheckedRights(const RightFlags& flags);
