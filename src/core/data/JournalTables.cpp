@@ -135,11 +135,9 @@ bool EnsureJournalTableOver(CADODataBase& database, CADOXCatalog& catalog, Stock
     // the same transaction is found, and no other connection's lock is taken for the look.
     if (HasTableOver(database, name))
         return true;
-    if (!IsJournalTableName(name, direction))
-        return false;
     // A server database set up with its roles makes its journals as their owner: no user may
-    // make a table of their own.
-    if (ServerMakesJournals(database))
+    // make a table of their own (and the owner's function makes only tables named as journals).
+    if (IsJournalTableName(name, direction) && ServerMakesJournals(database))
         return MakeJournalOnServer(database, engine::Lower(name));
     const std::vector<std::string> statements =
         JournalTableStatements(
