@@ -31,8 +31,10 @@ TEST(ServerRoleNamesTest, NamesAreDeterministicDistinctAndFitTheServer) {
     EXPECT_EQ(roles::PersonRole("depot", "a \"b\""), "depot/a \"b\"");
     // Long names keep whole characters and stay apart by their digest.
     const std::string longName(30, 'x');
-    const std::string a = roles::PersonRole("depot", "收银员第一号收银员第一号收银员第一号收银员第一号A");
-    const std::string b = roles::PersonRole("depot", "收银员第一号收银员第一号收银员第一号收银员第一号B");
+    const std::string a =
+        roles::PersonRole("depot", "收银员第一号收银员第一号收银员第一号收银员第一号A");
+    const std::string b =
+        roles::PersonRole("depot", "收银员第一号收银员第一号收银员第一号收银员第一号B");
     for (const std::string& name : {a, b}) {
         EXPECT_LE(name.size(), roles::kMaxRoleBytes);
         EXPECT_EQ(name.rfind("depot/收银员", 0), 0u) << name;
@@ -98,6 +100,23 @@ public:
         PQclear(r);
         return why;
     }
+
+    // The first value of a query's first row as a number (-1 when it fails).
+    long Count(const std::string& sql) {
+        PGresult* r = PQexec(conn_, sql.c_str());
+        const long n = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                           ? std::atol(PQgetvalue(r, 0, 0))
+                           : -1;
+        PQclear(r);
+        return n;
+    }
+    std::string Literal(const std::string& text) {
+        char* quoted = PQescapeLiteral(conn_, text.c_str(), text.size());
+        std::string out = quoted ? quoted : "";
+        PQfreemem(quoted);
+        return out;
+    }
+    std::string Database() const { return PQdb(conn_); }
 
 private:
     const char* const* Keys() {
@@ -208,8 +227,19 @@ TEST_F(ServerRolesTest, AClerkPostsWithinTheirRightsAndTheServerRefusesTheRest) 
         SCOPED_TRACE(r.sql);
         EXPECT_NE(psql.Run(r.sql).find(r.says), std::string::npos) << psql.Run(r.sql);
     }
-    // Within the rights: adding a journal line and moving the stock (the audit records those).
+    // Within the rights a change is allowed, and the trail names the clerk's role; the trail
+    // itself no clerk can read or change.
     EXPECT_EQ(psql.Run("UPDATE warehouse SET amount = amount"), "");
+    EXPECT_NE(psql.Run("SELECT * FROM kestrel_audit"), "");
+    EXPECT_NE(psql.Run("DELETE FROM kestrel_audit"), "");
+    Psql super(MakeConnectionText(uri_, ""));
+    const std::string role = roles::PersonRole(psql.Database(), "张三");
+    EXPECT_EQ(super.Count("SELECT count(*) FROM kestrel_audit WHERE role = " + super.Literal(role) +
+                          " AND tablename = 'input202403' AND operation = 'INSERT'"),
+              1);
+    EXPECT_EQ(super.Count("SELECT count(*) FROM kestrel_audit WHERE role = " + super.Literal(role) +
+                          " AND tablename = 'warehouse' AND operation = 'UPDATE'"),
+              1);  // the one above: the posting added its stock line
 }
 
 TEST_F(ServerRolesTest, RightsGrantedAndRevokedThroughTheToolChangeWhatTheServerAllows) {
@@ -221,8 +251,7 @@ TEST_F(ServerRolesTest, RightsGrantedAndRevokedThroughTheToolChangeWhatTheServer
         EXPECT_FALSE(ledger.PostStockOutLine(Line(1)).ok);
     }
     // A seller alone: stock-out without stock-in.
-    ASSERT_EQ(Tool({"user", "rights", "李四", "--grant", "output", "--revoke", "input"}).status,
-              0);
+    ASSERT_EQ(Tool({"user", "rights", "李四", "--grant", "output", "--revoke", "input"}).status, 0);
     {
         PersonDatabase clerk(As("李四", "pw-李四"));
         StockLedger ledger(clerk.db, clerk.catalog);

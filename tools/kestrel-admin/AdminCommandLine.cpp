@@ -150,7 +150,10 @@ std::vector<CommandLine> MakeCommandLines() {
                       {"--revoke", "", "LIST", "rights taken away"}},
                      ""});
     for (const char* object : {"password", "remove"})
-        lines.push_back({"user", object, {"NAME"}, {kDb},
+        lines.push_back({"user",
+                         object,
+                         {"NAME"},
+                         {kDb},
                          std::string(object) == "password"
                              ? "The password is asked twice on the terminal, or read from the\n"
                                "first line of standard input."

@@ -88,7 +88,8 @@ bool ReadNewPassword(const std::string& user, std::string& password) {
     if (!ReadLine(again, false))
         return false;
     if (password.empty() || password != again) {
-        std::cerr << "kestrel-admin user: " << (password.empty() ? "empty password" : "the two passwords differ")
+        std::cerr << "kestrel-admin user: "
+                  << (password.empty() ? "empty password" : "the two passwords differ")
                   << ", nothing changed\n";
         return false;
     }
@@ -96,8 +97,8 @@ bool ReadNewPassword(const std::string& user, std::string& password) {
 }
 
 int Say(const AdminResult& result) {
-    (result.ok ? std::cout : std::cerr) << (result.ok ? "" : "kestrel-admin user: ") << result.text
-                                        << "\n";
+    (result.ok ? std::cout : std::cerr)
+        << (result.ok ? "" : "kestrel-admin user: ") << result.text << "\n";
     return result.ok ? 0 : 1;
 }
 
@@ -167,13 +168,15 @@ const RegisterSubcommand userAdd(
     "user", "add",
     {"user add NAME [--rights LIST] --db PATH",
      std::string("Adds a user with the rights (none when not given) and no password; on a server "
-                 "set up with its roles also the user's login role.") + kRightsHelp,
+                 "set up with its roles also the user's login role.") +
+         kRightsHelp,
      [](const std::vector<std::string>& a) { return RunUser("add", a); }});
 const RegisterSubcommand userRights(
     "user", "rights",
     {"user rights NAME (--rights LIST | --grant LIST | --revoke LIST) --db PATH",
      std::string("Sets a user's rights (--rights), or adds (--grant) or takes away (--revoke) "
-                 "some; on a server the role's grants follow.") + kRightsHelp,
+                 "some; on a server the role's grants follow.") +
+         kRightsHelp,
      [](const std::vector<std::string>& a) { return RunUser("rights", a); }});
 const RegisterSubcommand userPassword(
     "user", "password",

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/common/RightPrivileges.h"
+#include "core/data/AuditTrail.h"
 #include "core/data/CADODataBase.h"
-#include "core/data/JournalTables.h"
 #include "core/data/JetTranslator.h"
+#include "core/data/JournalTables.h"
 #include "core/data/Schema.h"
 #include "core/data/ServerRoles.h"
 #include "core/data/TransactionGuard.h"
@@ -55,6 +56,13 @@ std::string GrantsOnTable(ServerRoleSession& s, const std::string& table,
     return sql;
 }
 
+std::string TextArray(ServerRoleSession& s, const std::vector<std::string>& statements) {
+    std::string array = "ARRAY[";
+    for (size_t i = 0; i < statements.size(); ++i)
+        array += (i ? ",\n    " : "") + s.Literal(statements[i]);
+    return array + "]::text[]";
+}
+
 // The statements that make a journal of the direction under a placeholder name, with the grants
 // of the rights on it, as text literals of an array.
 std::string JournalTemplate(ServerRoleSession& s, StockDirection direction,
@@ -68,10 +76,22 @@ std::string JournalTemplate(ServerRoleSession& s, StockDirection direction,
         statements.push_back(grants.substr(from, end - from));
         from = end + 2;
     }
-    std::string array = "ARRAY[";
-    for (size_t i = 0; i < statements.size(); ++i)
-        array += (i ? ",\n    " : "") + s.Literal(statements[i]);
-    return array + "]::text[]";
+    return TextArray(s, statements);
+}
+
+// The statements that attach the audit trail's triggers to a journal under the placeholder.
+std::string AuditTemplate(ServerRoleSession& s, const std::string& placeholder) {
+    std::vector<std::string> statements;
+    const std::string sql = AuditTriggerSql(placeholder);
+    for (size_t from = 0; from < sql.size();) {
+        size_t end = sql.find(";\n", from);
+        if (end == std::string::npos)
+            end = sql.size();
+        if (end > from)
+            statements.push_back(sql.substr(from, end - from));
+        from = end + 2;
+    }
+    return TextArray(s, statements);
 }
 
 std::string JournalFunctionSql(ServerRoleSession& s) {
@@ -79,15 +99,17 @@ std::string JournalFunctionSql(ServerRoleSession& s) {
     return "CREATE OR REPLACE FUNCTION " + name +
            "(journal text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
            "SET search_path = public, pg_temp AS $body$\n"
-           "DECLARE statements text[]; placeholder text; s text;\n"
+           "DECLARE statements text[]; audit text[]; placeholder text; s text;\n"
            "BEGIN\n"
            "  IF journal ~ '^input[0-9]{4}(0[1-9]|1[0-2])$' THEN\n"
            "    placeholder := 'input000000'; statements := " +
            JournalTemplate(s, StockDirection::In, "input000000") +
+           ";\n    audit := " + AuditTemplate(s, "input000000") +
            ";\n"
            "  ELSIF journal ~ '^output[0-9]{4}(0[1-9]|1[0-2])$' THEN\n"
            "    placeholder := 'output000000'; statements := " +
            JournalTemplate(s, StockDirection::Out, "output000000") +
+           ";\n    audit := " + AuditTemplate(s, "output000000") +
            ";\n"
            "  ELSE\n"
            "    RAISE EXCEPTION 'not a journal table name: %', journal;\n"
@@ -95,6 +117,10 @@ std::string JournalFunctionSql(ServerRoleSession& s) {
            "  IF to_regclass('public.' || quote_ident(journal)) IS NOT NULL THEN RETURN; END IF;\n"
            "  FOREACH s IN ARRAY statements LOOP EXECUTE replace(s, placeholder, journal); END "
            "LOOP;\n"
+           // A database with the audit trail audits the new month from its first line.
+           "  IF to_regprocedure('public.kestrel_audit_row()') IS NOT NULL THEN\n"
+           "    FOREACH s IN ARRAY audit LOOP EXECUTE replace(s, placeholder, journal); END LOOP;\n"
+           "  END IF;\n"
            "  IF to_regclass('public.kestrel_schema') IS NOT NULL THEN\n"
            "    UPDATE kestrel_schema SET stamp = stamp + 1;\n"
            "  END IF;\n"
@@ -146,15 +172,15 @@ bool CreateUserRole(ServerRoleSession& s, const std::string& user, const RightFl
                     std::string* error) {
     const std::string role = roles::PersonRole(s.Database(), user);
     // A role left by a user row removed outside the program is taken over.
-    const std::string sql =
-        s.RoleExists(role) ? "ALTER ROLE " + s.Ident(role) + " LOGIN" : "CREATE ROLE " + s.Ident(role) + " LOGIN";
+    const std::string sql = s.RoleExists(role) ? "ALTER ROLE " + s.Ident(role) + " LOGIN"
+                                               : "CREATE ROLE " + s.Ident(role) + " LOGIN";
     if (!s.Run(sql))
         return Fail(s, error);
     return SetUserRoleRights(s, user, flags, error);
 }
 
-bool SetUserRolePassword(ServerRoleSession& s, const std::string& user,
-                         const std::string& password, std::string* error) {
+bool SetUserRolePassword(ServerRoleSession& s, const std::string& user, const std::string& password,
+                         std::string* error) {
     const std::string role = roles::PersonRole(s.Database(), user);
     const std::string verifier = s.Verifier(role, password);
     if (verifier.empty())
@@ -208,8 +234,8 @@ RoleSetUpResult SetUpServerRoles(CADODataBase& database) {
         result.notes.push_back("the login " + s.SessionRole() +
                                " stays in the owner role, so tills that still log in with its "
                                "password (DatabasePassword) keep working; once every till logs in "
-                               "as its user, run: REVOKE \"" + owner + "\" FROM \"" +
-                               s.SessionRole() + "\"");
+                               "as its user, run: REVOKE \"" +
+                               owner + "\" FROM \"" + s.SessionRole() + "\"");
     }
     if (!CreateGroupRole(s, roles::EveryUserRole(db)))
         return fail("a role cannot be made");
@@ -241,6 +267,11 @@ RoleSetUpResult SetUpServerRoles(CADODataBase& database) {
                s.Literal(s.Ident(owner)) + "; END IF; END $d$;\n";
     if (!s.RunScript(sql))
         return fail("the tables cannot be handed to the owner role");
+    // The owner attaches the audit trail's trigger to each new month's journal; the trail itself
+    // (its table and functions) is left as it is: no role of the shop may change it.
+    if (s.Yes("SELECT to_regprocedure('public.kestrel_audit_row()') IS NOT NULL").value_or(false) &&
+        !s.Run("GRANT EXECUTE ON FUNCTION public.kestrel_audit_row() TO " + s.Ident(owner)))
+        return fail("the owner cannot be let attach the audit trail");
     if (!s.RunScript(JournalFunctionSql(s)))
         return fail("the journal function cannot be made");
     // Nobody makes tables of their own in the schema (where the schema's owner can say so).
@@ -284,9 +315,10 @@ RoleSetUpResult SetUpServerRoles(CADODataBase& database) {
     if (!withoutPassword.empty()) {
         std::string names;
         for (const std::string& u : withoutPassword) names += (names.empty() ? "" : ", ") + u;
-        result.notes.push_back("without a server password yet (set one with kestrel-admin user "
-                               "password NAME): " +
-                               names);
+        result.notes.push_back(
+            "without a server password yet (set one with kestrel-admin user "
+            "password NAME): " +
+            names);
     }
     result.ok = true;
     return result;
@@ -308,10 +340,11 @@ std::string RightPrivilegesMarkdown() {
         "; `power` SELECT of `user` and the right columns, never `password`; EXECUTE on `" +
         roles::kCreateJournalFunction + "` | the main window, the forms' lists, the login |\n";
     for (const RightGrants& row : RightPrivileges())
-        out += std::string("| ") + RightLabels()[row.right] + " | `D:" +
-               RightColumns()[row.right] + "` | " + cell(row.grants) + " | " + row.why + " |\n";
-    out += "| 管理员 (the administrator) | member of `D:owner`, CREATEROLE | every table | "
-           "everything, and the users' roles |\n";
+        out += std::string("| ") + RightLabels()[row.right] + " | `D:" + RightColumns()[row.right] +
+               "` | " + cell(row.grants) + " | " + row.why + " |\n";
+    out +=
+        "| 管理员 (the administrator) | member of `D:owner`, CREATEROLE | every table | "
+        "everything, and the users' roles |\n";
     return out;
 }
 

@@ -86,7 +86,8 @@ ExternalSettings ReadExternalSettings(const IniFile& ini, const std::string& hel
 // setting is no longer needed, and whoever reads it can bypass every right. Chinese, for the
 // message shown once at start-up; the log and standard error get it too.
 inline constexpr const char* kSharedDatabasePasswordText =
-    "setup.ini 中的 DatabasePassword 已不再需要：数据库服务器上的每位用户都用自己的用户名和密码登录。"
+    "setup.ini 中的 DatabasePassword "
+    "已不再需要：数据库服务器上的每位用户都用自己的用户名和密码登录。"
     "这个共用的密码能绕过所有权限直接修改数据库，留在收银机上很不安全。\n"
     "请管理员在服务器上运行 kestrel-admin upgrade，为每位用户设置密码（kestrel-admin user password "
     "用户名），然后从各台机器的 setup.ini 删除 DatabasePassword。";

@@ -169,10 +169,9 @@ AdminResult UserAdmin::AddUser(const std::string& user, const RightFlags& flags)
         rs.CancelRow();
         return {false, "添加失败！"};
     }
-    if (const AdminResult role = OnServerRoles(
-            [&](roles::ServerRoleSession& s, std::string* why) {
-                return CreateUserRole(s, user, flags, why);
-            });
+    if (const AdminResult role = OnServerRoles([&](roles::ServerRoleSession& s, std::string* why) {
+            return CreateUserRole(s, user, flags, why);
+        });
         !role.ok)
         return {false, "添加失败！" + role.text};
     if (!tx.Commit())
@@ -202,10 +201,9 @@ AdminResult UserAdmin::ChangeRights(const std::string& user, const std::string* 
         return {false, "修改失败！"};
     }
     rs.CloseQuery();
-    if (const AdminResult role = OnServerRoles(
-            [&](roles::ServerRoleSession& s, std::string* why) {
-                return SetUserRoleRights(s, user, flags, why);
-            });
+    if (const AdminResult role = OnServerRoles([&](roles::ServerRoleSession& s, std::string* why) {
+            return SetUserRoleRights(s, user, flags, why);
+        });
         !role.ok)
         return {false, "修改失败！" + role.text};
     if (!tx.Commit())
@@ -243,10 +241,9 @@ AdminResult UserAdmin::RenameUser(const std::string& from, const std::string& to
         return {false, "改名失败！"};
     }
     rs.CloseQuery();
-    if (const AdminResult role = OnServerRoles(
-            [&](roles::ServerRoleSession& s, std::string* why) {
-                return RenameUserRole(s, from, to, why);
-            });
+    if (const AdminResult role = OnServerRoles([&](roles::ServerRoleSession& s, std::string* why) {
+            return RenameUserRole(s, from, to, why);
+        });
         !role.ok)
         return {false, "改名失败！" + role.text};
     if (!tx.Commit())
@@ -277,10 +274,9 @@ AdminResult UserAdmin::DeleteUser(const std::string& user, const std::vector<std
         return {false, "删除失败！"};
     }
     rs.CloseQuery();
-    if (const AdminResult role = OnServerRoles(
-            [&](roles::ServerRoleSession& s, std::string* why) {
-                return DropUserRole(s, user, why);
-            });
+    if (const AdminResult role = OnServerRoles([&](roles::ServerRoleSession& s, std::string* why) {
+            return DropUserRole(s, user, why);
+        });
         !role.ok)
         return {false, "删除失败！" + role.text};
     if (!tx.Commit())
@@ -333,7 +329,8 @@ bool UserAdmin::IsOwnServerLogin(const std::string& loginName) {
     if (!db_.OnServer())
         return false;
     roles::ServerRoleSession session(db_);
-    return session.Ok() && session.SessionRole() == roles::PersonRole(session.Database(), loginName);
+    return session.Ok() &&
+           session.SessionRole() == roles::PersonRole(session.Database(), loginName);
 }
 
 AdminResult UserAdmin::ChangeOwnServerPassword(const std::string& loginName,
@@ -398,10 +395,9 @@ AdminResult UserAdmin::SetPassword(const std::string& user, const std::string& n
         return {false, "密码修改失败！"};
     }
     rs.CloseQuery();
-    if (const AdminResult role = OnServerRoles(
-            [&](roles::ServerRoleSession& s, std::string* why) {
-                return SetUserRolePassword(s, user, newPassword, why);
-            });
+    if (const AdminResult role = OnServerRoles([&](roles::ServerRoleSession& s, std::string* why) {
+            return SetUserRolePassword(s, user, newPassword, why);
+        });
         !role.ok)
         return {false, "密码修改失败！" + role.text};
     if (!tx.Commit())

@@ -22,11 +22,11 @@ const std::vector<TableGrant>& EveryUserGrants() {
     // The main window, the forms' lists and the stock alarm read these whatever the user's
     // rights; power's rights are read at login, its password column never (see below).
     static const std::vector<TableGrant> grants = {
-        {"goods", kRead},        {"goodsimage", kRead},   {"warehouse", kRead},
-        {"clientin", kRead},     {"clientout", kRead},    {"modein", kRead},
-        {"modeout", kRead},      {"taster", kRead},       {"name", kRead},
-        {"decimal", kRead},      {"misc", kRead},         {"paper", kRead},
-        {"print_input", kRead},  {"print_output", kRead}, {"shop", kRead},
+        {"goods", kRead},          {"goodsimage", kRead},   {"warehouse", kRead},
+        {"clientin", kRead},       {"clientout", kRead},    {"modein", kRead},
+        {"modeout", kRead},        {"taster", kRead},       {"name", kRead},
+        {"decimal", kRead},        {"misc", kRead},         {"paper", kRead},
+        {"print_input", kRead},    {"print_output", kRead}, {"shop", kRead},
         {"kestrel_schema", kRead},
     };
     return grants;
@@ -42,7 +42,8 @@ const std::vector<RightGrants>& RightPrivileges() {
     static const std::vector<RightGrants> rights = [] {
         std::vector<RightGrants> r = {
             {RightInput,
-             {{"input*", kAppend}, {"warehouse", "SELECT, INSERT, UPDATE"},
+             {{"input*", kAppend},
+              {"warehouse", "SELECT, INSERT, UPDATE"},
               {"paper", "SELECT, INSERT, UPDATE"}},
              "posts stock-in lines: the journal line, the stock line and the voucher counter"},
             {RightOutput,
@@ -59,11 +60,16 @@ const std::vector<RightGrants>& RightPrivileges() {
               {"paper", "SELECT, INSERT, UPDATE"}},
              "keeps the goods and their pictures; a renamed goods takes its stock lines along"},
             {RightTaster, {{"taster", kAll}}, "keeps the staff"},
-            {RightFund, {{"fundin", kAll}, {"fundout", kAll}}, "keeps the accounts payable and receivable"},
-            {RightMode, {{"modein", kAll}, {"modeout", kAll}}, "keeps the stock-in and stock-out modes"},
+            {RightFund,
+             {{"fundin", kAll}, {"fundout", kAll}},
+             "keeps the accounts payable and receivable"},
+            {RightMode,
+             {{"modein", kAll}, {"modeout", kAll}},
+             "keeps the stock-in and stock-out modes"},
             {RightPrnt, {{"print_input", kAll}, {"print_output", kAll}}, "keeps the print formats"},
             {RightPower, {}, "on a server only the administrator manages users"},
-            {RightMisc, {{"decimal", "SELECT, INSERT, UPDATE"}, {"misc", "SELECT, INSERT, UPDATE"}},
+            {RightMisc,
+             {{"decimal", "SELECT, INSERT, UPDATE"}, {"misc", "SELECT, INSERT, UPDATE"}},
              "changes the shop's settings"},
             {RightStocks, kReadJournals, "the stock report, also on a past day"},
             {RightAlarm, {}, "the over-limit report reads the stock lines"},
@@ -78,12 +84,11 @@ const std::vector<RightGrants>& RightPrivileges() {
         for (Right in : {RightInclientgather, RightInclientdetail, RightIngoodsgather,
                          RightIngoodsdetail, RightInclientgoodsgather, RightInclientgoodsdetail})
             r.push_back({in, kReadStockIn, "a stock-in report"});
-        for (Right out :
-             {RightOutclientgather, RightOutclientdetail, RightOutgoodsgather, RightOutgoodsdetail,
-              RightOutclientgoodsgather, RightOutclientgoodsdetail, RightGainclientgather,
-              RightGainclientdetail, RightGaingoodsgather, RightGaingoodsdetail,
-              RightGainclientgoodsgather, RightGainclientgoodsdetail, RightGainday, RightGainmonth,
-              RightGainyear})
+        for (Right out : {RightOutclientgather, RightOutclientdetail, RightOutgoodsgather,
+                          RightOutgoodsdetail, RightOutclientgoodsgather, RightOutclientgoodsdetail,
+                          RightGainclientgather, RightGainclientdetail, RightGaingoodsgather,
+                          RightGaingoodsdetail, RightGainclientgoodsgather,
+                          RightGainclientgoodsdetail, RightGainday, RightGainmonth, RightGainyear})
             r.push_back({out, kReadStockOut, "a sales or gross-profit report"});
         r.push_back({RightStocksnum, {}, "a chart of the stock lines"});
         r.push_back({RightStocksvalue, {}, "a chart of the stock lines"});

@@ -19,8 +19,9 @@ bool ServerMakesJournals(CADODataBase& database) {
     if (!database.OnServer())
         return false;
     roles::ServerRoleSession session(database);
-    return session.Yes(std::string("SELECT to_regprocedure('public.") +
-                       roles::kCreateJournalFunction + "(text)') IS NOT NULL")
+    return session
+        .Yes(std::string("SELECT to_regprocedure('public.") + roles::kCreateJournalFunction +
+             "(text)') IS NOT NULL")
         .value_or(false);
 }
 
@@ -139,8 +140,7 @@ bool EnsureJournalTableOver(CADODataBase& database, CADOXCatalog& catalog, Stock
     // make a table of their own (and the owner's function makes only tables named as journals).
     if (IsJournalTableName(name, direction) && ServerMakesJournals(database))
         return MakeJournalOnServer(database, engine::Lower(name));
-    const std::vector<std::string> statements =
-        JournalTableStatements(
+    const std::vector<std::string> statements = JournalTableStatements(
         direction, name, database.OnServer() ? SqlDialect::Server : SqlDialect::File);
     for (size_t i = 0; i < statements.size(); ++i) {
         // Only the table and the posting keys' rule must be made; the other indexes help.

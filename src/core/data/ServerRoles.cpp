@@ -73,7 +73,8 @@ bool ServerRoleSession::Run(const std::string& sql, const std::vector<std::strin
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok)
-        error_ = Trimmed(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(conn_));
+        error_ =
+            Trimmed(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(conn_));
     PQclear(r);
     return ok;
 }
@@ -87,7 +88,8 @@ bool ServerRoleSession::RunScript(const std::string& sql) {
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok)
-        error_ = Trimmed(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(conn_));
+        error_ =
+            Trimmed(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(conn_));
     PQclear(r);
     return ok;
 }
@@ -101,7 +103,8 @@ std::optional<std::vector<std::string>> ServerRoleSession::Column(
     PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(),
                                nullptr, nullptr, 0);
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
-        error_ = Trimmed(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(conn_));
+        error_ =
+            Trimmed(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(conn_));
         PQclear(r);
         return std::nullopt;
     }
