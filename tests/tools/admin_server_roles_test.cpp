@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include "core/app/Login.h"
+#include "core/app/ServerAddress.h"
 #include "core/app/ServerUsers.h"
 #include "core/app/UserAdmin.h"
 #include "core/common/AppState.h"
@@ -145,6 +146,9 @@ protected:
         const AdminOutcome o = RunAdmin({"upgrade", "--no-backup", "--db", uri_}, dir_);
         ASSERT_EQ(o.status, 0) << o.err;
         ASSERT_NE(o.out.find("roles: "), std::string::npos) << o.out;
+        ServerAddress address;
+        ASSERT_EQ(ParseServerText(uri_, &address), ServerAddressError::None);
+        ASSERT_TRUE(ServerCluster::Get().RequirePasswords(roles::EveryUserRole(address.database)));
     }
     AdminOutcome Tool(std::vector<std::string> args, const std::string* input = nullptr) {
         args.push_back("--db");

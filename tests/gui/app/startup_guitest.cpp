@@ -16,9 +16,13 @@
 #include <sstream>
 
 #include "core/app/ProgramLog.h"
+#include "core/app/ServerAddress.h"
+#include "core/app/ServerUsers.h"
 #include "core/app/Settings.h"
+#include "core/app/UserAdmin.h"
 #include "core/common/AppState.h"
 #include "core/data/CADORecordset.h"
+#include "core/data/ServerRoles.h"
 #include "fixtures/Databases.h"
 #include "fixtures/ServerCluster.h"
 #include "fixtures/TempDir.h"
@@ -400,6 +404,75 @@ TEST_F(StartupTest, AServerPathIsUsedBeforeALocalFileAndAPasswordInItIsRefused) 
 
 // A server in Path: no local file is looked for, nothing is compacted or backed up beside the
 // program, and start-up goes on to the login on the server's users.
+// A server whose users are its roles, and a till without a password for its Path's login: the
+// login dialog logs in to the server as the person, and offers the name last used here.
+TEST_F(StartupTest, AServerWhoseUsersAreRolesLogsInAsThePerson) {
+    SKIP_WITHOUT_SERVER(test::Engine::Server);
+    test::TestDatabase shop(test::Engine::Server);
+    ASSERT_TRUE(shop.Ready());
+    {
+        test::OpenDatabase open(shop.Source());
+        RightFlags flags{};
+        flags[RightInput] = true;
+        ASSERT_TRUE(UserAdmin(open.db).AddUser("张三", flags).ok);
+        const RoleSetUpResult roles = SetUpServerRoles(open.db);
+        ASSERT_TRUE(roles.ok) << roles.error;
+        ASSERT_TRUE(UserAdmin(open.db).SetPassword("张三", "pw3").ok);
+    }
+    // The till's login ("till") has no password here: each person brings their own.
+    ServerAddress address;
+    ASSERT_EQ(ParseServerText(shop.Source(), &address), ServerAddressError::None);
+    ASSERT_TRUE(
+        test::ServerCluster::Get().RequirePasswords(roles::EveryUserRole(address.database)));
+    ASSERT_TRUE(test::ServerCluster::Get().Run(
+        "postgres",
+        "DO $$BEGIN CREATE ROLE till LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END$$"));
+    ASSERT_TRUE(test::ServerCluster::Get().RequirePasswords("till"));
+    address.user = "till";
+    Setup().Set("Settings", "Path", ServerText(address));
+    Setup().Set("Settings", "LastLogin", "张三");
+    QStringList users;
+    test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
+        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("wrong");
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+        // Refused by the server: the dialog stays for another try.
+        EXPECT_EQ(MessageService::LastText(), QStringLiteral("登录失败！"));
+        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("pw3");
+        EXPECT_TRUE(test::SaveScreenshot(dlg, "login_dialog_server"));
+        test::ClickControl(dlg, CLoginDlg::kLogin);
+    });
+    CDepotApp app(ProgramDir());
+    ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
+    EXPECT_EQ(users, (QStringList{"张三", "管理员"}));
+    EXPECT_TRUE(app.State().personLogin);
+    EXPECT_EQ(app.State().loginName, "张三");
+    EXPECT_TRUE(app.State().rights[RightInput]);
+    EXPECT_FALSE(app.State().rights[RightOutput]);
+    roles::ServerRoleSession session(*app.State().database);
+    EXPECT_EQ(session.SessionRole(), roles::PersonRole(address.database, "张三"));
+}
+
+// An older till's shared DatabasePassword still logs in, and the program says once that it is
+// no longer needed and why it is a danger.
+TEST_F(StartupTest, ADatabasePasswordOnAServerStillWorksAndIsWarnedOfOnce) {
+    SKIP_WITHOUT_SERVER(test::Engine::Server);
+    test::TestDatabase shop(test::Engine::Server);
+    ASSERT_TRUE(shop.Ready());
+    Setup().Set("Settings", "Path", shop.Source());
+    Setup().Set("Settings", "DatabasePassword", "shared");
+    LogIn("管理员", "");
+    CDepotApp app(ProgramDir());
+    ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
+    EXPECT_FALSE(app.State().personLogin);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    int warned = 0;
+    for (const ui::ShownMessage& shown : MessageService::Shown())
+        warned += shown.text.contains(QStringLiteral("DatabasePassword 已不再需要"));
+    EXPECT_EQ(warned, 1);
+}
+
 TEST_F(StartupTest, AServerPathGoesStraightToTheLogin) {
     SKIP_WITHOUT_SERVER(test::Engine::Server);
     test::TestDatabase shop(test::Engine::Server);
