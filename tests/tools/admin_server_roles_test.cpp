@@ -309,6 +309,11 @@ TEST_F(ServerRolesTest, TheAdministratorManagesUsersInTheirOwnSessionAndLogsInAs
     EXPECT_TRUE(UserAdmin(db).ChangePassword("王五", "pw5", "new5", "new5").ok);
     EXPECT_TRUE(Psql(As("王五", "new5")).Ok());
     EXPECT_FALSE(Psql(As("王五", "pw5")).Ok());
+    // The program's own connection logs in with the new password from then on.
+    KeepNewServerPassword(state, "new5");
+    EXPECT_EQ(DatabasePasswordOf(state.connectionText), "new5");
+    EXPECT_TRUE(db.IsConnected());
+    EXPECT_EQ(roles::ServerRoleSession(db).SessionRole(), session.SessionRole());
 }
 
 }  // namespace

@@ -70,6 +70,17 @@ LoginAttempt AttemptServerLogin(AppState& state, const std::string& name,
     return attempt;
 }
 
+void KeepNewServerPassword(AppState& state, const std::string& newPassword) {
+    if (!state.personLogin || !state.database)
+        return;
+    const std::string text = PersonConnectionText(state.databasePath, state.loginName, newPassword);
+    if (text.empty() || !state.database->Connect(text))
+        return;
+    if (state.catalog)
+        state.catalog->OpenCatalog(text);
+    state.connectionText = text;
+}
+
 LoginAttempt AttemptLogin(AppState& state, const std::string& name, const std::string& password) {
     if (state.personLogin)
         return AttemptServerLogin(state, name, password);

@@ -14,6 +14,10 @@ struct AppState;
 
 inline constexpr const char* kLoginFailedText = "登录失败！";
 inline constexpr const char* kDatabaseFailedText = "数据库无法打开！";
+// The hint of the login to a server whose users are its roles: the password is the user's own,
+// checked by the server.
+inline constexpr const char* kServerLoginHintText =
+    "请选择或输入用户名，再输入您自己的密码。\n密码由数据库服务器核对；忘记了请找管理员重设。";
 inline constexpr const char* kLoginHintText =
     "请选择用户名，输入密码后点击“登录”。\n第一次使用时请以“管理员”登录，初始密码为空。";
 
@@ -41,6 +45,10 @@ std::string PersonConnectionText(const std::string& serverText, const std::strin
 // as they were otherwise). Text: "登录失败！", or why the server could not be used.
 LoginAttempt AttemptServerLogin(AppState& state, const std::string& name,
                                 const std::string& password);
+
+// After the user changed their own password on such a server: the program's connection and
+// catalog log in with the new one from now on (a connection made again after a lost one too).
+void KeepNewServerPassword(AppState& state, const std::string& newPassword);
 
 // Start-up: the login user's rights; all clear when no row matches.
 void LoadRightsAtStartup(AppState& state);

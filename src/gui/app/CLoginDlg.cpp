@@ -38,7 +38,8 @@ CLoginDlg::CLoginDlg(AppState& state, QWidget* parent) : QDialog(parent), state_
     setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    auto* hint = new QLabel(QString::fromUtf8(kLoginHintText), this);
+    auto* hint = new QLabel(
+        QString::fromUtf8(state_.personLogin ? kServerLoginHintText : kLoginHintText), this);
     hint->setWordWrap(true);
     SetControlId(hint, IdHint);
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/app/Login.h"
 #include "core/app/UserAdmin.h"
 #include "core/common/AppState.h"
 #include "gui/ui/ControlId.h"
@@ -79,6 +80,7 @@ void CPasswordDlg::OnChange() {
     }
     const QString text = QString::fromStdString(result.text);
     if (result.ok) {
+        KeepNewServerPassword(state_, newPassword_->text().toStdString());
         oldPassword_->clear();
         newPassword_->clear();
         confirmation_->clear();
