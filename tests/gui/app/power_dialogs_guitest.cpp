@@ -124,7 +124,7 @@ TEST_F(PowerDlgTest, OpensWithUsersAndFiftyUncheckedRights) {
 // 设置密码 sets the selected user's password (asked twice); 改名 renames the selected user to
 // the name in the field, after a question.
 TEST_F(PowerDlgTest, SetPasswordAndRenameTheSelectedUser) {
-    Click(CPowerDlg::kSetPassword);
+    Click(CPowerDlg::IdSetPassword);
     EXPECT_EQ(Status(), QStringLiteral("您还没有选择一个记录"));
     users_->setCurrentCell(1, 0);
     auto answer = [](const QString& first, const QString& second, bool shot) {
@@ -140,18 +140,18 @@ TEST_F(PowerDlgTest, SetPasswordAndRenameTheSelectedUser) {
         });
     };
     answer("one", "two", false);
-    Click(CPowerDlg::kSetPassword);
+    Click(CPowerDlg::IdSetPassword);
     EXPECT_EQ(Status(), QStringLiteral("两次输入的密码不一致！"));
     EXPECT_EQ(UserAdmin(open_.db).CheckLogin("张三", "").status, LoginStatus::Accepted);
     answer("秘密", "秘密", true);
-    Click(CPowerDlg::kSetPassword);
+    Click(CPowerDlg::IdSetPassword);
     EXPECT_EQ(Status(), QStringLiteral("密码修改成功！"));
     EXPECT_EQ(UserAdmin(open_.db).CheckLogin("张三", "秘密").status, LoginStatus::Accepted);
     EXPECT_EQ(UserAdmin(open_.db).CheckLogin("张三", "").status, LoginStatus::Rejected);
 
     name_->setText(QStringLiteral("张三丰"));
     MessageService::QueueAnswer(true);
-    Click(CPowerDlg::kRename);
+    Click(CPowerDlg::IdRename);
     EXPECT_EQ(Status(), QStringLiteral("改名成功！"));
     EXPECT_EQ(ListedUsers(), (QStringList{QStringLiteral("管理员"), QStringLiteral("张三丰")}));
     EXPECT_EQ(UserAdmin(open_.db).CheckLogin("张三丰", "秘密").status, LoginStatus::Accepted);
@@ -159,7 +159,7 @@ TEST_F(PowerDlgTest, SetPasswordAndRenameTheSelectedUser) {
     users_->setCurrentCell(0, 0);
     name_->setText(QStringLiteral("老板"));
     MessageService::QueueAnswer(true);
-    Click(CPowerDlg::kRename);
+    Click(CPowerDlg::IdRename);
     EXPECT_EQ(Status(), QStringLiteral("管理员用户不能改名！"));
 }
 

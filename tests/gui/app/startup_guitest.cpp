@@ -433,15 +433,15 @@ TEST_F(StartupTest, AServerWhoseUsersAreRolesLogsInAsThePerson) {
     Setup().Set("Settings", "LastLogin", "张三");
     QStringList users;
     test::WhenModal<CLoginDlg>([&](CLoginDlg* dlg) {
-        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::kUserName);
+        auto* combo = FindControl<QComboBox>(dlg, CLoginDlg::IdUserName);
         for (int i = 0; i < combo->count(); ++i) users << combo->itemText(i);
-        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("wrong");
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        FindControl<QLineEdit>(dlg, CLoginDlg::IdPassword)->setText("wrong");
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
         // Refused by the server: the dialog stays for another try.
         EXPECT_EQ(MessageService::LastText(), QStringLiteral("登录失败！"));
-        FindControl<QLineEdit>(dlg, CLoginDlg::kPassword)->setText("pw3");
+        FindControl<QLineEdit>(dlg, CLoginDlg::IdPassword)->setText("pw3");
         EXPECT_TRUE(test::SaveScreenshot(dlg, "login_dialog_server"));
-        test::ClickControl(dlg, CLoginDlg::kLogin);
+        test::ClickControl(dlg, CLoginDlg::IdLogin);
     });
     CDepotApp app(ProgramDir());
     ASSERT_TRUE(app.InitInstance()) << MessageService::LastText().toStdString();
