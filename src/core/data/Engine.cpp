@@ -149,6 +149,8 @@ std::optional<TranslatedQuery> Connection::Translate(const std::string& jet, std
 void Connection::SchemaChanged() {
     columns_.clear();
     knownIndexes_.clear();
+    // Called after every rollback too: what the facts told may have gone with it.
+    facts_.clear();
     tableNames_.clear();
     tableNamesKnown_ = false;
     // Statements lent out stay valid until their lease ends; the rest are made anew.
@@ -178,6 +180,29 @@ const std::vector<std::string>& Connection::TableNames(bool* wholeList) {
     // A list that could not be read whole is read again next time.
     tableNamesKnown_ = whole && schemaVersion_ != -1;
     return tableNames_;
+}
+
+void Connection::KeepFacts(std::map<std::string, std::string> facts) {
+    facts_.clear();
+    const std::optional<std::vector<int64_t>> stamp = DataStamp();
+    if (!stamp)
+        return;
+    facts_ = std::move(facts);
+    factsStamp_ = *stamp;
+}
+
+std::optional<std::string> Connection::KeptFact(const std::string& key) {
+    if (facts_.empty())
+        return std::nullopt;
+    const std::optional<std::vector<int64_t>> stamp = DataStamp();
+    if (!stamp || *stamp != factsStamp_) {
+        facts_.clear();
+        return std::nullopt;
+    }
+    auto it = facts_.find(key);
+    if (it == facts_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 bool Connection::IndexKnown(const std::string& name) {

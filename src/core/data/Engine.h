@@ -202,6 +202,15 @@ public:
     bool IndexKnown(const std::string& name);
     // The real name of a table, matched without regard to case; empty when absent.
     virtual std::string TableName(const std::string& table) = 0;
+    // Facts a unit of work learnt about the data (a voucher's partner, the highest voucher
+    // number), kept for the next unit while the database holds exactly what it held when they
+    // were kept: no other connection has committed since, this one has written nothing more and
+    // rolled nothing back, and the schema is the same. Kept only inside a transaction and where
+    // the engine tells all that cheaply (the file engine); KeepFacts replaces every fact kept.
+    void KeepFacts(std::map<std::string, std::string> facts);
+    // A fact kept, when it still holds (inside a transaction only); nullopt otherwise.
+    std::optional<std::string> KeptFact(const std::string& key);
+
     // Called after this connection changed the schema: drops what was learnt about tables
     // and the statements prepared on the old schema.
     void SchemaChanged();
@@ -228,6 +237,11 @@ protected:
     virtual bool ReadColumns(const std::string& table, TableColumns& columns) = 0;
     // The cached statements are dropped (the server deallocates them).
     virtual void StatementsDropped() {}
+    // Drops the facts kept (a rollback of the engine's own).
+    void ForgetFacts() { facts_.clear(); }
+    // What tells that the data is as it was: changes committed by other connections, rows
+    // this one changed, the schema's stamp; nullopt where it cannot be told cheaply.
+    virtual std::optional<std::vector<int64_t>> DataStamp() { return std::nullopt; }
 
 private:
     // Drops what was learnt about the schema when another connection has changed it.
@@ -236,6 +250,8 @@ private:
     std::vector<std::string> tableNames_;
     bool tableNamesKnown_ = false;
     std::set<std::string> knownIndexes_;  // lower-case names of indexes found to exist
+    std::map<std::string, std::string> facts_;
+    std::vector<int64_t> factsStamp_;  // the data's stamp when the facts were kept
     int64_t schemaVersion_ = -1;
     std::unordered_map<std::string, std::shared_ptr<CachedStatement::Entry>> statements_;
     std::unordered_map<std::string, TranslatedQuery> translations_;

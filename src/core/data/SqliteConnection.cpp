@@ -267,6 +267,8 @@ int Connection::BeginRead(std::string* error) {
 int Connection::Commit(std::string* error) {
     heldStamp_ = -1;
     const int rc = Run("COMMIT", error);
+    if (rc != SQLITE_OK)
+        ForgetFacts();
     // A failed commit may leave the transaction open (the access layer then rolls it back).
     inTransaction_ = rc != SQLITE_OK && !sqlite3_get_autocommit(db_);
     lost_ = false;
@@ -277,6 +279,7 @@ int Connection::Rollback() {
     inTransaction_ = false;
     lost_ = false;
     heldStamp_ = -1;
+    ForgetFacts();
     // After the engine's own rollback there is nothing left to roll back.
     return sqlite3_get_autocommit(db_) ? SQLITE_OK : Run("ROLLBACK");
 }
@@ -313,6 +316,22 @@ int64_t Connection::SchemaVersion() {
         return stamp;
     }
     return -1;
+}
+
+// Inside a transaction only (its lock keeps other connections from committing until it ends):
+// the count of commits by other connections the engine has seen, the rows this connection has
+// changed in all, and the schema's stamp.
+std::optional<std::vector<int64_t>> Connection::DataStamp() {
+    if (!inTransaction_ || lost_ || sqlite3_get_autocommit(db_))
+        return std::nullopt;
+    engine::CachedStatement dv = Prepare("PRAGMA data_version");
+    if (!dv.ok() || dv->Step() != SQLITE_ROW)
+        return std::nullopt;
+    const int64_t others = dv->ColumnInt64(0);
+    const int64_t schema = SchemaVersion();
+    if (schema == -1)
+        return std::nullopt;
+    return std::vector<int64_t>{others, sqlite3_total_changes64(db_), schema};
 }
 
 // The one primary key column declared INTEGER, which the engine keeps as the row id itself.

@@ -70,6 +70,7 @@ public:
     bool StableRowIds() const override { return true; }
     int64_t LastInsertRowId() const override { return sqlite3_last_insert_rowid(db_); }
     std::string RowIdAliasColumn(const std::string& table) override;
+    std::optional<std::vector<int64_t>> DataStamp() override;
     std::string TableName(const std::string& table) override;
     bool HasIndex(const std::string& name) override;
 

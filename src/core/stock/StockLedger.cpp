@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -253,6 +254,21 @@ bool ApplyStockPlan(CADORecordset& rs, bool found, const StockPlan& plan, bool w
     return WriteStockPlan(rs, found, plan, writeUnit, category, goods, batch, unit) && rs.SaveRow();
 }
 
+// Facts a posting leaves for the next one on the same connection (kept while nothing has changed
+// the database since, Engine.h): the partner every line under a voucher number carries, and the
+// highest plain voucher number in the journals of a direction. Either spares a read over every
+// journal of the direction, which at ten years of months is most of what a line costs.
+std::string PartnerFact(StockDirection d, long number) {
+    return std::string(JournalPrefix(d)) + " partner of " + std::to_string(number);
+}
+std::string HighestFact(StockDirection d) {
+    return std::string(JournalPrefix(d)) + " highest number";
+}
+std::optional<std::string> KeptFactOver(CADODataBase& db, const std::string& key) {
+    const auto connection = db.EngineConnection();
+    return connection ? connection->KeptFact(key) : std::nullopt;
+}
+
 bool InRange(double v) {
     return std::isfinite(v) && std::fabs(v) <= kLargestValue;
 }
@@ -356,12 +372,46 @@ bool StockLedger::EnsureJournalTableIn(StockDirection direction, const std::stri
 // journal (a step per journal, however many lines they hold).
 bool StockLedger::HighestJournalNumber(StockDirection direction, long& highest) {
     highest = 0;
-    const std::optional<long> n =
-        HighestPlainNumber(db_, JournalTables(db_, direction), "paper", kLargestVoucherNumber - 1);
+    std::optional<long> n = KeptHighest(direction);
+    if (!n)
+        n = HighestPlainNumber(db_, JournalTables(db_, direction), "paper",
+                               kLargestVoucherNumber - 1);
     if (!n)
         return false;
     highest = *n;
+    lastHighest_ = n;
     return true;
+}
+
+std::optional<long> StockLedger::KeptHighest(StockDirection direction) {
+    const std::optional<std::string> kept = KeptFactOver(db_, HighestFact(direction));
+    if (!kept)
+        return std::nullopt;
+    return std::atol(kept->c_str());
+}
+
+// Inside the line's transaction, its writes made: what the next posting on this connection may
+// take as known. Every line under the voucher's number now carries the line's partner (the
+// number was new, or the voucher's check found every line under it the partner's); the highest
+// number is the one before, or this line's.
+void StockLedger::KeepVoucherFacts(StockDirection direction, const std::string& voucher,
+                                   const std::string& partner, std::optional<long> highestBefore) {
+    const auto connection = db_.EngineConnection();
+    if (!connection)
+        return;
+    std::map<std::string, std::string> facts;
+    const std::optional<long> number = PlainVoucherNumber(voucher);
+    if (!settings_.userVoucherNumbers && number) {
+        facts[PartnerFact(direction, *number)] = partner;
+        if (highestBefore) {
+            // Numbers past the largest are not counted as the journals' highest.
+            const long highest = *number <= kLargestVoucherNumber - 1
+                                     ? std::max(*highestBefore, *number)
+                                     : *highestBefore;
+            facts[HighestFact(direction)] = std::to_string(highest);
+        }
+    }
+    connection->KeepFacts(std::move(facts));
 }
 
 // Inside the caller's transaction: the number the counter gives next, above every number in the
@@ -433,7 +483,14 @@ std::optional<bool> StockLedger::OwnsVoucherNumber(
     // The partners of the lines under the number in every journal of the direction, read in one
     // query (each journal's index of voucher numbers serves its part).
     // The counter is read with them, in the same exchange with the server.
-    const std::vector<std::string> tables = JournalTables(db_, direction);
+    // The partner the voucher's lines carry, where the last posting on this connection left it
+    // and nothing has changed since: the journals need not be read.
+    const std::optional<std::string> keptPartner =
+        KeptFactOver(db_, PartnerFact(direction, *number));
+    if (keptPartner && *keptPartner != line.partner)
+        return false;
+    const std::vector<std::string> tables =
+        keptPartner ? std::vector<std::string>{} : JournalTables(db_, direction);
     CADORecordset paper(db_), rs(db_);
     std::vector<CADORecordset::Opening> reads = alongside;
     if (!tables.empty()) {
@@ -709,12 +766,17 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             return rollback(in ? "该货品已被其他用户删除，入库失败！"
                                : "该货品已被其他用户删除，出库失败！");
         if (!settings_.userVoucherNumbers && result.voucher.empty()) {
+            lastHighest_.reset();
             allocated = AllocateVoucherNumber(direction);
             // Without a number the line could never be found again as part of its voucher.
             if (allocated.empty())
                 return rollback(stockFailure);
             result.voucher = allocated;
         }
+        // The highest number in the journals before this line: read for the number just taken,
+        // or kept by the last posting (while nothing has been written in this one).
+        const std::optional<long> highestBefore =
+            !allocated.empty() ? lastHighest_ : KeptHighest(direction);
         const bool found = FindStockLineRow(stock, line.category, line.goods, line.batch);
         StockValues current;
         if (found)
@@ -805,6 +867,7 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         long no = 0;
         journal.ReadField("no", no);
         result.lineNumber = no;
+        KeepVoucherFacts(direction, result.voucher, line.partner, highestBefore);
         if (!tx.Commit()) {
             result.text = stockFailure + tx.FailureText();
             // A commit whose answer did not come back (the connection went) may have been made:

@@ -204,6 +204,10 @@ private:
     UndoResult Undo(StockDirection direction, const UndoRow& row, const ConfirmQuestion& confirm);
     bool EnsureJournalTableIn(StockDirection direction, const std::string& name);
     bool HighestJournalNumber(StockDirection direction, long& highest);
+    // The highest number the last posting on this connection left known, while it holds.
+    std::optional<long> KeptHighest(StockDirection direction);
+    void KeepVoucherFacts(StockDirection direction, const std::string& voucher,
+                          const std::string& partner, std::optional<long> highestBefore);
     long NextVoucherNumber(StockDirection direction, CADORecordset& paper,
                            const std::vector<CADORecordset::Opening>& alongside = {});
     bool SetVoucherCounter(StockDirection direction, CADORecordset& paper, long value);
@@ -216,6 +220,7 @@ private:
     CADODataBase& db_;
     CADOXCatalog& catalog_;
     LedgerSettings settings_;
+    std::optional<long> lastHighest_;  // what HighestJournalNumber found last
 };
 
 // Journal table name of a list row's date text "%04d年%02d月%02d日" ("" when it has no 年 or 月).

@@ -174,4 +174,49 @@ TEST(LedgerVoucher, AVoucherWhoseNumberWasTakenGoesOnUnderANewOne) {
     EXPECT_EQ(elsewhere.voucher, "5");
 }
 
+// A posting spares the reads over every journal where the last one on the connection left the
+// answer and nothing has changed since; whatever changed the journals in between, by another
+// program or over the same connection, is seen.
+TEST(LedgerVoucher, WhatChangedSinceTheLastPostingIsSeen) {
+    struct Case {
+        const char* name;
+        bool sameConnection;  // the change is made over the posting's own connection
+        bool highNumber;      // the change makes voucher 500 (else a line of 乙公司 under 1)
+    };
+    for (const Case c : {Case{"another program's line of another partner", false, false},
+                         Case{"this connection's line of another partner", true, false},
+                         Case{"another program's higher number", false, true},
+                         Case{"this connection's higher number", true, true}}) {
+        SCOPED_TRACE(c.name);
+        LedgerDatabase d;
+        StockLedger ledger = d.Ledger();
+        ASSERT_EQ(ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1)).voucher, "1");
+        ASSERT_EQ(ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1, "1")).voucher, "1");
+        if (c.sameConnection) {
+            // A row of the journal changed over the posting's own connection.
+            CADORecordset rs(d.Db());
+            ASSERT_TRUE(rs.OpenQuery("SELECT * FROM input202403 ORDER BY [no]"));
+            ASSERT_EQ(rs.RowCount(), 2);
+            rs.ToFirst();
+            rs.BeginEdit();
+            rs.WriteField(c.highNumber ? "paper" : "client", c.highNumber ? "500" : "乙公司");
+            ASSERT_TRUE(rs.SaveRow()) << rs.LastErrorText();
+        } else {
+            OpenDatabase other(d.Path());
+            StockLedger manual(other.db, other.catalog, {false, /*userVoucherNumbers=*/true});
+            JournalLine change = Line(kMarch, "A", "g", 1, 1, c.highNumber ? "500" : "1");
+            change.partner = "乙公司";
+            ASSERT_TRUE(manual.PostStockInLine(change).ok);
+        }
+        if (c.highNumber) {
+            EXPECT_EQ(ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1)).voucher, "501");
+        } else {
+            const PostResult next = ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 1, "1"));
+            ASSERT_TRUE(next.ok) << next.text;
+            EXPECT_EQ(next.lostVoucher, "1");
+            EXPECT_EQ(next.voucher, "2");
+        }
+    }
+}
+
 }  // namespace
