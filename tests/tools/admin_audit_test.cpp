@@ -288,10 +288,11 @@ TEST_F(AuditTrailTest, EveryKindOfPostingAndUndoBalances) {
     EXPECT_EQ(o.out.find("UNEXPLAINED"), std::string::npos) << o.out;
 }
 
-// 超级管理 changes the stock alone on purpose, with its log row: the journals disagree, but the
-// trail explains the change; a later emptying of the stock table does not.
+// 超级管理 changes the stock or deletes a journal line alone on purpose, with its log row: the
+// journals may disagree, but the trail explains the change; an emptying of the stock table is
+// never explained.
 TEST_F(AuditTrailTest, MaintenanceIsExplainedByItsLogRowAndAnEmptyingIsNot) {
-    PostThroughTheLedger();
+    const PostResult sale = PostThroughTheLedger();
     {
         OpenDatabase program(uri_);
         const MaintenanceResult changed = ChangeStockLine(program.db, 1, 9.0, std::nullopt);
@@ -305,6 +306,20 @@ TEST_F(AuditTrailTest, MaintenanceIsExplainedByItsLogRowAndAnEmptyingIsNot) {
                          "\"饮料\", goods \"雪碧\", batch \"\""),
               std::string::npos)
         << o.out;
+
+    // The administrator's own way of what the tamperer did (the sale deleted, its units put
+    // back) is explained, line by line, by the log.
+    {
+        OpenDatabase program(uri_);
+        const MaintenanceResult deleted =
+            DeleteJournalLine(program.db, sale.journalTable, sale.lineNumber);
+        ASSERT_TRUE(deleted.ok) << deleted.message;
+        const MaintenanceResult changed = ChangeStockLine(program.db, 1, 10.0, 20.0);
+        ASSERT_TRUE(changed.ok) << changed.message;
+    }
+    o = Admin({"check"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.rfind("ok: ", 0), 0) << o.out;
 
     ASSERT_EQ(RunOver(uri_, "TRUNCATE warehouse"), "");
     o = Admin({"check"});
