@@ -133,9 +133,10 @@ TEST_F(PowerDlgTest, SetPasswordAndRenameTheSelectedUser) {
             ASSERT_EQ(fields.size(), 2);
             fields[0]->setText(first);
             fields[1]->setText(second);
-            if (shot)
+            if (shot) {
                 EXPECT_TRUE(test::SaveScreenshot(ask, QStringLiteral("set_password_dialog.png"),
                                                  test::ShotSkin::Shipped));
+            }
             ask->accept();
         });
     };
