@@ -278,6 +278,28 @@ TEST_F(ServerRolesTest, RightsGrantedAndRevokedThroughTheToolChangeWhatTheServer
 TEST_F(ServerRolesTest, TheAdministratorManagesUsersInTheirOwnSessionAndLogsInAsThemselves) {
     const std::string pw = "admin-pw\n";
     ASSERT_EQ(Tool({"user", "password", kAdministrator}, &pw).status, 0);
+    {
+        // The administrator reads the audit trail, but not even they can change it or switch
+        // its guard off: it belongs to a role nobody logs in as.
+        Psql admin(As(kAdministrator, "admin-pw"));
+        ASSERT_TRUE(admin.Ok()) << admin.Error();
+        EXPECT_GE(admin.Count("SELECT count(*) FROM kestrel_audit"), 0);
+        for (const char* sql : {"DELETE FROM kestrel_audit", "UPDATE kestrel_audit SET role = 'x'",
+                                "ALTER TABLE kestrel_audit DISABLE TRIGGER ALL",
+                                "DROP TABLE kestrel_audit", "TRUNCATE kestrel_audit"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_NE(admin.Run(sql), "");
+        }
+        // What the tables belong to.
+        EXPECT_EQ(admin.Count("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND "
+                              "tablename IN ('power', 'warehouse') AND tableowner = " +
+                              admin.Literal(roles::OwnerRole(admin.Database()))),
+                  2);
+        EXPECT_EQ(admin.Count("SELECT count(*) FROM pg_tables WHERE tablename = 'kestrel_audit' "
+                              "AND tableowner = " +
+                              admin.Literal(roles::AuditRole(admin.Database()))),
+                  1);
+    }
     AppState state;
     CADODataBase db;
     CADOXCatalog catalog;

@@ -137,6 +137,56 @@ bool CreateGroupRole(ServerRoleSession& s, const std::string& role) {
     return s.RoleExists(role) || s.Run("CREATE ROLE " + s.Ident(role) + " NOLOGIN");
 }
 
+// The audit trail goes to a role of its own that nobody logs in as or is a member of: the
+// owner, and so the administrator, could otherwise switch its guard off. The owner reads it
+// (kestrel-admin audit, check) and attaches its trigger to each new month's journal.
+bool HandAuditTrailOver(ServerRoleSession& s, const std::string& owner, bool superuser,
+                        std::vector<std::string>& notes) {
+    if (!s.Yes("SELECT to_regclass('public.kestrel_audit') IS NOT NULL AND "
+               "to_regprocedure('public.kestrel_audit_row()') IS NOT NULL")
+             .value_or(false))
+        return true;
+    const std::string audit = roles::AuditRole(s.Database());
+    if (!CreateGroupRole(s, audit))
+        return false;
+    const bool handed = s.Yes(
+                             "SELECT r.rolname = $1 FROM pg_class c JOIN pg_roles r ON r.oid = "
+                             "c.relowner WHERE c.oid = 'public.kestrel_audit'::regclass",
+                             {audit})
+                            .value_or(false);
+    const bool mayHand =
+        superuser || s.Yes(
+                          "SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
+                          "'public.kestrel_audit'::regclass")
+                         .value_or(false);
+    if (!handed && !mayHand) {
+        notes.push_back(
+            "the audit trail still belongs to its maker: run upgrade as the server's "
+            "superuser to hand it to " +
+            audit);
+        return true;
+    }
+    std::string sql;
+    // A login that is not the superuser hands it over only while a member of the new owner.
+    const bool join = !superuser && !handed;
+    if (join)
+        sql += "GRANT " + s.Ident(audit) + " TO " + s.Ident(s.SessionRole()) + ";\n";
+    if (!handed)
+        sql += AuditOwnerSql(s.Ident(audit));
+    if (!handed || superuser)
+        sql += "GRANT SELECT ON TABLE public.kestrel_audit TO " + s.Ident(owner) +
+               ";\nGRANT EXECUTE ON FUNCTION public.kestrel_audit_row() TO " + s.Ident(owner) +
+               ";\n";
+    if (join)
+        sql += "REVOKE " + s.Ident(audit) + " FROM " + s.Ident(s.SessionRole()) + ";\n";
+    if (!s.RunScript(sql))
+        return false;
+    if (!handed)
+        notes.push_back("the audit trail belongs to " + audit + ", which nobody logs in as; " +
+                        owner + " may read it");
+    return true;
+}
+
 }  // namespace
 
 bool UsesServerRoles(CADODataBase& database) {
@@ -228,7 +278,8 @@ RoleSetUpResult SetUpServerRoles(CADODataBase& database) {
     if (!CreateGroupRole(s, owner))
         return fail("the owner role " + owner + " cannot be made");
     // A login that is not the superuser hands its tables over only as a member of the owner.
-    if (!superuser) {
+    const bool administrator = s.SessionRole() == roles::PersonRole(db, kAdministrator);
+    if (!superuser && !administrator) {
         if (!s.Run("GRANT " + s.Ident(owner) + " TO " + s.Ident(s.SessionRole())))
             return fail("the login " + s.SessionRole() + " cannot join the owner role");
         result.notes.push_back("the login " + s.SessionRole() +
@@ -267,11 +318,8 @@ RoleSetUpResult SetUpServerRoles(CADODataBase& database) {
                s.Literal(s.Ident(owner)) + "; END IF; END $d$;\n";
     if (!s.RunScript(sql))
         return fail("the tables cannot be handed to the owner role");
-    // The owner attaches the audit trail's trigger to each new month's journal; the trail itself
-    // (its table and functions) is left as it is: no role of the shop may change it.
-    if (s.Yes("SELECT to_regprocedure('public.kestrel_audit_row()') IS NOT NULL").value_or(false) &&
-        !s.Run("GRANT EXECUTE ON FUNCTION public.kestrel_audit_row() TO " + s.Ident(owner)))
-        return fail("the owner cannot be let attach the audit trail");
+    if (!HandAuditTrailOver(s, owner, superuser, result.notes))
+        return fail("the audit trail cannot be handed to its role");
     if (!s.RunScript(JournalFunctionSql(s)))
         return fail("the journal function cannot be made");
     // Nobody makes tables of their own in the schema (where the schema's owner can say so).

@@ -45,6 +45,9 @@ std::string EveryUserRole(const std::string& database) {
 std::string RightRole(const std::string& database, const std::string& rightColumn) {
     return Shortened(database + ":" + rightColumn);
 }
+std::string AuditRole(const std::string& database) {
+    return Shortened(database + ":audit");
+}
 std::string PersonRole(const std::string& database, const std::string& user) {
     return Shortened(database + "/" + user);
 }

@@ -9,7 +9,9 @@
 //   "D:user"    NOLOGIN, what every user may do (EveryUserGrants in common/RightPrivileges.h);
 //   "D:RIGHT"   NOLOGIN, one per right column of power ("D:input"), that right's privileges;
 //   "D/NAME"    LOGIN (SCRAM-SHA-256), the person NAME of table power: a member of "D:user"
-//               and of the roles of their rights; the administrator's also of "D:owner".
+//               and of the roles of their rights; the administrator's also of "D:owner";
+//   "D:audit"   NOLOGIN and without members, owns the audit trail (AuditTrail.h), so that no
+//               login role can change or switch it off; "D:owner" may read it.
 // ':' and '/' keep the kinds apart whatever a user is called. A name longer than the server's
 // 63 bytes keeps its first bytes (whole characters) and ends in '~' and eight hexadecimal digits
 // of the SHA-256 of the whole name, so it stays one name per user and database.
@@ -31,6 +33,7 @@ std::string OwnerRole(const std::string& database);
 std::string EveryUserRole(const std::string& database);
 std::string RightRole(const std::string& database, const std::string& rightColumn);
 std::string PersonRole(const std::string& database, const std::string& user);
+std::string AuditRole(const std::string& database);
 
 // The function through which every journal table is made, as the owner (a user holds no right
 // to make tables): it makes only a table named as a journal, of the journal's shape.

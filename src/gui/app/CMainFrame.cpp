@@ -26,6 +26,7 @@
 #include "core/app/CommandTable.h"
 #include "core/app/Login.h"
 #include "core/app/ProgramLog.h"
+#include "core/app/ServerUsers.h"
 #include "core/app/Settings.h"
 #include "core/common/AppState.h"
 #include "gui/app/CAboutDlg.h"
@@ -687,6 +688,19 @@ void CMainFrame::UpgradeDatabase() {
     if (!ok) {
         MessageService::Warn(this, QStringLiteral("数据库升级失败！%1").arg(Q(why)));
         return;
+    }
+    // On a server whose users are its roles, what the upgrade added goes to the owner role and
+    // gets the rights' grants, as kestrel-admin upgrade does.
+    if (!added.empty() && state_.database && UsesServerRoles(*state_.database)) {
+        const RoleSetUpResult roles = SetUpServerRoles(*state_.database);
+        ProgramLog() << "kestrel: the server's roles after the upgrade: "
+                     << (roles.ok ? "up to date" : roles.error) << "\n";
+        if (!roles.ok)
+            MessageService::Warn(this,
+                                 QStringLiteral("数据库已升级，但服务器上各用户的权限没有"
+                                                "随之更新：%1\n请在服务器上运行 kestrel-admin "
+                                                "upgrade。")
+                                     .arg(Q(roles.error)));
     }
     if (!added.empty()) {
         // In a clerk's words: how many tables, columns and indexes, and where the copy made
