@@ -1,7 +1,6 @@
 #include "core/common/CompactReport.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/common/ReportFormat.h"
 
@@ -82,80 +81,7 @@ bool ReadNumber(std::string_view t, int64_t& units, int& decimals) {
 
 }  // namespace
 
-// Each distinct text once, in blocks that never move, found again by hashing.
-class CompactReport::TextPool {
-public:
-    TextPool() { texts_.emplace_back(); }  // number 0: the empty text
-
-    uint32_t Find(std::string_view text) {
-        if (text.empty())
-            return 0;
-        // Open addressing over the texts' numbers, each slot's hash kept beside it, so that a
-        // look-up touches one array and compares a text only when its hash matches.
-        if (2 * (texts_.size() + 1) > slots_.size())
-            Grow();
-        const uint64_t hash = std::hash<std::string_view>()(text);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.number == 0) {
-                const auto number = static_cast<uint32_t>(texts_.size());
-                texts_.push_back(Keep(text));
-                slot = {hash, number};
-                return number;
-            }
-            if (slot.hash == hash && texts_[slot.number] == text)
-                return slot.number;
-        }
-    }
-    std::string_view Text(uint32_t number) const {
-        return number < texts_.size() ? texts_[number] : std::string_view();
-    }
-
-private:
-    std::string_view Keep(std::string_view text) {
-        constexpr size_t kBlock = 64 * 1024;
-        if (text.size() > kBlock / 4) {
-            blocks_.push_back(std::make_unique<char[]>(text.size()));
-            std::memcpy(blocks_.back().get(), text.data(), text.size());
-            return {blocks_.back().get(), text.size()};
-        }
-        if (blocks_.empty() || used_ + text.size() > kBlock || !current_) {
-            blocks_.push_back(std::make_unique<char[]>(kBlock));
-            current_ = blocks_.back().get();
-            used_ = 0;
-        }
-        char* at = current_ + used_;
-        std::memcpy(at, text.data(), text.size());
-        used_ += text.size();
-        return {at, text.size()};
-    }
-
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* current_ = nullptr;  // the block being filled
-    size_t used_ = 0;
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t number = 0;  // 0: empty (the empty text is never looked up)
-    };
-    void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& s : old) {
-            if (s.number == 0)
-                continue;
-            size_t i = s.hash & mask;
-            while (slots_[i].number != 0) i = (i + 1) & mask;
-            slots_[i] = s;
-        }
-    }
-
-    std::vector<std::string_view> texts_;
-    std::vector<Slot> slots_;
-};
-
-CompactReport::CompactReport() : texts_(std::make_unique<TextPool>()) {}
+CompactReport::CompactReport() : texts_(std::make_unique<SharedTexts>()) {}
 CompactReport::CompactReport(CompactReport&&) noexcept = default;
 CompactReport& CompactReport::operator=(CompactReport&&) noexcept = default;
 CompactReport::~CompactReport() = default;

@@ -12,6 +12,7 @@
 
 #include "core/common/ReportSink.h"
 #include "core/common/ReportTable.h"
+#include "core/common/SharedTexts.h"
 
 namespace kestrel {
 
@@ -54,7 +55,6 @@ public:
     static CompactReport FromTable(const ReportTable& table);
 
 private:
-    class TextPool;
     // The cells, in blocks of a fixed size: growing never copies them nor holds twice their
     // room, as one vector would while it moves.
     class Cells {
@@ -85,7 +85,7 @@ private:
     Cells cells_;
     std::vector<size_t> totalRows_;  // ascending
     std::vector<int64_t> wide_;      // numbers too large for a cell, with their decimals
-    std::unique_ptr<TextPool> texts_;
+    std::unique_ptr<SharedTexts> texts_;
     // Each column's last text and its cell: a listing repeats its dates, vouchers and partners
     // from row to row, and a repeat costs a comparison.
     std::vector<std::string> lastText_;

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <deque>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
 
 #include "core/common/ReportFormat.h"
 #include "core/common/ReportSink.h"
+#include "core/common/SharedTexts.h"
 #include "core/data/Collation.h"
 #include "core/data/QueryTexts.h"
 #include "core/reports/JournalFields.h"
@@ -181,39 +182,64 @@ ColumnKind KindOf(Show s) {
     }
 }
 
-// Sums in whole units of the last shown decimal of each line's rounded values.
+// A group: its key texts and unit by their numbers in the report's shared texts, and its sums
+// in whole units of the last shown decimal of each line's rounded values.
+constexpr size_t kMaxKey = 4;
 struct Group {
-    const std::string* key = nullptr;  // the key texts as KeyOf makes them
-    std::string unit;
+    uint32_t key[kMaxKey] = {};
+    uint32_t unit = 0;
     int64_t quantity = 0, sales = 0, cost = 0;
 };
 
-// The key texts of a line as one string: each text preceded by its length, so that no two
-// different keys meet.
-void KeyOf(const JournalRecord& record, const std::vector<F>& key, std::string& out) {
-    out.clear();
-    for (F f : key) {
-        const std::string_view t = record.Text(f);
-        const uint32_t n = static_cast<uint32_t>(t.size());
-        char length[sizeof n];
-        std::memcpy(length, &n, sizeof n);
-        out.append(length, sizeof n);
-        out += t;
-    }
-}
+// The groups in the order their key is first met, found again by their key's numbers (open
+// addressing over the groups' indexes). They grow in blocks (a deque), never copied.
+class Groups {
+public:
+    explicit Groups(size_t keyLength) : keyLength_(keyLength) {}
 
-// The i-th text of a key made by KeyOf.
-std::string KeyText(const std::string& key, size_t i) {
-    size_t at = 0;
-    for (;;) {
-        uint32_t n = 0;
-        std::memcpy(&n, key.data() + at, sizeof n);
-        at += sizeof n;
-        if (i-- == 0)
-            return key.substr(at, n);
-        at += n;
+    // The group of the key, made (with the unit) the first time.
+    Group& Of(const uint32_t* key, uint32_t unit) {
+        if (2 * (groups_.size() + 1) > slots_.size())
+            Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = slots_[i];
+            if (slot == 0) {
+                Group g;
+                std::copy(key, key + keyLength_, g.key);
+                g.unit = unit;
+                groups_.push_back(g);
+                slots_[i] = static_cast<uint32_t>(groups_.size());
+                return groups_.back();
+            }
+            Group& g = groups_[slot - 1];
+            if (std::equal(key, key + keyLength_, g.key))
+                return g;
+        }
     }
-}
+    size_t size() const { return groups_.size(); }
+    const Group& operator[](size_t i) const { return groups_[i]; }
+
+private:
+    uint64_t Hash(const uint32_t* key) const {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i < keyLength_; ++i) h = (h ^ key[i]) * 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 29);
+    }
+    void Grow() {
+        slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+        const size_t mask = slots_.size() - 1;
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            size_t i = Hash(groups_[g].key) & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = static_cast<uint32_t>(g + 1);
+        }
+    }
+
+    size_t keyLength_;
+    std::deque<Group> groups_;
+    std::vector<uint32_t> slots_;  // index + 1 of a group; 0: empty
+};
 
 }  // namespace
 
@@ -261,15 +287,19 @@ ReportResult RunGroupReport(const ReportContext& context, ReportSink& sink) {
     };
     const int64_t first =
         moment(DateTime::Make(request.from.year, request.from.month, request.from.day));
-    const int64_t last = moment(DateTime::Make(request.to.year, request.to.month, request.to.day));
+    const int64_t lastMoment =
+        moment(DateTime::Make(request.to.year, request.to.month, request.to.day));
 
     const int quantityDecimals =
         DecimalsOf(ColumnKind::Quantity, request.quantityDecimals, request.priceDecimals);
-    std::vector<Group> groups;
-    // Key texts -> index of the group; a group points at its key in the map (nodes stay put).
-    std::unordered_map<std::string, size_t> index;
-    index.reserve(1024);
-    std::string key;
+    // The key texts are kept once each; a key column's text repeats from line to line (the
+    // query's order), and a repeat costs a comparison.
+    SharedTexts texts;
+    const size_t keyLength = std::min(member.key.size(), kMaxKey);
+    Groups groups(keyLength);
+    uint32_t key[kMaxKey] = {};
+    std::string lastText[kMaxKey];
+    bool seen[kMaxKey] = {};
     JournalReader journals(context.db, context.catalog, context.undated);
     const bool read =
         journals.Read(MonthsOfPeriod(member.journal, request.from, request.to), query, {}, reader,
@@ -278,18 +308,18 @@ ReportResult RunGroupReport(const ReportContext& context, ReportSink& sink) {
                               if (record.date.isNull)
                                   return;
                               const int64_t at = moment(record.date);
-                              if (at < first || at > last)
+                              if (at < first || at > lastMoment)
                                   return;
                           }
-                          KeyOf(record, member.key, key);
-                          auto [it, added] = index.try_emplace(key, groups.size());
-                          if (added) {
-                              Group g;
-                              g.key = &it->first;
-                              g.unit.assign(record.Text(F::Unit));
-                              groups.push_back(std::move(g));
+                          for (size_t k = 0; k < keyLength; ++k) {
+                              const std::string_view t = record.Text(member.key[k]);
+                              if (!seen[k] || t != lastText[k]) {
+                                  key[k] = texts.Find(t);
+                                  lastText[k].assign(t);
+                                  seen[k] = true;
+                              }
                           }
-                          Group& g = groups[it->second];
+                          Group& g = groups.Of(key, texts.Find(record.Text(F::Unit)));
                           g.quantity += UnitsOf(record.Number(F::Amount), quantityDecimals);
                           g.sales += UnitsOf(record.Number(F::Total), kMoneyDecimals);
                           g.cost += UnitsOf(record.Number(F::InTotal), kMoneyDecimals);
@@ -330,14 +360,15 @@ ReportResult RunGroupReport(const ReportContext& context, ReportSink& sink) {
             default:
                 break;
         }
-        std::unordered_map<std::string, size_t> distinct;
+        // The sort key of each distinct text, by the text's number.
+        std::unordered_map<uint32_t, size_t> distinct;
         std::vector<std::string> sortKeys;
         std::vector<size_t> rank(groups.size());
         for (size_t g = 0; g < groups.size(); ++g) {
-            std::string text = KeyText(*groups[g].key, keyOfColumn0);
-            auto [it, added] = distinct.try_emplace(std::move(text), sortKeys.size());
+            const uint32_t text = groups[g].key[keyOfColumn0];
+            auto [it, added] = distinct.try_emplace(text, sortKeys.size());
             if (added)
-                sortKeys.push_back(GbkSortKey(it->first));
+                sortKeys.push_back(GbkSortKey(texts.Text(text)));
             rank[g] = it->second;
         }
         std::stable_sort(order.begin(), order.end(),
@@ -355,19 +386,19 @@ ReportResult RunGroupReport(const ReportContext& context, ReportSink& sink) {
             cell.clear();
             switch (member.columns[i].show) {
                 case Show::Key0:
-                    cell = KeyText(*g.key, 0);
+                    cell = texts.Text(g.key[0]);
                     break;
                 case Show::Key1:
-                    cell = KeyText(*g.key, 1);
+                    cell = texts.Text(g.key[1]);
                     break;
                 case Show::Key2:
-                    cell = KeyText(*g.key, 2);
+                    cell = texts.Text(g.key[2]);
                     break;
                 case Show::Key3:
-                    cell = KeyText(*g.key, 3);
+                    cell = texts.Text(g.key[3]);
                     break;
                 case Show::Unit:
-                    cell = g.unit;
+                    cell = texts.Text(g.unit);
                     break;
                 case Show::Quantity:
                     AppendUnits(cell, g.quantity, decimals);
