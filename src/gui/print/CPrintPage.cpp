@@ -177,6 +177,17 @@ QStringList CPrintPage::FontFamilies(const QString& face) {
 }
 
 QFont CPrintPage::MakeFont(double pointSize, int flags) const {
+    return FontOf(pointSize, flags).font;
+}
+
+const CPrintPage::MadeFont& CPrintPage::FontOf(double pointSize, int flags) const {
+    constexpr int kFontFlags =
+        textflag::Bold | textflag::Italic | textflag::Underline | textflag::StrikeOut;
+    const QString key = QString::fromStdString(state_.face) + QChar(0x1f) +
+                        QString::number(pointSize) + QChar(0x1f) +
+                        QString::number(flags & kFontFlags);
+    if (auto it = fonts_.constFind(key); it != fonts_.constEnd())
+        return *it;
     QFont font;
     font.setFamilies(FontFamilies(QString::fromStdString(state_.face)));
     font.setStyleHint(QFont::SansSerif);
@@ -186,7 +197,10 @@ QFont CPrintPage::MakeFont(double pointSize, int flags) const {
     font.setItalic(flags & textflag::Italic);
     font.setUnderline(flags & textflag::Underline);
     font.setStrikeOut(flags & textflag::StrikeOut);
-    return font;
+    MadeFont made;
+    made.height = QFontMetricsF(font, painter_.device()).height();
+    made.font = font;
+    return *fonts_.insert(key, made);
 }
 
 QRectF CPrintPage::ToDevice(double left, double top, double right, double bottom) const {
@@ -269,8 +283,7 @@ double CPrintPage::FittingPointSize(const CPrintTable& table, int column, double
 }
 
 double CPrintPage::LineHeightInches(double pointSize, int flags) const {
-    QFontMetricsF metrics(MakeFont(pointSize, flags), painter_.device());
-    return metrics.height() / dpiY_;
+    return FontOf(pointSize, flags).height / dpiY_;
 }
 
 double CPrintPage::TextWidthInches(const QString& text, double pointSize, int flags) const {
@@ -536,6 +549,13 @@ void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, double
     } else if (table.linesPerRow >= 2) {
         flags |= textflag::VCenter | textflag::SingleLine;
     }
+    // One line that fits the cell needs no clip: on a PDF page a clip is a path and a saved
+    // state around every cell, most of what a long listing's pages hold.
+    const double height =
+        mode_ == DeviceUnits ? area.height() : area.height() * rect_.height() / 1000.0;
+    if ((flags & textflag::SingleLine) && !shown.contains(QLatin1Char('\n')) &&
+        TextWidth(shown, pointSize, flags) <= room - 1 && FontOf(pointSize, flags).height <= height)
+        flags |= textflag::NoClip;
     DrawTextIn(area.left(), area.top(), area.right(), area.bottom(), flags, pointSize, c.fill,
                shown, false);
 }

@@ -202,6 +202,14 @@ private:
     // Widths measured on this page, by face, size, font flags and text: a table's cells fit
     // their texts to the column by measuring, and the same texts come back row after row.
     mutable QHash<QString, double> widths_;
+    // The fonts made, by face, size and flags, with their line height on the device: a table's
+    // cells use a few, and each was made (and measured) afresh for every cell.
+    struct MadeFont {
+        QFont font;
+        double height = 0;
+    };
+    const MadeFont& FontOf(double pointSize, int flags) const;
+    mutable QHash<QString, MadeFont> fonts_;
 };
 
 }  // namespace kestrel
