@@ -197,6 +197,11 @@ TEST_F(ServerRolesTest, AClerkPostsWithinTheirRightsAndTheServerRefusesTheRest) 
     AddUser("张三", "input", "clerk-pw");
     // The password is the server's: a wrong one is refused before any table is read.
     EXPECT_FALSE(Psql(As("张三", "wrong")).Ok());
+    // The path dialog takes a server that asks for a password the till does not hold: each
+    // user brings their own at the login.
+    const std::string tillText = DataSourceOf(As("张三", ""));
+    EXPECT_EQ(ServerDatabaseProblem(tillText, ""), "");
+    EXPECT_NE(ServerDatabaseProblem(tillText, "wrong"), "");
     {
         PersonDatabase clerk(As("张三", "clerk-pw"));
         ASSERT_TRUE(clerk.db.IsConnected());

@@ -4,6 +4,7 @@
 
 #include "core/data/CADODataBase.h"
 #include "core/data/DatabaseCheck.h"
+#include "core/data/Engine.h"
 
 namespace kestrel {
 
@@ -275,6 +276,10 @@ std::string ServerText(const ServerAddress& a) {
 std::string ServerDatabaseProblem(const std::string& serverText, const std::string& password) {
     CADODataBase probe;
     const bool connected = probe.Connect(MakeConnectionText(serverText, password));
+    // A server that asks for a password the till does not hold asks each user for their own at
+    // the login, which then finds out whether the database is ours.
+    if (!connected && password.empty() && probe.LastErrorCode() == SQLITE_AUTH)
+        return {};
     return UnusableDatabaseText(probe, connected);
 }
 

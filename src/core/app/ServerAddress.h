@@ -62,7 +62,8 @@ std::string ServerText(const ServerAddress& address);
 
 // Why the server's database cannot be used, in the path dialog's words (empty when it can): it
 // is connected to once with the password (empty: libpq's password file) and must hold a
-// database of ours. The reason never holds the password.
+// database of ours. A server that wants a password the till does not have is taken: its users
+// log in with their own. The reason never holds the password.
 std::string ServerDatabaseProblem(const std::string& serverText, const std::string& password);
 
 // The error for the path dialog (Chinese, as the forms show it), and in English for

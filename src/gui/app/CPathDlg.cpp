@@ -81,8 +81,9 @@ CPathDlg::CPathDlg(AppState& state, IniFile& ini, QWidget* parent)
     SetControlId(database_, IdServerDatabase);
     user_ = new QLineEdit(group);
     SetControlId(user_, IdServerUser);
-    auto* note = new QLabel(QStringLiteral("密码不在这里填写，也不写入配置文件：它取自设置 "
-                                           "DatabasePassword，或本机用户的密码文件 ~/.pgpass。"),
+    auto* note = new QLabel(QStringLiteral("密码不在这里填写，也不写入配置文件：每位用户登录时用"
+                                           "自己的密码（旧的设置 DatabasePassword 或密码文件 "
+                                           "~/.pgpass 仍然有效）。"),
                             group);
     note->setWordWrap(true);
     SetControlId(note, IdServerNote);
