@@ -5,8 +5,10 @@
 //   - a voucher import of 1,000 lines (the workload generator's, the check before writing
 //     included), one durable transaction per voucher: vouchers a second, program / raw;
 //   - per-line posting through the stock ledger (the forms' way: one durable transaction per
-//     line), against the raw insert of the journal line and update of the stock line: lines a
-//     second, and processor time a line (the wait for the disk left out).
+//     line, each with its posting key and the check that its goods exist, five lines to a
+//     voucher), against the raw insert of the journal line and update of the stock line: lines a
+//     second, and processor time a line (the wait for the disk left out), also in user mode
+//     alone (the kernel's work on the journal files, the same on both sides, left out too).
 // Usage: bench_scale [--large] [LINES...]
 #include <sqlite3.h>
 #include <sys/resource.h>
