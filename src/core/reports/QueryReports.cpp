@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/ReportFormat.h"
+#include "core/common/ReportSink.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/JournalTables.h"
 #include "core/data/QueryTexts.h"
@@ -51,11 +52,13 @@ void AddColumns(const std::vector<Column>& columns, const ReportRequest& request
     }
 }
 
-std::vector<std::string> Cells(const std::vector<Column>& columns, const ReportTable& table,
-                               const JournalRecord& record) {
-    std::vector<std::string> cells(columns.size());
+// A line's cells, into a row reused from line to line.
+void FillCells(const std::vector<Column>& columns, const ReportTable& table,
+               const JournalRecord& record, std::vector<std::string>& cells) {
+    cells.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         const F f = columns[i].field;
+        cells[i].clear();
         if (f == F::Date)
             AppendDateText(cells[i], record.date);
         else if (IsJournalFigure(f))
@@ -64,8 +67,22 @@ std::vector<std::string> Cells(const std::vector<Column>& columns, const ReportT
         else
             cells[i] = record.Text(f);
     }
-    return cells;
 }
+
+// Hands a line's row to the sink, with the totals summed on the way.
+struct RowWriter {
+    const std::vector<Column>& columns;
+    const ReportTable& table;
+    ReportSink& sink;
+    RunningTotals totals;
+    std::vector<std::string> cells = {};
+    void Line(const JournalRecord& record) {
+        FillCells(columns, table, record, cells);
+        totals.Add(cells);
+        sink.Row(cells, false);
+    }
+    void Totals() { sink.Row(totals.Cells(), true); }
+};
 
 const char* ModeHeading(bool stockOut) {
     return stockOut ? "出库方式" : "入库方式";
@@ -95,7 +112,7 @@ constexpr F kRangeFields[] = {F::Price, F::Amount, F::Total};
 constexpr F kTextFields[] = {F::Client, F::Mode,    F::Group,  F::Goods,
                              F::Person, F::Person1, F::Taster, F::Remark};
 
-ReportResult Inquire(const ReportContext& context) {
+ReportResult Inquire(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& r = context.request;
     const bool range = r.request == kInquireRange;
     if (range && (r.rangeColumn < 0 || r.rangeColumn >= int(std::size(kRangeFields))))
@@ -148,23 +165,6 @@ ReportResult Inquire(const ReportContext& context) {
         parameters = {"%" + r.text + "%"};
     }
     query += query::kOrderVoucherLines;
-
-    JournalReader journals(context.db, context.catalog, context.undated);
-    const bool read = journals.Read(
-        MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, parameters, reader,
-        [&](const JournalRecord& record) {
-            if (range) {
-                const double v = record.Number(rangeField);
-                if (!(v >= r.low && v <= r.high))
-                    return;
-            } else if (record.Text(textField).find(r.text) == std::string_view::npos) {
-                return;
-            }
-            table.rows.push_back(Cells(columns, table, record));
-        });
-    if (!read)
-        return Failed(journals.error());
-    AppendTotalsFromCells(table, summed);
     // The title says what was asked: the journal, the condition and the period.
     table.title = std::string("综合查询 ") + (r.stockOut ? "出库 " : "入库 ");
     if (range)
@@ -187,6 +187,25 @@ ReportResult Inquire(const ReportContext& context) {
         table.conditions.emplace_back("文字列", kTextColumns[r.textColumn]);
         table.conditions.emplace_back("含有文字", r.text);
     }
+
+    sink.Begin(table);
+    RowWriter rows{columns, table, sink, RunningTotals(table.columns, summed)};
+    JournalReader journals(context.db, context.catalog, context.undated);
+    const bool read = journals.Read(
+        MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, parameters, reader,
+        [&](const JournalRecord& record) {
+            if (range) {
+                const double v = record.Number(rangeField);
+                if (!(v >= r.low && v <= r.high))
+                    return;
+            } else if (record.Text(textField).find(r.text) == std::string_view::npos) {
+                return;
+            }
+            rows.Line(record);
+        });
+    if (!read)
+        return Failed(journals.error());
+    rows.Totals();
     result.ok = true;
     return result;
 }
@@ -195,7 +214,7 @@ ReportResult Inquire(const ReportContext& context) {
 
 const char* kSellerOrder = query::kOrderListing;
 
-ReportResult SellerDetail(const ReportContext& context) {
+ReportResult SellerDetail(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& r = context.request;
     if (r.person.empty())
         return Failed("采购员/销售员名称不能为空！");
@@ -224,26 +243,28 @@ ReportResult SellerDetail(const ReportContext& context) {
     AddColumns(columns, r, table, reader, summed);
     const std::string query =
         PeriodQueryText(reader, r.from, r.to) + query::kReportPerson + kSellerOrder;
-    JournalReader journals(context.db, context.catalog, context.undated);
-    const bool read = journals.Read(MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, {r.person},
-                                    reader, [&](const JournalRecord& record) {
-                                        if (record.Text(F::Person1) != r.person)
-                                            return;
-                                        table.rows.push_back(Cells(columns, table, record));
-                                    });
-    if (!read)
-        return Failed(journals.error());
-    AppendTotalsFromCells(table, summed);
     table.title =
         r.person + (r.stockOut ? " 销售明细表" : " 采购明细表") + PeriodText(r.from, r.to);
     table.printMode = context.report.printMode;
     NotePeriod(r, table);
     table.conditions.emplace_back(PersonHeading(r.stockOut), r.person);
+    sink.Begin(table);
+    RowWriter rows{columns, table, sink, RunningTotals(table.columns, summed)};
+    JournalReader journals(context.db, context.catalog, context.undated);
+    const bool read = journals.Read(MonthsOfPeriod(DirectionOf(r), r.from, r.to), query, {r.person},
+                                    reader, [&](const JournalRecord& record) {
+                                        if (record.Text(F::Person1) != r.person)
+                                            return;
+                                        rows.Line(record);
+                                    });
+    if (!read)
+        return Failed(journals.error());
+    rows.Totals();
     result.ok = true;
     return result;
 }
 
-ReportResult SellerSummary(const ReportContext& context) {
+ReportResult SellerSummary(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& r = context.request;
     ReportResult result;
     ReportTable& table = result.table;
@@ -278,13 +299,17 @@ ReportResult SellerSummary(const ReportContext& context) {
                   PeriodText(r.from, r.to);
     table.printMode = context.report.printMode;
     NotePeriod(r, table);
+    // One row a person: handed on whole.
+    const ReportTable layout = LayoutOf(table);
+    SendReport(table, sink);
+    table = layout;
     result.ok = true;
     return result;
 }
 
 // ---- voucher and batch lookup ----------------------------------------------------------------
 
-ReportResult Lookup(const ReportContext& context) {
+ReportResult Lookup(const ReportContext& context, ReportSink& sink) {
     const ReportRequest& r = context.request;
     const bool voucher = r.request == kVoucherLookup;
     const std::string& value = voucher ? r.voucher : r.batch;
@@ -328,18 +353,6 @@ ReportResult Lookup(const ReportContext& context) {
     if (!value.empty())
         parameters.push_back(value);
 
-    JournalReader journals(context.db, context.catalog, context.undated);
-    for (const std::string& name : JournalTables(context.catalog, DirectionOf(r))) {
-        const bool read =
-            journals.ReadTable(name, query, parameters, reader, [&](const JournalRecord& record) {
-                if (!value.empty() && record.Text(key) != value)
-                    return;
-                table.rows.push_back(Cells(columns, table, record));
-            });
-        if (!read)
-            return Failed(journals.error());
-    }
-    AppendTotalsFromCells(table, summed, 2);
     char title[64];
     std::snprintf(title, sizeof title, voucher ? "%s单据查询，单据号：" : "%s批次号查询，批次号：",
                   r.stockOut ? "出库" : "入库");
@@ -347,24 +360,38 @@ ReportResult Lookup(const ReportContext& context) {
     table.printMode = context.report.printMode;
     table.conditions.emplace_back("记录", r.stockOut ? "出库记录" : "入库记录");
     table.conditions.emplace_back(voucher ? "单据号" : "批次号", value);
+    sink.Begin(table);
+    RowWriter rows{columns, table, sink, RunningTotals(table.columns, summed, 2)};
+    JournalReader journals(context.db, context.catalog, context.undated);
+    for (const std::string& name : JournalTables(context.catalog, DirectionOf(r))) {
+        const bool read =
+            journals.ReadTable(name, query, parameters, reader, [&](const JournalRecord& record) {
+                if (!value.empty() && record.Text(key) != value)
+                    return;
+                rows.Line(record);
+            });
+        if (!read)
+            return Failed(journals.error());
+    }
+    rows.Totals();
     result.ok = true;
     return result;
 }
 
 }  // namespace
 
-ReportResult RunQueryReport(const ReportContext& context) {
+ReportResult RunQueryReport(const ReportContext& context, ReportSink& sink) {
     switch (context.request.request) {
         case kInquireRange:
         case kInquireText:
-            return Inquire(context);
+            return Inquire(context, sink);
         case kSellerSummary:
-            return SellerSummary(context);
+            return SellerSummary(context, sink);
         case kSellerDetail:
-            return SellerDetail(context);
+            return SellerDetail(context, sink);
         case kVoucherLookup:
         case kBatchLookup:
-            return Lookup(context);
+            return Lookup(context, sink);
         default:
             return Failed("没有编号为 " + std::to_string(context.request.request) + " 的报表。");
     }

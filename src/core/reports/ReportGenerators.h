@@ -53,6 +53,6 @@ ReportResult RunFlowReport(const ReportContext& context);
 
 // The comprehensive query (range and text), the purchaser and seller summary and detail, and
 // the voucher and batch lookups.
-ReportResult RunQueryReport(const ReportContext& context);
+ReportResult RunQueryReport(const ReportContext& context, ReportSink& sink);
 
 }  // namespace kestrel

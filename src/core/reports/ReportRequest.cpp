@@ -144,7 +144,8 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
     UndatedLines undated;
     const ReportContext context{db, catalog, request, *kind, &undated};
     // The families that hand on their rows as they are made; the others build their table.
-    const bool streams = kind->family == ReportFamily::Line || kind->family == ReportFamily::Group;
+    const bool streams = kind->family == ReportFamily::Line ||
+                         kind->family == ReportFamily::Group || kind->family == ReportFamily::Query;
     switch (kind->family) {
         case ReportFamily::PartnerList:
             result = PartnerList(db, request);
@@ -165,7 +166,7 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
             result = RunFlowReport(context);
             break;
         case ReportFamily::Query:
-            result = RunQueryReport(context);  // these note their own conditions
+            result = RunQueryReport(context, sink);  // these note their own conditions
             break;
     }
     if (result.ok && kind->family != ReportFamily::Query)
