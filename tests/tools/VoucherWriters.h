@@ -134,7 +134,8 @@ inline std::set<long> RefusedLines(const WriterRun& run) {
     std::set<long> lines;
     const std::string prefix = run.file + ":";
     for (std::string text; std::getline(in, text);) {
-        if (text.rfind(prefix, 0) == 0)
+        // ("FILE: line N: ..." tells of the import's course, not of a refused line.)
+        if (text.rfind(prefix, 0) == 0 && std::atol(text.c_str() + prefix.size()) > 0)
             lines.insert(std::atol(text.c_str() + prefix.size()));
     }
     return lines;

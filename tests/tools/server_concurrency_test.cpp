@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "fixtures/ServerCluster.h"
@@ -76,8 +80,21 @@ TEST_F(ServerWritersTest, ServerKilledInTheMiddleOfAnImport) {
     Figures f;
     CheckWriters(shop.Source(), {run}, f);
     const size_t refused = RefusedLines(run).size();
-    // The kill cost lines beyond the two of each voucher that the checks refuse.
-    EXPECT_GT(refused, size_t(2 * kVouchers));
+    // The import waited for the server and went on: the kill cost no line. The lines refused are
+    // those the checks refuse (the stock the file's stock-outs ask for), none for the server, and
+    // every other line is posted once (CheckWriters).
+    std::ifstream log(run.log);
+    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("waiting up to 60 s for the database server"), std::string::npos) << said;
+    EXPECT_NE(said.find("the database server answers again after"), std::string::npos) << said;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string refusal = run.file + ":";  // FILE:LINE: a refused line
+        if (line.rfind(refusal, 0) == 0 && std::isdigit(static_cast<unsigned char>(
+                                               line[std::min(refusal.size(), line.size() - 1)]))) {
+            EXPECT_EQ(line.find("database server"), std::string::npos) << line;
+        }
+    }
     EXPECT_GE(f.reportedPosted, 4);
     std::printf("killed mid-import: %ld lines reported posted (all found), %zu refused\n",
                 f.reportedPosted, refused);

@@ -73,7 +73,9 @@ std::vector<CommandLine> MakeCommandLines() {
         {"import",
          "vouchers",
          {"FILE"},
-         {kDb, {"--rejects", "", "FILE", "the refused lines, to import again after a fix"}},
+         {kDb,
+          {"--rejects", "", "FILE", "the refused lines, to import again after a fix"},
+          {"--server-wait", "", "SECONDS", "how long to wait for a lost server (default 60)"}},
          "FILE - reads standard input. Lines posted before are skipped."});
     for (const char* object : {"goods", "partners"})
         lines.push_back({"export", object, {"FILE"}, {kDb}, "FILE - writes standard output."});

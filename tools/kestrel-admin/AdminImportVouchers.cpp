@@ -1,13 +1,17 @@
-// kestrel-admin import vouchers FILE.csv --db PATH [--rejects FILE]
+// kestrel-admin import vouchers FILE.csv --db PATH [--rejects FILE] [--server-wait SECONDS]
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 
 #include "AdminSubcommand.h"
+#include "core/app/Settings.h"
+#include "core/app/UserFolders.h"
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Csv.h"
+#include "core/data/ServerSession.h"
 #include "core/stock/VoucherImport.h"
 
 namespace kestrel::admin {
@@ -41,8 +45,26 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const std::string dbPath = TakeOption(args, "--db");
     const std::string rejectsPath = TakeOption(args, "--rejects");
+    const std::string serverWait = TakeOption(args, "--server-wait");
+    // The user's server settings (setup.ini [Settings] Server...), as the program has them; a
+    // lost server is waited for ServerReconnectWait, or --server-wait for this run.
+    ServerSessionSettings session =
+        ReadServerSessionSettings(IniFile(ChooseConfigPath({}, UserConfigFolder())));
+    if (!serverWait.empty()) {
+        char* end = nullptr;
+        const long seconds = std::strtol(serverWait.c_str(), &end, 10);
+        if (*end != '\0' || seconds < 1 || seconds > 86400) {
+            std::cerr << "kestrel-admin import vouchers: --server-wait takes seconds from 1 to "
+                         "86400, not \""
+                      << serverWait << "\"\n";
+            return 2;
+        }
+        session.reconnectWaitSeconds = static_cast<int>(seconds);
+    }
+    SetServerSessionSettings(session);
     if (args.size() != 1 || dbPath.empty()) {
-        std::cerr << "usage: kestrel-admin import vouchers FILE.csv --db PATH [--rejects FILE]\n";
+        std::cerr << "usage: kestrel-admin import vouchers FILE.csv --db PATH [--rejects FILE] "
+                     "[--server-wait SECONDS]\n";
         return 2;
     }
     std::ifstream file;
@@ -80,11 +102,14 @@ int ImportVouchers(const std::vector<std::string>& arguments) {
 
 const RegisterSubcommand kImportVouchers(
     "import", "vouchers",
-    Command{"import vouchers FILE.csv --db PATH [--rejects FILE]",
+    Command{"import vouchers FILE.csv --db PATH [--rejects FILE] [--server-wait SECONDS]",
             "Posts voucher lines through the stock forms' checks and the stock ledger, in file "
             "order; reports each refused line with its line number. Lines posted before (by "
             "their key) are skipped; --rejects writes the refused lines as a file to import "
-            "again after a fix.",
+            "again after a fix. A lost database server is waited for (setup.ini "
+            "ServerReconnectWait, 60 s, or --server-wait) and the import goes on, each voucher "
+            "the connection took told saved or posted again by its keys; otherwise it stops "
+            "at the line it reached.",
             ImportVouchers});
 
 }  // namespace

@@ -274,6 +274,7 @@ ServerSessionSettings ReadServerSessionSettings(const IniFile& ini) {
     read("ServerIdleInTransaction", s.idleInTransactionSeconds);
     read("ServerStatementTimeout", s.statementSeconds);
     read("ServerNetworkTimeout", s.networkTimeoutSeconds);
+    read("ServerReconnectWait", s.reconnectWaitSeconds);
     return s;
 }
 

@@ -96,9 +96,10 @@ std::string DatabasePasswordExposure(const std::string& configPath, const std::s
 std::string DatabasePasswordExposureText(const std::string& configPath);
 // [Settings] BackupsKept: how many copies the backup folder keeps (default 10, at least 1).
 int ReadBackupsKept(const IniFile& ini);
-// [Settings] ServerLockWait, ServerIdleInTransaction, ServerStatementTimeout and
-// ServerNetworkTimeout, in seconds (1 to 86400; anything else keeps the default): how long a
-// session on a database server waits (data/ServerSession.h).
+// [Settings] ServerLockWait, ServerIdleInTransaction, ServerStatementTimeout,
+// ServerNetworkTimeout and ServerReconnectWait, in seconds (1 to 86400; anything else keeps the
+// default): how long a session on a database server waits, and an import for a lost server
+// (data/ServerSession.h).
 ServerSessionSettings ReadServerSessionSettings(const IniFile& ini);
 // The first of the given programs found on PATH (the full path), or empty.
 std::string FindProgramOnPath(const std::vector<std::string>& names);

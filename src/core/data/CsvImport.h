@@ -5,7 +5,13 @@
 // "FILE:LINE: TEXT". A unit the engine could not save is reported row by row; when the
 // database cannot take writes any more (a full disk, a read-only or damaged file: StopsImport)
 // the import says so at the row after it and stops, since every row after it would fail the
-// same way.
+// same way. When the connection to a database server goes, a kind whose rows carry posting keys
+// (WaitsForTheServer) refuses nothing for it: the import waits for the server (a bounded time,
+// ServerReconnectWait), tells by the keys whether the unit the connection took was saved, posts
+// it again if it was not, and goes on; a server that stays away stops it at the first row whose
+// fate is not known ("FILE:LINE: the import stopped at line N: ..."). What it says of its
+// course is written "FILE: line N: TEXT", never as a refusal. A row is said refused only once
+// that is its outcome.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -26,9 +32,13 @@ struct CsvImportSummary {
     // The file could not be read as a whole: no header, an unknown, repeated or missing
     // column, or reading stopped early (a quote left open, an over-long record).
     bool malformed = false;
-    // A unit of rows could not be saved (a full disk, a read-only file): the import said why
-    // and stopped; the rows after it were not imported.
+    // A unit of rows could not be saved (a full disk, a read-only file), or the server was lost
+    // and did not come back in time: the import said why and stopped; the rows after it were
+    // not imported.
     bool stopped = false;
+    // The row where the import stopped for a lost server (0: it did not): neither it nor the
+    // rows after it are counted.
+    long stoppedAt = 0;
 };
 
 // What the kind's part made of one record.
@@ -90,6 +100,12 @@ public:
     virtual LostUnit UnitLost(const std::vector<ImportBatch::Row>& rows,
                               const std::string& why) = 0;
 
+    // Whether the import waits for a server it lost and goes on (ServerReconnectWait): the
+    // kind's rows carry keys that tell whether a unit whose commit's answer was lost was saved
+    // (UnitLost), and a row or unit that was not is posted again. Otherwise the unit's rows are
+    // refused, as after any other failure.
+    virtual bool WaitsForTheServer() const { return false; }
+
     // The message at the row where the import stops (reason: the engine's, in plain words).
     virtual std::string StopText(const std::string& reason) const {
         return "the import stopped: " + reason + "; the rows from this one on were not imported";
@@ -113,7 +129,7 @@ public:
     CsvImportSummary Run();
 
     // For the kind's part, while it handles a row:
-    long Line() const { return reader_.LineNumber(); }
+    long Line() const { return line_; }
     const std::string& Key() const { return key_; }
     // Whether the row is written in an open unit (rather than committed alone: inside a
     // caller's transaction, or when no transaction could be begun).
@@ -134,6 +150,20 @@ private:
                 const std::string& key);
     void AfterRow(bool last);
     void ReportLost(bool saved);
+    CsvRowResult HandleRow();
+
+    // A lost server (WaitsForTheServer): the connection is gone now.
+    bool ServerGone() const;
+    std::string ServerReason() const;
+    // Waits, up to the bound, for the server to answer again; the wait is reported at line.
+    bool WaitForServer(long line);
+    // A unit lost with the server: once it answers again, its first key tells whether it was
+    // saved; if not, its rows are posted again. Stops the import when the server stays away.
+    void RecoverLostUnit(std::vector<ImportBatch::Row> rows);
+    // Posts the rows of a lost unit again and commits them; false (nothing of them saved) when
+    // the server was lost again.
+    bool PostAgain(const std::vector<ImportBatch::Row>& rows);
+    void StopForServer(long line);
 
     CADODataBase& database_;
     CsvReader reader_;
@@ -150,6 +180,13 @@ private:
     std::string stopReason_;
     std::vector<ImportBatch::Row> lost_;
     std::string lostWhy_;
+
+    std::vector<CsvColumn> columns_;  // for the rows posted again
+    long line_ = 0;                   // the line of the row being handled
+    bool recovering_ = false;         // a lost unit is being put right
+    bool lostAgain_ = false;          // ... and the server was lost again meanwhile
+    bool recovered_ = false;          // the server came back while the row was handled
+    bool stopSaid_ = false;           // the stop for a lost server has been reported
 };
 
 }  // namespace kestrel

@@ -169,6 +169,9 @@ public:
     // Whether a statement failed in the open transaction and the engine now takes nothing in it
     // but a rollback, to a savepoint or of the whole (the server, after any failed statement).
     virtual bool TransactionFailed() { return false; }
+    // Whether the connection to the server is gone now (lost, and not made again since): what
+    // failed last failed for that, not for what was asked. Never so for a database file.
+    virtual bool ConnectionLost() const { return false; }
 
     // The result column that identifies a row of a table for a later change ("SELECT *" row
     // sets select it first), and the condition that finds the row by that value ('?' once).

@@ -57,6 +57,7 @@ public:
     bool TransactionFailed() override {
         return inTransaction_ && PQtransactionStatus(conn_) == PQTRANS_INERROR;
     }
+    bool ConnectionLost() const override { return PQstatus(conn_) != CONNECTION_OK; }
     std::string RowIdExpression() const override { return "\"__rowid\""; }
     std::string RowIdCondition() const override { return "\"__rowid\" = ?"; }
     std::string ReturnedRow() const override { return "*"; }

@@ -15,6 +15,8 @@ struct ServerSessionSettings {
     int idleInTransactionSeconds = 30;  // idle_in_transaction_session_timeout
     int statementSeconds = 300;         // statement_timeout (a long report still finishes)
     int networkTimeoutSeconds = 60;     // tcp_user_timeout; keepalives probe after a third of it
+    // How long an import waits for a server it lost before it stops (ServerReconnectWait).
+    int reconnectWaitSeconds = 60;
 };
 
 // The settings the next connections are made with (the process's, set once at start-up).

@@ -144,6 +144,9 @@ public:
         return "the import stopped before this line: " + reason +
                "; this line and the lines after it were not imported";
     }
+    // Every line carries its posting key: a voucher lost with the server is told saved or not.
+    bool WaitsForTheServer() const override { return true; }
+
     std::string LastUnitStopText(const std::string& reason) const override {
         return "the last voucher could not be saved: " + reason;
     }
@@ -399,6 +402,7 @@ VoucherImportSummary ImportVouchersCsv(CADODataBase& database, CADOXCatalog& cat
     summary.skipped = counts.skipped;
     summary.malformed = counts.malformed;
     summary.stopped = counts.stopped;
+    summary.stoppedAt = counts.stoppedAt;
     return summary;
 }
 

@@ -47,6 +47,9 @@ struct VoucherImportSummary {
     // A voucher could not be saved (the disk is full, the file read-only, the connection
     // lost): the import said why and stopped; the lines after it were not imported.
     bool stopped = false;
+    // The line where it stopped because the server was lost and did not answer again within
+    // ServerReconnectWait (0: it did not); that line and those after it were not imported.
+    long stoppedAt = 0;
     std::vector<VoucherImportRefusal> refusals;
     std::vector<std::string> header;  // the file's header row
 };

@@ -156,6 +156,7 @@ TEST(ServerSessionSettingsTest, DefaultsConfiguredValuesAndValuesThatAreNoNumber
     EXPECT_EQ(defaults.idleInTransactionSeconds, 30);
     EXPECT_EQ(defaults.statementSeconds, 300);
     EXPECT_EQ(defaults.networkTimeoutSeconds, 60);
+    EXPECT_EQ(defaults.reconnectWaitSeconds, 60);
     // (text in setup.ini, value read): a bad value keeps the default.
     const std::pair<const char*, int> cases[] = {
         {"5", 5}, {"86400", 86400}, {"0", 30}, {"-3", 30}, {"86401", 30}, {"12s", 30}, {"", 30}};
@@ -166,7 +167,9 @@ TEST(ServerSessionSettingsTest, DefaultsConfiguredValuesAndValuesThatAreNoNumber
     ini.Set("Settings", "ServerLockWait", "2");
     ini.Set("Settings", "ServerStatementTimeout", "60");
     ini.Set("Settings", "ServerNetworkTimeout", "20");
+    ini.Set("Settings", "ServerReconnectWait", "90");
     const ServerSessionSettings s = ReadServerSessionSettings(ini);
+    EXPECT_EQ(s.reconnectWaitSeconds, 90);
     EXPECT_EQ(s.lockWaitSeconds, 2);
     EXPECT_EQ(s.statementSeconds, 60);
     EXPECT_EQ(s.networkTimeoutSeconds, 20);

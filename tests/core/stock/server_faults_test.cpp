@@ -189,6 +189,145 @@ TEST_F(ServerFaults, TheServersTimeoutsAreSaidInWords) {
     program.db.RollbackWork();
 }
 
+// A voucher file of count lines: vouchers of five stock-in lines of 可乐 and 薯片, and after every
+// fourth voucher one stock-out; the third line names goods that do not exist (refused).
+std::string VoucherFile(int count) {
+    std::ostringstream out;
+    out << "direction,date,voucher,mode,partner,category,goods,quantity,price\n";
+    for (int i = 0; i < count; ++i) {
+        const int voucher = i / 6;
+        if (i == 2)
+            out << "in,2024-03-02,V" << voucher << ",采购入库,甲公司,饮料,无此货品,1,1\n";
+        else if (i % 6 == 5 && voucher % 4 == 3)
+            out << "out,2024-03-03,S" << voucher << ",销售出库,乙商店,饮料,可乐,1,3\n";
+        else
+            out << "in,2024-03-02,V" << voucher << ",采购入库,甲公司,"
+                << (i % 2 ? "饮料,可乐" : "零食,薯片") << ",2,2.5\n";
+    }
+    return out.str();
+}
+
+// Journal lines on the server, read on a connection of their own (-1: the server is away).
+long JournalLines(const std::string& uri) {
+    OpenDatabase reader(uri);
+    long lines = 0;
+    for (const char* table : {"input202403", "output202403"}) {
+        CADORecordset rs(reader.db);
+        if (!rs.OpenQuery(std::string("SELECT * FROM ") + table))
+            return -1;
+        lines += rs.RowCount();
+    }
+    return lines;
+}
+
+TEST_F(ServerFaults, AnImportWaitsForAServerThatStopsAndComesBackAndPostsEveryLineOnce) {
+    const int count = 1200;
+    const std::string file = VoucherFile(count);
+    ServerCluster& cluster = ServerCluster::Get();
+    // The server stops once the import is under way and is started again 1.5 s later.
+    std::thread outage([&] {
+        for (int i = 0; i < 500 && JournalLines(direct_->Path()) < 200; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cluster.Kill();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        cluster.Start();
+    });
+    OpenDatabase importer(direct_->Path());
+    std::istringstream in(file);
+    std::ostringstream report;
+    const VoucherImportSummary s = ImportVouchersCsv(importer.db, importer.catalog, in, "v.csv",
+                                                     report, {}, DateTime::Make(2024, 6, 30));
+    outage.join();
+    ASSERT_TRUE(cluster.Running());
+    EXPECT_FALSE(s.stopped) << report.str();
+    EXPECT_EQ(s.refused, 1) << report.str();
+    ASSERT_EQ(s.refusals.size(), 1u);
+    EXPECT_EQ(s.refusals.front().line, 4);  // the only one: no line refused for the outage
+    EXPECT_EQ(s.posted + s.skipped, count - 1) << report.str();
+    EXPECT_NE(report.str().find("waiting up to 60 s for the database server"), std::string::npos)
+        << report.str();
+    EXPECT_NE(report.str().find("the database server answers again after"), std::string::npos)
+        << report.str();
+    EXPECT_EQ(JournalLines(direct_->Path()), count - 1);
+    const LedgerCheckReport check = CheckLedger(direct_->Db(), direct_->Catalog());
+    EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+}
+
+TEST_F(ServerFaults, AnImportOverCutConnectionsPostsTheVouchersTheyLostAgainOnce) {
+    const int count = 900;
+    const std::string file = VoucherFile(count);
+    // The network cuts every connection five times while the import runs.
+    std::thread cuts([&] {
+        for (long at : {60, 200, 350, 500, 650}) {
+            for (int i = 0; i < 500 && JournalLines(direct_->Path()) < at; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            proxy_->CutAll();
+        }
+    });
+    std::istringstream in(file);
+    std::ostringstream report;
+    const VoucherImportSummary s = ImportVouchersCsv(till_->db, till_->catalog, in, "v.csv", report,
+                                                     {}, DateTime::Make(2024, 6, 30));
+    cuts.join();
+    EXPECT_FALSE(s.stopped) << report.str();
+    EXPECT_EQ(s.refused, 1) << report.str();
+    EXPECT_EQ(s.posted + s.skipped, count - 1) << report.str();
+    EXPECT_NE(report.str().find("lines are posted again"), std::string::npos) << report.str();
+    EXPECT_EQ(JournalLines(direct_->Path()), count - 1);
+    const LedgerCheckReport check = CheckLedger(direct_->Db(), direct_->Catalog());
+    EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+}
+
+TEST_F(ServerFaults, AnImportStopsAtTheLineWhereTheServerStayedAwayAndARerunDoublesNothing) {
+    ServerSessionSettings quick;
+    quick.reconnectWaitSeconds = 2;
+    SessionSettingsFor settings(quick);
+    const int count = 600;
+    const std::string file = VoucherFile(count);
+    ServerCluster& cluster = ServerCluster::Get();
+    std::thread outage([&] {
+        for (int i = 0; i < 500 && JournalLines(direct_->Path()) < 100; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cluster.Kill();
+    });
+    auto import = [&](std::string& report) {
+        OpenDatabase importer(direct_->Path());
+        std::istringstream in(file);
+        std::ostringstream out;
+        const VoucherImportSummary s = ImportVouchersCsv(importer.db, importer.catalog, in, "v.csv",
+                                                         out, {}, DateTime::Make(2024, 6, 30));
+        report = out.str();
+        return s;
+    };
+    std::string report;
+    const VoucherImportSummary first = import(report);
+    outage.join();
+    ASSERT_TRUE(cluster.Start());
+    EXPECT_TRUE(first.stopped) << report;
+    EXPECT_GT(first.stoppedAt, 4);
+    EXPECT_NE(report.find("v.csv:" + std::to_string(first.stoppedAt) +
+                          ": the import stopped at line " + std::to_string(first.stoppedAt) +
+                          ": the database server did not answer again within 2 s"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(first.refused, 1) << report;  // the goods that do not exist, nothing for the outage
+    ASSERT_EQ(first.refusals.size(), 1u);
+    std::ostringstream rejects;
+    WriteRefusedLines(rejects, first);
+    EXPECT_NE(rejects.str().find("无此货品"), std::string::npos);
+    const long afterFirst = JournalLines(direct_->Path());
+    EXPECT_GE(afterFirst, first.posted);  // its uncertain last voucher may be in as well
+
+    // Once the server is back, the file again: what was saved is skipped, nothing doubles.
+    const VoucherImportSummary again = import(report);
+    EXPECT_FALSE(again.stopped) << report;
+    EXPECT_EQ(again.skipped, afterFirst) << report;
+    EXPECT_EQ(again.posted, count - 1 - afterFirst) << report;
+    EXPECT_EQ(JournalLines(direct_->Path()), count - 1);
+    const LedgerCheckReport check = CheckLedger(direct_->Db(), direct_->Catalog());
+    EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+}
+
 TEST_F(ServerFaults, ATillFrozenInsideItsTransactionLosesTheLockInsteadOfHoldingTheShop) {
     ServerSessionSettings quick;
     quick.idleInTransactionSeconds = 1;
