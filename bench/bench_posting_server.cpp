@@ -291,8 +291,9 @@ int main(int argc, char** argv) {
         "costs %.3f ms a posted line (%+.0f%%)\n",
         1000 * unauditedSeconds / lines, 1000 * (ledgerSeconds - unauditedSeconds) / lines,
         100 * (ledgerSeconds / unauditedSeconds - 1));
-    std::printf("ledger / raw = %.2f (goal: at least 0.5) %s\n", ledgerRate / rawRate,
-                ledgerRate / rawRate >= 0.5 ? "MET" : "NOT MET");
+    // Both sides post the same vouchers of the same lines: the ratio is per voucher and per line.
+    std::printf("ledger / raw = %.2f a line and a voucher (goal: at least 0.7) %s\n",
+                ledgerRate / rawRate, ledgerRate / rawRate >= 0.7 ? "MET" : "NOT MET");
 
     // The trigger's own work, without the commits' waits for the disk that dominate a line
     // (and vary from run to run): a line's journal insert and stock update, many in one
