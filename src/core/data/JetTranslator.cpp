@@ -177,16 +177,16 @@ const Token* PreviousSolid(const std::vector<Token>& t, size_t i) {
 
 bool IsKeywordAt(const std::vector<Token>& t, size_t i);
 
-// Whether the text orders, groups, unites, picks distinct rows or computes an aggregate (a
-// read that no row order can be added to).
-bool HasOrderGroupOrAggregate(const std::vector<Token>& t, size_t first) {
+// Whether the text orders (unless ordering is false), groups, unites, picks distinct rows or
+// computes an aggregate (a read that no row order can be added to).
+bool HasOrderGroupOrAggregate(const std::vector<Token>& t, size_t first, bool ordering = true) {
     static const std::set<std::string> aggregates = {"count", "sum",   "min",         "max",
                                                      "avg",   "total", "group_concat"};
     for (size_t i = first; i < t.size(); ++i) {
         if (t[i].kind != Tok::Word)
             continue;
         const std::string w = engine::Lower(t[i].text);
-        if (((w == "order" || w == "group") && IsKeywordAt(t, i)) || w == "union" ||
+        if ((((w == "order" && ordering) || w == "group") && IsKeywordAt(t, i)) || w == "union" ||
             w == "distinct" || w == "limit")
             return true;
         const Token* n = NextSolid(t, i);
@@ -281,6 +281,7 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
     TranslatedQuery q;
     // Locate the select list and the FROM clause at nesting depth 0.
     size_t fromAt = std::string::npos, fromEnd = t.size();
+    bool orderedAtTop = false;
     int depth = 0;
     for (size_t i = first + 1; i < t.size(); ++i) {
         if (t[i].kind == Tok::Punct && t[i].text == "(")
@@ -290,6 +291,8 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
         if (depth != 0 || t[i].kind != Tok::Word)
             continue;
         std::string w = engine::Lower(t[i].text);
+        if (fromAt != std::string::npos && w == "order" && IsKeywordAt(t, i))
+            orderedAtTop = true;
         if (fromAt == std::string::npos && w == "from") {
             fromAt = i;
         } else if (fromAt != std::string::npos && fromEnd == t.size() &&
@@ -517,9 +520,18 @@ std::optional<TranslatedQuery> TranslateJetQuery(const std::string& jet,
     closeItem();
     // Without ORDER BY the file engine reads one table's rows in row id order (the order they
     // were added in); the server reads them in no order of its own, and moves a changed row.
-    // A plain read of one table is put in row id order on the server.
-    if (server && simpleFrom && q.tables.size() == 1 && !HasOrderGroupOrAggregate(t, first))
-        out += " ORDER BY " + QuoteName(dialect, q.tables[0]) + ".\"__rowid\"";
+    // A plain read of one table is put in row id order on the server. Rows of one table that an
+    // ORDER BY (the last clause) leaves tied come in row id order on both engines, so that a
+    // report lists one voucher's lines of the same goods alike on either (neither engine's sort
+    // promises an order of its own for them; an index on the sorted columns still serves, as its
+    // entries end with the row id).
+    if (simpleFrom && q.tables.size() == 1) {
+        const std::string rowId = QuoteName(dialect, q.tables[0]) + "." + RowIdExpression(dialect);
+        if (server && !HasOrderGroupOrAggregate(t, first))
+            out += " ORDER BY " + rowId;
+        else if (orderedAtTop && !HasOrderGroupOrAggregate(t, first, false))
+            out += ", " + rowId;
+    }
     q.sql = out;
     return q;
 }

@@ -19,8 +19,10 @@ namespace kestrel {
 // their quotes (the server compares quoted names exactly, the file engine without regard to
 // case); LIKE compares any column's text, Latin letters without regard to case, with no escape
 // character; nulls sort first; "= ''" holds for no row; and a plain read of one table without
-// ORDER BY comes in row id order. A server table's first column "__rowid" is its row id
-// (CreateTableSql), so "SELECT *" selects it first, as the file engine's translation does.
+// ORDER BY comes in row id order. On both, rows of one table that an ORDER BY leaves tied come
+// in row id order. A server table's first
+// column "__rowid" is its row id (CreateTableSql), so "SELECT *" selects it first, as the file
+// engine's translation does.
 enum class SqlDialect { File, Server };
 
 // "name" with inner quotes doubled; folded to lower case for the server.

@@ -489,3 +489,39 @@ TEST_P(QueriesOnEngine, AnUnknownColumnIsAnErrorNotAText) {
     EXPECT_FALSE(rs.OpenQuery("SELECT * FROM goods WHERE [nosuch] = 1"));
     EXPECT_FALSE(rs.OpenQuery("SELECT * FROM modein ORDER BY nosuch"));
 }
+
+// Rows that an ORDER BY leaves tied come in the order they were added on both engines: the
+// server would give a changed row last (its update writes a new row version), so a report of
+// one voucher's lines of the same goods would list them otherwise than on the file.
+TEST_P(QueriesOnEngine, TiesOfAnOrderComeInTheOrderTheRowsWereAdded) {
+    {
+        CADORecordset add(Db());
+        ASSERT_TRUE(add.OpenToAppend("SELECT * FROM taster"));
+        for (const char* name : {"甲", "乙", "丙"}) {
+            ASSERT_TRUE(add.BeginAppend());
+            ASSERT_TRUE(add.WriteField("person", 1));
+            ASSERT_TRUE(add.WriteField("name", name));
+            ASSERT_TRUE(add.SaveRow()) << add.LastErrorText();
+        }
+    }
+    {
+        CADORecordset edit(Db());
+        ASSERT_TRUE(edit.OpenQuery("SELECT * FROM taster WHERE [name] = ?", 0, {"甲"}));
+        ASSERT_EQ(edit.RowCount(), 1);
+        edit.BeginEdit();
+        ASSERT_TRUE(edit.WriteField("remark", "changed"));
+        ASSERT_TRUE(edit.SaveRow()) << edit.LastErrorText();
+    }
+    for (const char* text : {"SELECT [name] FROM taster ORDER BY person",
+                             "SELECT * FROM taster WHERE [person] = 1 ORDER BY [person] DESC"}) {
+        CADORecordset rs(Db());
+        ASSERT_TRUE(rs.OpenQuery(text)) << rs.LastErrorText();
+        std::vector<std::string> names;
+        for (rs.ToFirst(); !rs.AtEnd(); rs.ToNext()) {
+            std::string name;
+            ASSERT_TRUE(rs.ReadField("name", name));
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"甲", "乙", "丙"})) << text;
+    }
+}
