@@ -123,21 +123,29 @@ std::shared_ptr<CompactReport> Listing(CADODataBase& db, CADOXCatalog& catalog) 
     return rows;
 }
 
-Measure Program(const std::string& shop, const std::string& pdf) {
+// What either side starts from, in its own process: the GUI library (text needs it, not a
+// screen) and the shop open.
+struct SideStart {
+    explicit SideStart(const std::string& shop) : app(argc, argv) {
+        const std::string text = MakeConnectionText(shop, "");
+        if (!db.Connect(text) || !catalog.OpenCatalog(text))
+            Die("cannot open " + shop);
+    }
     int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    char name[6] = "bench";
+    char* argv[2] = {name, nullptr};
+    QGuiApplication app;
     CADODataBase db;
     CADOXCatalog catalog;
-    const std::string text = MakeConnectionText(shop, "");
-    if (!db.Connect(text) || !catalog.OpenCatalog(text))
-        Die("cannot open " + shop);
-    std::shared_ptr<CompactReport> rows = Listing(db, catalog);
+};
+
+Measure Program(const std::string& shop, const std::string& pdf) {
+    SideStart side(shop);
+    std::shared_ptr<CompactReport> rows = Listing(side.db, side.catalog);
     PrintJob job;
     job.table = rows->Layout();
     job.mode = job.table.printMode;
-    job.heading.company = LoadCompany(db);
+    job.heading.company = LoadCompany(side.db);
     job.rows = rows;
     const auto t0 = Clock::now();
     int pages = 0;
@@ -154,16 +162,8 @@ Measure Program(const std::string& shop, const std::string& pdf) {
 
 // The same cells, as many to a page as the program put there, with Qt's writer alone.
 Measure Raw(const std::string& shop, const std::string& pdf, long pages) {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    CADODataBase db;
-    CADOXCatalog catalog;
-    const std::string text = MakeConnectionText(shop, "");
-    if (!db.Connect(text) || !catalog.OpenCatalog(text))
-        Die("cannot open " + shop);
-    std::shared_ptr<CompactReport> rows = Listing(db, catalog);
+    SideStart side(shop);
+    std::shared_ptr<CompactReport> rows = Listing(side.db, side.catalog);
     const auto t0 = Clock::now();
     QPdfWriter writer(QString::fromStdString(pdf));
     writer.setResolution(600);
