@@ -1,6 +1,7 @@
 #include "core/data/CADODataBase.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/data/FileSync.h"
@@ -145,6 +146,18 @@ std::string ErrorReason(const std::string& errorText) {
     if (end != std::string::npos)
         reason.resize(end);
     return reason;
+}
+
+std::string ErrorReasonText(const std::string& errorText) {
+    const std::string codeKey = "Code = ";
+    const size_t at = errorText.find(codeKey);
+    const int code =
+        at == std::string::npos
+            ? SQLITE_ERROR
+            : static_cast<int>(std::strtoul(errorText.c_str() + at + codeKey.size(), nullptr, 16));
+    const bool server = errorText.find("\tSource = PostgreSQL\n") != std::string::npos;
+    return EngineReasonText(code, ErrorReason(errorText),
+                            server ? ReasonOrigin::Server : ReasonOrigin::File);
 }
 
 bool IsServerSource(const std::string& text) {

@@ -114,5 +114,8 @@ std::string FormatDataLayerError(const char* who, int code, const std::string& d
 // The engine's description in an error text of that format, on one line (the whole text's
 // first line when it has none).
 std::string ErrorReason(const std::string& errorText);
+// The same reason as the user is shown it: in plain words (EngineErrors.h, the server's words on
+// a server) with the engine's description after them.
+std::string ErrorReasonText(const std::string& errorText);
 
 }  // namespace kestrel

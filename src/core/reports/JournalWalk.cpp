@@ -96,7 +96,7 @@ bool JournalReader::ReadTable(const std::string& table, const std::string& query
                                   : queryFormat.substr(0, at) + table + queryFormat.substr(at + 2);
     CADOForwardReader reader(db_);
     if (!reader.Open(query, parameters)) {
-        error_ = "无法读取 " + table + "：" + ErrorReason(reader.LastErrorText());
+        error_ = "无法读取 " + table + "：" + ErrorReasonText(reader.LastErrorText());
         return false;
     }
     if (!fields.Bind(reader)) {
@@ -109,7 +109,7 @@ bool JournalReader::ReadTable(const std::string& table, const std::string& query
         row(record);
     }
     if (reader.Failed()) {
-        error_ = "无法读取 " + table + "：" + ErrorReason(reader.LastErrorText());
+        error_ = "无法读取 " + table + "：" + ErrorReasonText(reader.LastErrorText());
         return false;
     }
     // A whole month's query reads its undated lines too; one with a date condition drops them.

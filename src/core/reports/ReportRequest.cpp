@@ -138,7 +138,9 @@ ReportResult RunReport(CADODataBase& db, CADOXCatalog& catalog, const ReportRequ
     // it whole or not at all.
     ReadSnapshot snapshot(db);
     if (!snapshot.Active()) {
-        result.error = "数据库无法读取：" + db.LastErrorDescription();
+        result.error =
+            "数据库无法读取：" + EngineReasonText(static_cast<int>(db.LastErrorCode()),
+                                                  db.LastErrorDescription(), ReasonOriginOf(db));
         return result;
     }
     UndatedLines undated;
@@ -207,6 +209,9 @@ ReportResult RunReport(CADODataBase& db, const ReportRequest& request) {
     if (!db.IsConnected() || !catalog.OpenCatalog(db.ConnectionText())) {
         ReportResult result;
         result.error = "无法打开数据库的表目录。";
+        if (db.IsConnected())
+            result.error += EngineReasonText(catalog.LastErrorCode(),
+                                             catalog.LastErrorDescription(), ReasonOriginOf(db));
         return result;
     }
     return RunReport(db, catalog, request);

@@ -84,7 +84,7 @@ private:
 bool ReadStockTable(CADODataBase& db, Lines& lines, std::string& error) {
     CADOForwardReader r(db);
     if (!r.Open(query::kStockReport)) {
-        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        error = "无法读取库存：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     while (r.Next()) {
@@ -96,7 +96,7 @@ bool ReadStockTable(CADODataBase& db, Lines& lines, std::string& error) {
         l.value += r.Number(5);
     }
     if (r.Failed()) {
-        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        error = "无法读取库存：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     return true;
@@ -116,7 +116,7 @@ bool TakeBackJournal(CADODataBase& db, const std::string& table, bool in, const 
         query::FillQuery(query::kReportAfter, columns.c_str(), table.c_str(), after.c_str());
     CADOForwardReader r(db);
     if (!r.Open(query)) {
-        error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+        error = "无法读取 " + table + "：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     while (r.Next()) {
@@ -146,7 +146,7 @@ bool TakeBackJournal(CADODataBase& db, const std::string& table, bool in, const 
         }
     }
     if (r.Failed()) {
-        error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+        error = "无法读取 " + table + "：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     return true;
@@ -171,7 +171,7 @@ bool FindUnitsOfTheDay(CADODataBase& db, const std::vector<std::string>& inTable
                              table->c_str(), until.c_str());
         CADOForwardReader r(db);
         if (!r.Open(query)) {
-            error = "无法读取 " + *table + "：" + ErrorReason(r.LastErrorText());
+            error = "无法读取 " + *table + "：" + ErrorReasonText(r.LastErrorText());
             return false;
         }
         // The month's last receipt of each line still open (date, then line number).
@@ -188,7 +188,7 @@ bool FindUnitsOfTheDay(CADODataBase& db, const std::vector<std::string>& inTable
             }
         }
         if (r.Failed()) {
-            error = "无法读取 " + *table + "：" + ErrorReason(r.LastErrorText());
+            error = "无法读取 " + *table + "：" + ErrorReasonText(r.LastErrorText());
             return false;
         }
         for (auto& [l, at] : last) {

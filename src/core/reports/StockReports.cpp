@@ -45,7 +45,7 @@ public:
     bool Load(CADODataBase& db, std::string& error) {
         CADOForwardReader r(db);
         if (!r.Open(query::kGoodsRecords)) {
-            error = "无法读取货品资料：" + ErrorReason(r.LastErrorText());
+            error = "无法读取货品资料：" + ErrorReasonText(r.LastErrorText());
             return false;
         }
         while (r.Next()) {
@@ -61,7 +61,7 @@ public:
             records_.push_back(std::move(g));
         }
         if (r.Failed()) {
-            error = "无法读取货品资料：" + ErrorReason(r.LastErrorText());
+            error = "无法读取货品资料：" + ErrorReasonText(r.LastErrorText());
             return false;
         }
         return true;
@@ -88,14 +88,14 @@ template <class Add>
 bool ForEachStockLine(CADODataBase& db, GoodsRecords& goods, std::string& error, Add add) {
     CADOForwardReader r(db);
     if (!r.Open(query::kStockAmounts)) {
-        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        error = "无法读取库存：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     while (r.Next())
         if (GoodsRecord* g = goods.Find(r.Text(0), r.Text(1)))
             add(*g, r.Number(2));
     if (r.Failed()) {
-        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        error = "无法读取库存：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     return true;
@@ -181,7 +181,7 @@ bool StockTableRows(const ReportContext& context, std::vector<StockRow>& rows, s
     query += query::kStockReportOrder;
     CADOForwardReader r(context.db);
     if (!r.Open(query, parameters)) {
-        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        error = "无法读取库存：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     while (r.Next()) {
@@ -189,7 +189,7 @@ bool StockTableRows(const ReportContext& context, std::vector<StockRow>& rows, s
                         std::string(r.Text(3)), r.Number(4), r.Number(5)});
     }
     if (r.Failed()) {
-        error = "无法读取库存：" + ErrorReason(r.LastErrorText());
+        error = "无法读取库存：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     return true;

@@ -55,7 +55,7 @@ bool FindUndatedLines(CADODataBase& db, const std::string& table, UndatedLines& 
                          EndDateLiteral(last).c_str());
     CADOForwardReader r(db);
     if (!r.Open(query)) {
-        error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+        error = "无法读取 " + table + "：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     while (r.Next()) {
@@ -64,7 +64,7 @@ bool FindUndatedLines(CADODataBase& db, const std::string& table, UndatedLines& 
             found.first.push_back(table + " 第 " + std::string(r.Text(0)) + " 行");
     }
     if (r.Failed()) {
-        error = "无法读取 " + table + "：" + ErrorReason(r.LastErrorText());
+        error = "无法读取 " + table + "：" + ErrorReasonText(r.LastErrorText());
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "core/data/PgConnection.h"
 #include "core/data/ReadSnapshot.h"
 #include "core/data/ServerSession.h"
+#include "core/reports/ReportRequest.h"
 #include "core/stock/LedgerCheck.h"
 #include "core/stock/LedgerFixture.h"
 #include "core/stock/PostingKey.h"
@@ -150,7 +151,13 @@ TEST_F(ServerFaults, TheFirstActionsAfterAServerRestartWorkInAnOpenProgram) {
     // A server that stays away is said in words, with the client library's text after them.
     ASSERT_TRUE(cluster.Kill());
     const PostResult away = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 8, 2.5));
+    ReportRequest stock;
+    stock.request = 1228;
+    stock.stockScope = ReportRequest::StockScope::All;
+    const ReportResult report = RunReport(program.db, program.catalog, stock);
     ASSERT_TRUE(cluster.Start());
+    EXPECT_FALSE(report.ok);
+    EXPECT_EQ(report.error.rfind("数据库无法读取：数据库服务器没有在运行", 0), 0u) << report.error;
     EXPECT_FALSE(away.ok);
     EXPECT_EQ(away.text.rfind("入库操作失败！数据库服务器没有在运行", 0), 0u) << away.text;
     EXPECT_NE(away.text.find("（the connection to the database server was lost: "),
