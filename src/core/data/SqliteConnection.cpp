@@ -123,17 +123,21 @@ private:
     bool schemaChange_;
 };
 
-// Whether the statement may change the schema's stamp: it makes, drops or alters something, rolls
-// back (to a savepoint: a table made after it goes), or is a pragma or vacuum that writes.
+// Whether the statement may change the schema's stamp: it makes, drops, alters or analyzes
+// something, rolls back (to a savepoint: a table made after it goes), or is a pragma or vacuum
+// that writes. A text that starts with a comment is taken as one that may.
 bool MayChangeSchema(sqlite3_stmt* st, const std::string& sql) {
     const size_t start = sql.find_first_not_of(" \t\r\n(");
     if (start == std::string::npos)
         return false;
+    if (sql[start] == '-' || sql[start] == '/')
+        return true;
     size_t end = start;
     while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
     const std::string word = Lower(sql.substr(start, end - start));
-    if (word == "create" || word == "drop" || word == "alter" || word == "rollback")
-        return true;
+    for (const char* changes : {"create", "drop", "alter", "rollback", "analyze", "reindex"})
+        if (word == changes)
+            return true;
     return (word == "pragma" || word == "vacuum") && !sqlite3_stmt_readonly(st);
 }
 
