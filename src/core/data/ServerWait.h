@@ -1,10 +1,11 @@
 #pragma once
-// A wait for the database server that the user should see. Every exchange with the server blocks
-// the thread that makes it, so a window waiting for another till's write lock or through a frozen
+// A wait for the database that the user should see. Every exchange with the server blocks the
+// thread that makes it, so a window waiting for another till's write lock or through a frozen
 // network looks hung; the server engine tells the program's observer when an answer has kept it
 // waiting for a moment and when it came (or the connection failed), so that the window can show
-// that it waits and leave the clicks made meanwhile unreplayed. Without an observer (kestrel-admin,
-// the tests of the core) nothing is told.
+// that it waits and leave the clicks made meanwhile unreplayed. The file engine tells the same of
+// a wait for another program's lock on the file. Without an observer (kestrel-admin, the tests of
+// the core) nothing is told.
 namespace kestrel {
 
 enum class ServerWaitKind {

@@ -1,6 +1,10 @@
 #include "core/data/SqliteConnection.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+
+#include "core/data/ServerWait.h"
 
 namespace kestrel::sqlite {
 
@@ -32,6 +36,41 @@ Statement& Statement::operator=(Statement&& o) noexcept {
 
 namespace {
 
+// The program's connection waits for another program's lock as a busy timeout of 10 s would (in
+// the engine's own growing steps), and tells the program's observer once the wait has lasted a
+// moment (ServerWait.h) and when the statement that waited returns, on the waiting thread.
+constexpr int kBusyWaitMs = 10000;
+thread_local std::chrono::steady_clock::time_point busySince;
+thread_local bool busyTold = false;
+
+int BusyWait(void*, int count) {
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    if (count == 0)
+        busySince = now;
+    const long long waited = duration_cast<milliseconds>(now - busySince).count();
+    if (waited >= kBusyWaitMs)
+        return 0;
+    if (!busyTold && waited >= kServerWaitShownAfterMs) {
+        if (ServerWaitObserver* observer = CurrentServerWaitObserver()) {
+            busyTold = true;
+            observer->WaitBegan(ServerWaitKind::WriteLock);
+        }
+    }
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const long long step = kSteps[std::min(count, 11)];
+    sqlite3_sleep(static_cast<int>(std::min(step, kBusyWaitMs - waited)));
+    return 1;
+}
+
+void BusyWaitOver() {
+    if (!busyTold)
+        return;
+    busyTold = false;
+    if (ServerWaitObserver* observer = CurrentServerWaitObserver())
+        observer->WaitEnded();
+}
+
 // A prepared statement of the engine behind the interface. The connection is used by one thread
 // (kOpenFlags), so values are read without the engine's mutex.
 class FileStatement final : public engine::Statement {
@@ -57,6 +96,7 @@ public:
         if (schemaChange_)
             connection_.ForgetSchemaStamp();
         const int rc = sqlite3_step(st_);
+        BusyWaitOver();
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             connection_.NoteFailure(rc);
         return rc;
@@ -205,6 +245,8 @@ int Connection::Open(const std::string& path, Connection** out, std::string* err
         sqlite3_close(db);
         return rc;
     }
+    // (The other connections to a file, of backups and copies, keep the plain busy timeout.)
+    sqlite3_busy_handler(db, BusyWait, nullptr);
     *out = new Connection(db, path);
     return SQLITE_OK;
 }
@@ -222,6 +264,7 @@ int Connection::Exec(const std::string& sql, std::string* error) {
     heldStamp_ = -1;  // any text may change the schema
     char* msg = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    BusyWaitOver();
     if (rc != SQLITE_OK) {
         if (error)
             *error = msg ? msg : sqlite3_errmsg(db_);
