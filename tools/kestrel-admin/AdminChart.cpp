@@ -1,4 +1,4 @@
-// kestrel-admin chart stock-quantity|stock-value|daily|monthly|yearly --db PATH --type N
+// kestrel-admin chart NAME --db PATH --type N (NAME: a chart's name in ChartCatalogue)
 //   --png FILE | --svg FILE [--width W --height H] [period options]
 // The same figures, chart and drawing as the chart view, written to an image file.
 #include <QGuiApplication>
@@ -8,9 +8,9 @@
 #include <QSvgGenerator>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "AdminCommand.h"
 #include "core/charts/ChartFigures.h"
@@ -22,11 +22,38 @@
 namespace kestrel::admin {
 namespace {
 
-const char* const kUsage =
-    "chart stock-quantity|stock-value|daily|monthly|yearly --db PATH [--type N]\n"
-    "        --png FILE | --svg FILE [--width W --height H]\n"
-    "        [--year Y --first-month M --last-month M --first-day D --last-day D]\n"
-    "        [--first-year Y --last-year Y]";
+// The charts' names, as the catalogue lists them.
+std::string Usage() {
+    std::string usage = "chart ";
+    for (const ChartInfo& chart : ChartCatalogue()) {
+        if (chart.kind != ChartCatalogue().front().kind)
+            usage += '|';
+        usage += chart.name;
+    }
+    return usage +
+           " --db PATH [--type N]\n"
+           "        --png FILE | --svg FILE [--width W --height H]\n"
+           "        [--year Y --first-month M --last-month M --first-day D --last-day D]\n"
+           "        [--first-year Y --last-year Y]";
+}
+const std::string kUsage = Usage();
+
+// Whether a chart of that period reads the period option.
+bool ReadsOption(ReportPeriod period, std::string_view option) {
+    switch (period) {
+        case ReportPeriod::DaysOfMonth:
+            return option == "--year" || option == "--first-month" || option == "--first-day" ||
+                   option == "--last-day";
+        case ReportPeriod::MonthsOfYear:
+            return option == "--year" || option == "--first-month" || option == "--last-month";
+        case ReportPeriod::Years:
+            return option == "--first-year" || option == "--last-year";
+        case ReportPeriod::Dates:
+        case ReportPeriod::None:
+            break;
+    }
+    return false;
+}
 
 int Fail(const std::string& text, int code = 2) {
     std::cerr << "kestrel-admin chart: " << text << "\n";
@@ -52,16 +79,9 @@ bool TakeNumber(std::vector<std::string>& args, const std::string& name, std::op
 int Chart(const std::vector<std::string>& arguments) {
     if (arguments.empty())
         return Fail(std::string("what chart?\n  ") + kUsage);
-    static const std::map<std::string, ChartKind> kinds = {
-        {"stock-quantity", ChartKind::StockQuantity},
-        {"stock-value", ChartKind::StockValue},
-        {"daily", ChartKind::DailySales},
-        {"monthly", ChartKind::MonthlySales},
-        {"yearly", ChartKind::YearlySales}};
-    const auto kindIt = kinds.find(arguments[0]);
-    if (kindIt == kinds.end())
+    const ChartInfo* info = FindChart(std::string_view(arguments[0]));
+    if (!info)
         return Fail("unknown chart \"" + arguments[0] + "\"\n  " + kUsage);
-    const ChartKind kind = kindIt->second;
     std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     const std::string dbPath = TakeOption(args, "--db");
     const std::string png = TakeOption(args, "--png");
@@ -98,52 +118,21 @@ int Chart(const std::vector<std::string>& arguments) {
 
     // Period options the chart does not read are refused, so a mistyped chart name or a
     // forgotten option never draws some other period than the one asked for.
-    std::vector<std::pair<const char*, std::optional<int>*>> unused;
-    if (kind == ChartKind::StockQuantity || kind == ChartKind::StockValue) {
-        unused = {{"--year", &year},
-                  {"--first-month", &firstMonth},
-                  {"--last-month", &lastMonth},
-                  {"--first-day", &firstDay},
-                  {"--last-day", &lastDay},
-                  {"--first-year", &firstYear},
-                  {"--last-year", &lastYear}};
-    } else if (kind == ChartKind::DailySales) {
-        unused = {
-            {"--last-month", &lastMonth}, {"--first-year", &firstYear}, {"--last-year", &lastYear}};
-    } else if (kind == ChartKind::MonthlySales) {
-        unused = {{"--first-day", &firstDay},
-                  {"--last-day", &lastDay},
-                  {"--first-year", &firstYear},
-                  {"--last-year", &lastYear}};
-    } else {
-        unused = {{"--year", &year},
-                  {"--first-month", &firstMonth},
-                  {"--last-month", &lastMonth},
-                  {"--first-day", &firstDay},
-                  {"--last-day", &lastDay}};
-    }
-    for (const auto& [name, value] : unused) {
-        if (value->has_value())
+    const std::pair<const char*, std::optional<int>*> periodOptions[] = {
+        {"--year", &year},          {"--first-month", &firstMonth}, {"--last-month", &lastMonth},
+        {"--first-day", &firstDay}, {"--last-day", &lastDay},       {"--first-year", &firstYear},
+        {"--last-year", &lastYear}};
+    for (const auto& [name, value] : periodOptions) {
+        if (!ReadsOption(info->period, name) && value->has_value())
             return Fail(std::string(name) + " does not apply to the " + arguments[0] + " chart");
     }
-
     // The period, checked as the period dialog checks it.
+    for (const auto& [name, value] : periodOptions) {
+        if (ReadsOption(info->period, name) && !value->has_value())
+            return Fail(std::string("this chart needs ") + name);
+    }
     ChartPeriod period;
-    auto need = [&](std::initializer_list<std::pair<const char*, std::optional<int>*>> list) {
-        for (const auto& [name, value] : list) {
-            if (!value->has_value()) {
-                error = std::string("this chart needs ") + name;
-                return false;
-            }
-        }
-        return true;
-    };
-    if (kind == ChartKind::DailySales) {
-        if (!need({{"--year", &year},
-                   {"--first-month", &firstMonth},
-                   {"--first-day", &firstDay},
-                   {"--last-day", &lastDay}}))
-            return Fail(error);
+    if (info->period == ReportPeriod::DaysOfMonth) {
         if (*lastDay < *firstDay)
             return Fail("终止日期必须大于起始日期！");
         if (*firstMonth < 1 || *firstMonth > 12 || *firstDay < 1 || *lastDay > 31)
@@ -152,10 +141,7 @@ int Chart(const std::vector<std::string>& arguments) {
         period.firstMonth = *firstMonth;
         period.firstDay = *firstDay;
         period.lastDay = *lastDay;
-    } else if (kind == ChartKind::MonthlySales) {
-        if (!need(
-                {{"--year", &year}, {"--first-month", &firstMonth}, {"--last-month", &lastMonth}}))
-            return Fail(error);
+    } else if (info->period == ReportPeriod::MonthsOfYear) {
         if (*lastMonth < *firstMonth)
             return Fail("终止月必须大于起始月！");
         if (*firstMonth < 1 || *lastMonth > 12)
@@ -163,9 +149,7 @@ int Chart(const std::vector<std::string>& arguments) {
         period.year = *year;
         period.firstMonth = *firstMonth;
         period.lastMonth = *lastMonth;
-    } else if (kind == ChartKind::YearlySales) {
-        if (!need({{"--first-year", &firstYear}, {"--last-year", &lastYear}}))
-            return Fail(error);
+    } else if (info->period == ReportPeriod::Years) {
         if (*lastYear < *firstYear)
             return Fail("终止年必须大于起始年！");
         if (*lastYear - *firstYear > 100)
@@ -178,7 +162,7 @@ int Chart(const std::vector<std::string>& arguments) {
     CADOXCatalog catalog;
     if (!OpenExistingDatabase(dbPath, "chart", db, &catalog))
         return 2;
-    const ChartFigures figures = GatherChartFigures(db, catalog, kind, period);
+    const ChartFigures figures = GatherChartFigures(db, catalog, info->kind, period);
     if (!figures.ok)
         return Fail(figures.error, 1);
     const std::unique_ptr<CChart> chart = BuildChart(figures, chartType);

@@ -13,6 +13,7 @@
 
 #include "AdminCommand.h"
 #include "AdminSubcommand.h"
+#include "core/common/ChartCatalogue.h"
 
 namespace kestrel::admin {
 
@@ -50,6 +51,18 @@ std::vector<OptionLine> ReportOptions() {
             {"--all", "", "", "stock: every category"},
             {"--ignore-zero", "", "", "stock: leave out lines without stock"},
             {"--location", "", "", "stock: show the shelf location"}};
+}
+
+// "KIND: " and the charts' names as the catalogue lists them.
+std::string ChartKindsText() {
+    std::string text = "KIND: ";
+    const auto& charts = ChartCatalogue();
+    for (size_t i = 0; i < charts.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == charts.size() ? " or " : ", ";
+        text += charts[i].name;
+    }
+    return text + ".";
 }
 
 std::vector<CommandLine> MakeCommandLines() {
@@ -133,7 +146,7 @@ std::vector<CommandLine> MakeCommandLines() {
                       {"--last-day", "", "D", "daily: last day"},
                       {"--first-year", "", "YYYY", "yearly: first year"},
                       {"--last-year", "", "YYYY", "yearly: last year"}},
-                     "KIND: stock-quantity, stock-value, daily, monthly or yearly."});
+                     ChartKindsText()});
     lines.push_back({"upgrade",
                      "",
                      {},

@@ -26,9 +26,15 @@ CommandInfo Report(int id, ReportId report) {
 CommandInfo ReportDialog(int id, const char* text, Right right) {
     return CommandInfo{id, text, Access::Right, right, Pane::Report, 0, -1};
 }
-CommandInfo Chart(int id, const char* text, Right right, int mode = -1, int request = 0,
-                  const char* label = "") {
-    return CommandInfo{id, text, Access::Right, right, Pane::Chart, request, mode, label};
+// A command that asks for one chart: its text, label, right and period mode are the
+// catalogue's. The chart view is sent the request at once by a chart without a period; the
+// period dialog sends the others theirs.
+CommandInfo Chart(int id, ChartKind kind) {
+    const ChartInfo& c = ChartOf(kind);
+    const int request = c.periodMode < 0 ? c.request : 0;
+    const char* label = c.menu ? c.caption : "";
+    return CommandInfo{id,      MenuText(c),  Access::Right, c.right, Pane::Chart,
+                       request, c.periodMode, label,         nullptr, &c};
 }
 CommandInfo Admin(int id, const char* text) {
     return CommandInfo{id, text, Access::Administrator, RightInput, Pane::Keep, 0, -1};
@@ -95,11 +101,11 @@ const std::vector<CommandInfo>& Commands() {
         Report(cmd::MonthSales, ReportId::MonthlySales),
         Report(cmd::YearSales, ReportId::YearlySales),
         // 图表
-        Chart(cmd::StockQuantityChart, "库存货品数量", RightStocksnum, -1, 1424, "库存货品数量图"),
-        Chart(cmd::StockValueChart, "库存货品价值", RightStocksvalue, -1, 1425, "库存货品价值图"),
-        Chart(cmd::DaySalesChart, "日销售对比图", RightGraphday, 10),
-        Chart(cmd::MonthSalesChart, "月销售对比图", RightGraphmonth, 11),
-        Chart(cmd::YearSalesChart, "年销售对比图", RightGraphyear, 12),
+        Chart(cmd::StockQuantityChart, ChartKind::StockQuantity),
+        Chart(cmd::StockValueChart, ChartKind::StockValue),
+        Chart(cmd::DaySalesChart, ChartKind::DailySales),
+        Chart(cmd::MonthSalesChart, ChartKind::MonthlySales),
+        Chart(cmd::YearSalesChart, ChartKind::YearlySales),
         // 图表类型: handled by the chart view while it is shown
         Free(cmd::ChartBars2D, "二维条状图"),
         Free(cmd::ChartLines2D, "二维连线图"),

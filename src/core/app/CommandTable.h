@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/ChartCatalogue.h"
 #include "core/common/ReportCatalogue.h"
 #include "core/common/Rights.h"
 
@@ -116,6 +117,7 @@ struct CommandInfo {
     // accelerator and padding (CommandLabel).
     std::string label;
     const ReportInfo* report = nullptr;  // the one report the command asks for, if any
+    const ChartInfo* chart = nullptr;    // the one chart the command asks for, if any
 };
 
 // Every command, in menu order.

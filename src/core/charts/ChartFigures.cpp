@@ -142,22 +142,24 @@ int ChartValue(double v) {
 }  // namespace
 
 std::string ChartTitleFor(ChartKind kind, const ChartPeriod& p) {
-    switch (kind) {
-        case ChartKind::StockQuantity:
-            return "库存货品数量";
-        case ChartKind::StockValue:
-            return "库存货品价值";
-        case ChartKind::DailySales:
-            return Printf("%d年%02d月%02d日——%02d日 日销售对比图", p.year, p.firstMonth, p.firstDay,
-                          std::min(p.lastDay, DateTime::DaysInMonth(p.year, p.firstMonth)));
-        case ChartKind::MonthlySales:
-            return Printf("%d年%02d月——%02d月 月销售对比图", p.year, p.firstMonth, p.lastMonth);
-        case ChartKind::YearlySales:
-            return Printf("%d年——%d年 年销售对比图", p.firstYear, p.lastYear);
-        case ChartKind::None:
+    if (static_cast<int>(kind) < 0 || kind >= ChartKind::Count)
+        return {};
+    const ChartInfo& chart = ChartOf(kind);
+    switch (chart.period) {
+        case ReportPeriod::DaysOfMonth:
+            return Printf("%d年%02d月%02d日——%02d日 ", p.year, p.firstMonth, p.firstDay,
+                          std::min(p.lastDay, DateTime::DaysInMonth(p.year, p.firstMonth))) +
+                   MenuText(chart);
+        case ReportPeriod::MonthsOfYear:
+            return Printf("%d年%02d月——%02d月 ", p.year, p.firstMonth, p.lastMonth) +
+                   MenuText(chart);
+        case ReportPeriod::Years:
+            return Printf("%d年——%d年 ", p.firstYear, p.lastYear) + MenuText(chart);
+        case ReportPeriod::Dates:
+        case ReportPeriod::None:
             break;
     }
-    return {};
+    return MenuText(chart);
 }
 
 ChartFigures GatherChartFigures(CADODataBase& db, CADOXCatalog& catalog, ChartKind kind,
@@ -180,6 +182,7 @@ ChartFigures GatherChartFigures(CADODataBase& db, CADOXCatalog& catalog, ChartKi
             GatherYears(db, catalog, period.firstYear, period.lastYear, figures);
             break;
         case ChartKind::None:
+        case ChartKind::Count:
             break;
     }
     return figures;
@@ -199,6 +202,7 @@ bool HasChartFigures(const ChartFigures& figures) {
             return largest >= kSmall;
         }
         case ChartKind::None:
+        case ChartKind::Count:
             break;
     }
     return false;

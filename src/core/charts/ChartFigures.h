@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/charts/CChart.h"
+#include "core/common/ChartCatalogue.h"
 
 namespace kestrel {
 
@@ -14,16 +15,6 @@ class CADODataBase;
 class CADOXCatalog;
 
 inline constexpr const char* kNoRecordsText = "没有符合的记录！";
-
-// The kind of the last chart request (kept for the whole run by the chart view).
-enum class ChartKind : int {
-    None = -1,
-    StockQuantity = 0,
-    StockValue = 1,
-    DailySales = 2,
-    MonthlySales = 3,
-    YearlySales = 4,
-};
 
 // One distinct pair of category and goods name; the stock lines of its batches add up here.
 struct StockChartEntry {
@@ -57,7 +48,7 @@ struct ChartFigures {
     std::string error;  // why
 };
 
-// "库存货品数量", "%d年%02d月%02d日——%02d日 日销售对比图", ...
+// The chart's menu text, after its period where it has one ("2024年02月03日——29日 日销售对比图").
 std::string ChartTitleFor(ChartKind kind, const ChartPeriod& period);
 
 // Reads the figures of one chart. Stock lines below 0.000001 count as 0; a sales month

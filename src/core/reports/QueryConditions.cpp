@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/common/ChartCatalogue.h"
 #include "core/data/CADORecordset.h"
 #include "core/data/Collation.h"
 #include "core/data/QueryTexts.h"
@@ -11,13 +12,24 @@ namespace kestrel {
 
 namespace {
 
+// The unit of the period dialog's lists a period is chosen in.
+constexpr int UnitOf(ReportPeriod period) {
+    return period == ReportPeriod::Years ? 2 : period == ReportPeriod::MonthsOfYear ? 1 : 0;
+}
+constexpr PeriodMode ModeOf(const ReportInfo& r) {
+    return {.mode = r.periodMode, .request = r.request, .unit = UnitOf(r.period)};
+}
+constexpr PeriodMode ModeOf(const ChartInfo& c) {
+    return {.mode = c.periodMode, .request = c.request, .unit = UnitOf(c.period), .chart = true};
+}
+
 constexpr std::array<PeriodMode, 6> kPeriodModes = {{
-    {.mode = 0, .request = RequestOf(ReportId::DailySales), .unit = 0},
-    {.mode = 1, .request = RequestOf(ReportId::MonthlySales), .unit = 1},
-    {.mode = 2, .request = RequestOf(ReportId::YearlySales), .unit = 2},
-    {.mode = 10, .request = 1426, .unit = 0, .chart = true},
-    {.mode = 11, .request = 1427, .unit = 1, .chart = true},
-    {.mode = 12, .request = 1428, .unit = 2, .chart = true},
+    ModeOf(ReportOf(ReportId::DailySales)),
+    ModeOf(ReportOf(ReportId::MonthlySales)),
+    ModeOf(ReportOf(ReportId::YearlySales)),
+    ModeOf(ChartOf(ChartKind::DailySales)),
+    ModeOf(ChartOf(ChartKind::MonthlySales)),
+    ModeOf(ChartOf(ChartKind::YearlySales)),
 }};
 
 void SortGbk(std::vector<std::string>& texts) {

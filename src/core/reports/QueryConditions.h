@@ -42,10 +42,11 @@ ReportRequest MakeQueryRequest(const ReportInfo& kind, const DateTime& from, con
                                const std::string& partner, const std::string& category,
                                const std::string& goods);
 
-// CPeriodDlg's modes: 0 daily, 1 monthly, 2 yearly report; 10, 11, 12 the same for charts.
+// CPeriodDlg's modes: those of the daily, monthly and yearly sales comparisons and of the
+// matching charts (the catalogues' periodMode).
 struct PeriodMode {
     int mode = -1;
-    int request = 0;  // the comparison's report request or chart request (1426 ... 1428)
+    int request = 0;  // the comparison's report request or the chart's request
     int unit = 0;     // 0 days, 1 months, 2 years
     bool chart = false;
 };

@@ -63,27 +63,14 @@ bool CGraphView::SendRequest(int request, long param1, long param2) {
     period.lastMonth = lastMonth;
     period.firstDay = firstDay;
     period.lastDay = lastDay;
-    switch (request) {
-        case RequestStockQuantity:
-            Gather(ChartKind::StockQuantity, period);
-            break;
-        case RequestStockValue:
-            Gather(ChartKind::StockValue, period);
-            break;
-        case RequestDaySales:
-            Gather(ChartKind::DailySales, period);
-            break;
-        case RequestMonthSales:
-            Gather(ChartKind::MonthlySales, period);
-            break;
-        case RequestYearSales:
-            period.firstYear = static_cast<int>(param1);
-            period.lastYear = static_cast<int>(param2);
-            Gather(ChartKind::YearlySales, period);
-            break;
-        default:
-            return false;
+    const ChartInfo* chart = FindChart(request);
+    if (!chart)
+        return false;
+    if (chart->period == ReportPeriod::Years) {
+        period.firstYear = static_cast<int>(param1);
+        period.lastYear = static_cast<int>(param2);
     }
+    Gather(chart->kind, period);
     return Build(CChart::Bars);
 }
 

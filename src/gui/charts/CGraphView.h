@@ -24,13 +24,13 @@ struct AppState;
 class CGraphView : public QWidget, public PrintableSource {
     Q_OBJECT
 public:
-    // Chart requests.
+    // Chart requests, the catalogue's.
     enum Request : int {
-        RequestStockQuantity = 1424,
-        RequestStockValue = 1425,
-        RequestDaySales = 1426,
-        RequestMonthSales = 1427,
-        RequestYearSales = 1428,
+        RequestStockQuantity = ChartOf(ChartKind::StockQuantity).request,
+        RequestStockValue = ChartOf(ChartKind::StockValue).request,
+        RequestDaySales = ChartOf(ChartKind::DailySales).request,
+        RequestMonthSales = ChartOf(ChartKind::MonthlySales).request,
+        RequestYearSales = ChartOf(ChartKind::YearlySales).request,
     };
 
     explicit CGraphView(AppState& state, QWidget* parent = nullptr);
@@ -48,7 +48,8 @@ public:
     int firstDay = 0, lastDay = 0;
 
     // A chart request, run at once. The daily and monthly requests read the period members
-    // above; the yearly request takes the first and the last year as its parameters.
+    // above; the yearly request takes the first and the last year as its parameters. False
+    // for a request that is no chart's.
     bool SendRequest(int request, long param1 = 0, long param2 = 0);
     // Writes the period into the view and sends the request of its chart.
     bool RequestSales(int request, const ChartPeriod& period);

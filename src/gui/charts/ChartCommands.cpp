@@ -1,4 +1,4 @@
-// The sales chart commands (日销售对比图, 月销售对比图, 年销售对比图): the main window has made
+// The commands of the charts that read a period (the sales charts): the main window has made
 // the chart view the right-hand pane and checked the right; the period dialog then writes the
 // period into the chart view and sends it the request of the chart.
 #include <QPointer>
@@ -39,8 +39,8 @@ void OpenChartPeriodDialog(FormContext& context, int mode) {
 
 [[maybe_unused]] const bool registered = [] {
     for (const CommandInfo& command : Commands()) {
-        if (command.pane == Pane::Chart && command.kind >= 10 && command.kind <= 12) {
-            const int mode = command.kind;
+        if (command.chart && command.chart->periodMode >= 0) {
+            const int mode = command.chart->periodMode;
             RegisterFormOpener(command.id,
                                [mode](FormContext& c) { OpenChartPeriodDialog(c, mode); });
         }

@@ -1,8 +1,8 @@
 #pragma once
-// "查询时间": years, months and days of the daily, monthly and yearly sales comparisons (modes
-// 0, 1, 2) and of the matching charts (10, 11, 12). "开始查询" checks the period, hands the
-// request to its receiver and closes; a failed check shows its message and keeps the dialog
-// open with its values.
+// "查询时间": years, months and days of the daily, monthly and yearly sales comparisons and of
+// the matching charts (each in the period mode of its catalogue row). "开始查询" checks the period,
+// hands the request to its receiver and closes; a failed check shows its message and keeps the
+// dialog open with its values.
 #include <QDialog>
 #include <functional>
 
@@ -26,8 +26,8 @@ public:
         IdOk = 1,
     };
 
-    // Receives the request of the mode with its period: the comparisons' for the report view,
-    // 1426 ... 1428 for the chart view.
+    // Receives the request of the mode with its period: the comparison's for the report view,
+    // the chart's for the chart view.
     using Receiver = std::function<void(const ReportRequest& request)>;
 
     CPeriodDlg(int mode, Receiver receiver, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 
 #include "core/app/CommandTable.h"
 #include "core/common/AppState.h"
+#include "core/reports/QueryConditions.h"
 
 namespace kestrel {
 namespace {
@@ -131,6 +132,30 @@ TEST(CommandTableTest, EachRightAllowsExactlyItsCommands) {
                 (c.access == Access::Right && it != kGuarded.end() && it->second.count(c.id));
             EXPECT_EQ(CommandAllowed(c, clerk), expected) << c.id << " " << c.text;
         }
+    }
+}
+
+// A chart row without its menu command, or with a period mode the period dialog does not know,
+// would be a chart no one can ask for.
+TEST(CommandTableTest, EveryChartIsAskedForByOneCommandWithItsPeriod) {
+    for (const ChartInfo& chart : ChartCatalogue()) {
+        SCOPED_TRACE(chart.name);
+        std::vector<const CommandInfo*> asking;
+        for (const CommandInfo& c : Commands())
+            if (c.chart == &chart)
+                asking.push_back(&c);
+        ASSERT_EQ(asking.size(), 1u);
+        EXPECT_EQ(asking[0]->right, chart.right);
+        EXPECT_EQ(asking[0]->pane, Pane::Chart);
+        if (chart.period == ReportPeriod::None) {
+            EXPECT_EQ(asking[0]->request, chart.request);  // drawn at once
+            continue;
+        }
+        EXPECT_EQ(asking[0]->request, 0);  // the period dialog sends it
+        const PeriodMode* mode = FindPeriodMode(chart.periodMode);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_TRUE(mode->chart);
+        EXPECT_EQ(mode->request, chart.request);
     }
 }
 
