@@ -22,9 +22,10 @@ CommandInfo Report(int id, ReportId report) {
     return CommandInfo{id, MenuText(r), Access::Right, r.right, Pane::Report, r.request, kind,
                        {}, &r};
 }
-// A command whose dialog offers several reports.
-CommandInfo ReportDialog(int id, const char* text, Right right) {
-    return CommandInfo{id, text, Access::Right, right, Pane::Report, 0, -1};
+// A command whose dialog offers several reports: its text and right are the catalogue's.
+CommandInfo ReportDialog(int id, ReportDialogId dialog) {
+    const ReportDialogInfo& d = ReportDialogOf(dialog);
+    return CommandInfo{id, d.caption, Access::Right, RightOf(d), Pane::Report, 0, -1};
 }
 // A command that asks for one chart: its text, label, right and period mode are the
 // catalogue's. The chart view is sent the request at once by a chart without a period; the
@@ -71,12 +72,12 @@ const std::vector<CommandInfo>& Commands() {
         // 报表
         Report(cmd::StockReport, ReportId::Stock),
         Report(cmd::OverLimitReport, ReportId::OverLimit),
-        ReportDialog(cmd::Inquire, "综合查询", RightInquire),
+        ReportDialog(cmd::Inquire, ReportDialogId::Inquire),
         Report(cmd::Stocktaking, ReportId::Stocktaking),
-        ReportDialog(cmd::VoucherQuery, "单据查询", RightPaper),
-        ReportDialog(cmd::FlowCompare, "货品流水帐对比表", RightWasteaccount),
+        ReportDialog(cmd::VoucherQuery, ReportDialogId::VoucherQuery),
+        ReportDialog(cmd::FlowCompare, ReportDialogId::FlowCompare),
         Report(cmd::GoodsFlowDetail, ReportId::InOutDetail),
-        ReportDialog(cmd::SellerReport, "采购员/销售员业务报表", RightSeller),
+        ReportDialog(cmd::SellerReport, ReportDialogId::SellerReport),
         Report(cmd::SupplierSupplySummary, ReportId::SupplierSupplySummary),
         Report(cmd::SupplierSupplyDetail, ReportId::SupplierSupplyDetail),
         Report(cmd::GoodsPurchaseSummary, ReportId::GoodsPurchaseSummary),

@@ -549,4 +549,62 @@ constexpr const char* TitleText(const ReportInfo& r) {
     return r.title ? r.title : r.caption;
 }
 
+// The commands whose dialog offers several reports, and what names them: the caption (the
+// menu's, the navigation bar's and the rights dialog's text, and the dialog's where it has no
+// title of its own) and the reports it offers, whose right it needs.
+enum class ReportDialogId { Inquire, VoucherQuery, FlowCompare, SellerReport, Count };
+
+struct ReportDialogInfo {
+    ReportDialogId id;
+    const char* caption;
+    ReportId first, last;  // the reports it offers, in ReportId order
+};
+
+namespace report_rows {
+
+using D = ReportDialogId;
+
+// In ReportDialogId order.
+inline constexpr std::array<ReportDialogInfo, static_cast<size_t>(ReportDialogId::Count)> kDialogs =
+    {{
+        {.id = D::Inquire, .caption = "综合查询", .first = R::InquireRange, .last = R::InquireText},
+        // Named as the report it opens on.
+        {.id = D::VoucherQuery,
+         .caption = kRows[static_cast<size_t>(R::VoucherLookup)].caption,
+         .first = R::VoucherLookup,
+         .last = R::BatchLookup},
+        {.id = D::FlowCompare,
+         .caption = "货品流水帐对比表",
+         .first = R::FlowCategoryByDay,
+         .last = R::FlowAllByMonth},
+        {.id = D::SellerReport,
+         .caption = "采购员/销售员业务报表",
+         .first = R::SellerSummary,
+         .last = R::SellerDetail},
+    }};
+
+constexpr bool DialogsInOrderWithOneRight() {
+    for (size_t i = 0; i < kDialogs.size(); ++i) {
+        if (kDialogs[i].id != static_cast<ReportDialogId>(i))
+            return false;
+        const size_t first = static_cast<size_t>(kDialogs[i].first);
+        for (size_t r = first; r <= static_cast<size_t>(kDialogs[i].last); ++r)
+            if (kRows[r].right != kRows[first].right)
+                return false;
+    }
+    return true;
+}
+static_assert(DialogsInOrderWithOneRight(),
+              "the dialogs are in ReportDialogId order and their reports need one right");
+
+}  // namespace report_rows
+
+constexpr const ReportDialogInfo& ReportDialogOf(ReportDialogId id) {
+    return report_rows::kDialogs[static_cast<size_t>(id)];
+}
+// The right a dialog's command needs: its reports'.
+constexpr Right RightOf(const ReportDialogInfo& d) {
+    return ReportOf(d.first).right;
+}
+
 }  // namespace kestrel

@@ -166,7 +166,8 @@ ReportResult Inquire(const ReportContext& context, ReportSink& sink) {
     }
     query += query::kOrderVoucherLines;
     // The title says what was asked: the journal, the condition and the period.
-    table.title = std::string("综合查询 ") + (r.stockOut ? "出库 " : "入库 ");
+    table.title = std::string(ReportDialogOf(ReportDialogId::Inquire).caption) + " " +
+                  (r.stockOut ? "出库 " : "入库 ");
     if (range)
         table.title += std::string(kRangeColumns[r.rangeColumn]) + " " +
                        FormatFixed(r.low, r.priceDecimals) + " 至 " +
@@ -353,10 +354,8 @@ ReportResult Lookup(const ReportContext& context, ReportSink& sink) {
     if (!value.empty())
         parameters.push_back(value);
 
-    char title[64];
-    std::snprintf(title, sizeof title, voucher ? "%s单据查询，单据号：" : "%s批次号查询，批次号：",
-                  r.stockOut ? "出库" : "入库");
-    table.title = title + value;
+    table.title = std::string(r.stockOut ? "出库" : "入库") + TitleText(context.report) + "，" +
+                  (voucher ? "单据号" : "批次号") + "：" + value;
     table.printMode = context.report.printMode;
     table.conditions.emplace_back("记录", r.stockOut ? "出库记录" : "入库记录");
     table.conditions.emplace_back(voucher ? "单据号" : "批次号", value);

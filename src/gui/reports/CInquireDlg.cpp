@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/common/ReportCatalogue.h"
 #include "gui/reports/CDepotView.h"
 #include "gui/reports/QueryDialogParts.h"
 #include "gui/ui/ControlId.h"
@@ -64,7 +65,7 @@ Choices& LastChoices() {
 }  // namespace
 
 CInquireDlg::CInquireDlg(CDepotView* view, QWidget* parent) : QDialog(parent), view_(view) {
-    setWindowTitle(QStringLiteral("综合查询"));
+    setWindowTitle(QString::fromUtf8(ReportDialogOf(ReportDialogId::Inquire).caption));
     setProperty("dialogId", static_cast<int>(IdDialog));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
