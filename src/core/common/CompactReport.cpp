@@ -16,6 +16,7 @@ constexpr uint32_t kDate = 2;    // year * 10000 + month * 100 + day
 constexpr uint32_t kWide = 3;    // a number kept in wide_ (units, decimals) at 2 * value
 constexpr uint32_t kValueMask = (1u << kKindShift) - 1;
 constexpr int64_t kSmallLimit = int64_t{1} << 25;  // |units| below this fit in a cell
+constexpr uint32_t kNoCell = ~0u;                  // no cell yet in the column
 
 uint32_t Make(uint32_t kind, uint32_t value) {
     return (kind << kKindShift) | (value & kValueMask);
@@ -172,16 +173,16 @@ void CompactReport::AddRow(const std::vector<std::string>& cells, bool total) {
         totalRows_.push_back(rowStart_.size());
     rowStart_.push_back(cells_.size());
     rowLength_.push_back(static_cast<uint32_t>(cells.size()));
-    if (lastText_.size() < cells.size()) {
-        lastText_.resize(cells.size());
-        lastCell_.resize(cells.size(), Make(kText, 0));
-    }
+    if (lastCell_.size() < cells.size())
+        lastCell_.resize(cells.size(), kNoCell);
     for (size_t i = 0; i < cells.size(); ++i) {
         const std::string& text = cells[i];
-        if (text != lastText_[i]) {
+        // A text cell equal to the column's last one is that cell again, compared with the text
+        // in the pool (no copy is kept); a number or a date is cheaper to read than to compare.
+        const uint32_t last = lastCell_[i];
+        if (last == kNoCell || last >> kKindShift != kText ||
+            texts_->Text(last & kValueMask) != std::string_view(text))
             lastCell_[i] = Encode(text);
-            lastText_[i] = text;
-        }
         cells_.push_back(lastCell_[i]);
     }
 }

@@ -86,9 +86,8 @@ private:
     std::vector<size_t> totalRows_;  // ascending
     std::vector<int64_t> wide_;      // numbers too large for a cell, with their decimals
     std::unique_ptr<SharedTexts> texts_;
-    // Each column's last text and its cell: a listing repeats its dates, vouchers and partners
-    // from row to row, and a repeat costs a comparison.
-    std::vector<std::string> lastText_;
+    // Each column's last cell: a listing repeats its vouchers and partners from row to row, and
+    // a repeated text costs a comparison.
     std::vector<uint32_t> lastCell_;
 };
 

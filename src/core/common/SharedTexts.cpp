@@ -7,6 +7,7 @@ namespace kestrel {
 
 SharedTexts::SharedTexts() {
     texts_.emplace_back();  // number 0: the empty text
+    hashes_.push_back(0);
 }
 
 uint32_t SharedTexts::Find(std::string_view text) {
@@ -15,16 +16,18 @@ uint32_t SharedTexts::Find(std::string_view text) {
     if (2 * (texts_.size() + 1) > slots_.size())
         Grow();
     const uint64_t hash = std::hash<std::string_view>()(text);
+    const auto high = static_cast<uint32_t>(hash >> 32);
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
         if (slot.number == 0) {
             const auto number = static_cast<uint32_t>(texts_.size());
             texts_.push_back(Keep(text));
-            slot = {hash, number};
+            hashes_.push_back(hash);
+            slot = {high, number};
             return number;
         }
-        if (slot.hash == hash && texts_[slot.number] == text)
+        if (slot.hash == high && texts_[slot.number] == text)
             return slot.number;
     }
 }
@@ -54,7 +57,7 @@ void SharedTexts::Grow() {
     for (const Slot& s : old) {
         if (s.number == 0)
             continue;
-        size_t i = s.hash & mask;
+        size_t i = hashes_[s.number] & mask;
         while (slots_[i].number != 0) i = (i + 1) & mask;
         slots_[i] = s;
     }

@@ -23,7 +23,7 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0;
+        uint32_t hash = 0;    // the high half of the text's hash (the low half places it)
         uint32_t number = 0;  // 0: empty (the empty text is never looked up)
     };
     std::string_view Keep(std::string_view text);
@@ -33,6 +33,7 @@ private:
     char* current_ = nullptr;  // the block being filled
     size_t used_ = 0;
     std::vector<std::string_view> texts_;
+    std::vector<uint64_t> hashes_;  // each text's whole hash, for growing the slots
     std::vector<Slot> slots_;
 };
 
