@@ -20,6 +20,16 @@ std::optional<std::vector<std::string>> ListLoginUsers(AppState& state) {
     return users;
 }
 
+std::string LoginUsersFailureText(const AppState& state) {
+    std::string text = kDatabaseFailedText;
+    const std::shared_ptr<engine::Connection> connection =
+        state.database ? state.database->EngineConnection() : nullptr;
+    if (connection && connection->ErrorCode() != SQLITE_OK)
+        text += "\n" + EngineReasonText(connection->ErrorCode(), connection->ErrorMessage(),
+                                        ReasonOriginOf(connection.get()));
+    return text;
+}
+
 std::string PersonConnectionText(const std::string& serverText, const std::string& user,
                                  const std::string& password) {
     ServerAddress address;

@@ -23,6 +23,9 @@ inline constexpr const char* kLoginHintText =
 
 // Every user of table power in table order; nullopt when the table cannot be opened.
 std::optional<std::vector<std::string>> ListLoginUsers(AppState& state);
+// What the login dialog says when the users cannot be listed: "数据库无法打开！" and the engine's
+// reason for the read that failed, in words (a server that is not running, ...).
+std::string LoginUsersFailureText(const AppState& state);
 
 // The login check for the typed name and password. When accepted, the name becomes the login
 // name of state. Text is empty when accepted, else "登录失败！".

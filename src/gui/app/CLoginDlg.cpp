@@ -102,7 +102,7 @@ void CLoginDlg::LoadUsers() {
     }
     const auto users = ListLoginUsers(state_);
     if (!users) {
-        MessageService::Warn(this, QString::fromUtf8(kDatabaseFailedText));
+        MessageService::Warn(this, QString::fromStdString(LoginUsersFailureText(state_)));
         userName_->setFocus();
         return;
     }

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <thread>
 
+#include "core/app/Login.h"
 #include "core/app/UserAdmin.h"
+#include "core/common/AppState.h"
 #include "core/data/EngineErrors.h"
 #include "core/data/PgConnection.h"
 #include "core/data/ReadSnapshot.h"
@@ -151,11 +153,17 @@ TEST_F(ServerFaults, TheFirstActionsAfterAServerRestartWorkInAnOpenProgram) {
     // A server that stays away is said in words, with the client library's text after them.
     ASSERT_TRUE(cluster.Kill());
     const PostResult away = ledger.PostStockInLine(Line(kMarch, "饮料", "可乐", 8, 2.5));
+    AppState state;  // the login dialog of 切换操作员
+    state.database = &program.db;
+    const bool listed = ListLoginUsers(state).has_value();
+    const std::string loginText = LoginUsersFailureText(state);
     ReportRequest stock;
     stock.request = 1228;
     stock.stockScope = ReportRequest::StockScope::All;
     const ReportResult report = RunReport(program.db, program.catalog, stock);
     ASSERT_TRUE(cluster.Start());
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(loginText.rfind("数据库无法打开！\n数据库服务器没有在运行", 0), 0u) << loginText;
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.error.rfind("数据库无法读取：数据库服务器没有在运行", 0), 0u) << report.error;
     EXPECT_FALSE(away.ok);
