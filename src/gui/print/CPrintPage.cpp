@@ -116,6 +116,11 @@ CPrintPage::CPrintPage(QPainter& painter, int orientation, MapMode mode)
                                          : (pageWidthIn_ > 0 ? offsetIn_ * 1000 / pageWidthIn_ : 0);
 }
 
+CPrintPage::~CPrintPage() {
+    if (textStateSaved_ && painter_.isActive())
+        painter_.restore();
+}
+
 int CPrintPage::OrientationOf(const QPaintDevice* device) {
     const auto* paged = dynamic_cast<const QPagedPaintDevice*>(device);
     if (!paged)
@@ -214,6 +219,22 @@ QRectF CPrintPage::ToDevice(double left, double top, double right, double bottom
 double CPrintPage::DrawTextIn(double left, double top, double right, double bottom, int flags,
                               double pointSize, int fill, const QString& text, bool measure) {
     const QRectF area = ToDevice(left, top, right, bottom);
+    int qtFlags = AlignmentOf(flags);
+    if (flags & textflag::ExpandTabs)
+        qtFlags |= Qt::TextExpandTabs;
+    if (!(flags & textflag::SingleLine))
+        qtFlags |= Qt::TextWordWrap;
+    else
+        qtFlags |= Qt::TextSingleLine;
+    const int drawFlags = qtFlags | ((flags & textflag::VCenter) ? Qt::AlignVCenter : Qt::AlignTop);
+    if ((flags & textflag::NoClip) && !(flags & textflag::Box) && !measure) {
+        // A cell's text that fits its cell: drawn in the painter's state as it is, changed only
+        // where it differs, so that a page of cells does not save, clip and restore the PDF
+        // engine's graphics state once per cell.
+        SetTextState(MakeFont(pointSize, flags), TextColor(fill));
+        painter_.drawText(area, drawFlags, text);
+        return bottom;
+    }
     painter_.save();
     const QFont font = MakeFont(pointSize, flags);
     painter_.setFont(font);
@@ -222,19 +243,11 @@ double CPrintPage::DrawTextIn(double left, double top, double right, double bott
         painter_.setBrush(HasFill(fill) ? QBrush(FillColor(fill)) : QBrush(Qt::NoBrush));
         painter_.drawRect(area);
     }
-    int qtFlags = AlignmentOf(flags);
-    if (flags & textflag::ExpandTabs)
-        qtFlags |= Qt::TextExpandTabs;
-    if (!(flags & textflag::SingleLine))
-        qtFlags |= Qt::TextWordWrap;
-    else
-        qtFlags |= Qt::TextSingleLine;
     painter_.setPen(TextColor(fill));
     painter_.setBrush(Qt::NoBrush);
     painter_.setBackgroundMode(Qt::TransparentMode);
     if (!(flags & textflag::NoClip))
         painter_.setClipRect(area, Qt::IntersectClip);
-    const int drawFlags = qtFlags | ((flags & textflag::VCenter) ? Qt::AlignVCenter : Qt::AlignTop);
     painter_.drawText(area, drawFlags, text);
     if (!measure) {
         painter_.restore();
@@ -248,6 +261,23 @@ double CPrintPage::DrawTextIn(double left, double top, double right, double bott
         mode_ == DeviceUnits ? heightDevice
                              : (rect_.height() > 0 ? heightDevice * 1000.0 / rect_.height() : 0);
     return top + heightUnits;
+}
+
+void CPrintPage::SetTextState(const QFont& font, const QColor& colour) {
+    // The painter's state as the page found it comes back when the page ends.
+    if (!textStateSaved_) {
+        painter_.save();
+        textStateSaved_ = true;
+    }
+    if (painter_.font() != font)
+        painter_.setFont(font);
+    const QPen pen(colour);
+    if (painter_.pen() != pen)
+        painter_.setPen(pen);
+    if (painter_.brush().style() != Qt::NoBrush)
+        painter_.setBrush(Qt::NoBrush);
+    if (painter_.backgroundMode() != Qt::TransparentMode)
+        painter_.setBackgroundMode(Qt::TransparentMode);
 }
 
 double CPrintPage::TextWidth(const QString& text, double pointSize, int flags) const {
@@ -359,11 +389,12 @@ void CPrintPage::DrawBox(double left, double top, double right, double bottom, i
     painter_.restore();
 }
 
-void CPrintPage::DrawLine(double x1, double y1, double x2, double y2, double width) {
+void CPrintPage::DrawLines(const QList<QLineF>& lines, double width) {
+    if (lines.isEmpty())
+        return;
     painter_.save();
     painter_.setPen(GridPen(width));
-    const QRectF r = ToDevice(x1, y1, x2, y2);
-    painter_.drawLine(r.topLeft(), r.bottomRight());
+    painter_.drawLines(lines);
     painter_.restore();
 }
 
@@ -481,23 +512,31 @@ void CPrintPage::DrawTable(CPrintTable& table) {
     if (!table.noLines) {
         if (table.border)
             DrawBox(left, top, right, bottom, FillNone, table.lineWidth);
+        // The grid's lines in one stroke: one path in a PDF page instead of a graphics state
+        // and a path for each line.
+        QList<QLineF> lines;
+        auto line = [&](double x1, double y1, double x2, double y2) {
+            const QRectF r = ToDevice(x1, y1, x2, y2);
+            lines.append(QLineF(r.topLeft(), r.bottomRight()));
+        };
         if (table.columnLines) {
             double x = left;
             for (int i = 0; i + 1 < table.ColumnCount(); ++i) {
                 x += table.columns[size_t(i)].width;
-                DrawLine(x, headerBottom, x, bottom, table.lineWidth);
+                line(x, headerBottom, x, bottom);
             }
         }
         if (table.rowLines) {
             for (int r = 0; r < table.rowCount; ++r) {
-                const bool line =
+                const bool drawn =
                     table.rowLineInterval <= 0 ? true : (r > 0 && r % table.rowLineInterval == 0);
-                if (!line)
+                if (!drawn)
                     continue;
                 const double y = headerBottom + table.rowHeight * r;
-                DrawLine(left, y, right, y, table.lineWidth);
+                line(left, y, right, y);
             }
         }
+        DrawLines(lines, table.lineWidth);
     }
 }
 
@@ -535,7 +574,9 @@ void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, double
         flags |= textflag::VCenter | textflag::SingleLine;
     const double room =
         (mode_ == DeviceUnits ? area.width() : area.width() * rect_.width() / 1000.0);
-    if (!shown.isEmpty() && TextWidth(shown, pointSize, flags) > room - 1) {
+    // Whether the text fits the cell's width on one line as it is.
+    bool fits = shown.isEmpty() || TextWidth(shown, pointSize, flags) <= room - 1;
+    if (!fits) {
         // Too wide for the cell: two lines where the column wraps, else smaller; never cut.
         QStringList lines;
         if (c.wrap && table.linesPerRow >= 2)
@@ -545,6 +586,7 @@ void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, double
             flags = (flags & ~textflag::SingleLine) | textflag::VCenter;
         } else {
             pointSize = FitSize(shown, area.width() - 1, pointSize, flags, 1);
+            fits = TextWidth(shown, pointSize, flags) <= room - 1;
         }
     } else if (table.linesPerRow >= 2) {
         flags |= textflag::VCenter | textflag::SingleLine;
@@ -553,8 +595,8 @@ void CPrintPage::PrintCell(const CPrintTable& table, int row, int column, double
     // state around every cell, most of what a long listing's pages hold.
     const double height =
         mode_ == DeviceUnits ? area.height() : area.height() * rect_.height() / 1000.0;
-    if ((flags & textflag::SingleLine) && !shown.contains(QLatin1Char('\n')) &&
-        TextWidth(shown, pointSize, flags) <= room - 1 && FontOf(pointSize, flags).height <= height)
+    if (fits && (flags & textflag::SingleLine) && !shown.contains(QLatin1Char('\n')) &&
+        FontOf(pointSize, flags).height <= height)
         flags |= textflag::NoClip;
     DrawTextIn(area.left(), area.top(), area.right(), area.bottom(), flags, pointSize, c.fill,
                shown, false);

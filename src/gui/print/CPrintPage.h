@@ -2,7 +2,10 @@
 // The page print engine: one printed page laid out by rows and columns in inches, with text in
 // the engine's text flags and tables whose cells are then filled. It draws through a QPainter on
 // any paint device (a printer, a PDF writer, the print preview, an image in tests).
+#include <QFont>
 #include <QHash>
+#include <QLineF>
+#include <QList>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -89,6 +92,7 @@ public:
     // The page is the painter's whole device; orientation 1 portrait, 2 landscape, 0 not a
     // printer (OrientationOf).
     CPrintPage(QPainter& painter, int orientation, MapMode mode = DeviceUnits);
+    ~CPrintPage();
     CPrintPage(const CPrintPage&) = delete;
     CPrintPage& operator=(const CPrintPage&) = delete;
 
@@ -187,7 +191,9 @@ private:
     double DrawTextIn(double left, double top, double right, double bottom, int flags,
                       double pointSize, int fill, const QString& text, bool measure = true);
     void DrawBox(double left, double top, double right, double bottom, int fill, double width);
-    void DrawLine(double x1, double y1, double x2, double y2, double width);
+    void DrawLines(const QList<QLineF>& lines, double width);
+    // The font, pen and no brush of an unclipped text, set where the painter's differ.
+    void SetTextState(const QFont& font, const QColor& colour);
 
     QPainter& painter_;
     int orientation_;
@@ -210,6 +216,7 @@ private:
     };
     const MadeFont& FontOf(double pointSize, int flags) const;
     mutable QHash<QString, MadeFont> fonts_;
+    bool textStateSaved_ = false;  // SetTextState saved the painter's state
 };
 
 }  // namespace kestrel

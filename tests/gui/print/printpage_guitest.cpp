@@ -270,6 +270,47 @@ TEST(PrintPageTest, DarkFillsTurnTheirTextWhite) {
     EXPECT_EQ(black, 0);
 }
 
+// Cells that fit are drawn in the painter's state as the previous cell left it: each still
+// takes its own colour, and the page gives the painter back as it found it.
+TEST(PrintPageTest, CellsTakeTheirOwnColourAndThePageLeavesThePainterAsItWas) {
+    QImage image = WhitePage(8, 4);
+    QPainter painter(&image);
+    const QPen before(QColor(200, 0, 0), 3);
+    QFont font;
+    font.setPixelSize(7);
+    painter.setPen(before);
+    painter.setFont(font);
+    {
+        CPrintPage page(painter, 1);
+        CPrintTable t = InchTable(1, 1, 5, 2, 2);
+        t.noHeader = true;
+        t.columns[0].fill = FillDarkGrey;
+        t.pointSize = 20;
+        page.DrawTable(t);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) page.PrintCell(t, r, c, 20, tf::Left, "WW");
+    }
+    EXPECT_EQ(painter.pen(), before);
+    EXPECT_EQ(painter.font(), font);
+    EXPECT_FALSE(painter.hasClipping());
+    painter.end();
+    // Rows of 20 points are 0.42 inches high: look inside each cell, clear of the grid.
+    auto count = [&](int x0, int x1, int y0, int y1, auto pick) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pick(qGray(image.pixel(x, y)));
+        return n;
+    };
+    auto black = [](int g) { return g < 20; };
+    auto white = [](int g) { return g > 240; };
+    for (int row = 0; row < 2; ++row) {
+        const int y0 = 100 + row * 42 + 5, y1 = y0 + 30;
+        EXPECT_EQ(count(105, 295, y0, y1, black), 0) << "row " << row;
+        EXPECT_GT(count(105, 295, y0, y1, white), 20) << "row " << row;
+        EXPECT_GT(count(305, 495, y0, y1, black), 20) << "row " << row;
+    }
+}
+
 TEST(PrintPageTest, ColumnCountsStayWithinOneToTwentyFive) {
     CPrintTable t;
     t.SetColumnCount(0);
