@@ -101,6 +101,11 @@ void ServerWaitIndicator::WaitBegan(ServerWaitKind kind) {
         // The event loop is not running: the line is painted now.
         bar_->repaint();
     }
+    // And the window the user works in, as it is now (what was typed before the click), rather
+    // than as it was last painted.
+    if (QWidget* active = QApplication::activeWindow();
+        active && (!bar_ || active != bar_->window()))
+        active->repaint();
     Q_EMIT waitShown(text);
 }
 
