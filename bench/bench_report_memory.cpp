@@ -8,11 +8,14 @@
 // The report view is measured the same way when the build has the windows
 // (bench_gui_report_view_memory: the listing made into the view and painted once).
 //
-// Usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--base-view BENCH] [--keep]
+// Usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--base-view BENCH] [--print]
+//                            [--keep]
 //   --scale S   the workload's scale (default 50: 1,000,000 stock-in and 1,000,000 stock-out
 //               lines);
 //   --base P    also measure another build's kestrel-admin (the one before a change);
 //   --base-view B  and that build's bench_gui_report_view_memory;
+//   --print     also print the first quarter's listing to PDF (kestrel-admin print: a few
+//               minutes a build);
 //   --keep      leave the workload and the database in the temp folder for the next run (which
 //               then reuses them); without it both are deleted at the end.
 #include <sqlite3.h>
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
         return RawListing(argv[2], argv[3]);
     int scale = 50;
     std::string base, baseView;
-    bool keep = false;
+    bool keep = false, print = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scale" && i + 1 < argc)
@@ -134,11 +137,13 @@ int main(int argc, char** argv) {
             base = argv[++i];
         else if (a == "--base-view" && i + 1 < argc)
             baseView = argv[++i];
+        else if (a == "--print")
+            print = true;
         else if (a == "--keep")
             keep = true;
         else
             Die("usage: bench_report_memory [--scale S] [--base KESTREL_ADMIN] [--base-view BENCH] "
-                "[--keep]");
+                "[--print] [--keep]");
     }
     const std::string admin =
         std::string(KESTREL_BINARY_DIR) + "/tools/kestrel-admin/kestrel-admin";
@@ -173,11 +178,14 @@ int main(int argc, char** argv) {
     const std::string period = " --from 2025-01-01 --to 2025-12-31";
     const std::string listing = "stock-out-journal --db " + Quote(db.string()) + period;
     const std::string groups = "customer-goods-profit-summary --db " + Quote(db.string()) + period;
+    const std::string quarter =
+        "stock-out-journal --db " + Quote(db.string()) + " --from 2025-01-01 --to 2025-03-31";
     struct Case {
         const char* what;
         std::string program;  // kestrel-admin, or empty for the raw anchor
         std::string report;
         const char* extension;
+        const char* verb = "report";  // or "print" (to a PDF file)
     };
     std::vector<Case> cases = {
         {"raw SQLite listing -> CSV", "", "", ".csv"},
@@ -191,6 +199,12 @@ int main(int argc, char** argv) {
         cases.push_back({"before: stock-out listing -> XLSX", base, listing, ".xlsx"});
         cases.push_back({"before: customer-goods profit summary -> CSV", base, groups, ".csv"});
     }
+    if (print) {
+        cases.push_back({"first quarter's listing -> PDF", admin, quarter, ".pdf", "print"});
+        if (!base.empty())
+            cases.push_back(
+                {"before: first quarter's listing -> PDF", base, quarter, ".pdf", "print"});
+    }
     const std::string heading = "scale " + std::to_string(scale);
     std::printf("%-46s %10s %8s %12s\n", heading.c_str(), "peak MB", "seconds", "output MB");
     for (const Case& c : cases) {
@@ -200,8 +214,11 @@ int main(int argc, char** argv) {
         if (c.program.empty())
             command = Quote(argv[0]) + " --raw " + Quote(db.string()) + " " + Quote(output);
         else
-            command = Quote(c.program) + " report " + c.report +
-                      (output.empty() ? std::string() : " --output " + Quote(output));
+            command =
+                Quote(c.program) + " " + c.verb + " " + c.report +
+                (output.empty()
+                     ? std::string()
+                     : (std::string(c.verb) == "print" ? " --pdf " : " --output ") + Quote(output));
         const Measured m = Run(command, output);
         std::printf("%-46s %10.1f %8.2f %12.1f\n", c.what, m.peakMb, m.seconds,
                     m.bytes / 1048576.0);
