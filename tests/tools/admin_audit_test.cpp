@@ -9,6 +9,7 @@
 
 #include "core/data/AuditTrail.h"
 #include "core/data/DateTime.h"
+#include "core/master/GoodsCatalog.h"
 #include "core/stock/Maintenance.h"
 #include "core/stock/StockLedger.h"
 #include "fixtures/Databases.h"
@@ -418,9 +419,9 @@ TEST_F(AuditTrailTest, UpgradeGivesAnOlderServerDatabaseTheTrail) {
         << o.err;
     o = Admin({"check"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.out.find("NEEDS UPGRADE: missing audit trail, audit trigger input202405, audit "
-                         "trigger log, audit trigger output202405, audit trigger power, audit "
-                         "trigger warehouse;"),
+    EXPECT_NE(o.out.find("NEEDS UPGRADE: missing audit trail, audit trigger goodsmove, audit "
+                         "trigger input202405, audit trigger log, audit trigger output202405, "
+                         "audit trigger power, audit trigger warehouse;"),
               std::string::npos)
         << o.out;
     o = Admin({"upgrade", "--no-backup"});
@@ -436,6 +437,61 @@ TEST_F(AuditTrailTest, UpgradeGivesAnOlderServerDatabaseTheTrail) {
         std::string::npos)
         << o.out;
     EXPECT_EQ(o.err, "1 change\n");
+}
+
+// A renamed goods takes its stock line to the new key and records the move: on the trail, the
+// move accounts for the stock line's change on both keys. A trail made before the moves were
+// recorded takes them after the upgrade.
+TEST_F(AuditTrailTest, ARenamedGoodsWithStockIsExplainedByItsMove) {
+    PostThroughTheLedger();
+    auto rename = [&](const char* from, const char* to) {
+        OpenDatabase program(uri_);
+        GoodsFields f;
+        f.group = "饮料";
+        f.name = to;
+        f.unit = "个";
+        const GoodsResult r = GoodsCatalog(program.db).Change(f, GoodsKey{"饮料", from});
+        EXPECT_TRUE(r.ok) << r.text;
+    };
+    rename("雪碧", "雪碧330");
+    AdminOutcome o = Admin({"check"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("UNEXPLAINED"), std::string::npos) << o.out;
+    o = Admin({"audit", "--table", "goodsmove"});
+    EXPECT_NE(o.out.find("goodsmove  INSERT  category \"饮料\", goods \"雪碧\", batch \"\": "),
+              std::string::npos)
+        << o.out;
+    rename("雪碧330", "雪碧");
+
+    // The trail's function as it was before goodsmove, and no goodsmove yet (the two moves
+    // dropped with it cancel out).
+    std::string why;
+    ASSERT_TRUE(ServerCluster::Get().Run(
+        DatabaseName(uri_),
+        "DROP TABLE goodsmove; DO $d$ BEGIN EXECUTE regexp_replace(pg_get_functiondef("
+        "'public.kestrel_audit_row()'::regprocedure), ',\\s*''goodsmove''', ''); END $d$",
+        &why))
+        << why;
+    o = Admin({"check"});
+    EXPECT_NE(o.out.find("NEEDS UPGRADE: missing goodsmove, audit of goodsmove, audit trigger "
+                         "goodsmove;"),
+              std::string::npos)
+        << o.out;
+    o = Admin({"upgrade", "--no-backup"});
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    rename("雪碧", "雪碧330");
+    rename("雪碧330", "雪碧");
+    o = Admin({"check"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("UNEXPLAINED"), std::string::npos) << o.out;
+
+    // A stock line moved to another key without its move is not.
+    ASSERT_EQ(RunOver(uri_, "UPDATE warehouse SET goods = '雪碧500' WHERE goods = '雪碧'"), "");
+    o = Admin({"check"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find("UNEXPLAINED: the stock of category \"饮料\", goods \"雪碧500\""),
+              std::string::npos)
+        << o.out;
 }
 
 TEST(AuditCommandTest, ADatabaseFileIsRefused) {

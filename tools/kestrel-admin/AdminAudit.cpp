@@ -41,7 +41,7 @@ int Audit(const std::vector<std::string>& arguments) {
     }
     if (!filter.table.empty() && !IsAuditedTable(filter.table)) {
         std::cerr << "kestrel-admin audit: --table: the trail keeps the changes of the journals "
-                     "(inputYYYYMM, outputYYYYMM), warehouse, power and log only\n";
+                     "(inputYYYYMM, outputYYYYMM), warehouse, power, log and goodsmove only\n";
         return 2;
     }
     if (!IsServerText(dbPath)) {

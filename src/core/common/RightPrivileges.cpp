@@ -57,8 +57,10 @@ const std::vector<RightGrants>& RightPrivileges() {
              {{"goods", kAll},
               {"goodsimage", kAll},
               {"warehouse", "SELECT, UPDATE"},
+              {"goodsmove", kAppend},
               {"paper", "SELECT, INSERT, UPDATE"}},
-             "keeps the goods and their pictures; a renamed goods takes its stock lines along"},
+             "keeps the goods and their pictures; a renamed goods takes its stock lines along, "
+             "each move recorded"},
             {RightTaster, {{"taster", kAll}}, "keeps the staff"},
             {RightFund,
              {{"fundin", kAll}, {"fundout", kAll}},

@@ -3,6 +3,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/Engine.h"
 #include "core/data/JournalTables.h"
+#include "core/data/Schema.h"
 
 namespace kestrel {
 
@@ -24,7 +25,11 @@ CREATE TABLE IF NOT EXISTS public.kestrel_audit (
     oldrow jsonb,
     newrow jsonb);
 CREATE INDEX IF NOT EXISTS kestrel_audit_at ON public.kestrel_audit USING brin (at);
+)SQL";
 
+// The trigger function alone: an older database's takes a table added since (goodsmove) only
+// once it is made again.
+constexpr const char* kRowFunctionSql = R"SQL(
 CREATE OR REPLACE FUNCTION public.kestrel_audit_row() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
@@ -32,7 +37,8 @@ DECLARE
     n jsonb;
 BEGIN
     -- Only the tables of the ledger are written here, whoever attached the trigger elsewhere.
-    IF TG_TABLE_SCHEMA <> 'public' OR NOT (lower(TG_TABLE_NAME) IN ('warehouse', 'power', 'log')
+    IF TG_TABLE_SCHEMA <> 'public' OR NOT (lower(TG_TABLE_NAME) IN ('warehouse', 'power', 'log',
+                                                                   'goodsmove')
             OR lower(TG_TABLE_NAME) ~ '^(input|output)[0-9]{4}(0[1-9]|1[0-2])$') THEN
         RAISE EXCEPTION 'the audit trail does not take changes of %.%', TG_TABLE_SCHEMA,
             TG_TABLE_NAME;
@@ -63,7 +69,9 @@ BEGIN
 END
 $body$;
 REVOKE ALL ON FUNCTION public.kestrel_audit_row() FROM PUBLIC;
+)SQL";
 
+constexpr const char* kGuardSql = R"SQL(
 CREATE OR REPLACE FUNCTION public.kestrel_audit_guard() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $body$
 BEGIN
@@ -80,6 +88,10 @@ CREATE OR REPLACE TRIGGER kestrel_audit_never_emptied BEFORE TRUNCATE ON public.
 REVOKE ALL ON public.kestrel_audit FROM PUBLIC;
 REVOKE UPDATE, DELETE, TRUNCATE ON public.kestrel_audit FROM CURRENT_USER;
 )SQL";
+
+std::string TrailSql() {
+    return std::string(kTrailSql) + kRowFunctionSql + kGuardSql;
+}
 
 bool Exists(engine::Connection& connection, const std::string& sql, bool& found) {
     int rc = 0;
@@ -115,7 +127,8 @@ bool HasTrigger(engine::Connection& connection, const std::string& table, bool& 
 
 bool IsAuditedTable(const std::string& table) {
     return engine::EqualsNoCase(table, "warehouse") || engine::EqualsNoCase(table, "power") ||
-           engine::EqualsNoCase(table, "log") || IsJournalTableName(table, StockDirection::In) ||
+           engine::EqualsNoCase(table, "log") || engine::EqualsNoCase(table, kGoodsMoveTable) ||
+           IsJournalTableName(table, StockDirection::In) ||
            IsJournalTableName(table, StockDirection::Out);
 }
 
@@ -128,7 +141,7 @@ std::string AuditTriggerSql(const std::string& table) {
 }
 
 std::string AuditTrailSql(const std::vector<std::string>& tables) {
-    std::string sql = kTrailSql;
+    std::string sql = TrailSql();
     for (const std::string& table : tables)
         if (IsAuditedTable(table))
             sql += AuditTriggerSql(table);
@@ -158,9 +171,31 @@ bool PlanAuditTrail(engine::Connection& connection, const std::vector<std::strin
                 trail))
         return false;
     if (!trail)
-        steps.push_back({"audit trail", kTrailSql});
+        steps.push_back({"audit trail", TrailSql()});
+    // A trail made before goodsmove refuses its rows (and so every rename of a goods with stock)
+    // until its function is made again; only who may act as the function's owner can.
+    bool takesMoves = true, mayRemake = false;
+    if (trail && (!Exists(connection,
+                          "SELECT 1 FROM pg_catalog.pg_proc WHERE oid = "
+                          "to_regprocedure('public.kestrel_audit_row()') AND prosrc LIKE "
+                          "'%goodsmove%'",
+                          takesMoves) ||
+                  !Exists(connection,
+                          "SELECT 1 FROM pg_catalog.pg_proc WHERE oid = "
+                          "to_regprocedure('public.kestrel_audit_row()') AND "
+                          "pg_catalog.pg_has_role(proowner, 'USAGE')",
+                          mayRemake)))
+        return false;
+    if (!takesMoves && mayRemake) {
+        steps.push_back({"audit of " + std::string(kGoodsMoveTable), kRowFunctionSql});
+        takesMoves = true;
+    }
     for (const std::string& table : tables) {
         if (!IsAuditedTable(table))
+            continue;
+        // Without the trigger the moves go unrecorded (and a rename reads as unexplained) until
+        // the server's superuser upgrades; with it, every rename would be refused.
+        if (!takesMoves && engine::EqualsNoCase(table, kGoodsMoveTable))
             continue;
         bool attached = false;
         if (trail && !HasTrigger(connection, table, attached))

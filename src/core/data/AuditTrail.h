@@ -1,11 +1,11 @@
 #pragma once
 // The audit trail of a database on a server. Every row that is added to, changed in or deleted
-// from a monthly journal, the stock table `warehouse`, the users table `power` or the operation
-// log `log` (and every emptying of one of them) is written by a trigger into table
-// `kestrel_audit`: the login role (the session's, not the trigger's), the moment, the
-// transaction, the client (its application name and address), the table, the operation and the
-// row before and after as jsonb. A user's password hash never goes there: only whether it
-// changed.
+// from a monthly journal, the stock table `warehouse`, the users table `power`, the operation
+// log `log` or the stock moved by renamed goods `goodsmove` (and every emptying of one of them) is
+// written by a trigger into table `kestrel_audit`: the login role (the session's, not the
+// trigger's), the moment, the transaction, the client (its application name and address), the
+// table, the operation and the row before and after as jsonb. A user's password hash never goes
+// there: only whether it changed.
 //
 // The trigger function runs with its owner's rights (SECURITY DEFINER, with a fixed search path)
 // and is the only writer: the table grants nothing to PUBLIC, its owner keeps only the right to
@@ -29,7 +29,7 @@ class CADODataBase;
 inline constexpr const char* kAuditTable = "kestrel_audit";
 
 // Whether changes to the table (a name of the current schema) are written to the audit trail:
-// the monthly journals, warehouse, power and log.
+// the monthly journals, warehouse, power, log and goodsmove.
 bool IsAuditedTable(const std::string& table);
 
 // The statements that make the audit table, its functions and its guard, and attach the trigger

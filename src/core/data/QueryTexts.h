@@ -129,6 +129,10 @@ inline constexpr QueryText kQueryTexts[] = {
     {"log.from.to", " AND [date] <= ?", "", "log.from"},
     {"log.to", " WHERE [date] <= ?", "", "log"},
 
+    // The stock moved by renamed goods
+    {"goodsmove", "SELECT * FROM goodsmove"},
+    {"goodsmove.none", "SELECT * FROM goodsmove WHERE [goods] IS NULL AND [goods] IS NOT NULL"},
+
     // Reports over the journals: the selected columns of a month, of a period, and the
     // conditions and orders the generators append to a period's text. The journal's %s is
     // left in the text for the journal reader, which puts each month's table in its place.
@@ -249,6 +253,9 @@ inline constexpr const char* kLogNone = Named("log.none");
 inline constexpr const char* kLogFrom = Named("log.from");
 inline constexpr const char* kLogFromTo = Named("log.from.to");
 inline constexpr const char* kLogTo = Named("log.to");
+
+inline constexpr const char* kGoodsMoves = Named("goodsmove");
+inline constexpr const char* kGoodsMovesNone = Named("goodsmove.none");
 
 inline constexpr const char* kReportMonth = Named("report.month");
 inline constexpr const char* kReportPeriod = Named("report.period");

@@ -187,6 +187,19 @@ const std::vector<TableDef>& DatabaseTables() {
         // backups and copies, added by an upgrade to older files), so that a restore can tell
         // another shop's file from this one's.
         {"shop", {{"id", T::Text}, {"created", T::Date}}},
+        // A goods whose category or name changes takes its stock lines to the new key while its
+        // journal lines keep the names they were posted under; one row per stock line moved, in
+        // the same transaction, says how much went from which key to which, so that the journals
+        // and these rows together still account for every stock line.
+        {kGoodsMoveTable,
+         {{"date", T::Date},
+          {"group", T::Text},
+          {"goods", T::Text},
+          {"spec", T::Text},
+          {"newgroup", T::Text},
+          {"newgoods", T::Text},
+          {"amount", T::Double},
+          {"total", T::Double}}},
     };
     return tables;
 }
@@ -200,7 +213,7 @@ const TableDef* FindTableDef(const std::string& name) {
 
 bool OlderFilesMayLack(const std::string& table) {
     for (const char* name : {"misc", "decimal", "fundin", "fundout", "goodsimage", "print_input",
-                             "print_output", "log", kShopTable})
+                             "print_output", "log", kShopTable, kGoodsMoveTable})
         if (sqlite::EqualsNoCase(table, name))
             return true;
     return false;

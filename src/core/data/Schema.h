@@ -34,7 +34,8 @@ const std::vector<std::string>& RightColumns();
 const std::vector<TableDef>& DatabaseTables();
 const TableDef* FindTableDef(const std::string& name);
 // Whether a database file of an older version may lack the table (upgrade adds it): the
-// settings, funds, pictures, print formats, the operation log and the shop's identity.
+// settings, funds, pictures, print formats, the operation log, the shop's identity and the
+// goods moves.
 bool OlderFilesMayLack(const std::string& table);
 // Indexes that serve the queries on a new database (stock lines, goods keys, partner names).
 const std::vector<IndexDef>& DatabaseIndexes();
@@ -57,6 +58,11 @@ std::string AdministratorRowSql(const TableDef& power);
 
 // The table of the shop's identity (one row: id, created).
 inline constexpr const char* kShopTable = "shop";
+// The table of the stock moved by a change of a goods's category or name: date (when), group,
+// goods, spec (the stock line before), newgroup, newgoods (its key after), amount, total (what it
+// held).
+inline constexpr const char* kGoodsMoveTable = "goodsmove";
+
 // A new identity: 32 random hexadecimal digits.
 std::string NewShopIdentity();
 // The INSERT text of a new identity row of table shop (a new id, created now in UTC).

@@ -12,8 +12,12 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/Collation.h"
+#include "core/data/DateTime.h"
 #include "core/data/DeleteByKey.h"
+#include "core/data/Engine.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/Schema.h"
+#include "core/data/SchemaInTransaction.h"
 #include "core/data/TransactionGuard.h"
 #include "core/master/MasterCommon.h"
 
@@ -410,6 +414,59 @@ GoodsResult GoodsCatalog::Add(const GoodsFields& f, GoodsIdRun* run) {
     return result;
 }
 
+namespace {
+
+// One stock line moved from the old key to the new one, as the goods moves table keeps it.
+struct StockMove {
+    std::string spec;
+    double amount = 0, total = 0;
+};
+
+// Writes the rows of the moves in the caller's transaction. A file of an older version gets the
+// table first (in the same transaction); on a server only the upgrade makes tables. Empty text
+// on success, else the message to show.
+std::string RecordStockMoves(CADODataBase& db, const GoodsKey& from, const GoodsFields& to,
+                             const std::vector<StockMove>& moves) {
+    if (moves.empty())
+        return {};
+    const auto connection = db.EngineConnection();
+    if (!connection)
+        return goodstext::kChangeFailed;
+    if (connection->TableName(kGoodsMoveTable).empty()) {
+        if (db.OnServer())
+            return goodstext::kMovesNeedUpgrade;
+        std::vector<FieldDefinition> fields;
+        for (const ColumnDef& c : FindTableDef(kGoodsMoveTable)->columns) {
+            FieldDefinition f;
+            f.name = c.name;
+            f.type = c.type;
+            fields.push_back(f);
+        }
+        if (!CreateTableOver(db, kGoodsMoveTable, fields))
+            return goodstext::kChangeFailed;
+    }
+    const DateTime now = DateTime::Now();
+    CADORecordset rows(db);
+    if (!rows.OpenQuery(query::kGoodsMovesNone))
+        return goodstext::kChangeFailed;
+    for (const StockMove& m : moves) {
+        if (!rows.BeginAppend())
+            return goodstext::kChangeFailed;
+        const bool ok = rows.WriteField("date", now) && rows.WriteField("group", from.group) &&
+                        rows.WriteField("goods", from.name) && rows.WriteField("spec", m.spec) &&
+                        rows.WriteField("newgroup", to.group) &&
+                        rows.WriteField("newgoods", to.name) &&
+                        rows.WriteField("amount", m.amount) && rows.WriteField("total", m.total);
+        if (!ok || !rows.SaveRow()) {
+            rows.CancelRow();
+            return goodstext::kChangeFailed;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<GoodsKey>& selected) {
     GoodsResult result;
     result.text = CheckGoodsFields(f);
@@ -506,7 +563,12 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
         const long count = stock.RowCount();
         if (count > 0)
             stock.ToFirst();
+        // The journal lines keep the key they were posted under: what each stock line held is
+        // recorded as moved to the new key, so that the ledger still accounts for both keys.
+        std::vector<StockMove> moves;
         for (long i = 0; i < count; ++i, stock.ToNext()) {
+            moves.push_back(
+                {ReadText(stock, "spec"), ReadDouble(stock, "amount"), ReadDouble(stock, "total")});
             stock.BeginEdit();
             if (!stock.WriteField("group", f.group)) {
                 stock.CancelRow();
@@ -520,6 +582,11 @@ GoodsResult GoodsCatalog::Change(const GoodsFields& f, const std::optional<Goods
             }
         }
         stock.CloseQuery();
+        const std::string failure = RecordStockMoves(db_, old, f, moves);
+        if (!failure.empty()) {
+            result.text = failure;
+            return result;
+        }
     }
     goods.CloseQuery();
     if (!transaction.Commit()) {

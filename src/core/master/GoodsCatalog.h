@@ -75,6 +75,8 @@ inline constexpr const char* kChangeFieldFailed = "不允许保存段内容，�
 inline constexpr const char* kChangeSaveFailed = "记录无法更新，修改失败！";
 inline constexpr const char* kNewKeyHasStock = "新货品已经有库存量，不能进行修改！";
 inline constexpr const char* kStockFieldFailed = "库存货品段不允许编辑，修改失败！";
+// A goods with stock on a server database whose schema predates the record of moved stock.
+inline constexpr const char* kMovesNeedUpgrade = "数据库需要升级后才能修改有库存货品的类别或名称！";
 inline constexpr const char* kChanged = "修改成功！";
 inline constexpr const char* kChangedByOther = master::kChangedByOther;
 inline constexpr const char* kHasStock = "必须先清空该货品库存，才能删除其资料！";

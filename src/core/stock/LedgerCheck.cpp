@@ -32,6 +32,7 @@ using Key = std::tuple<std::string, std::string, std::string>;  // group, goods,
 
 struct Balance {
     double in = 0, out = 0;
+    double moved = 0;      // what renamed goods took away from this key (-) or brought to it (+)
     double magnitude = 0;  // sum of the absolute quantities, for the rounding allowance
     double stock = 0;
     int stockRows = 0;
@@ -178,6 +179,41 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         }
     }
 
+    // A goods whose category or name changed took its stock lines to the new key; its journal
+    // lines kept the old one. Each moved line counts out of the old key and into the new, so
+    // the sums do not depend on the order of renames (a goods renamed back, a new goods under
+    // an old name).
+    if (!connection->TableName(kGoodsMoveTable).empty()) {
+        CADORecordset moves(database);
+        if (!moves.OpenQuery(query::kGoodsMoves)) {
+            report.readable = false;
+            report.problems.push_back("the table of moved stock " + std::string(kGoodsMoveTable) +
+                                      " cannot be read");
+            return report;
+        }
+        const long moveCount = moves.RowCount();
+        if (moveCount > 0)
+            moves.ToFirst();
+        for (long i = 0; i < moveCount; ++i, moves.ToNext()) {
+            Key from, to;
+            moves.ReadField("group", std::get<0>(from));
+            moves.ReadField("goods", std::get<1>(from));
+            moves.ReadField("spec", std::get<2>(from));
+            moves.ReadField("newgroup", std::get<0>(to));
+            moves.ReadField("newgoods", std::get<1>(to));
+            std::get<2>(to) = std::get<2>(from);
+            const std::string where = "stock moved from " + Describe(from) + " to category \"" +
+                                      std::get<0>(to) + "\", goods \"" + std::get<1>(to) + "\"";
+            const double amount = CheckedNumber(moves, "amount", where, report.problems);
+            CheckedNumber(moves, "total", where, report.problems);
+            for (const auto& [key, sign] : {std::pair{from, -1.0}, std::pair{to, 1.0}}) {
+                Balance& b = balances[key];
+                b.moved += sign * amount;
+                b.magnitude += std::fabs(amount);
+            }
+        }
+    }
+
     CADORecordset stock(database);
     if (!stock.OpenQuery(query::kStock)) {
         report.readable = false;
@@ -206,15 +242,16 @@ LedgerCheckReport CheckLedger(CADODataBase& database, CADOXCatalog& catalog) {
         if (b.stockRows > 1)
             report.problems.push_back(Describe(key) + ": " + std::to_string(b.stockRows) +
                                       " stock lines (the ledger keeps one)");
-        const double net = b.in - b.out;
+        const double net = b.in - b.out + b.moved;
         // Within the zero tolerance; sums of many lines may differ in their last bits, so the
         // allowance grows with the quantities summed.
         const double allowance = kZeroTolerance * std::max(1.0, b.magnitude);
         if (!(std::fabs(b.stock - net) <= allowance)) {  // also when a sum is not finite
             report.disagreeing.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key)});
-            report.problems.push_back(Describe(key) + ": stock " + Number(b.stock) + ", journals " +
-                                      Number(net) + " (in " + Number(b.in) + ", out " +
-                                      Number(b.out) + ")");
+            report.problems.push_back(
+                Describe(key) + ": stock " + Number(b.stock) + ", journals " + Number(net) +
+                " (in " + Number(b.in) + ", out " + Number(b.out) +
+                (b.moved != 0 ? ", moved by renames " + Number(b.moved) : "") + ")");
         }
     }
     return report;

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the stock table agrees with the journals: for every (category, goods, batch) the stock
 // quantity equals the stock-in quantity minus the stock-out quantity over all monthly journals
-// (a missing stock line counts as 0), and every journal table has the columns of its direction.
+// (a missing stock line counts as 0), plus what renamed goods moved to it less what they moved
+// away (table goodsmove), and every journal table has the columns of its direction.
 #include <array>
 #include <string>
 #include <vector>

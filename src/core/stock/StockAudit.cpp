@@ -17,30 +17,38 @@ namespace {
 // transaction and stock line, the stock table's apart from the journals'. A journal line's value
 // is what its posting did to its stock line's: a stock-in's stockvalue where it has one, else its
 // amount; a stock-out's cost total, taken out. The journals' sums within the ledger's zero
-// tolerance of the stock's, growing with the figures summed, are equal. A row of the log for the
-// same line in the same transaction is the maintenance that explains it.
+// tolerance of the stock's, growing with the figures summed, are equal. A row of goodsmove (a
+// renamed goods's stock line) counts on the journals' side, out of its old key and into its new
+// one, with its quantity and value. A row of the log for the same line in the same transaction is
+// the maintenance that explains it.
 constexpr const char* kUnbalancedSql = R"SQL(
 WITH sides AS (
     SELECT a.id, a.tx, lower(a.tablename) AS t, s.sign, s.r
     FROM public.kestrel_audit a
     CROSS JOIN LATERAL (VALUES (-1, a.oldrow), (1, a.newrow)) AS s(sign, r)
     WHERE s.r IS NOT NULL AND a.at >= ?::date
-      AND lower(a.tablename) ~ '^(warehouse|(input|output)[0-9]{6})$'),
+      AND lower(a.tablename) ~ '^(warehouse|goodsmove|(input|output)[0-9]{6})$'),
 moves AS (
-    SELECT id, tx, coalesce(r->>'group', '') AS g, coalesce(r->>'goods', '') AS gd,
-           coalesce(r->>'spec', '') AS sp,
-           CASE WHEN t = 'warehouse' THEN 0 WHEN t LIKE 'input%' THEN sign ELSE -sign END AS js,
+    SELECT id, tx, k.g, k.gd, coalesce(r->>'spec', '') AS sp,
+           CASE WHEN t = 'warehouse' THEN 0 WHEN t = 'goodsmove' THEN sign * k.f
+                WHEN t LIKE 'input%' THEN sign ELSE -sign END AS js,
            CASE WHEN t = 'warehouse' THEN sign ELSE 0 END AS ss,
            CASE WHEN jsonb_typeof(r->'amount') = 'number' THEN (r->>'amount')::float8
                 ELSE 0 END AS q,
-           CASE WHEN t = 'warehouse' OR (t LIKE 'input%' AND
+           CASE WHEN t IN ('warehouse', 'goodsmove') OR (t LIKE 'input%' AND
                                         jsonb_typeof(r->'stockvalue') IS DISTINCT FROM 'number')
                 THEN CASE WHEN jsonb_typeof(r->'total') = 'number' THEN (r->>'total')::float8
                           ELSE 0 END
                 WHEN t LIKE 'input%' THEN (r->>'stockvalue')::float8
                 WHEN jsonb_typeof(r->'intotal') = 'number' THEN (r->>'intotal')::float8
                 ELSE 0 END AS v
-    FROM sides),
+    FROM sides
+    CROSS JOIN LATERAL (
+        SELECT coalesce(r->>'group', ''), coalesce(r->>'goods', ''),
+               CASE WHEN t = 'goodsmove' THEN -1 ELSE 1 END
+        UNION ALL
+        SELECT coalesce(r->>'newgroup', ''), coalesce(r->>'newgoods', ''), 1
+        WHERE t = 'goodsmove') AS k(g, gd, f)),
 sums AS (
     SELECT tx, g, gd, sp, min(id) AS first,
            sum(ss * q) AS stock, sum(js * q) AS journal, sum(abs(q)) AS qsize,

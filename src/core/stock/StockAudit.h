@@ -6,7 +6,9 @@
 // deletes its line and moves the stock back. So, within every transaction of the trail and for
 // every stock line (category, goods, batch), the quantities the stock table gained must equal those
 // the journal lines added (stock-in lines counting up, stock-out lines down, deletions reversed),
-// and so must its value (a stock-in's value change, a stock-out's cost total). Where they do not,
+// and so must its value (a stock-in's value change, a stock-out's cost total). A renamed goods's
+// stock lines move to its new key while its journal lines keep the old one; the rows of goodsmove
+// written with the move account for it (out of the old key, into the new). Where they do not,
 // something changed the stock, or a journal line, outside the ledger: a direct change through
 // another connection. The administrator's maintenance (超级管理) changes one side alone on purpose
 // and writes a row of table log for the same line in the same transaction; such a change is
