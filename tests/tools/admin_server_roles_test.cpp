@@ -13,6 +13,7 @@
 #include "core/data/CADODataBase.h"
 #include "core/data/CADOXCatalog.h"
 #include "core/data/ServerRoles.h"
+#include "core/master/GoodsCatalog.h"
 #include "core/stock/StockLedger.h"
 #include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
@@ -278,6 +279,28 @@ TEST_F(ServerRolesTest, RightsGrantedAndRevokedThroughTheToolChangeWhatTheServer
     // A removed user's role is gone with the row.
     ASSERT_EQ(Tool({"user", "remove", "李四"}).status, 0);
     EXPECT_FALSE(Psql(As("李四", "pw-李四")).Ok());
+}
+
+// The goods right renames a goods with stock: its stock line and the record of the move, which
+// the audit trail (its own role's since the upgrade) takes, so check finds nothing to explain.
+TEST_F(ServerRolesTest, TheGoodsRightRenamesAGoodsWithStockAndRecordsTheMove) {
+    AddUser("王五", "input,goods", "pw-王五");
+    {
+        PersonDatabase keeper(As("王五", "pw-王五"));
+        GoodsCatalog catalog(keeper.db);
+        GoodsFields f;
+        f.group = "饮料";
+        f.name = "可乐";
+        f.unit = "瓶";
+        ASSERT_TRUE(catalog.Add(f).ok);
+        ASSERT_TRUE(StockLedger(keeper.db, keeper.catalog).PostStockInLine(Line(10)).ok);
+        f.name = "可乐330";
+        const GoodsResult r = catalog.Change(f, GoodsKey{"饮料", "可乐"});
+        ASSERT_TRUE(r.ok) << r.text;
+    }
+    const AdminOutcome o = Tool({"check"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_EQ(o.out.find("UNEXPLAINED"), std::string::npos) << o.out;
 }
 
 TEST_F(ServerRolesTest, TheAdministratorManagesUsersInTheirOwnSessionAndLogsInAsThemselves) {
