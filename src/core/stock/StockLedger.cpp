@@ -419,10 +419,13 @@ void StockLedger::KeepVoucherFacts(StockDirection direction, const std::string& 
 // numbers are used up.
 long StockLedger::NextVoucherNumber(StockDirection direction, CADORecordset& paper,
                                     const std::vector<CADORecordset::Opening>& alongside) {
-    std::vector<CADORecordset::Opening> reads = alongside;
-    reads.push_back({&paper, query::kCounters, {}});
-    if (!CADORecordset::OpenTogether(reads))
-        return 0;
+    // A counter the caller read already, in this transaction, is not read again.
+    if (!paper.IsQueryOpen()) {
+        std::vector<CADORecordset::Opening> reads = alongside;
+        reads.push_back({&paper, query::kCounters, {}});
+        if (!CADORecordset::OpenTogether(reads))
+            return 0;
+    }
     long highest = 0;
     if (!HighestJournalNumber(direction, highest) || highest >= kLargestVoucherNumber)
         return 0;
@@ -464,6 +467,11 @@ bool StockLedger::SetVoucherCounter(StockDirection direction, CADORecordset& pap
 std::string StockLedger::AllocateVoucherNumber(
     StockDirection direction, const std::vector<CADORecordset::Opening>& alongside) {
     CADORecordset paper(db_);
+    return TakeVoucherNumber(direction, paper, alongside);
+}
+
+std::string StockLedger::TakeVoucherNumber(StockDirection direction, CADORecordset& paper,
+                                           const std::vector<CADORecordset::Opening>& alongside) {
     const long number = NextVoucherNumber(direction, paper, alongside);
     if (number <= 0 || !SetVoucherCounter(direction, paper, number + 1))
         return {};
@@ -730,7 +738,7 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (!line.key.empty() && !EnsurePostingKeyColumn(db_, result.journalTable))
             return rollback(in ? "入库操作失败！无法保存入库记录。"
                                : "出库操作失败！无法保存出库记录。");
-        CADORecordset keyed(db_), goodsRow(db_), stock(db_);
+        CADORecordset keyed(db_), goodsRow(db_), stock(db_), paper(db_);
         std::vector<CADORecordset::Opening> reads;
         if (!line.key.empty())
             reads.push_back(
@@ -740,6 +748,9 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
         if (line.goodsMustExist)
             reads.push_back(GoodsOpening(goodsRow, line.category, line.goods));
         reads.push_back(StockLineOpening(stock, line.category, line.goods));
+        // A voucher's first line reads the counter with them, for the number it takes below.
+        if (!settings_.userVoucherNumbers && line.voucher.empty())
+            reads.push_back({&paper, query::kCounters, {}});
         // A voucher that goes on under its number must still own it; one whose number was given
         // to another voucher takes a new one for this and its remaining lines.
         if (!settings_.userVoucherNumbers && !line.voucher.empty()) {
@@ -767,7 +778,7 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
                                : "该货品已被其他用户删除，出库失败！");
         if (!settings_.userVoucherNumbers && result.voucher.empty()) {
             lastHighest_.reset();
-            allocated = AllocateVoucherNumber(direction);
+            allocated = TakeVoucherNumber(direction, paper);
             // Without a number the line could never be found again as part of its voucher.
             if (allocated.empty())
                 return rollback(stockFailure);

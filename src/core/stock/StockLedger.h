@@ -211,6 +211,10 @@ private:
     long NextVoucherNumber(StockDirection direction, CADORecordset& paper,
                            const std::vector<CADORecordset::Opening>& alongside = {});
     bool SetVoucherCounter(StockDirection direction, CADORecordset& paper, long value);
+    // The next number, the counter advanced past it (paper: the counter's row set, read here
+    // unless the caller read it in this transaction). Empty on failure.
+    std::string TakeVoucherNumber(StockDirection direction, CADORecordset& paper,
+                                  const std::vector<CADORecordset::Opening>& alongside = {});
     // None when a read alongside (made in the same exchange) failed.
     std::optional<bool> OwnsVoucherNumber(
         StockDirection direction, const JournalLine& line,
