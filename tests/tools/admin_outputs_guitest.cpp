@@ -169,7 +169,9 @@ TEST(AdminDemo, AKilledDemoLeavesNoShopAtThePathAndTheNextOneCleansUp) {
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Into the making of the shop, well before its end: the whole demo takes a few tenths of
+        // a second now that its postings no longer read every journal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
