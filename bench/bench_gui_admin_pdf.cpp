@@ -32,8 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "JournalLoad.h"
-#include "Workload.h"
+#include "WorkloadShop.h"
 #include "gui/print/CPrintPage.h"
 
 namespace fs = std::filesystem;
@@ -211,25 +210,9 @@ int main(int argc, char** argv) {
     if (!fs::exists(admin))
         Die("no kestrel-admin at " + admin + " (build the tools)");
     const fs::path work = fs::temp_directory_path() / "kestrel-bench-pdf";
-    const fs::path workload = work / ("workload-" + std::to_string(scale));
-    const fs::path db = work / ("shop-" + std::to_string(scale) + ".mdb");
-    fs::create_directories(work);
-    if (!fs::exists(workload / "vouchers.csv")) {
-        const std::string gen = kestrel::bench::WorkloadGenerator();
-        if (gen.empty())
-            return 1;
-        const std::string command = "python3 '" + gen + "' --scale " + std::to_string(scale) +
-                                    " --out '" + workload.string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            Die("cannot generate the workload");
-    }
-    if (!fs::exists(db)) {
-        const fs::path loading = db.string() + ".loading";
-        fs::remove(loading);
-        kestrel::bench::Populate(loading.string(), (workload / "vouchers.csv").string(),
-                                 (workload / "goods.csv").string());
-        fs::rename(loading, db);
-    }
+    const fs::path db = kestrel::bench::WorkloadShop(work, scale);
+    if (db.empty())
+        return 1;
 
     const fs::path notes = work / "notes.txt";
     auto print = [&](const std::string& program, const fs::path& pdf) {

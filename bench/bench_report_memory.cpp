@@ -30,8 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "JournalLoad.h"
-#include "Workload.h"
+#include "WorkloadShop.h"
 
 namespace fs = std::filesystem;
 
@@ -150,30 +149,9 @@ int main(int argc, char** argv) {
     if (!fs::exists(admin))
         Die("no kestrel-admin at " + admin + " (build the tools)");
     const fs::path work = fs::temp_directory_path() / "kestrel-bench-report-memory";
-    const fs::path workload = work / ("workload-" + std::to_string(scale));
-    const fs::path db = work / ("shop-" + std::to_string(scale) + ".mdb");
-    fs::create_directories(work);
-    if (!fs::exists(workload / "vouchers.csv")) {
-        const std::string gen = kestrel::bench::WorkloadGenerator();
-        if (gen.empty())
-            return 1;
-        const std::string command = "python3 " + Quote(gen) + " --scale " + std::to_string(scale) +
-                                    " --out " + Quote(workload.string()) + " > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            Die("cannot generate the workload");
-    }
-    if (!fs::exists(db)) {
-        const auto start = std::chrono::steady_clock::now();
-        const fs::path loading = db.string() + ".loading";
-        fs::remove(loading);
-        const long lines =
-            kestrel::bench::Populate(loading.string(), (workload / "vouchers.csv").string(),
-                                     (workload / "goods.csv").string());
-        fs::rename(loading, db);
-        std::printf(
-            "loaded %ld journal lines in %.0f s\n", lines,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    const fs::path db = kestrel::bench::WorkloadShop(work, scale);
+    if (db.empty())
+        return 1;
 
     const std::string period = " --from 2025-01-01 --to 2025-12-31";
     const std::string listing = "stock-out-journal --db " + Quote(db.string()) + period;
