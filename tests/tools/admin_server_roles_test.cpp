@@ -227,7 +227,6 @@ TEST_F(ServerRolesTest, AClerkPostsWithinTheirRightsAndTheServerRefusesTheRest) 
              Refused{"UPDATE power SET password = NULL WHERE \"user\" = '管理员'", denied},
              Refused{"UPDATE power SET output = -1", denied},
              Refused{"INSERT INTO power (\"user\") VALUES ('x')", denied},
-             Refused{"DELETE FROM input202403", denied},
              Refused{"UPDATE input202403 SET amount = 0", denied},
              Refused{"DELETE FROM warehouse", denied},
              Refused{"CREATE TABLE input209901 (x int)", denied},
@@ -240,6 +239,8 @@ TEST_F(ServerRolesTest, AClerkPostsWithinTheirRightsAndTheServerRefusesTheRest) 
     // Within the rights a change is allowed, and the trail names the clerk's role; the trail
     // itself no clerk can read or change.
     EXPECT_EQ(psql.Run("UPDATE warehouse SET amount = amount"), "");
+    // The stock-in form's 撤消 takes a line out of the journal: the trail keeps it.
+    EXPECT_EQ(psql.Run("DELETE FROM input202403"), "");
     EXPECT_NE(psql.Run("SELECT * FROM kestrel_audit"), "");
     EXPECT_NE(psql.Run("DELETE FROM kestrel_audit"), "");
     Psql super(MakeConnectionText(uri_, ""));
@@ -250,6 +251,9 @@ TEST_F(ServerRolesTest, AClerkPostsWithinTheirRightsAndTheServerRefusesTheRest) 
     EXPECT_EQ(super.Count("SELECT count(*) FROM kestrel_audit WHERE role = " + super.Literal(role) +
                           " AND tablename = 'warehouse' AND operation = 'UPDATE'"),
               1);  // the one above: the posting added its stock line
+    EXPECT_EQ(super.Count("SELECT count(*) FROM kestrel_audit WHERE role = " + super.Literal(role) +
+                          " AND tablename = 'input202403' AND operation = 'DELETE'"),
+              1);
 }
 
 TEST_F(ServerRolesTest, RightsGrantedAndRevokedThroughTheToolChangeWhatTheServerAllows) {

@@ -9,8 +9,13 @@ namespace {
 
 constexpr const char* kRead = "SELECT";
 constexpr const char* kAll = "SELECT, INSERT, UPDATE, DELETE";
-// A posting: the journal line is added, never changed or removed.
+// Rows added and changed, never removed (a form that keeps one row, a counter).
+constexpr const char* kKeep = "SELECT, INSERT, UPDATE";
+// A record: rows added, never changed or removed.
 constexpr const char* kAppend = "SELECT, INSERT";
+// A posting: the journal line is added, never changed; the form's 撤消 takes a line of its open
+// voucher back out again.
+constexpr const char* kPost = "SELECT, INSERT, DELETE";
 
 const std::vector<TableGrant> kReadJournals = {{"input*", kRead}, {"output*", kRead}};
 const std::vector<TableGrant> kReadStockIn = {{"input*", kRead}};
@@ -42,23 +47,23 @@ const std::vector<RightGrants>& RightPrivileges() {
     static const std::vector<RightGrants> rights = [] {
         std::vector<RightGrants> r = {
             {RightInput,
-             {{"input*", kAppend},
-              {"warehouse", "SELECT, INSERT, UPDATE"},
-              {"paper", "SELECT, INSERT, UPDATE"}},
-             "posts stock-in lines: the journal line, the stock line and the voucher counter"},
+             {{"input*", kPost}, {"warehouse", kKeep}, {"paper", kKeep}},
+             "posts stock-in lines: the journal line, the stock line and the voucher counter; "
+             "undoes a line of the open voucher"},
             {RightOutput,
-             {{"output*", kAppend}, {"warehouse", kAll}, {"paper", "SELECT, INSERT, UPDATE"}},
-             "posts stock-out lines; a stock line sold out is removed"},
-            {RightName, {{"name", kAll}}, "keeps the company's name and address"},
+             {{"output*", kPost}, {"warehouse", kAll}, {"paper", kKeep}},
+             "posts stock-out lines (a stock line sold out is removed); undoes a line of the open "
+             "voucher"},
+            {RightName, {{"name", kKeep}}, "keeps the company's name and address"},
             {RightClient,
-             {{"clientin", kAll}, {"clientout", kAll}, {"paper", "SELECT, INSERT, UPDATE"}},
+             {{"clientin", kAll}, {"clientout", kAll}, {"paper", kKeep}},
              "keeps the suppliers and customers and their number counters"},
             {RightGoods,
              {{"goods", kAll},
-              {"goodsimage", kAll},
+              {"goodsimage", "SELECT, INSERT, DELETE"},
               {"warehouse", "SELECT, UPDATE"},
               {"goodsmove", kAppend},
-              {"paper", "SELECT, INSERT, UPDATE"}},
+              {"paper", kKeep}},
              "keeps the goods and their pictures; a renamed goods takes its stock lines along, "
              "each move recorded"},
             {RightTaster, {{"taster", kAll}}, "keeps the staff"},
@@ -68,12 +73,16 @@ const std::vector<RightGrants>& RightPrivileges() {
             {RightMode,
              {{"modein", kAll}, {"modeout", kAll}},
              "keeps the stock-in and stock-out modes"},
-            {RightPrnt, {{"print_input", kAll}, {"print_output", kAll}}, "keeps the print formats"},
+            {RightPrnt,
+             {{"print_input", kKeep}, {"print_output", kKeep}},
+             "keeps the print formats"},
             {RightPower, {}, "on a server only the administrator manages users"},
-            {RightMisc,
-             {{"decimal", "SELECT, INSERT, UPDATE"}, {"misc", "SELECT, INSERT, UPDATE"}},
-             "changes the shop's settings"},
-            {RightStocks, kReadJournals, "the stock report, also on a past day"},
+            {RightMisc, {{"decimal", kKeep}, {"misc", kKeep}}, "changes the shop's settings"},
+            {RightStocks,
+             {{"input*", kRead},
+              {"output*", kRead},
+              {"decimal", "UPDATE (stocks_zero, stocks_location, stocks_close)"}},
+             "the stock report, also on a past day; its dialog keeps its choices"},
             {RightAlarm, {}, "the over-limit report reads the stock lines"},
             {RightInquire, kReadJournals, "searches both journals"},
             {RightGather, kReadJournals, "stocktaking and the goods in/out detail report"},
@@ -96,12 +105,14 @@ const std::vector<RightGrants>& RightPrivileges() {
         r.push_back({RightStocksvalue, {}, "a chart of the stock lines"});
         for (Right chart : {RightGraphday, RightGraphmonth, RightGraphyear})
             r.push_back({chart, kReadStockOut, "a sales chart"});
+        // The form undoes a loaded voucher's line only for a holder of its direction's right
+        // too, whose privileges are those of any undo.
         r.push_back({RightInputundo,
-                     {{"input*", "SELECT, DELETE"}, {"warehouse", kAll}},
-                     "takes back an imported stock-in voucher: its lines and their stock"});
+                     {},
+                     "undoes a line of a loaded stock-in voucher, with the stock-in right"});
         r.push_back({RightOutputundo,
-                     {{"output*", "SELECT, DELETE"}, {"warehouse", kAll}},
-                     "takes back an imported stock-out voucher: its lines and their stock"});
+                     {},
+                     "undoes a line of a loaded stock-out voucher, with the stock-out right"});
         r.push_back({RightStockprice, {}, "the stock-out form shows the stock line's average"});
         r.push_back({RightStockamount, {}, "the stock-out form shows the stock line's quantity"});
         r.push_back({RightSeller, kReadJournals, "the purchaser and seller report"});

@@ -3,6 +3,7 @@
 // row names real tables and privileges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -25,7 +26,21 @@ TEST(RightPrivilegesTest, EveryRightHasOneRowOfRealTablesAndPrivileges) {
         EXPECT_TRUE(FindTableDef(table) || table == "kestrel_schema" || table == "input*" ||
                     table == "output*")
             << table;
-        std::stringstream list(g.privileges);
+        // A privilege may name the columns it takes in: "UPDATE (a, b)".
+        std::string text = g.privileges;
+        if (const size_t open = text.find(" ("); open != std::string::npos) {
+            const TableDef* def = FindTableDef(table);
+            ASSERT_TRUE(def && text.back() == ')') << table << ": " << text;
+            std::stringstream columns(text.substr(open + 2, text.size() - open - 3));
+            for (std::string column; std::getline(columns, column, ',');) {
+                column.erase(0, column.find_first_not_of(' '));
+                EXPECT_TRUE(std::any_of(def->columns.begin(), def->columns.end(),
+                                        [&](const ColumnDef& c) { return c.name == column; }))
+                    << table << ": " << column;
+            }
+            text.erase(open);
+        }
+        std::stringstream list(text);
         std::string word;
         while (std::getline(list, word, ',')) {
             word.erase(0, word.find_first_not_of(' '));
@@ -47,15 +62,17 @@ TEST(RightPrivilegesTest, EveryRightHasOneRowOfRealTablesAndPrivileges) {
         }
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(kRightColumnCount));
-    // Only the undo rights take journal lines away; postings only add them.
+    // No right changes a journal line; only the posting rights take one away (their form's
+    // 撤消), each in its own direction.
     for (const RightGrants& row : RightPrivileges())
         for (const TableGrant& g : row.grants)
             if (GrantCovers(g, "input202401") || GrantCovers(g, "output202401")) {
                 const bool removes = std::string(g.privileges).find("DELETE") != std::string::npos;
                 const bool changes = std::string(g.privileges).find("UPDATE") != std::string::npos;
                 EXPECT_FALSE(changes) << RightColumns()[row.right];
-                EXPECT_EQ(removes, row.right == RightInputundo || row.right == RightOutputundo)
-                    << RightColumns()[row.right];
+                const bool posts = GrantCovers(g, "input202401") ? row.right == RightInput
+                                                                 : row.right == RightOutput;
+                EXPECT_EQ(removes, posts) << RightColumns()[row.right];
             }
     EXPECT_FALSE(GrantCovers({"input*", "SELECT"}, "input202413"));
     EXPECT_FALSE(GrantCovers({"input*", "SELECT"}, "output202401"));
