@@ -160,18 +160,22 @@ TEST(AdminDemo, AKilledDemoLeavesNoShopAtThePathAndTheNextOneCleansUp) {
             ::execl(admin.c_str(), admin.c_str(), "demo", path.c_str(), nullptr);
             _exit(127);
         }
-        // Killed once it has begun its shop (a file beside the path) and before it is done.
-        for (int i = 0; i < 200; ++i) {
+        // Killed as soon as it fills its shop: its empty database made under its own temporary
+        // name beside the path (which holds its process id), not the schema's inner temporary.
+        // The whole demo takes about 0.3 s, so a kill that waits longer may come after it is done.
+        const std::string own = "demo.mdb.new-" + std::to_string(child) + "-";
+        for (int i = 0; i < 5000; ++i) {
             bool begun = false;
-            for (const auto& e : fs::directory_iterator(dir.Path()))
-                begun = begun || e.path().filename().string().rfind("demo.mdb.new-", 0) == 0;
+            for (const auto& e : fs::directory_iterator(dir.Path())) {
+                const std::string name = e.path().filename().string();
+                begun = begun || (name.rfind(own, 0) == 0 &&
+                                  name.find(".new-", own.size()) == std::string::npos &&
+                                  name.find("-journal") == std::string::npos);
+            }
             if (begun)
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        // Into the making of the shop, well before its end: the whole demo takes a few tenths of
-        // a second now that its postings no longer read every journal.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
