@@ -148,6 +148,13 @@ TEST_F(AdminReport, BadOptionsAndUnreadableDataHaveTheirExitStatus) {
         {With({"1248", "--db", db, "--location"}, period), 2},
         {With({"flow-category-day", "--db", db}, period), 2},
         {With({"flow-goods-day", "--db", db, "--category", "饮料"}, period), 2},
+        // A partner's or a goods's report names it.
+        {With({"supplier-supply-detail", "--db", db}, period), 2},
+        {With({"customer-goods-detail", "--db", db, "--partner", "", "--category", "饮料",
+               "--goods", "可乐"},
+              period),
+         2},
+        {With({"goods-sales-detail", "--db", db, "--category", "饮料"}, period), 2},
         // A database that cannot be opened is a usage error, as for every command.
         {With({"1248", "--db", dir.File("missing.mdb")}, period), 2},
         // What the query dialogs refuse: an end before the start, a low bound above the high.

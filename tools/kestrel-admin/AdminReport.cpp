@@ -391,6 +391,10 @@ int ParseReportArguments(const std::vector<std::string>& args, const std::string
     // What the query dialogs refuse (an end before the start, --low above --high).
     if (const RequestProblem problem = CheckRequestPeriod(request))
         return Fail(problem.message);
+    if (const RequestProblem problem = CheckRequestConditions(request))
+        return Fail(std::string(kind->name) + (problem.field == RequestField::Partner
+                                                   ? " needs --partner NAME"
+                                                   : " needs --goods NAME (and its --category)"));
     out.kind = kind;
     out.request = request;
     out.db = values["--db"];

@@ -44,8 +44,21 @@ RequestProblem CheckRequestPeriod(const ReportRequest& r) {
     return {};
 }
 
+RequestProblem CheckRequestConditions(const ReportRequest& r) {
+    const ReportInfo* kind = FindReport(r.request);
+    if (!kind)
+        return {};
+    if (kind->conditions.partner != PartnerChoice::None && r.partner.empty())
+        return {kNoPartnerText, RequestField::Partner};
+    if (kind->conditions.goods && kind->id != ReportId::Stock && r.goods.empty())
+        return {kNoGoodsText, RequestField::Goods};
+    return {};
+}
+
 RequestProblem CheckDialogRequest(const ReportRequest& r) {
     if (RequestProblem p = CheckRequestPeriod(r))
+        return p;
+    if (RequestProblem p = CheckRequestConditions(r))
         return p;
     if (r.request == kVoucherLookup && r.voucher.empty())
         return {kNoVoucherText, RequestField::Voucher};

@@ -170,7 +170,9 @@ void CQueryDlg::accept() {
         category_->setFocus();
         return;
     }
-    if (info_ && RefusedRequest(this, Request(), {start_, end_}))
+    if (info_ &&
+        RefusedRequest(this, Request(),
+                       {.start = start_, .end = end_, .partner = partner_, .goods = goodsList_}))
         return;
     if (info_ && view_) {
         const ReportRequest request = Request();

@@ -107,6 +107,12 @@ bool RefusedRequest(QWidget* dialog, const ReportRequest& request, const Request
         case RequestField::Batch:
             field = fields.batch;
             break;
+        case RequestField::Partner:
+            field = fields.partner;
+            break;
+        case RequestField::Goods:
+            field = fields.goods;
+            break;
         case RequestField::None:
             break;
     }

@@ -44,6 +44,8 @@ struct RequestFields {
     QWidget* high = nullptr;
     QWidget* voucher = nullptr;
     QWidget* batch = nullptr;
+    QWidget* partner = nullptr;
+    QWidget* goods = nullptr;
 };
 // Whether the dialog refuses the request (CheckDialogRequest): then the message has been shown
 // and the field it is about has the focus. A request that passes has its period remembered.

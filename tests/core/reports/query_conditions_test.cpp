@@ -185,6 +185,14 @@ TEST(RequestChecks, RefuseWhatCannotBeMeantAndNameTheField) {
     voucher.request = kVoucherLookup;
     ReportRequest batch;
     batch.request = kBatchLookup;
+    ReportRequest supplier = dates(1245, jan1, dec31);  // 供应商供货明细表
+    ReportRequest goods = dates(1251, jan1, dec31);     // 货品销售明细表
+    goods.category = "饮料";
+    ReportRequest named = dates(1277, jan1, dec31);  // 供应商货品明细表
+    named.partner = "甲公司";
+    named.goods = "可乐";
+    ReportRequest stock;  // the stock report's goods are optional
+    stock.request = 1228;
     struct Case {
         ReportRequest request;
         const char* message;  // from the period check (the command line too)
@@ -203,6 +211,10 @@ TEST(RequestChecks, RefuseWhatCannotBeMeantAndNameTheField) {
         {range, kLowAboveHighText, RequestField::High, kLowAboveHighText},
         {voucher, "", RequestField::Voucher, kNoVoucherText},
         {batch, "", RequestField::Batch, kNoBatchText},
+        {supplier, "", RequestField::Partner, kNoPartnerText},
+        {goods, "", RequestField::Goods, kNoGoodsText},
+        {named, "", RequestField::None, ""},
+        {stock, "", RequestField::None, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.request);

@@ -163,6 +163,9 @@ TEST_F(QueryDialogsTest, DialogsRefuseWhatCannotBeMeantWithTheFieldFocused) {
         {[&] { return std::make_unique<CVoucherQueryDlg>(&view); }, 0, 0,
          text(CVoucherQueryDlg::IdBatch, ""), CVoucherQueryDlg::IdBatchLookup,
          CVoucherQueryDlg::IdBatch, kNoBatchText},
+        // 供应商供货明细表 in a shop without suppliers.
+        {[&] { return std::make_unique<CQueryDlg>(state_, &view, 1); }, 0, 0, nothing,
+         CQueryDlg::IdOk, CQueryDlg::IdPartner, kNoPartnerText},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QDialog> d = c.make();
@@ -660,6 +663,14 @@ void RunTheReportOf(QDialog* d) {
 // it: columns, rows and a title, without a message.
 TEST_F(QueryDialogsTest, EveryReportCommandOfTheMenusAndTheNavigationBarFillsTheView) {
     state_.stockQueryCloses = false;
+    // A supplier and a customer to choose: a partner's report without one is refused.
+    for (const char* table : {"clientin", "clientout"}) {
+        CADORecordset p(shop_.Db());
+        ASSERT_TRUE(p.OpenQuery(std::string("SELECT * FROM ") + table));
+        ASSERT_TRUE(p.BeginAppend());
+        p.WriteField("name", "红星商店");
+        ASSERT_TRUE(p.SaveRow()) << p.LastErrorText();
+    }
     frame_ = std::make_unique<CMainFrame>(state_, ini_);
     frame_->resize(1100, 700);
     frame_->show();
