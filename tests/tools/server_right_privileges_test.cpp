@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "core/app/Login.h"
 #include "core/app/MiscSettings.h"
@@ -24,12 +25,16 @@
 #include "core/master/Company.h"
 #include "core/master/Funds.h"
 #include "core/master/GoodsCatalog.h"
+#include "core/master/GoodsCsv.h"
+#include "core/master/ModeCsv.h"
 #include "core/master/Modes.h"
+#include "core/master/PartnerCsv.h"
 #include "core/master/Partners.h"
 #include "core/master/Staff.h"
 #include "core/print/PrintFormat.h"
 #include "core/reports/ReportRequest.h"
 #include "core/stock/StockLedger.h"
+#include "core/stock/VoucherImport.h"
 #include "core/stock/VoucherValue.h"
 #include "fixtures/AdminRun.h"
 #include "fixtures/Databases.h"
@@ -75,6 +80,29 @@ JournalLine Line(const DateTime& date, double quantity, const std::string& partn
     l.person1 = kSeller;
     l.batch = "A1";
     return l;
+}
+
+// The lines of a file, imported as kestrel-admin's import commands do (a shop's set-up
+// scripts them): every one added.
+template <class Summary>
+void ExpectImported(const Summary& summary, const std::ostringstream& report, long lines) {
+    if constexpr (requires { summary.posted; }) {
+        EXPECT_EQ(summary.posted, lines) << report.str();
+    } else {
+        EXPECT_EQ(summary.added, lines) << report.str();
+    }
+    EXPECT_EQ(summary.refused, 0) << report.str();
+    EXPECT_FALSE(summary.malformed || summary.stopped) << report.str();
+}
+
+void ImportVoucherLine(Session& s, const char* line) {
+    std::istringstream file(std::string("direction,date,mode,partner,category,goods,batch,"
+                                        "quantity,price\n") +
+                            line);
+    std::ostringstream report;
+    ExpectImported(ImportVouchersCsv(s.db, s.catalog, file, "v.csv", report,
+                                     LoadStockFormSettings(s.db, s.catalog)),
+                   report, 1);
 }
 
 // Posts one line and takes it back as the form does: through the open voucher's row, or (with
@@ -126,6 +154,9 @@ void KeepGoods(Session& s) {
     ASSERT_TRUE(changed.ok) << changed.text;
     changed = goods.Change(rows[0].fields, GoodsKey{kCategory, "可口可乐"});
     EXPECT_TRUE(changed.ok) << changed.text;
+    std::istringstream file("category,name,unit\n零食,薯片,袋\n");
+    std::ostringstream report;
+    ExpectImported(ImportGoodsCsv(s.db, file, "g.csv", report), report, 1);
 }
 
 void KeepPartners(Session& s) {
@@ -140,6 +171,10 @@ void KeepPartners(Session& s) {
         const PartnerResult deleted = DeletePartner(s.db, type, "丁商行", true);
         EXPECT_TRUE(deleted.ok) << deleted.text;
     }
+    std::istringstream file("type,name\nsupplier,戊公司\ncustomer,己商店\n");
+    std::ostringstream report;
+    ExpectImported(ImportPartnersCsv(s.db, HasFundTables(s.catalog), file, "p.csv", report), report,
+                   2);
 }
 
 void KeepStaff(Session& s) {
@@ -162,6 +197,9 @@ void KeepModes(Session& s) {
         EXPECT_TRUE(ChangeMode(s.db, table, "调拨", "调拨二", {"调拨"}, 0).ok);
         EXPECT_TRUE(DeleteMode(s.db, table, "调拨二", 0).ok);
     }
+    std::istringstream file("direction,name\nin,退货入库\nout,报损出库\n");
+    std::ostringstream report;
+    ExpectImported(ImportModesCsv(s.db, file, "m.csv", report), report, 2);
 }
 
 void KeepCompany(Session& s) {
@@ -306,6 +344,8 @@ protected:
         StaffMember seller;
         seller.Name() = kSeller;
         ASSERT_TRUE(AddStaff(s.db, StaffKind::Seller, seller, {}).ok);
+        ASSERT_TRUE(AddMode(s.db, ModeTable::StockIn, "采购入库", {}).ok);
+        ASSERT_TRUE(AddMode(s.db, ModeTable::StockOut, "销售出库", {}).ok);
         StockLedger ledger(s.db, s.catalog);
         const JournalLine in = Line(DateTime::Make(2024, 3, 5), 10, kSupplier);
         ASSERT_TRUE(ledger.PostStockInLine(in).ok);
@@ -365,9 +405,16 @@ struct RightCase {
 TEST_F(ServerRightPrivilegesTest, EachRightAloneDoesWhatItsCommandsDo) {
     using D = StockDirection;
     std::vector<RightCase> cases = {
-        {RightInput, [](Session& s) { PostAndUndo(s, D::In, DateTime::Make(2024, 5, 2), false); }},
+        {RightInput,
+         [](Session& s) {
+             PostAndUndo(s, D::In, DateTime::Make(2024, 5, 2), false);
+             ImportVoucherLine(s, "in,2024-10-02,采购入库,甲公司,饮料,可乐,A1,2,2\n");
+         }},
         {RightOutput,
-         [](Session& s) { PostAndUndo(s, D::Out, DateTime::Make(2024, 6, 2), false); }},
+         [](Session& s) {
+             PostAndUndo(s, D::Out, DateTime::Make(2024, 6, 2), false);
+             ImportVoucherLine(s, "out,2024-11-02,销售出库,乙公司,饮料,可乐,A1,1,3\n");
+         }},
         {RightName, KeepCompany},
         {RightClient, KeepPartners},
         {RightGoods, KeepGoods},
