@@ -25,14 +25,15 @@ const std::vector<TableGrant> kReadStockOut = {{"output*", kRead}};
 
 const std::vector<TableGrant>& EveryUserGrants() {
     // The main window, the forms' lists and the stock alarm read these whatever the user's
-    // rights; power's rights are read at login, its password column never (see below).
+    // rights (and the stock of a past day the stock moved by renamed goods); power's rights are
+    // read at login, its password column never (see below).
     static const std::vector<TableGrant> grants = {
         {"goods", kRead},          {"goodsimage", kRead},   {"warehouse", kRead},
         {"clientin", kRead},       {"clientout", kRead},    {"modein", kRead},
         {"modeout", kRead},        {"taster", kRead},       {"name", kRead},
         {"decimal", kRead},        {"misc", kRead},         {"paper", kRead},
         {"print_input", kRead},    {"print_output", kRead}, {"shop", kRead},
-        {"kestrel_schema", kRead},
+        {"kestrel_schema", kRead}, {"goodsmove", kRead},
     };
     return grants;
 }

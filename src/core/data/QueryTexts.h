@@ -132,6 +132,10 @@ inline constexpr QueryText kQueryTexts[] = {
     // The stock moved by renamed goods
     {"goodsmove", "SELECT * FROM goodsmove"},
     {"goodsmove.none", "SELECT * FROM goodsmove WHERE [goods] IS NULL AND [goods] IS NOT NULL"},
+    {"goodsmove.after",
+     "SELECT [group], [goods], [spec], [newgroup], [newgoods], [amount], [total] FROM goodsmove "
+     "WHERE [date] > %s",
+     "to"},
 
     // Reports over the journals: the selected columns of a month, of a period, and the
     // conditions and orders the generators append to a period's text. The journal's %s is
@@ -256,6 +260,7 @@ inline constexpr const char* kLogTo = Named("log.to");
 
 inline constexpr const char* kGoodsMoves = Named("goodsmove");
 inline constexpr const char* kGoodsMovesNone = Named("goodsmove.none");
+inline constexpr const char* kGoodsMovesAfter = Named("goodsmove.after");
 
 inline constexpr const char* kReportMonth = Named("report.month");
 inline constexpr const char* kReportPeriod = Named("report.period");

@@ -6,9 +6,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/data/CADODataBase.h"
 #include "core/data/CADOForwardReader.h"
+#include "core/data/Engine.h"
 #include "core/data/JournalTables.h"
 #include "core/data/QueryTexts.h"
+#include "core/data/Schema.h"
 #include "core/data/SchemaInTransaction.h"
 #include "core/reports/JournalWalk.h"
 #include "core/reports/UndatedLines.h"
@@ -152,6 +155,40 @@ bool TakeBackJournal(CADODataBase& db, const std::string& table, bool in, const 
     return true;
 }
 
+// Takes back the stock that renamed goods moved after the day: it stood under the old category
+// and name then (table goodsmove, absent from older files).
+bool TakeBackMoves(CADODataBase& db, const std::string& after, Lines& lines, std::string& error) {
+    const auto connection = db.EngineConnection();
+    if (!connection || connection->TableName(kGoodsMoveTable).empty())
+        return true;
+    CADOForwardReader r(db);
+    if (!r.Open(query::FillQuery(query::kGoodsMovesAfter, after.c_str()))) {
+        error =
+            "无法读取 " + std::string(kGoodsMoveTable) + "：" + ErrorReasonText(r.LastErrorText());
+        return false;
+    }
+    while (r.Next()) {
+        const double quantity = r.Number(5), value = r.Number(6);
+        Line& to = lines.At(r.Text(3), r.Text(4), r.Text(2));
+        to.quantity -= quantity;
+        to.value -= value;
+        to.touched = true;
+        const std::string unit = to.unit;
+        Line& from = lines.At(r.Text(0), r.Text(1), r.Text(2));
+        from.quantity += quantity;
+        from.value += value;
+        from.touched = true;
+        if (!from.inStockTable && from.unit.empty())
+            from.unit = unit;
+    }
+    if (r.Failed()) {
+        error =
+            "无法读取 " + std::string(kGoodsMoveTable) + "：" + ErrorReasonText(r.LastErrorText());
+        return false;
+    }
+    return true;
+}
+
 // The unit of a line on the day where a later receipt may have renamed it: that of the line's
 // last receipt up to the day, found in the stock-in journals of the day's month and back, until
 // every such line has one. A line without a receipt up to the day keeps the unit it has.
@@ -221,6 +258,8 @@ bool ReadStockOnDate(CADODataBase& db, CADOXCatalog& catalog, const DateTime& da
                 return false;
         }
     }
+    if (!TakeBackMoves(db, after, all, error))
+        return false;
     // A line of the day's month or later without its date may have come before the day or
     // after it: any figure would be a guess (a stock-out left in gave -12 on hand), so none.
     if (undated.Any()) {

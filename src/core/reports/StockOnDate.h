@@ -4,7 +4,9 @@
 // that day taken back. A stock-in dated later gives back its quantity and the value it added
 // (its line amount, or the value change the ledger kept for it where the receipt was valued
 // apart from its amount); a stock-out dated later returns its quantity and its cost total as
-// the ledger posted it. The stock report and the stocktaking use it for "stock on date D".
+// the ledger posted it. Stock that a renamed goods took to its new category and name after the
+// day (table goodsmove) goes back to the old ones, under which it stood then. The stock report
+// and the stocktaking use it for "stock on date D".
 //
 // Going back from the stock table, rather than forward from the first journal, keeps the
 // answer right where the journals do not hold the whole history: months removed by the

@@ -8,6 +8,7 @@
 #include "core/data/CADORecordset.h"
 #include "core/data/DatabaseUpgrade.h"
 #include "core/master/GoodsCatalog.h"
+#include "core/reports/StockOnDate.h"
 #include "core/stock/LedgerCheck.h"
 #include "core/stock/StockLedger.h"
 #include "fixtures/Databases.h"
@@ -119,6 +120,31 @@ TEST_F(GoodsRenameLedgerTest, RenamesBackAndForthAndANewGoodsUnderAnOldNameCheck
     const LedgerCheckReport report = CheckLedger(Db(), open_->catalog);
     ASSERT_EQ(report.disagreeing.size(), 2u) << Findings();
     EXPECT_NE(Findings().find("moved by renames"), std::string::npos) << Findings();
+}
+
+// The stock of a day before a rename stood under the old category and name: the stock on that
+// day takes the moves made since back, and today's is the stock table.
+TEST_F(GoodsRenameLedgerTest, TheStockOfADayBeforeARenameStandsUnderTheOldName) {
+    test::MakeDatabase(dir_.File("Depot.mdb"));
+    Open(dir_.File("Depot.mdb"));
+    GoodsCatalog catalog(Db());
+    ASSERT_TRUE(catalog.Add(Goods("文具", "铅笔")).ok);
+    Post(false, "文具", "铅笔", "B1", 10, 2);
+    Post(true, "文具", "铅笔", "B1", 3, 5);
+    Rename({"文具", "铅笔"}, Goods("书写", "铅笔HB"));
+    const auto stockOn = [&](const DateTime& day) {
+        std::vector<DatedStockLine> lines;
+        std::string error;
+        EXPECT_TRUE(ReadStockOnDate(Db(), open_->catalog, day, lines, error)) << error;
+        std::string text;
+        for (const DatedStockLine& l : lines)
+            text += l.category + "/" + l.goods + "/" + l.batch + " " + l.unit + " " +
+                    std::to_string(l.quantity) + " " + std::to_string(l.value) + "\n";
+        return text;
+    };
+    EXPECT_EQ(stockOn(DateTime(2024, 12, 31)), "文具/铅笔/B1 个 7.000000 14.000000\n");
+    EXPECT_EQ(stockOn(DateTime(2024, 5, 1)), "");
+    EXPECT_EQ(stockOn(DateTime::Now()), "书写/铅笔HB/B1 个 7.000000 14.000000\n");
 }
 
 // A database made before the moves were kept: the check asks for the upgrade, a rename of a
