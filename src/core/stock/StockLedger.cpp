@@ -183,8 +183,9 @@ NewLineResult AppendStockLine(CADORecordset& rs, const std::string& category,
 // What a posting does to its stock line, worked out before anything is written.
 struct StockPlan {
     bool refusedForNegativeStock = false;
-    bool remove = false;  // the found stock line goes (stock-out that uses it up)
-    double amount = 0;    // the stock line's new quantity and value (found or new)
+    bool remove = false;    // the found stock line goes (stock-out that uses it up)
+    bool revalued = false;  // a receipt valued the line at its own price, not by adding
+    double amount = 0;      // the stock line's new quantity and value (found or new)
     double total = 0;
 };
 
@@ -197,7 +198,8 @@ StockPlan PlanStockIn(bool found, const StockValues& v, double quantity, double 
     StockPlan plan;
     if (found) {
         plan.amount = v.amount + quantity;
-        if (quantity > kZeroTolerance && v.amount <= kZeroTolerance)
+        plan.revalued = quantity > kZeroTolerance && v.amount <= kZeroTolerance;
+        if (plan.revalued)
             plan.total = amount * (plan.amount / quantity);
         else
             plan.total = v.total + amount;
@@ -824,8 +826,12 @@ PostResult StockLedger::Post(StockDirection direction, const JournalLine& line) 
             return rollback(OutOfRangeText("库存金额", in));
 
         // A receipt valued apart from its line amount keeps the change it made, for its undo.
+        // One that added its amount keeps nothing: the change it made differs from the amount
+        // only by the rounding of the sum, and keeping that added the column to the month's
+        // journal (a schema change, with every statement prepared again) at nearly every
+        // month's first receipt onto stock.
         const double valueChange = plan.total - (found ? current.total : 0.0);
-        const bool keepValueChange = in && found && valueChange != line.amount;
+        const bool keepValueChange = in && found && plan.revalued && valueChange != line.amount;
         if (keepValueChange && !TableHasColumn(db_, result.journalTable, kStockValueColumn) &&
             !AddColumnOver(db_, result.journalTable, kStockValueColumn, ColumnType::Double))
             return rollback(in ? "入库记录无法保存！" : "数据导入仓库时失败！");

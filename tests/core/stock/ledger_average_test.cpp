@@ -91,6 +91,23 @@ TEST(LedgerAverage, OlderJournalsUndoAsBeforeNextToLinesThatKeepTheirValueChange
     EXPECT_DOUBLE_EQ(s.total, -15);
 }
 
+TEST(LedgerAverage, AReceiptThatAddsItsAmountLeavesTheJournalsColumnsAlone) {
+    LedgerDatabase d;
+    StockLedger ledger = d.Ledger(/*negativeStock=*/false);
+    // 0.1 + 0.2 - 0.1 is not 0.2 in binary: the sum's rounding is not a value change to keep
+    // (keeping it added a column to the month's journal, a schema change, for an ordinary line).
+    ASSERT_TRUE(ledger.PostStockInLine(Line(kMarch, "A", "g", 1, 0.1)).ok);
+    JournalLine second = Line(kMarch, "A", "g", 1, 0.2);
+    PostResult r = ledger.PostStockInLine(second);
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_FALSE(TableHasColumn(d.Db(), "input202403", "stockvalue"));
+    ASSERT_TRUE(ledger.UndoStockInLine(RowOf(second, r)).ok);
+    StockValuesRead s = d.Stock("A", "g");
+    EXPECT_DOUBLE_EQ(s.amount, 1);
+    EXPECT_NEAR(s.total, 0.1, 1e-12);
+    EXPECT_TRUE(CheckLedger(d.Db(), d.Catalog()).Agrees());
+}
+
 TEST(LedgerAverage, RandomPostingsKeepTheAverageWithinThePrices) {
     LedgerDatabase d;
     StockLedger ledger = d.Ledger(/*negativeStock=*/true);
