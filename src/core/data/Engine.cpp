@@ -13,10 +13,13 @@ std::string Lower(const std::string& s) {
 bool EqualsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+    // From the end, and folding only bytes that differ: a name is looked for among the month
+    // journals', which differ in their last digits, on every posted line.
+    for (size_t i = a.size(); i-- > 0;) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && std::tolower(x) != std::tolower(y))
             return false;
+    }
     return true;
 }
 
