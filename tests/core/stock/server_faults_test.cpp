@@ -271,13 +271,20 @@ TEST_F(ServerFaults, AnImportWaitsForAServerThatStopsAndComesBackAndPostsEveryLi
 TEST_F(ServerFaults, AnImportOverCutConnectionsPostsTheVouchersTheyLostAgainOnce) {
     const int count = 900;
     const std::string file = VoucherFile(count);
-    // The network cuts every connection five times while the import runs.
+    // The network fails five times while the import runs, each time just before a voucher's
+    // COMMIT (a cut at any moment may fall between two vouchers and lose nothing), then once
+    // more at whatever moment.
     std::thread cuts([&] {
+        int dropped = 0;
         for (long at : {60, 200, 350, 500, 650}) {
             for (int i = 0; i < 500 && JournalLines(direct_->Path()) < at; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            proxy_->CutAll();
+            proxy_->CutBeforeNextCommit();
+            ++dropped;
+            for (int i = 0; i < 500 && proxy_->CommitsDropped() < dropped; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        proxy_->CutAll();
     });
     std::istringstream in(file);
     std::ostringstream report;
@@ -287,6 +294,7 @@ TEST_F(ServerFaults, AnImportOverCutConnectionsPostsTheVouchersTheyLostAgainOnce
     EXPECT_FALSE(s.stopped) << report.str();
     EXPECT_EQ(s.refused, 1) << report.str();
     EXPECT_EQ(s.posted + s.skipped, count - 1) << report.str();
+    EXPECT_EQ(proxy_->CommitsDropped(), 5);
     EXPECT_NE(report.str().find("lines are posted again"), std::string::npos) << report.str();
     EXPECT_EQ(JournalLines(direct_->Path()), count - 1);
     const LedgerCheckReport check = CheckLedger(direct_->Db(), direct_->Catalog());
